@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Shared set-up of the run and test commands: installs missing Debian packages, makes the
+# comma-decimal test locale, configures and builds. Safe to run again; quick when nothing changed.
+set -euo pipefail
+top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-webengine-dev qt6-charts-dev
+  libexiv2-dev libminizip-dev zlib1g-dev libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-dejavu-core fonts-noto-cjk xvfb xauth)
+test_pkgs=(gpsbabel libxml2-utils proj-bin libimage-exiftool-perl gdal-bin shapelib unzip locales
+  chromium nodejs npm)
+
+krv_missing_packages() {
+  local p missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  echo "${missing[@]:-}"
+}
+
+krv_install() {
+  local missing
+  missing="$(krv_missing_packages "$@")"
+  [ -z "$missing" ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing: $missing"
+    apt-get update -qq
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing >/dev/null
+  else
+    echo "These Debian packages are missing. Install them, then run this command again:" >&2
+    echo "  sudo apt-get update && sudo apt-get install -y $missing" >&2
+    exit 1
+  fi
+}
+
+krv_test_locale() {
+  locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$' && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    localedef -i de_DE -f UTF-8 de_DE.UTF-8
+  else
+    echo "The test locale de_DE.UTF-8 is missing: sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8" >&2
+    exit 1
+  fi
+}
+
+krv_build() {
+  local dir="$top/build"
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+  fi
+  cmake --build "$dir" -j "$(nproc)"
+}

@@ -1,0 +1,252 @@
+#include "common/Format.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+struct Spec {
+  bool left = false, plus = false, space = false, zero = false;
+  int width = 0;
+  int precision = -1;
+};
+
+void Pad(std::string& out, std::string_view sign, std::string_view body, const Spec& s, bool numeric) {
+  const int len = static_cast<int>(sign.size() + body.size());
+  const int fill = s.width > len ? s.width - len : 0;
+  if (s.left) {
+    out.append(sign);
+    out.append(body);
+    out.append(fill, ' ');
+  } else if (s.zero && numeric) {
+    out.append(sign);
+    out.append(fill, '0');
+    out.append(body);
+  } else {
+    out.append(fill, ' ');
+    out.append(sign);
+    out.append(body);
+  }
+}
+
+void PutInteger(std::string& out, unsigned long long magnitude, bool negative, int base, bool upper, Spec s) {
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, magnitude, base);
+  std::string_view digits(buf, static_cast<size_t>(r.ptr - buf));
+  if (upper) {
+    for (char* p = buf; p < r.ptr; ++p)
+      if (*p >= 'a' && *p <= 'f') *p = static_cast<char>(*p - 'a' + 'A');
+  }
+  std::string body;
+  if (s.precision >= 0) {
+    s.zero = false;
+    if (s.precision == 0 && magnitude == 0) digits = {};
+    if (static_cast<int>(digits.size()) < s.precision) body.append(s.precision - digits.size(), '0');
+  }
+  body.append(digits);
+  std::string_view sign = negative ? "-" : s.plus ? "+" : s.space ? " " : "";
+  Pad(out, sign, body, s, true);
+}
+
+void PutDouble(std::string& out, double v, char conv, Spec s) {
+  const bool upper = conv == 'F' || conv == 'E' || conv == 'G';
+  const bool negative = std::signbit(v);
+  std::string_view sign = negative ? "-" : s.plus ? "+" : s.space ? " " : "";
+  if (!std::isfinite(v)) {
+    std::string_view t = std::isnan(v) ? (upper ? "NAN" : "nan") : (upper ? "INF" : "inf");
+    Pad(out, sign, t, s, false);
+    return;
+  }
+  const double a = std::fabs(v);
+  const int precision = s.precision < 0 ? 6 : s.precision;
+  char buf[400];
+  std::to_chars_result r{};
+  switch (conv) {
+    case 'f': case 'F': r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, precision); break;
+    case 'e': case 'E': r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, precision); break;
+    default: r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::general, precision == 0 ? 1 : precision); break;
+  }
+  if (r.ec != std::errc()) {  // only for absurd precisions; keep the output defined
+    r = std::to_chars(buf, buf + sizeof buf, a);
+  }
+  if (upper)
+    for (char* p = buf; p < r.ptr; ++p)
+      if (*p == 'e') *p = 'E';
+  Pad(out, sign, std::string_view(buf, static_cast<size_t>(r.ptr - buf)), s, true);
+}
+
+}  // namespace
+
+void AppendFormatV(std::string& out, const char* fmt, va_list args) {
+  for (const char* p = fmt; *p; ++p) {
+    if (*p != '%') {
+      const char* q = p;
+      while (*q && *q != '%') ++q;
+      out.append(p, static_cast<size_t>(q - p));
+      p = q - 1;
+      continue;
+    }
+    ++p;
+    if (*p == '%') {
+      out.push_back('%');
+      continue;
+    }
+    Spec s;
+    for (;; ++p) {
+      if (*p == '-') s.left = true;
+      else if (*p == '+') s.plus = true;
+      else if (*p == ' ') s.space = true;
+      else if (*p == '0') s.zero = true;
+      else if (*p == '#') {}
+      else break;
+    }
+    if (*p == '*') {
+      s.width = va_arg(args, int);
+      if (s.width < 0) { s.left = true; s.width = -s.width; }
+      ++p;
+    } else {
+      while (*p >= '0' && *p <= '9') s.width = s.width * 10 + (*p++ - '0');
+    }
+    if (*p == '.') {
+      ++p;
+      s.precision = 0;
+      if (*p == '*') {
+        s.precision = va_arg(args, int);
+        ++p;
+      } else {
+        while (*p >= '0' && *p <= '9') s.precision = s.precision * 10 + (*p++ - '0');
+      }
+    }
+    int length = 0;  // 0 int, 1 long, 2 long long, 3 size_t
+    while (*p == 'h' || *p == 'l' || *p == 'z') {
+      if (*p == 'l') ++length;
+      if (*p == 'z') length = 3;
+      ++p;
+    }
+    const char conv = *p;
+    switch (conv) {
+      case 'd': case 'i': {
+        long long v = length == 0 ? va_arg(args, int) : length == 1 ? va_arg(args, long)
+                    : length == 3 ? static_cast<long long>(va_arg(args, size_t)) : va_arg(args, long long);
+        unsigned long long m = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+        PutInteger(out, m, v < 0, 10, false, s);
+        break;
+      }
+      case 'u': case 'x': case 'X': {
+        unsigned long long v = length == 0 ? va_arg(args, unsigned) : length == 1 ? va_arg(args, unsigned long)
+                             : length == 3 ? va_arg(args, size_t) : va_arg(args, unsigned long long);
+        s.plus = s.space = false;
+        PutInteger(out, v, false, conv == 'u' ? 10 : 16, conv == 'X', s);
+        break;
+      }
+      case 'c': {
+        char c = static_cast<char>(va_arg(args, int));
+        Pad(out, "", std::string_view(&c, 1), s, false);
+        break;
+      }
+      case 's': {
+        const char* t = va_arg(args, const char*);
+        if (!t) t = "(null)";
+        size_t n = std::strlen(t);
+        if (s.precision >= 0 && static_cast<size_t>(s.precision) < n) n = static_cast<size_t>(s.precision);
+        Pad(out, "", std::string_view(t, n), s, false);
+        break;
+      }
+      case 'f': case 'F': case 'e': case 'E': case 'g': case 'G':
+        PutDouble(out, va_arg(args, double), conv, s);
+        break;
+      case '\0':
+        return;
+      default:
+        out.push_back('%');
+        out.push_back(conv);
+        break;
+    }
+  }
+}
+
+void AppendFormat(std::string& out, const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  AppendFormatV(out, fmt, args);
+  va_end(args);
+}
+
+std::string Format(const char* fmt, ...) {
+  std::string out;
+  va_list args;
+  va_start(args, fmt);
+  AppendFormatV(out, fmt, args);
+  va_end(args);
+  return out;
+}
+
+void AppendInt(std::string& out, long long value, int width) {
+  char buf[24];
+  const bool negative = value < 0;
+  unsigned long long m = negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  auto r = std::to_chars(buf, buf + sizeof buf, m);
+  const int len = static_cast<int>(r.ptr - buf) + (negative ? 1 : 0);
+  if (negative) out.push_back('-');
+  if (width > len) out.append(static_cast<size_t>(width - len), '0');
+  out.append(buf, r.ptr);
+}
+
+void AppendFixed(std::string& out, double value, int decimals) {
+  if (!std::isfinite(value)) {
+    AppendFormat(out, "%.*f", decimals, value);
+    return;
+  }
+  char buf[400];
+  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+  if (r.ec != std::errc()) {
+    AppendFormat(out, "%.*f", decimals, value);
+    return;
+  }
+  // printf writes "-0.00" for negative values that round to zero; to_chars does too.
+  out.append(buf, r.ptr);
+}
+
+namespace {
+std::string_view TrimNumberStart(std::string_view t, bool& negative) {
+  size_t i = 0;
+  while (i < t.size() && (t[i] == ' ' || t[i] == '\t' || t[i] == '\r' || t[i] == '\n')) ++i;
+  negative = false;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) {
+    negative = t[i] == '-';
+    ++i;
+  }
+  return t.substr(i);
+}
+}  // namespace
+
+double ParseDouble(std::string_view text) {
+  bool negative = false;
+  std::string_view t = TrimNumberStart(text, negative);
+  double v = 0;
+  auto r = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
+  if (r.ec == std::errc::invalid_argument) {
+    // from_chars needs a digit before the point ("-.5"); atof does not.
+    if (!t.empty() && t[0] == '.') {
+      std::string z = "0";
+      z.append(t);
+      r = std::from_chars(z.data(), z.data() + z.size(), v, std::chars_format::general);
+      if (r.ec != std::errc()) v = 0;
+    } else {
+      v = 0;
+    }
+  } else if (r.ec == std::errc::result_out_of_range) {
+    v = 0;
+  }
+  return negative ? -v : v;
+}
+
+long long ParseInt(std::string_view text) {
+  bool negative = false;
+  std::string_view t = TrimNumberStart(text, negative);
+  long long v = 0;
+  auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (r.ec != std::errc()) v = 0;
+  return negative ? -v : v;
+}

@@ -1,0 +1,24 @@
+// Locale-independent number and text formatting for every writer.
+// Output files must not change with the user's locale, so nothing here goes through the C locale:
+// doubles are formatted with std::to_chars, which rounds exactly as printf does.
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Appends like snprintf(fmt, ...) in the "C" locale. Supports flags "-+ 0", width, precision
+// (also "*"), length modifiers h, l, ll, z and the conversions d i u x X c s f F e E g G %.
+void AppendFormat(std::string& out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+void AppendFormatV(std::string& out, const char* fmt, va_list args);
+std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Fast paths for hot loops (a LOG file can hold a million points).
+void AppendInt(std::string& out, long long value, int width = 0);  // like "%0*lld"
+void AppendFixed(std::string& out, double value, int decimals);     // like "%.*f"
+
+// Locale-independent parsing: leading blanks and a leading sign accepted, stops at the first
+// character that does not belong to the number; 0 when nothing parses (like atof/atoi).
+double ParseDouble(std::string_view text);
+long long ParseInt(std::string_view text);

@@ -1,0 +1,39 @@
+// Buffered output file with a sticky error: once a write fails, every later call is a no-op and
+// Close() reports the failure, so no writer can report success over a short file.
+// Text mode ends lines with CR LF (the writer adds the CR), binary mode with LF.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+class OutputFile {
+ public:
+  enum Mode { Text, Binary };
+  OutputFile() = default;
+  ~OutputFile();  // closes (the result is lost; call Close to learn it)
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  bool Open(const std::string& path, Mode mode);
+  bool IsOpen() const { return m_file != nullptr; }
+  bool Failed() const { return m_failed; }
+
+  // In text mode every "\n" becomes "\r\n" (an "\r\n" already present stays as it is).
+  void Write(std::string_view text);
+  // The text and a line end.
+  void WriteLine(std::string_view text);
+  // Raw bytes, no translation.
+  void WriteBytes(const void* data, size_t size);
+  // Flushes and closes; true only when every write, the flush and the close succeeded.
+  bool Close();
+  const std::string& Path() const { return m_path; }
+
+ private:
+  void FlushBuffer();
+  FILE* m_file = nullptr;
+  Mode m_mode = Text;
+  bool m_failed = false;
+  std::string m_buffer;
+  std::string m_path;
+};

@@ -1,0 +1,94 @@
+#include "common/TextCodec.h"
+
+#include "platform/CodePage.h"
+
+std::string AnsiToCString(std::string_view ansi) {
+  std::string out;
+  if (!CodePageToUtf8(ansi, ActiveCodePage(), out)) out.assign(ansi);
+  return out;
+}
+
+std::string WideToAnsi(std::string_view utf8) {
+  std::string out;
+  if (!Utf8ToCodePage(ComposeLatin(utf8), ActiveCodePage(), out)) out.assign(utf8);
+  return out;
+}
+
+namespace {
+std::string Escape(std::string_view text, bool blanks) {
+  static constexpr std::string_view kPlaceholder = "[IWillReplaceAnd]";
+  std::string out;
+  out.reserve(text.size() + text.size() / 4 + 8);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '[' && text.substr(i, kPlaceholder.size()) == kPlaceholder) {
+      out += "&amp;";
+      i += kPlaceholder.size() - 1;
+      continue;
+    }
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '"': out += "&quot;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '\r': break;
+      case '\n': out += "&lt;br&gt;"; break;
+      case ' ':
+        if (blanks) out += "&#160;";
+        else out += ' ';
+        break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+}  // namespace
+
+std::string EscapeHtmlText(std::string_view text) { return Escape(text, true); }
+std::string EscapeXmlText(std::string_view text) { return Escape(text, false); }
+
+namespace {
+// Decompositions of the Latin-1 letters U+00C0..U+00FF: base letter and combining mark.
+struct Composition {
+  char base;
+  char16_t mark;
+  char16_t composed;
+};
+constexpr Composition kCompositions[] = {
+    {'A', 0x300, 0xC0}, {'A', 0x301, 0xC1}, {'A', 0x302, 0xC2}, {'A', 0x303, 0xC3}, {'A', 0x308, 0xC4},
+    {'A', 0x30A, 0xC5}, {'C', 0x327, 0xC7}, {'E', 0x300, 0xC8}, {'E', 0x301, 0xC9}, {'E', 0x302, 0xCA},
+    {'E', 0x308, 0xCB}, {'I', 0x300, 0xCC}, {'I', 0x301, 0xCD}, {'I', 0x302, 0xCE}, {'I', 0x308, 0xCF},
+    {'N', 0x303, 0xD1}, {'O', 0x300, 0xD2}, {'O', 0x301, 0xD3}, {'O', 0x302, 0xD4}, {'O', 0x303, 0xD5},
+    {'O', 0x308, 0xD6}, {'U', 0x300, 0xD9}, {'U', 0x301, 0xDA}, {'U', 0x302, 0xDB}, {'U', 0x308, 0xDC},
+    {'Y', 0x301, 0xDD}, {'a', 0x300, 0xE0}, {'a', 0x301, 0xE1}, {'a', 0x302, 0xE2}, {'a', 0x303, 0xE3},
+    {'a', 0x308, 0xE4}, {'a', 0x30A, 0xE5}, {'c', 0x327, 0xE7}, {'e', 0x300, 0xE8}, {'e', 0x301, 0xE9},
+    {'e', 0x302, 0xEA}, {'e', 0x308, 0xEB}, {'i', 0x300, 0xEC}, {'i', 0x301, 0xED}, {'i', 0x302, 0xEE},
+    {'i', 0x308, 0xEF}, {'n', 0x303, 0xF1}, {'o', 0x300, 0xF2}, {'o', 0x301, 0xF3}, {'o', 0x302, 0xF4},
+    {'o', 0x303, 0xF5}, {'o', 0x308, 0xF6}, {'u', 0x300, 0xF9}, {'u', 0x301, 0xFA}, {'u', 0x302, 0xFB},
+    {'u', 0x308, 0xFC}, {'y', 0x301, 0xFD}, {'y', 0x308, 0xFF},
+};
+}  // namespace
+
+std::string ComposeLatin(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    // A combining mark in U+0300..U+033F is CC 80..CC BF in UTF-8.
+    if (i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xCC) {
+      const char16_t mark = static_cast<char16_t>(0x300 + (static_cast<unsigned char>(s[i + 2]) - 0x80));
+      bool done = false;
+      for (const Composition& c : kCompositions) {
+        if (c.base == s[i] && c.mark == mark) {
+          out.push_back(static_cast<char>(0xC0 | (c.composed >> 6)));
+          out.push_back(static_cast<char>(0x80 | (c.composed & 0x3F)));
+          i += 2;
+          done = true;
+          break;
+        }
+      }
+      if (done) continue;
+    }
+    out.push_back(s[i]);
+  }
+  return out;
+}

@@ -1,0 +1,21 @@
+// Text in the device code page <-> the program's UTF-8, and escaping of user or device text for
+// the HTML pages and XML data files.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Device code page (ActiveCodePage) to UTF-8. No length limit.
+std::string AnsiToCString(std::string_view ansi);
+// UTF-8 to the device code page: combining accents are first composed where a precomposed
+// character exists; what the code page lacks becomes "?".
+std::string WideToAnsi(std::string_view utf8);
+
+// & " < > escaped, CR removed, LF as "&lt;br&gt;", blank as "&#160;". A pre-existing
+// "[IWillReplaceAnd]" also becomes "&amp;" (the placeholder of the two-pass ampersand step).
+std::string EscapeHtmlText(std::string_view text);
+// The same, blanks kept.
+std::string EscapeXmlText(std::string_view text);
+
+// Latin base letter + combining mark (U+0300..U+0327) to the precomposed Latin-1 letter.
+std::string ComposeLatin(std::string_view utf8);

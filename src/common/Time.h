@@ -1,0 +1,42 @@
+// Calendar helpers shared by every reader and writer of track times.
+// All of them are plain calendar arithmetic: the computer's own time zone and daylight saving
+// never enter, so the same LOG gives the same output on every machine.
+#pragma once
+
+#include <cstdint>
+
+struct CalendarTime {
+  int year = 0;  // as the caller holds it: year - 2000 (LOG rows) or the full year
+  int month = 0;
+  int day = 0;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
+// Whole hours and minutes of g_dZoneHours, both toward zero; minutes are rounded
+// (5.75 gives 5 h 45 min even when the value is 5.7499999).
+void ZoneParts(double zoneHours, int& hours, int& minutes);
+
+// Adds g_dZoneHours to an already decoded date-time and applies the carries into minute, hour,
+// day, month and year (one step per unit, enough for offsets within +-24 h). Day carries follow
+// the month; a month outside 1..12 (damaged data) gets no day adjustment.
+void ShiftByZone(CalendarTime& t);
+void ShiftByZone(CalendarTime& t, double zoneHours);
+
+// Rebuilds g_strZoneSuffix from g_dZoneHours: "+08:00", "-05:30", "-00:30".
+void FormatZoneSuffix();
+
+// Absolute seconds between two date-times given with full years; safe on damaged fields.
+int SecondsBetween(int year1, int month1, int day1, int hour1, int minute1, int second1, int year2, int month2,
+                   int day2, int hour2, int minute2, int second2);
+
+// Signed seconds from 2000-01-01 00:00:00 (full year).
+int64_t SecondsSince2000(int year, int month, int day, int hour, int minute, int second);
+
+// OLE automation date: days since 1899-12-30, fraction = time of day.
+double ToOleDate(int year, int month, int day, int hour, int minute, int second);
+
+// Days in a month (1..12) by the leap rule year % 4 == 0, which serves for year - 2000 and the
+// full year alike within 2000..2099; 0 for a month outside 1..12.
+int DaysInMonth(int year, int month);

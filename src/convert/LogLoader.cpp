@@ -1,0 +1,70 @@
+#include "convert/LogLoader.h"
+
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "common/Settings.h"
+#include "convert/TrackRows.h"
+#include "device/TesRecord.h"
+
+namespace {
+struct FileCloser {
+  void operator()(FILE* f) const { std::fclose(f); }
+};
+
+ConvertResult Load(const std::string& logPath, int type) {
+  std::unique_ptr<FILE, FileCloser> file(std::fopen(logPath.c_str(), "rb"));
+  if (!file) return CONV_ERR_OPEN_SOURCE;
+  if (std::fseek(file.get(), 0, SEEK_END) != 0) return CONV_ERR_SEEK_SOURCE;
+  const long size = std::ftell(file.get());
+  if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return CONV_ERR_SEEK_SOURCE;
+  const size_t inFile = static_cast<size_t>(size) / kTesRecordSize;
+  size_t wanted = g_nLogPoints > 0 ? static_cast<size_t>(g_nLogPoints) : inFile;
+  // A file that shrank since it was counted, or holds no whole record, cannot be read in full.
+  if (wanted == 0 || wanted > inFile) return CONV_ERR_READ_SOURCE;
+
+  std::vector<unsigned char> bytes(wanted * kTesRecordSize);
+  if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) return CONV_ERR_READ_SOURCE;
+  file.reset();
+
+  g_trackRows.reserve(wanted);
+  g_nPushPoints = 0;
+  bool pendingStart = true;  // the first kept record starts a section whatever its flag says
+  for (size_t i = 0; i < wanted; ++i) {
+    const TesRecord r = ReadTesRecord(bytes.data() + i * kTesRecordSize);
+    if (!IsPlausibleTesRecord(r)) {
+      if (r.flags & TES_FLAG_NEW_TRACK) pendingStart = true;
+      continue;
+    }
+    TrackRow row = MakeTrackRow(r, pendingStart);
+    pendingStart = false;
+    if (row.push) ++g_nPushPoints;
+    g_trackRows.push_back(row);
+  }
+  if (g_trackRows.empty()) return CONV_ERR_LOG_DATA;
+  g_nLogPoints = static_cast<int>(g_trackRows.size());
+  if ((type == 1 || type == 3) && g_nPushPoints > 0) {
+    g_pushRows.reserve(static_cast<size_t>(g_nPushPoints));
+    for (const TrackRow& row : g_trackRows)
+      if (row.push) g_pushRows.push_back(row);
+  }
+  return CONV_OK;
+}
+}  // namespace
+
+ConvertResult LoadTrackRows(const std::string& logPath, int type) {
+  ReleaseTrackRows();
+  g_nPushPoints = 0;
+  ConvertResult result;
+  try {
+    result = Load(logPath, type);
+  } catch (const std::bad_alloc&) {
+    result = CONV_ERR_FAILED;
+  } catch (const std::length_error&) {
+    result = CONV_ERR_FAILED;
+  }
+  if (result != CONV_OK) ReleaseTrackRows();
+  return result;
+}

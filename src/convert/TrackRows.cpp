@@ -1,0 +1,61 @@
+#include "convert/TrackRows.h"
+
+#include "common/Format.h"
+#include "common/Settings.h"
+
+std::vector<TrackRow> g_trackRows;
+std::vector<TrackRow> g_pushRows;
+int g_nPushPoints = 0;
+
+namespace {
+const bool kRegistered = RegisterGlobalsReset([] {
+  ReleaseTrackRows();
+  g_nPushPoints = 0;
+});
+}
+
+void TrackRow::AppendText(std::string& out) const {
+  AppendFixed(out, lat, 7);
+  out.push_back(',');
+  AppendFixed(out, lon, 7);
+  out.push_back(',');
+  AppendInt(out, alt);
+  for (int v : {year, month, day, hour, minute, second}) {
+    out.push_back(',');
+    AppendInt(out, v, 2);
+  }
+  for (bool f : {newTrack, push, shake}) {
+    out.push_back(',');
+    out.push_back(f ? '1' : '0');
+  }
+}
+
+std::string TrackRow::Text() const {
+  std::string s;
+  AppendText(s);
+  return s;
+}
+
+std::string TrackRow::Stamp() const {
+  std::string s;
+  AppendInt(s, FullYear(), 4);
+  for (int v : {month, day, hour, minute, second}) AppendInt(s, v, 2);
+  return s;
+}
+
+TrackRow MakeTrackRow(const TesRecord& r, bool firstRecord) {
+  TrackRow row;
+  row.lat = r.latitude / 1e7;
+  row.lon = r.longitude / 1e7;
+  row.alt = r.altitude;
+  DecodeTesTime(r.time, &row.year, &row.month, &row.day, &row.hour, &row.minute, &row.second);
+  row.newTrack = firstRecord || (r.flags & TES_FLAG_NEW_TRACK);
+  row.push = (r.flags & TES_FLAG_PUSH) != 0;
+  row.shake = (r.flags & TES_FLAG_SHAKE_ON) != 0;
+  return row;
+}
+
+void ReleaseTrackRows() {
+  std::vector<TrackRow>().swap(g_trackRows);
+  std::vector<TrackRow>().swap(g_pushRows);
+}

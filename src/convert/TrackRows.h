@@ -1,0 +1,45 @@
+// The rows of one conversion: every LOG record decoded once into the twelve fields of a track
+// row. Rows are held as values (not as text lines) so a million points cost one allocation;
+// AppendText gives the row's text form, exactly as "%.7f,%.7f,%d,%02d,...,%d,%d,%d" prints it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "device/TesRecord.h"
+
+struct TrackRow {
+  double lat = 0;  // field 0, degrees (record value / 1e7)
+  double lon = 0;  // field 1
+  int alt = 0;     // field 2, metres
+  int year = 0;    // field 3, year - 2000 (local or UTC, as loaded)
+  int month = 0, day = 0, hour = 0, minute = 0, second = 0;  // fields 4..8
+  bool newTrack = false;  // field 9
+  bool push = false;      // field 10
+  bool shake = false;     // field 11
+
+  int FullYear() const { return 2000 + year; }
+  void AppendText(std::string& out) const;
+  std::string Text() const;
+  // "%04d%02d%02d%02d%02d%02d" of the row's date and time, the stamp of output file names.
+  std::string Stamp() const;
+};
+
+// Builds the row of one record; the time is decoded with the zone now in g_dZoneHours.
+TrackRow MakeTrackRow(const TesRecord& r, bool firstRecord);
+
+// Rows of the conversion under way (filled by LoadTrackRows, consumed by one writer).
+extern std::vector<TrackRow> g_trackRows;
+extern std::vector<TrackRow> g_pushRows;  // push rows, built for the two map pages only
+extern int g_nPushPoints;                 // push records, counted for every format
+
+// Frees the rows of the conversion (every writer does this on every return).
+void ReleaseTrackRows();
+
+// Writers hold one of these so the rows go on every return path.
+struct TrackRowsRelease {
+  TrackRowsRelease() = default;
+  TrackRowsRelease(const TrackRowsRelease&) = delete;
+  TrackRowsRelease& operator=(const TrackRowsRelease&) = delete;
+  ~TrackRowsRelease() { ReleaseTrackRows(); }
+};

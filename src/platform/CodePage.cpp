@@ -1,0 +1,81 @@
+#include "platform/CodePage.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+
+#include "common/Settings.h"
+
+std::string CodePageForLocale(std::string_view name) {
+  auto starts = [&](std::string_view p) { return name.substr(0, p.size()) == p; };
+  if (starts("zh_TW") || starts("zh_HK") || starts("zh_MO")) return "CP950";
+  if (starts("zh")) return "CP936";
+  if (starts("ja")) return "CP932";
+  return "CP1252";
+}
+
+std::string ActiveCodePage() {
+  if (!g_strCodePage.empty()) return g_strCodePage;
+  for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* v = std::getenv(var);
+    if (v && *v) return CodePageForLocale(v);
+  }
+  return "CP1252";
+}
+
+namespace {
+// Converts with iconv; on a sequence that cannot be converted, writes "?" and skips one input
+// unit (one byte, or one whole UTF-8 character when the input is UTF-8).
+bool Convert(std::string_view in, const char* from, const char* to, bool inputIsUtf8, std::string& out) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  out.clear();
+  out.reserve(in.size() * 2 + 8);
+  char* src = const_cast<char*>(in.data());
+  size_t srcLeft = in.size();
+  char buf[4096];
+  while (srcLeft > 0) {
+    char* dst = buf;
+    size_t dstLeft = sizeof buf;
+    size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    out.append(buf, static_cast<size_t>(dst - buf));
+    if (r != static_cast<size_t>(-1)) continue;
+    if (errno == E2BIG) continue;
+    // EILSEQ (unmappable or invalid) or EINVAL (truncated at the end): one "?" per character.
+    size_t skip = 1;
+    if (inputIsUtf8) {
+      const unsigned char c = static_cast<unsigned char>(*src);
+      skip = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+      if (skip > srcLeft) skip = srcLeft;
+      for (size_t i = 1; i < skip; ++i)
+        if ((static_cast<unsigned char>(src[i]) & 0xC0) != 0x80) {
+          skip = i;
+          break;
+        }
+    } else if (errno == EILSEQ && srcLeft >= 2 && static_cast<unsigned char>(*src) >= 0x80) {
+      // An unmapped double-byte character in CP950/CP936/CP932 spans two bytes.
+      skip = 1;
+    }
+    out.push_back('?');
+    src += skip;
+    srcLeft -= skip;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  char* dst = buf;
+  size_t dstLeft = sizeof buf;
+  iconv(cd, nullptr, nullptr, &dst, &dstLeft);
+  out.append(buf, static_cast<size_t>(dst - buf));
+  iconv_close(cd);
+  return true;
+}
+}  // namespace
+
+bool CodePageToUtf8(std::string_view bytes, const std::string& codePage, std::string& out) {
+  return Convert(bytes, codePage.c_str(), "UTF-8", false, out);
+}
+
+bool Utf8ToCodePage(std::string_view utf8, const std::string& codePage, std::string& out) {
+  return Convert(utf8, "UTF-8", codePage.c_str(), true, out);
+}

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "common/Settings.h"
+#include "common/Time.h"
+#include "device/TesRecord.h"
+
+namespace {
+
+struct DecodeCase {
+  const char* what;
+  double zone;
+  int y, mo, d, h, mi, s;       // UTC, year - 2000
+  int ey, emo, ed, eh, emi, es; // expected local
+};
+
+class DecodeTesTimeTest : public ::testing::TestWithParam<DecodeCase> {
+ protected:
+  void TearDown() override { ResetGlobals(); }
+};
+
+TEST_P(DecodeTesTimeTest, AppliesZoneAndCarries) {
+  const DecodeCase& c = GetParam();
+  g_dZoneHours = c.zone;
+  int y, mo, d, h, mi, s;
+  DecodeTesTime(PackTesTime(c.y, c.mo, c.d, c.h, c.mi, c.s), &y, &mo, &d, &h, &mi, &s);
+  EXPECT_EQ(y, c.ey);
+  EXPECT_EQ(mo, c.emo);
+  EXPECT_EQ(d, c.ed);
+  EXPECT_EQ(h, c.eh);
+  EXPECT_EQ(mi, c.emi);
+  EXPECT_EQ(s, c.es);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DecodeTesTimeTest,
+    ::testing::Values(
+        DecodeCase{"utc", 0, 13, 3, 25, 10, 20, 30, 13, 3, 25, 10, 20, 30},
+        DecodeCase{"plus8", 8, 13, 3, 25, 10, 20, 30, 13, 3, 25, 18, 20, 30},
+        DecodeCase{"plus8_day_end", 8, 13, 3, 25, 18, 0, 0, 13, 3, 26, 2, 0, 0},
+        DecodeCase{"minute_carry_5_5", 5.5, 13, 3, 25, 10, 30, 0, 13, 3, 25, 16, 0, 0},
+        DecodeCase{"year_end_half_hour", 0.5, 12, 12, 31, 23, 45, 0, 13, 1, 1, 0, 15, 0},
+        DecodeCase{"minus1_leap_march", -1, 12, 3, 1, 0, 30, 0, 12, 2, 29, 23, 30, 0},
+        DecodeCase{"minus1_common_march", -1, 13, 3, 1, 0, 30, 0, 13, 2, 28, 23, 30, 0},
+        DecodeCase{"minus1_august", -1, 13, 8, 1, 0, 0, 0, 13, 7, 31, 23, 0, 0},
+        DecodeCase{"minus1_may", -1, 13, 5, 1, 0, 0, 0, 13, 4, 30, 23, 0, 0},
+        DecodeCase{"minus1_new_year", -1, 13, 1, 1, 0, 0, 0, 12, 12, 31, 23, 0, 0},
+        DecodeCase{"plus2_into_feb29", 2, 12, 2, 28, 23, 0, 0, 12, 2, 29, 1, 0, 0},
+        DecodeCase{"plus2_past_feb28", 2, 13, 2, 28, 23, 0, 0, 13, 3, 1, 1, 0, 0},
+        DecodeCase{"minus3_5_borrow_minute", -3.5, 13, 6, 1, 2, 10, 5, 13, 5, 31, 22, 40, 5},
+        DecodeCase{"plus5_75", 5.75, 13, 6, 30, 18, 20, 0, 13, 7, 1, 0, 5, 0},
+        DecodeCase{"minus12", -12, 13, 1, 1, 11, 59, 59, 12, 12, 31, 23, 59, 59},
+        DecodeCase{"plus14_year_end", 14, 13, 12, 31, 10, 0, 0, 14, 1, 1, 0, 0, 0},
+        DecodeCase{"plus14_hour_carry", 14, 13, 4, 30, 9, 59, 0, 13, 4, 30, 23, 59, 0}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(DecodeTesTime, PackedExampleMatchesItsBytes) {
+  ResetGlobals();
+  const unsigned char bytes[4] = {0x1E, 0xA5, 0xF2, 0x34};
+  const uint32_t t = bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
+  EXPECT_EQ(t, PackTesTime(13, 3, 25, 10, 20, 30));
+}
+
+TEST(DecodeTesTime, ZeroDecodesLikeAnyValueAndNeverReadsItsOutputs) {
+  ResetGlobals();
+  g_dZoneHours = 0;
+  int y = 2013, mo = 6, d = 30, h = 23, mi = 40, s = 7;
+  DecodeTesTime(0, &y, &mo, &d, &h, &mi, &s);
+  // Month 0 takes the month carry like any damaged value: December of the year before.
+  EXPECT_EQ(y, -1);
+  EXPECT_EQ(mo, 12);
+  EXPECT_EQ(d, 0);
+  EXPECT_EQ(h, 0);
+  EXPECT_EQ(mi, 0);
+  EXPECT_EQ(s, 0);
+  EXPECT_FALSE(IsPlausibleTesTime(0));
+}
+
+TEST(ShiftToLocalTime, ShiftsFullYearDateTime) {
+  ResetGlobals();
+  g_dZoneHours = 0.5;
+  int y = 2013, mo = 6, d = 30, h = 23, mi = 40, s = 0;
+  ShiftToLocalTime(&y, &mo, &d, &h, &mi, &s);
+  EXPECT_EQ(y, 2013);
+  EXPECT_EQ(mo, 7);
+  EXPECT_EQ(d, 1);
+  EXPECT_EQ(h, 0);
+  EXPECT_EQ(mi, 10);
+  EXPECT_EQ(s, 0);
+  ResetGlobals();
+}
+
+TEST(DecodeTesTime, DamagedFieldsStayDefined) {
+  ResetGlobals();
+  g_dZoneHours = 8;
+  struct { int mo, d, h; } cases[] = {{0, 1, 1}, {15, 10, 3}, {3, 0, 2}, {3, 10, 31}, {14, 31, 20}};
+  for (auto c : cases) {
+    int y, mo, d, h, mi, s;
+    DecodeTesTime(PackTesTime(13, c.mo, c.d, c.h, 0, 0), &y, &mo, &d, &h, &mi, &s);
+    EXPECT_GE(h, 0);
+    EXPECT_LT(h, 24 + 8);
+    EXPECT_FALSE(IsPlausibleTesTime(PackTesTime(13, c.mo, c.d, c.h, 0, 0)));
+  }
+  ResetGlobals();
+}
+
+struct ZoneCase {
+  double zone;
+  const char* text;
+};
+
+TEST(FormatZoneSuffix, SignHoursColonMinutes) {
+  const ZoneCase cases[] = {{0, "+00:00"},     {8, "+08:00"},    {5.75, "+05:45"},  {-5.5, "-05:30"},
+                            {-0.5, "-00:30"},  {-10, "-10:00"},  {-3.25, "-03:15"}, {5.5, "+05:30"},
+                            {5.7499999, "+05:45"}, {14, "+14:00"}, {-12, "-12:00"}};
+  for (const auto& c : cases) {
+    ResetGlobals();
+    g_dZoneHours = c.zone;
+    FormatZoneSuffix();
+    EXPECT_EQ(g_strZoneSuffix, c.text) << c.zone;
+  }
+  ResetGlobals();
+}
+
+struct SecondsCase {
+  int a[6];
+  int b[6];
+  int expected;
+};
+
+TEST(SecondsBetween, CalendarDifferenceInEitherOrder) {
+  const SecondsCase cases[] = {
+      {{2013, 1, 1, 0, 0, 0}, {2012, 12, 31, 23, 59, 0}, 60},
+      {{2012, 3, 1, 0, 0, 0}, {2012, 2, 28, 0, 0, 0}, 2 * 86400},
+      {{2013, 3, 1, 0, 0, 0}, {2013, 2, 28, 0, 0, 0}, 86400},
+      {{2013, 3, 31, 2, 30, 0}, {2013, 3, 31, 1, 30, 0}, 3600},  // a DST change night in Europe
+      {{2013, 10, 27, 3, 0, 0}, {2013, 10, 27, 1, 0, 0}, 7200},
+      {{2013, 5, 5, 5, 5, 5}, {2013, 5, 5, 5, 5, 5}, 0},
+      {{2000, 1, 1, 0, 0, 0}, {2063, 12, 31, 23, 59, 59}, 2019686399},
+      // damaged fields give a number, not a crash
+      {{2013, 0, 0, 31, 0, 0}, {2013, 1, 1, 0, 0, 0}, 31 * 86400 + 86400 - 31 * 3600},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SecondsBetween(c.a[0], c.a[1], c.a[2], c.a[3], c.a[4], c.a[5], c.b[0], c.b[1], c.b[2], c.b[3], c.b[4],
+                             c.b[5]),
+              c.expected);
+    EXPECT_EQ(SecondsBetween(c.b[0], c.b[1], c.b[2], c.b[3], c.b[4], c.b[5], c.a[0], c.a[1], c.a[2], c.a[3], c.a[4],
+                             c.a[5]),
+              c.expected);
+  }
+}
+
+TEST(SecondsBetween, IndependentOfTheComputersZone) {
+  const char* old = std::getenv("TZ");
+  const std::string saved = old ? old : "";
+  for (const char* tz : {"UTC", "Europe/Berlin", "America/St_Johns", "Asia/Kathmandu"}) {
+    setenv("TZ", tz, 1);
+    tzset();
+    EXPECT_EQ(SecondsBetween(2013, 3, 31, 3, 0, 0, 2013, 3, 31, 1, 0, 0), 7200) << tz;
+  }
+  if (old) setenv("TZ", saved.c_str(), 1);
+  else unsetenv("TZ");
+  tzset();
+}
+
+TEST(ToOleDate, DaysSince1899) {
+  EXPECT_DOUBLE_EQ(ToOleDate(2000, 1, 1, 0, 0, 0), 36526.0);
+  EXPECT_DOUBLE_EQ(ToOleDate(2000, 1, 2, 12, 0, 0), 36527.5);
+  EXPECT_DOUBLE_EQ(ToOleDate(1999, 12, 31, 0, 0, 0), 36525.0);
+  EXPECT_DOUBLE_EQ(ToOleDate(2013, 3, 25, 12, 0, 0), 41358.5);
+}
+
+}  // namespace

@@ -1,0 +1,166 @@
+#include "support/TestSupport.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "common/Settings.h"
+#include "demo/DemoTracks.h"
+
+extern char** environ;
+
+namespace krvtest {
+
+TempDir::TempDir() {
+  std::random_device rd;
+  for (;;) {
+    m_path = fs::temp_directory_path() / ("krvtest-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
+    std::error_code ec;
+    if (fs::create_directory(m_path, ec)) break;
+  }
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(m_path, ec);
+}
+
+void CoreTest::SetUp() {
+  ResetGlobals();
+  g_strOutputDir = outDir();
+}
+
+void CoreTest::TearDown() { ResetGlobals(); }
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void WriteFile(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary);
+  out << bytes;
+}
+
+std::vector<std::string> SplitLines(const std::string& text, const std::string& eol) {
+  std::vector<std::string> lines;
+  size_t from = 0;
+  while (from < text.size()) {
+    size_t at = text.find(eol, from);
+    if (at == std::string::npos) {
+      lines.push_back(text.substr(from));
+      break;
+    }
+    lines.push_back(text.substr(from, at - from));
+    from = at + eol.size();
+  }
+  return lines;
+}
+
+std::vector<std::string> ListFiles(const fs::path& dir, const std::string& prefix) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec)) {
+    const std::string n = e.path().filename().string();
+    if (n.rfind(prefix, 0) == 0) names.push_back(n);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+namespace {
+void ReadAll(int fd, std::string& into) {
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    into.append(buf, static_cast<size_t>(n));
+  }
+}
+}  // namespace
+
+ToolResult RunTool(const std::vector<std::string>& argv, const std::string& stdinText) {
+  ToolResult result;
+  int in[2], out[2], err[2];
+  if (pipe(in) || pipe(out) || pipe(err)) return result;
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+  posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+  posix_spawn_file_actions_adddup2(&fa, err[1], 2);
+  for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) posix_spawn_file_actions_addclose(&fa, fd);
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  if (rc != 0) {
+    close(in[1]);
+    close(out[0]);
+    close(err[0]);
+    result.err = "cannot start " + argv[0];
+    return result;
+  }
+  std::thread feeder([&] {
+    size_t done = 0;
+    while (done < stdinText.size()) {
+      ssize_t n = write(in[1], stdinText.data() + done, stdinText.size() - done);
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    close(in[1]);
+  });
+  std::thread errReader([&] { ReadAll(err[0], result.err); });
+  ReadAll(out[0], result.out);
+  feeder.join();
+  errReader.join();
+  close(out[0]);
+  close(err[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+bool HaveTool(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream ss(path ? path : "");
+  std::string dir;
+  while (std::getline(ss, dir, ':'))
+    if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+std::string SchemaDir() {
+  const char* env = std::getenv("KRV_SCHEMA_DIR");
+  return env && *env ? env : KRV_SCHEMA_DIR_DEFAULT;
+}
+
+TesRecord Rec(int year, int month, int day, int hour, int minute, int second, double lat, double lon, int alt,
+              uint16_t flags) {
+  TesRecord r;
+  r.flags = flags;
+  r.time = PackTesTime(year - 2000, month, day, hour, minute, second);
+  r.latitude = static_cast<int32_t>(std::lround(lat * 1e7));
+  r.longitude = static_cast<int32_t>(std::lround(lon * 1e7));
+  r.altitude = static_cast<int16_t>(alt);
+  return r;
+}
+
+void WriteLog(const fs::path& p, const std::vector<TesRecord>& records) { WriteFile(p, LogFileBytes(records)); }
+
+}  // namespace krvtest

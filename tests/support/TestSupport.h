@@ -1,0 +1,63 @@
+// Shared helpers of the core tests: a fresh temporary folder per test, file reading, running
+// peer tools with argument lists, and LOG files built from records.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "device/TesRecord.h"
+
+namespace krvtest {
+
+namespace fs = std::filesystem;
+
+// A new empty folder under the system temp folder, removed in the destructor.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const fs::path& path() const { return m_path; }
+  std::string str() const { return m_path.string(); }
+  fs::path operator/(const std::string& name) const { return m_path / name; }
+
+ private:
+  fs::path m_path;
+};
+
+// A test fixture that resets every global before and after each test and gives a temp folder
+// (with g_strOutputDir set to it).
+class CoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  TempDir tmp;
+  std::string outDir() const { return tmp.str() + "/"; }
+};
+
+std::string ReadFile(const fs::path& p);
+void WriteFile(const fs::path& p, const std::string& bytes);
+std::vector<std::string> SplitLines(const std::string& text, const std::string& eol = "\r\n");
+// Files of a folder whose names start with prefix, sorted.
+std::vector<std::string> ListFiles(const fs::path& dir, const std::string& prefix = "");
+
+struct ToolResult {
+  int exitCode = -1;
+  std::string out;  // stdout
+  std::string err;  // stderr
+};
+// Runs a program with an argument list (no shell), optional stdin text.
+ToolResult RunTool(const std::vector<std::string>& argv, const std::string& stdinText = "");
+bool HaveTool(const std::string& name);
+std::string SchemaDir();
+
+// One record; time given as UTC calendar fields with the full year.
+TesRecord Rec(int year, int month, int day, int hour, int minute, int second, double lat, double lon,
+              int alt = 0, uint16_t flags = 0);
+void WriteLog(const fs::path& p, const std::vector<TesRecord>& records);
+
+}  // namespace krvtest
