@@ -38,6 +38,7 @@ std::string g_strGoogleMapsApiKey;
 std::string g_strVirtualEarthScriptUrl;
 std::string g_strIconBaseUrl;
 std::string g_strCodePage;
+std::string g_strMakerWebUrl;
 
 namespace {
 std::vector<GlobalsResetFn>& Resets() {
@@ -85,5 +86,6 @@ void ResetGlobals() {
   g_strVirtualEarthScriptUrl.clear();
   g_strIconBaseUrl.clear();
   g_strCodePage.clear();
+  g_strMakerWebUrl.clear();
   for (GlobalsResetFn fn : Resets()) fn();
 }

@@ -43,6 +43,7 @@ extern std::string g_strGoogleMapsApiKey;
 extern std::string g_strVirtualEarthScriptUrl;
 extern std::string g_strIconBaseUrl;
 extern std::string g_strCodePage;  // "" = from the user's locale
+extern std::string g_strMakerWebUrl;  // the maker's web address (creator of GPX files)
 
 // Resets every core global to its start value. Tests call it between cases; a reset hook lets
 // each subsystem that owns globals register its own reset (see RegisterGlobalsReset).
