@@ -1,0 +1,71 @@
+// Reading, checking and writing back the three device parameter files in <start>/KRV505/SYS.
+// Workers return codes; the main window turns them into its messages (the texts are here so the
+// window and the tests use the very same bytes). Writes go through a temporary file and a rename,
+// so a failed write never leaves a half-written parameter file on the device.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "device/GpsParams.h"
+#include "device/LogParams.h"
+#include "device/SysParams.h"
+
+// kind: 1 SYS.BIN, 2 LOG.BIN, 3 GPS.BIN (the step number the messages show).
+enum ParamFileKind : int { PARAM_SYS = 1, PARAM_LOG = 2, PARAM_GPS = 3 };
+
+enum ParamFileResult : int {
+  PARAM_OK = 0,
+  PARAM_ERR_OPEN = 1,   // read: file missing or not openable; write: temporary file not creatable
+  PARAM_ERR_READ = 2,   // read error, or the file is shorter than its image
+  PARAM_ERR_WRITE = 3,  // a write, flush, fsync, close or the final rename failed
+  PARAM_ERR_KIND = 4,   // kind not 1..3 (write only; a read of another kind is PARAM_OK)
+};
+
+const char* ParamFileName(int kind);  // "SYS.BIN", "LOG.BIN", "GPS.BIN"; "" otherwise
+size_t ParamImageSize(int kind);      // 149, 88, 206; 0 otherwise
+
+// g_szStartDir/KRV505/SYS, each name found with its exact case first, then case-insensitively;
+// parts not found are kept as spelled.
+std::string ParamSysDir();
+// The file's path in ParamSysDir(), found the same way ("" for other kinds).
+std::string ParamFilePath(int kind);
+// The file exists as a regular file (start-up step "Can't Find system file(n)").
+bool ParamFileExists(int kind);
+
+// Reads the file whole into its image (SysParams, LogParams, GpsParams). On failure the image
+// holds whatever was read. Any other kind: nothing, PARAM_OK.
+ParamFileResult ReadParamImage(int kind);
+// Sets the image's writtenByPc byte to 1 (once the temporary file is open) and writes the image
+// whole over the file. PARAM_OK only when every step succeeded; the image keeps its content.
+ParamFileResult WriteParamImage(int kind);
+
+struct ParamWrite {
+  int kind;
+  ParamFileResult result;
+};
+struct ParamValidation {
+  // The product id is not the KRV-505's: nothing was checked or written. The window shows
+  // kPidErrorMessage and ends with exit code 1.
+  bool pidMismatch = false;
+  std::string infoLabel;         // "PID: %x    CID: %x" for label 1278 (also on a mismatch)
+  bool repaired[4] = {};         // by kind 1..3
+  std::vector<ParamWrite> writes;  // the rewrites done, in order (SYS, LOG, GPS, each if repaired)
+};
+// Checks and repairs the three images and rewrites each repaired file; before GPS.BIN is
+// rewritten its gpsPreset becomes 2. A failed write does not stop the others: the window shows
+// ParamWriteMessage for each failed entry of `writes`, in order.
+ParamValidation ValidateParamImages();
+
+// Message texts (caption "ERROR"; error icon for SYS.BIN, none for LOG.BIN and GPS.BIN).
+// "" for PARAM_OK and PARAM_ERR_KIND.
+std::string ParamReadMessage(int kind, ParamFileResult result);
+std::string ParamWriteMessage(int kind, ParamFileResult result);
+inline bool ParamMessageHasErrorIcon(int kind) { return kind == PARAM_SYS; }
+inline constexpr const char* kParamMessageCaption = "ERROR";
+
+inline constexpr const char* kPidErrorMessage =
+    "Verify PID failed.\nPlease plug out the device and then power on the device to confirm the PID.\n"
+    "The Program will exit.";
+inline constexpr const char* kPidErrorCaption = "PID Error!";  // error icon; exit code 1

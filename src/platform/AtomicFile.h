@@ -1,0 +1,50 @@
+// Whole-file replacement for device files and photos: the new content goes into a temporary file
+// in the target's folder, is flushed to the disk, and only then renamed over the target, so a
+// pulled cable or a full disk leaves either the old file or the new one, never a mix.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+enum class AtomicWriteResult {
+  Ok,
+  OpenFailed,   // the temporary file could not be created
+  WriteFailed,  // a write, fsync, close or the rename failed (the target is unchanged)
+};
+
+// Writes `size` bytes as the whole new content of `path`.
+AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data, size_t size);
+
+// The same in steps, for content produced piece by piece. Destroying an uncommitted file removes
+// the temporary file and leaves the target untouched.
+class AtomicFile {
+ public:
+  AtomicFile() = default;
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // Creates the temporary file beside `target` (mode of an existing target kept where the file
+  // system allows). False when it cannot be created.
+  bool Open(const std::string& target);
+  bool IsOpen() const { return m_fd >= 0; }
+  // Sticky: after one failed write every later call fails and Commit reports the failure.
+  bool Write(const void* data, size_t size);
+  // fsync, close, rename over the target, fsync of the folder. True only when all succeeded.
+  bool Commit();
+  // Removes the temporary file; the target stays as it was.
+  void Abort();
+  const std::string& TempPath() const { return m_tempPath; }
+
+ private:
+  int m_fd = -1;
+  bool m_failed = false;
+  std::string m_target;
+  std::string m_tempPath;
+};
+
+// For files that another library writes in place (photo metadata): a path for a temporary file
+// in the target's folder that does not exist yet, and the step that moves such a finished file
+// over the target (fsync, rename, folder fsync). The temporary file is removed on failure.
+std::string MakeTempPathBeside(const std::string& target);
+bool ReplaceWithTempFile(const std::string& tempPath, const std::string& target);
