@@ -43,8 +43,9 @@ class AtomicFile {
   std::string m_tempPath;
 };
 
-// For files that another library writes in place (photo metadata): a path for a temporary file
-// in the target's folder that does not exist yet, and the step that moves such a finished file
-// over the target (fsync, rename, folder fsync). The temporary file is removed on failure.
+// For files that another library writes in place (photo metadata): a new, empty temporary file
+// beside the target (its path; "" when it cannot be created), and the step that moves such a
+// finished file over the target (fsync, rename, folder fsync; the temporary file is removed on
+// failure).
 std::string MakeTempPathBeside(const std::string& target);
 bool ReplaceWithTempFile(const std::string& tempPath, const std::string& target);

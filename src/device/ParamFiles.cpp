@@ -1,0 +1,117 @@
+#include "device/ParamFiles.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "common/Format.h"
+#include "common/Settings.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileLookup.h"
+
+namespace {
+
+uint8_t* ImageBytes(int kind) {
+  switch (kind) {
+    case PARAM_SYS: return SysParams.data();
+    case PARAM_LOG: return LogParams.data();
+    case PARAM_GPS: return GpsParams.data();
+    default: return nullptr;
+  }
+}
+
+void MarkWrittenByPc(int kind) {
+  switch (kind) {
+    case PARAM_SYS: SysParams.setWrittenByPc(1); break;
+    case PARAM_LOG: LogParams.setWrittenByPc(1); break;
+    case PARAM_GPS: GpsParams.setWrittenByPc(1); break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+const char* ParamFileName(int kind) {
+  switch (kind) {
+    case PARAM_SYS: return "SYS.BIN";
+    case PARAM_LOG: return "LOG.BIN";
+    case PARAM_GPS: return "GPS.BIN";
+    default: return "";
+  }
+}
+
+size_t ParamImageSize(int kind) {
+  switch (kind) {
+    case PARAM_SYS: return SysParamsImage::kSize;
+    case PARAM_LOG: return LogParamsImage::kSize;
+    case PARAM_GPS: return GpsParamsImage::kSize;
+    default: return 0;
+  }
+}
+
+std::string ParamSysDir() { return ResolveDevicePath(g_szStartDir, {g_strDeviceDir, "SYS"}); }
+
+std::string ParamFilePath(int kind) {
+  if (ParamImageSize(kind) == 0) return {};
+  return ResolveDevicePath(g_szStartDir, {g_strDeviceDir, "SYS", ParamFileName(kind)});
+}
+
+bool ParamFileExists(int kind) {
+  const std::string path = ParamFilePath(kind);
+  std::error_code ec;
+  return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+ParamFileResult ReadParamImage(int kind) {
+  uint8_t* image = ImageBytes(kind);
+  if (!image) return PARAM_OK;
+  const size_t size = ParamImageSize(kind);
+  FILE* f = std::fopen(ParamFilePath(kind).c_str(), "rb");
+  if (!f) return PARAM_ERR_OPEN;
+  const size_t got = std::fread(image, 1, size, f);
+  std::fclose(f);
+  return got == size ? PARAM_OK : PARAM_ERR_READ;
+}
+
+ParamFileResult WriteParamImage(int kind) {
+  const uint8_t* image = ImageBytes(kind);
+  if (!image) return PARAM_ERR_KIND;
+  AtomicFile file;
+  if (!file.Open(ParamFilePath(kind))) return PARAM_ERR_OPEN;
+  MarkWrittenByPc(kind);
+  if (!file.Write(image, ParamImageSize(kind)) || !file.Commit()) return PARAM_ERR_WRITE;
+  return PARAM_OK;
+}
+
+ParamValidation ValidateParamImages() {
+  ParamValidation v;
+  v.infoLabel = PidCidLabelText(SysParams);
+  if (SysParams.pid() != kKrvProductId) {
+    v.pidMismatch = true;
+    return v;
+  }
+  v.repaired[PARAM_SYS] = RepairSysParams(SysParams);
+  v.repaired[PARAM_LOG] = RepairLogParams(LogParams);
+  v.repaired[PARAM_GPS] = RepairGpsParams(GpsParams);
+  for (int kind : {PARAM_SYS, PARAM_LOG, PARAM_GPS}) {
+    if (!v.repaired[kind]) continue;
+    // A rewritten GPS.BIN always goes back with the factory preset, whatever was repaired.
+    if (kind == PARAM_GPS) GpsParams.setGpsPreset(kGpsPresetFactory);
+    v.writes.push_back({kind, WriteParamImage(kind)});
+  }
+  return v;
+}
+
+std::string ParamReadMessage(int kind, ParamFileResult result) {
+  if (ParamImageSize(kind) == 0) return {};
+  const char* step = result == PARAM_ERR_OPEN ? "open" : result == PARAM_ERR_READ ? "read" : nullptr;
+  if (!step) return {};
+  return Format("Read Parameter failrd (%d:%s)\n please plug out the device and than re-try again.", kind, step);
+}
+
+std::string ParamWriteMessage(int kind, ParamFileResult result) {
+  if (ParamImageSize(kind) == 0) return {};
+  const char* step = result == PARAM_ERR_OPEN ? "open" : result == PARAM_ERR_WRITE ? "write" : nullptr;
+  if (!step) return {};
+  return Format("Write Parameter failrd (%d:%s)\n please plug out the device and than re-try again.", kind, step);
+}

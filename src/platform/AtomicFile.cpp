@@ -1,0 +1,146 @@
+#include "platform/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// O_EXCL with a fresh name each try: no other writer (or a leftover of a crash) is ever reused.
+int CreateTempBeside(const std::string& target, std::string* tempPath) {
+  static std::atomic<unsigned> counter{0};
+  const fs::path t(target);
+  const fs::path dir = t.has_parent_path() ? t.parent_path() : fs::path(".");
+  std::random_device rd;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[48];
+    std::snprintf(suffix, sizeof suffix, ".%ld.%u.%08x.tmp", static_cast<long>(getpid()), counter++, rd());
+    const std::string path = (dir / ("." + t.filename().string() + suffix)).string();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0) {
+      struct stat st;
+      // Keep the target's permissions; FAT refuses fchmod, which is harmless there.
+      if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) (void)::fchmod(fd, st.st_mode & 07777);
+      *tempPath = path;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+bool WriteAll(int fd, const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(fd, p, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return false;
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// After the rename: makes the new directory entry durable. Some file systems refuse fsync on a
+// directory (EINVAL); the rename itself has succeeded then, so this is not a failure.
+void SyncParentDir(const std::string& target) {
+  const fs::path t(target);
+  const std::string dir = t.has_parent_path() ? t.parent_path().string() : std::string(".");
+  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return;
+  (void)::fsync(dfd);
+  ::close(dfd);
+}
+
+bool SyncCloseRename(int fd, const std::string& tempPath, const std::string& target) {
+  bool ok = ::fsync(fd) == 0;
+  if (::close(fd) != 0) ok = false;
+  if (ok && ::rename(tempPath.c_str(), target.c_str()) != 0) ok = false;
+  if (!ok) {
+    ::unlink(tempPath.c_str());
+    return false;
+  }
+  SyncParentDir(target);
+  return true;
+}
+
+}  // namespace
+
+AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data, size_t size) {
+  AtomicFile f;
+  if (!f.Open(path)) return AtomicWriteResult::OpenFailed;
+  if (!f.Write(data, size)) return AtomicWriteResult::WriteFailed;
+  return f.Commit() ? AtomicWriteResult::Ok : AtomicWriteResult::WriteFailed;
+}
+
+AtomicFile::~AtomicFile() { Abort(); }
+
+bool AtomicFile::Open(const std::string& target) {
+  Abort();
+  m_failed = false;
+  m_target = target;
+  m_fd = CreateTempBeside(target, &m_tempPath);
+  if (m_fd < 0) m_tempPath.clear();
+  return m_fd >= 0;
+}
+
+bool AtomicFile::Write(const void* data, size_t size) {
+  if (m_fd < 0 || m_failed) {
+    m_failed = true;
+    return false;
+  }
+  if (!WriteAll(m_fd, data, size)) m_failed = true;
+  return !m_failed;
+}
+
+bool AtomicFile::Commit() {
+  if (m_fd < 0) return false;
+  if (m_failed) {
+    Abort();
+    return false;
+  }
+  const int fd = m_fd;
+  m_fd = -1;
+  const bool ok = SyncCloseRename(fd, m_tempPath, m_target);
+  m_tempPath.clear();
+  return ok;
+}
+
+void AtomicFile::Abort() {
+  if (m_fd >= 0) {
+    ::close(m_fd);
+    m_fd = -1;
+  }
+  if (!m_tempPath.empty()) {
+    ::unlink(m_tempPath.c_str());
+    m_tempPath.clear();
+  }
+}
+
+std::string MakeTempPathBeside(const std::string& target) {
+  std::string path;
+  const int fd = CreateTempBeside(target, &path);
+  if (fd < 0) return {};
+  ::close(fd);
+  return path;
+}
+
+bool ReplaceWithTempFile(const std::string& tempPath, const std::string& target) {
+  const int fd = ::open(tempPath.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) {
+    ::unlink(tempPath.c_str());
+    return false;
+  }
+  return SyncCloseRename(fd, tempPath, target);
+}
