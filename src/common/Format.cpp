@@ -119,9 +119,11 @@ void AppendFormatV(std::string& out, const char* fmt, va_list args) {
       }
     }
     int length = 0;  // 0 int, 1 long, 2 long long, 3 size_t
+    int shortness = 0;  // 1 "h" (short), 2 "hh" (char): the int argument is narrowed as printf does
     while (*p == 'h' || *p == 'l' || *p == 'z') {
       if (*p == 'l') ++length;
       if (*p == 'z') length = 3;
+      if (*p == 'h') ++shortness;
       ++p;
     }
     const char conv = *p;
@@ -129,6 +131,8 @@ void AppendFormatV(std::string& out, const char* fmt, va_list args) {
       case 'd': case 'i': {
         long long v = length == 0 ? va_arg(args, int) : length == 1 ? va_arg(args, long)
                     : length == 3 ? static_cast<long long>(va_arg(args, size_t)) : va_arg(args, long long);
+        if (shortness == 1) v = static_cast<short>(v);
+        if (shortness >= 2) v = static_cast<signed char>(v);
         unsigned long long m = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
         PutInteger(out, m, v < 0, 10, false, s);
         break;
@@ -136,6 +140,8 @@ void AppendFormatV(std::string& out, const char* fmt, va_list args) {
       case 'u': case 'x': case 'X': {
         unsigned long long v = length == 0 ? va_arg(args, unsigned) : length == 1 ? va_arg(args, unsigned long)
                              : length == 3 ? va_arg(args, size_t) : va_arg(args, unsigned long long);
+        if (shortness == 1) v = static_cast<unsigned short>(v);
+        if (shortness >= 2) v = static_cast<unsigned char>(v);
         s.plus = s.space = false;
         PutInteger(out, v, false, conv == 'u' ? 10 : 16, conv == 'X', s);
         break;
@@ -224,6 +230,7 @@ std::string_view TrimNumberStart(std::string_view t, bool& negative) {
 double ParseDouble(std::string_view text) {
   bool negative = false;
   std::string_view t = TrimNumberStart(text, negative);
+  if (!t.empty() && (t[0] == '-' || t[0] == '+')) return 0;  // "--5" is no number
   double v = 0;
   auto r = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
   if (r.ec == std::errc::invalid_argument) {
@@ -245,8 +252,12 @@ double ParseDouble(std::string_view text) {
 long long ParseInt(std::string_view text) {
   bool negative = false;
   std::string_view t = TrimNumberStart(text, negative);
-  long long v = 0;
-  auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (r.ec != std::errc()) v = 0;
-  return negative ? -v : v;
+  if (!t.empty() && (t[0] == '-' || t[0] == '+')) return 0;  // "--5" is no number
+  // The magnitude is read unsigned so that the most negative value parses too.
+  unsigned long long m = 0;
+  auto r = std::from_chars(t.data(), t.data() + t.size(), m);
+  if (r.ec != std::errc()) return 0;
+  const unsigned long long limit = negative ? 1ULL << 63 : (1ULL << 63) - 1;
+  if (m > limit) return 0;
+  return negative ? static_cast<long long>(0ULL - m) : static_cast<long long>(m);
 }

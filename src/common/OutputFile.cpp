@@ -9,6 +9,7 @@ OutputFile::~OutputFile() { Close(); }
 bool OutputFile::Open(const std::string& path, Mode mode) {
   Close();
   m_failed = false;
+  m_endsInCr = false;
   m_mode = mode;
   m_path = path;
   m_buffer.clear();
@@ -41,12 +42,13 @@ void OutputFile::Write(std::string_view text) {
     size_t from = 0;
     for (size_t i = 0; i < text.size(); ++i) {
       if (text[i] != '\n') continue;
-      const bool hasCr = i > 0 ? text[i - 1] == '\r' : (!m_buffer.empty() && m_buffer.back() == '\r');
+      const bool hasCr = i > 0 ? text[i - 1] == '\r' : m_endsInCr;
       m_buffer.append(text.substr(from, i - from));
       m_buffer.append(hasCr ? "\n" : "\r\n");
       from = i + 1;
     }
     m_buffer.append(text.substr(from));
+    if (!text.empty()) m_endsInCr = text.back() == '\r';
   }
   if (m_buffer.size() >= kFlushAt) FlushBuffer();
 }
@@ -55,6 +57,7 @@ void OutputFile::WriteLine(std::string_view text) {
   Write(text);
   if (!m_file || m_failed) return;
   m_buffer.append(m_mode == Text ? "\r\n" : "\n");
+  m_endsInCr = false;
   if (m_buffer.size() >= kFlushAt) FlushBuffer();
 }
 
@@ -64,6 +67,7 @@ void OutputFile::WriteBytes(const void* data, size_t size) {
     return;
   }
   m_buffer.append(static_cast<const char*>(data), size);
+  if (size > 0) m_endsInCr = static_cast<const char*>(data)[size - 1] == '\r';
   if (m_buffer.size() >= kFlushAt) FlushBuffer();
 }
 

@@ -34,6 +34,7 @@ class OutputFile {
   FILE* m_file = nullptr;
   Mode m_mode = Text;
   bool m_failed = false;
+  bool m_endsInCr = false;  // the last text byte was a CR, even when the buffer was flushed since
   std::string m_buffer;
   std::string m_path;
 };

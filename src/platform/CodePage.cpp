@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <cctype>
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
@@ -26,6 +27,25 @@ std::string ActiveCodePage() {
 }
 
 namespace {
+// Whether lead and trail form one two-byte code of a double-byte code page (defined or not): an
+// undefined code is one character, so its trail byte (often an ASCII letter) must not come out on
+// its own.
+bool IsDoubleByteCode(std::string_view codePage, unsigned char lead, unsigned char trail) {
+  auto is = [&](std::string_view name) {
+    if (codePage.size() != name.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i)
+      if (std::toupper(static_cast<unsigned char>(codePage[i])) != name[i]) return false;
+    return true;
+  };
+  if (is("CP932"))
+    return ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) && trail >= 0x40 && trail <= 0xFC &&
+           trail != 0x7F;
+  if (is("CP936")) return lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F;
+  if (is("CP950"))
+    return lead >= 0x81 && lead <= 0xFE && ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0xA1 && trail <= 0xFE));
+  return false;
+}
+
 // Converts with iconv; on a sequence that cannot be converted, writes "?" and skips one input
 // unit (one byte, or one whole UTF-8 character when the input is UTF-8).
 bool Convert(std::string_view in, const char* from, const char* to, bool inputIsUtf8, std::string& out) {
@@ -54,9 +74,9 @@ bool Convert(std::string_view in, const char* from, const char* to, bool inputIs
           skip = i;
           break;
         }
-    } else if (errno == EILSEQ && srcLeft >= 2 && static_cast<unsigned char>(*src) >= 0x80) {
-      // An unmapped double-byte character in CP950/CP936/CP932 spans two bytes.
-      skip = 1;
+    } else if (errno == EILSEQ && srcLeft >= 2 &&
+               IsDoubleByteCode(from, static_cast<unsigned char>(src[0]), static_cast<unsigned char>(src[1]))) {
+      skip = 2;  // an undefined double-byte code in CP950/CP936/CP932 spans two bytes
     }
     out.push_back('?');
     src += skip;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <ctime>
 
@@ -53,7 +54,23 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"plus5_75", 5.75, 13, 6, 30, 18, 20, 0, 13, 7, 1, 0, 5, 0},
         DecodeCase{"minus12", -12, 13, 1, 1, 11, 59, 59, 12, 12, 31, 23, 59, 59},
         DecodeCase{"plus14_year_end", 14, 13, 12, 31, 10, 0, 0, 14, 1, 1, 0, 0, 0},
-        DecodeCase{"plus14_hour_carry", 14, 13, 4, 30, 9, 59, 0, 13, 4, 30, 23, 59, 0}),
+        DecodeCase{"plus14_hour_carry", 14, 13, 4, 30, 9, 59, 0, 13, 4, 30, 23, 59, 0},
+        DecodeCase{"plus8_month_end", 8, 13, 1, 31, 20, 0, 0, 13, 2, 1, 4, 0, 0},
+        DecodeCase{"plus8_into_feb29", 8, 12, 2, 28, 16, 30, 0, 12, 2, 29, 0, 30, 0},
+        DecodeCase{"plus8_past_feb29", 8, 12, 2, 29, 16, 0, 1, 12, 3, 1, 0, 0, 1},
+        DecodeCase{"plus8_year_end", 8, 13, 12, 31, 23, 59, 59, 14, 1, 1, 7, 59, 59},
+        DecodeCase{"plus8_30_day_month", 8, 13, 9, 30, 16, 0, 0, 13, 10, 1, 0, 0, 0},
+        DecodeCase{"minus3_5_year_start", -3.5, 13, 1, 1, 2, 0, 0, 12, 12, 31, 22, 30, 0},
+        DecodeCase{"minus3_5_no_carry", -3.5, 13, 1, 1, 12, 45, 0, 13, 1, 1, 9, 15, 0},
+        DecodeCase{"plus5_75_leap_day_end", 5.75, 12, 2, 29, 18, 30, 0, 12, 3, 1, 0, 15, 0},
+        DecodeCase{"plus5_75_two_carries", 5.75, 13, 3, 31, 18, 15, 0, 13, 4, 1, 0, 0, 0},
+        DecodeCase{"minus12_leap_march", -12, 12, 3, 1, 6, 0, 0, 12, 2, 29, 18, 0, 0},
+        DecodeCase{"minus12_common_march", -12, 13, 3, 1, 6, 0, 0, 13, 2, 28, 18, 0, 0},
+        DecodeCase{"plus14_leap_feb28", 14, 12, 2, 28, 12, 0, 0, 12, 2, 29, 2, 0, 0},
+        DecodeCase{"plus14_minute_and_day", 14, 13, 6, 30, 9, 59, 59, 13, 6, 30, 23, 59, 59},
+        DecodeCase{"rounded_zone_5_7499999", 5.7499999, 13, 6, 1, 10, 15, 0, 13, 6, 1, 16, 0, 0},
+        DecodeCase{"rounded_zone_minus_5_7499999", -5.7499999, 13, 6, 1, 10, 15, 0, 13, 6, 1, 4, 30, 0},
+        DecodeCase{"year_2063", 8, 63, 12, 31, 16, 0, 0, 64, 1, 1, 0, 0, 0}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(DecodeTesTime, PackedExampleMatchesItsBytes) {
@@ -139,8 +156,15 @@ TEST(SecondsBetween, CalendarDifferenceInEitherOrder) {
       {{2013, 10, 27, 3, 0, 0}, {2013, 10, 27, 1, 0, 0}, 7200},
       {{2013, 5, 5, 5, 5, 5}, {2013, 5, 5, 5, 5, 5}, 0},
       {{2000, 1, 1, 0, 0, 0}, {2063, 12, 31, 23, 59, 59}, 2019686399},
-      // damaged fields give a number, not a crash
+      {{2012, 2, 29, 12, 0, 0}, {2013, 2, 28, 12, 0, 0}, 365 * 86400},
+      {{2013, 3, 25, 10, 20, 30}, {2013, 3, 25, 10, 20, 29}, 1},
+      // damaged fields give a number, not a crash: counted on linearly from the month start
       {{2013, 0, 0, 31, 0, 0}, {2013, 1, 1, 0, 0, 0}, 31 * 86400 + 86400 - 31 * 3600},
+      {{2013, 15, 1, 0, 0, 0}, {2014, 3, 1, 0, 0, 0}, 0},
+      {{2013, 3, 10, 31, 0, 0}, {2013, 3, 11, 7, 0, 0}, 0},
+      {{2013, 4, 31, 0, 0, 0}, {2013, 5, 1, 0, 0, 0}, 0},
+      {{2013, 3, 25, 0, 63, 63}, {2013, 3, 25, 1, 4, 3}, 0},
+      {{2000, 1, 1, 0, 0, 0}, {1000000, 1, 1, 0, 0, 0}, INT_MAX},  // clamped, never wraps
   };
   for (const auto& c : cases) {
     EXPECT_EQ(SecondsBetween(c.a[0], c.a[1], c.a[2], c.a[3], c.a[4], c.a[5], c.b[0], c.b[1], c.b[2], c.b[3], c.b[4],

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+
+#include "common/OutputFile.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using krvtest::ReadFile;
+using krvtest::TempDir;
+
+TEST(OutputFile, TextModeEndsLinesWithCrLf) {
+  TempDir tmp;
+  const std::string path = (tmp / "t.txt").string();
+  OutputFile out;
+  ASSERT_TRUE(out.Open(path, OutputFile::Text));
+  out.Write("a\nb\r\nc");
+  out.Write("\n");
+  out.WriteLine("d");
+  out.Write("lone\rcr\n");
+  ASSERT_TRUE(out.Close());
+  EXPECT_EQ(ReadFile(path), "a\r\nb\r\nc\r\nd\r\nlone\rcr\r\n");
+}
+
+TEST(OutputFile, BinaryModeKeepsBytes) {
+  TempDir tmp;
+  const std::string path = (tmp / "b.bin").string();
+  OutputFile out;
+  ASSERT_TRUE(out.Open(path, OutputFile::Binary));
+  out.Write("a\nb");
+  out.WriteLine("c");
+  const unsigned char raw[] = {0, 0xFF, '\n'};
+  out.WriteBytes(raw, sizeof raw);
+  ASSERT_TRUE(out.Close());
+  EXPECT_EQ(ReadFile(path), std::string("a\nbc\n\0\xFF\n", 8));
+}
+
+TEST(OutputFile, CrLfSplitAcrossWritesStaysOneLineEnd) {
+  // The buffer is written out every megabyte; a CR that ends one write must still pair with the
+  // LF that starts the next, wherever the flush falls.
+  for (size_t fill : {size_t{10}, size_t{(1u << 20) - 1}, size_t{(1u << 20)}, size_t{(1u << 20) + 5}}) {
+    TempDir tmp;
+    const std::string path = (tmp / "x.txt").string();
+    OutputFile out;
+    ASSERT_TRUE(out.Open(path, OutputFile::Text));
+    out.Write(std::string(fill, 'x') + "\r");
+    out.Write("\nnext\n");
+    ASSERT_TRUE(out.Close());
+    const std::string got = ReadFile(path);
+    ASSERT_GE(got.size(), fill);
+    EXPECT_EQ(got.substr(0, fill), std::string(fill, 'x')) << fill;
+    EXPECT_EQ(got.substr(fill), "\r\nnext\r\n") << fill;
+  }
+}
+
+TEST(OutputFile, MissingFolderFailsToOpen) {
+  TempDir tmp;
+  OutputFile out;
+  EXPECT_FALSE(out.Open((tmp / "no-such-folder" / "f.txt").string(), OutputFile::Text));
+  out.Write("x");
+  EXPECT_TRUE(out.Failed());
+  EXPECT_FALSE(out.Close());
+}
+
+TEST(OutputFile, FullDeviceIsReportedAtCloseOrWrite) {
+  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+  for (size_t size : {size_t{10}, size_t{3u << 20}}) {
+    OutputFile out;
+    ASSERT_TRUE(out.Open("/dev/full", OutputFile::Text));
+    out.Write(std::string(size, 'z'));
+    out.WriteLine("end");
+    EXPECT_FALSE(out.Close()) << size;
+    EXPECT_TRUE(out.Failed());
+  }
+}
+
+TEST(OutputFile, ReopenStartsClean) {
+  TempDir tmp;
+  OutputFile out;
+  EXPECT_FALSE(out.Open((tmp / "missing" / "f").string(), OutputFile::Text));
+  ASSERT_TRUE(out.Open((tmp / "f.txt").string(), OutputFile::Text));
+  EXPECT_FALSE(out.Failed());
+  out.WriteLine("ok");
+  EXPECT_TRUE(out.Close());
+  EXPECT_EQ(ReadFile(tmp / "f.txt"), "ok\r\n");
+}
+
+}  // namespace

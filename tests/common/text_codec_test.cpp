@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/Settings.h"
+#include "common/TextCodec.h"
+#include "platform/CodePage.h"
+
+namespace {
+
+struct EscapeCase {
+  const char* what;
+  std::string in;
+  std::string html;
+  std::string xml;
+};
+
+TEST(Escape, HtmlAndXmlTable) {
+  const EscapeCase cases[] = {
+      {"mixed", "A & B <C> \"D\"\r\nE", "A&#160;&amp;&#160;B&#160;&lt;C&gt;&#160;&quot;D&quot;&lt;br&gt;E",
+       "A &amp; B &lt;C&gt; &quot;D&quot;&lt;br&gt;E"},
+      {"entity_escaped_again", "&amp;", "&amp;amp;", "&amp;amp;"},
+      {"empty", "", "", ""},
+      {"apostrophe_kept", "it's", "it's", "it's"},
+      {"placeholder_text", "[IWillReplaceAnd]", "&amp;", "&amp;"},
+      {"placeholder_twice", "x[IWillReplaceAnd][IWillReplaceAnd]", "x&amp;&amp;", "x&amp;&amp;"},
+      {"placeholder_with_ampersand", "[IWillReplace&]", "[IWillReplace&amp;]", "[IWillReplace&amp;]"},
+      {"placeholder_cut_short", "[IWillReplaceAnd", "[IWillReplaceAnd", "[IWillReplaceAnd"},
+      {"lone_cr_removed", "a\rb", "ab", "ab"},
+      {"two_line_feeds", "\n\n", "&lt;br&gt;&lt;br&gt;", "&lt;br&gt;&lt;br&gt;"},
+      {"blanks_only", "  ", "&#160;&#160;", "  "},
+      {"tab_kept", "a\tb", "a\tb", "a\tb"},
+      {"utf8_passes", "Caf\xC3\xA9 \xE5\x8F\xB0\xE5\x8C\x97", "Caf\xC3\xA9&#160;\xE5\x8F\xB0\xE5\x8C\x97",
+       "Caf\xC3\xA9 \xE5\x8F\xB0\xE5\x8C\x97"},
+      {"markup", "<b>x</b>", "&lt;b&gt;x&lt;/b&gt;", "&lt;b&gt;x&lt;/b&gt;"},
+      {"quotes_and_gt", "\"\">>", "&quot;&quot;&gt;&gt;", "&quot;&quot;&gt;&gt;"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(EscapeHtmlText(c.in), c.html) << c.what;
+    EXPECT_EQ(EscapeXmlText(c.in), c.xml) << c.what;
+  }
+}
+
+class CodePageTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetGlobals(); }
+  void TearDown() override { ResetGlobals(); }
+};
+
+struct RoundTrip {
+  const char* codePage;
+  std::string utf8;
+  std::string bytes;
+};
+
+TEST_F(CodePageTest, RoundTripsInEachCodePage) {
+  const RoundTrip cases[] = {
+      {"CP1252", "Caf\xC3\xA9 \xE2\x82\xAC 5", "Caf\xE9 \x80 5"},
+      {"CP1252", "\xC3\x84\xC3\xB6\xC3\x9F", "\xC4\xF6\xDF"},  // Äöß
+      {"CP950", "\xE4\xB8\xAD\xE6\x96\x87", "\xA4\xA4\xA4\xE5"},  // 中文
+      {"CP950", "A\xE2\x82\xAC", "A\xA3\xE1"},
+      {"CP936", "\xE4\xB8\xAD\xE6\x96\x87", "\xD6\xD0\xCE\xC4"},
+      {"CP936", "\xC3\xA9", "\xA8\xA6"},  // é in the pinyin row
+      {"CP932", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "\x93\xFA\x96\x7B\x8C\xEA"},  // 日本語
+      {"CP932", "\xEF\xBD\xB1", "\xB1"},  // half-width katakana a: one byte
+      {"CP932", "KRV-505", "KRV-505"},
+  };
+  for (const auto& c : cases) {
+    g_strCodePage = c.codePage;
+    EXPECT_EQ(WideToAnsi(c.utf8), c.bytes) << c.codePage << " " << c.utf8;
+    EXPECT_EQ(AnsiToCString(c.bytes), c.utf8) << c.codePage << " " << c.utf8;
+  }
+}
+
+TEST_F(CodePageTest, UnmappableCharactersBecomeOneQuestionMarkEach) {
+  const std::string emoji = "\xF0\x9F\x98\x80";
+  const std::string hiragana = "\xE3\x81\x82";  // あ
+  struct Case {
+    const char* codePage;
+    std::string utf8;
+    std::string bytes;
+  } cases[] = {
+      {"CP1252", "a" + emoji + "b", "a?b"},
+      {"CP1252", "\xE4\xB8\xAD" + hiragana, "??"},
+      {"CP950", "x" + emoji, "x?"},
+      {"CP936", emoji + emoji, "??"},
+      {"CP932", "\xC3\xA9" + emoji + "z", "??z"},  // no é in CP932
+      {"CP1252", "a\xFF" "b", "a?b"},             // invalid UTF-8
+      {"CP1252", "a\xE4\xB8", "a?"},              // UTF-8 cut short at the end
+  };
+  for (const auto& c : cases) {
+    g_strCodePage = c.codePage;
+    EXPECT_EQ(WideToAnsi(c.utf8), c.bytes) << c.codePage;
+  }
+}
+
+TEST_F(CodePageTest, UndefinedBytesDecodeToOneQuestionMarkEach) {
+  struct Case {
+    const char* codePage;
+    std::string bytes;
+    std::string utf8;
+  } cases[] = {
+      {"CP1252", "a\x81z", "a?z"},
+      // A double-byte code without a character (user-defined or unassigned area) is one "?", its
+      // trail byte is not read as a character of its own.
+      {"CP950", "\xFA\x40z", "?z"},
+      {"CP932", "\x85\x40z", "?z"},
+      {"CP932", "\xEB\x40\x93\xFA", "?\xE6\x97\xA5"},
+      // A lead byte before a byte that cannot trail: only the lead byte is lost.
+      {"CP950", "\xA4\x0D\x0A", "?\r\n"},
+      {"CP936", "ab\xD6", "ab?"},  // cut short at the end
+  };
+  for (const auto& c : cases) {
+    g_strCodePage = c.codePage;
+    EXPECT_EQ(AnsiToCString(c.bytes), c.utf8) << c.codePage;
+  }
+}
+
+TEST_F(CodePageTest, CombiningAccentsAreComposedFirst) {
+  g_strCodePage = "CP1252";
+  EXPECT_EQ(WideToAnsi("Cafe\xCC\x81"), "Caf\xE9");
+  EXPECT_EQ(WideToAnsi("A\xCC\x8A" "ngstr\xC3\xB6m"), "\xC5ngstr\xF6m");
+  EXPECT_EQ(WideToAnsi("c\xCC\xA7" "a"), "\xE7" "a");
+  EXPECT_EQ(ComposeLatin("x\xCC\x81"), "x\xCC\x81") << "no precomposed x with acute";
+}
+
+TEST_F(CodePageTest, EmptyTextStaysEmpty) {
+  for (const char* cp : {"CP1252", "CP950", "CP936", "CP932"}) {
+    g_strCodePage = cp;
+    EXPECT_EQ(WideToAnsi(""), "");
+    EXPECT_EQ(AnsiToCString(""), "");
+  }
+}
+
+TEST_F(CodePageTest, SettingWinsOverTheLocale) {
+  g_strCodePage = "CP936";
+  EXPECT_EQ(ActiveCodePage(), "CP936");
+  g_strCodePage.clear();
+  const std::string fromLocale = ActiveCodePage();
+  EXPECT_TRUE(fromLocale == "CP1252" || fromLocale == "CP950" || fromLocale == "CP936" || fromLocale == "CP932");
+}
+
+TEST(CodePageForLocale, FromTheUsersLanguage) {
+  const struct {
+    const char* locale;
+    const char* codePage;
+  } cases[] = {{"zh_TW.UTF-8", "CP950"}, {"zh_HK", "CP950"},   {"zh_CN.UTF-8", "CP936"}, {"zh_SG", "CP936"},
+               {"ja_JP.UTF-8", "CP932"}, {"de_DE.UTF-8", "CP1252"}, {"en_US", "CP1252"}, {"C", "CP1252"},
+               {"", "CP1252"}};
+  for (const auto& c : cases) EXPECT_EQ(CodePageForLocale(c.locale), c.codePage) << c.locale;
+}
+
+}  // namespace
