@@ -5,15 +5,24 @@
 #include "common/Settings.h"
 #include "common/Time.h"
 #include "convert/ConvertCommon.h"
+#include "convert/GpxWriter.h"
 #include "convert/LogLoader.h"
 #include "convert/NmeaCsvWriter.h"
+#include "convert/OziPltWriter.h"
+#include "convert/PapagoWriter.h"
 #include "convert/TrackRows.h"
+#include "convert/UtmTwdWriter.h"
 
 namespace {
 // Adding a format: its writer file plus one row here.
 const WriterEntry kWriters[] = {
     {FMT_NMEA, RowTime::Utc, [](const std::string& p, int) { return WriteNmea(p); }},
     {FMT_CSV, RowTime::Local, [](const std::string& p, int) { return WriteCsv(p); }},
+    {FMT_OZI_PLT, RowTime::Utc, [](const std::string& p, int) { return WriteOziPlt(p); }},
+    {FMT_PAPAGO, RowTime::Local, [](const std::string& p, int) { return WritePapagoTxt(p); }},
+    {FMT_GPX, RowTime::Utc, [](const std::string& p, int) { return WriteGpx(p); }},
+    {FMT_UTM, RowTime::Local, [](const std::string& p, int) { return WriteUtmText(p); }},
+    {FMT_TWD67, RowTime::Local, [](const std::string& p, int) { return WriteTwd67Text(p); }},
 };
 
 void UseUtc() {

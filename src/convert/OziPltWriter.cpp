@@ -1,0 +1,26 @@
+#include "convert/OziPltWriter.h"
+
+#include "common/Format.h"
+#include "common/Time.h"
+#include "convert/SectionFiles.h"
+
+namespace {
+// The PLT altitude factor differs from the program's usual 3.28084 in its last digits.
+constexpr double kPltFeetPerMetre = 3.2808399;
+}  // namespace
+
+ConvertResult WriteOziPlt(const std::string&) {
+  return WriteSectionFiles(
+      "OZI_", ".plt",
+      [](std::string& text, int section) {
+        text += "OziExplorer Track Point File Version 2.1\nWGS 84\nAltitude is in Feet\nReserved 3\n";
+        AppendFormat(text, "0,5,16711680,Track %d,0,0,2,8421376\n0\n", section);
+      },
+      [](std::string& text, const TrackRow& r) {
+        const double ole = ToOleDate(r.FullYear(), r.month, r.day, r.hour, r.minute, r.second);
+        const int hour12 = r.hour > 12 ? r.hour - 12 : r.hour;
+        AppendFormat(text, "%.7f,%.7f,%d,%.1f,%.8f,%d/%d/%d,%s %d:%d:%d \n", r.lat, r.lon, r.newTrack ? 1 : 0,
+                     r.alt * kPltFeetPerMetre, ole, r.FullYear(), r.month, r.day, r.hour >= 12 ? "PM" : "AM", hour12,
+                     r.minute, r.second);
+      });
+}

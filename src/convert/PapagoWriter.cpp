@@ -1,0 +1,25 @@
+#include "convert/PapagoWriter.h"
+
+#include "common/Format.h"
+#include "common/OutputFile.h"
+#include "common/Settings.h"
+#include "convert/TrackRows.h"
+
+ConvertResult WritePapagoTxt(const std::string&) {
+  TrackRowsRelease release;
+  if (g_trackRows.empty()) return CONV_ERR_LOG_DATA;
+  OutputFile out;
+  if (!out.Open(g_strOutputDir + "PPG_" + g_trackRows.front().Stamp() + ".txt", OutputFile::Text))
+    return CONV_ERR_OPEN_TARGET;
+  std::string text = "Datum,WGS84,WGS84,0,0,0,0,0\n";
+  for (const TrackRow& r : g_trackRows) {
+    AppendFormat(text, "TP,D,%.7f, %.7f, %04d/%02d/%02d,%02d:%02d:%02d,%d\n", r.lat, r.lon, r.FullYear(), r.month,
+                 r.day, r.hour, r.minute, r.second, r.newTrack ? 1 : 0);
+    if (text.size() >= 64 * 1024) {
+      out.Write(text);
+      text.clear();
+    }
+  }
+  out.Write(text);
+  return out.Close() ? CONV_OK : CONV_ERR_OPEN_TARGET;
+}

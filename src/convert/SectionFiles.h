@@ -1,0 +1,47 @@
+// The loop shared by the writers that write one file per track section (OziExplorer, UTM, TWD67):
+// each section's file is named from its first row through OutputNameClaims, so two sections
+// that start in the same second never overwrite each other.
+#pragma once
+
+#include <string>
+
+#include "common/OutputFile.h"
+#include "common/Settings.h"
+#include "convert/ConvertCommon.h"
+#include "convert/ConvertTypes.h"
+#include "convert/TrackRows.h"
+
+// head(text, sectionNumber) appends a section file's first lines, point(text, row) one row's
+// lines. Releases the rows on every return; CONV_ERR_OPEN_TARGET when a file does not open or a
+// write fails (files of earlier sections stay).
+template <typename HeadFn, typename PointFn>
+ConvertResult WriteSectionFiles(const std::string& prefix, const char* ext, HeadFn head, PointFn point) {
+  TrackRowsRelease release;
+  OutputNameClaims names;
+  OutputFile out;
+  std::string text;
+  int section = 0;
+  for (const TrackRow& row : g_trackRows) {
+    if (row.newTrack || !out.IsOpen()) {
+      if (out.IsOpen()) {
+        out.Write(text);
+        if (!out.Close()) return CONV_ERR_OPEN_TARGET;
+      }
+      text.clear();
+      if (!out.Open(g_strOutputDir + names.Claim(prefix + row.Stamp() + ext), OutputFile::Text))
+        return CONV_ERR_OPEN_TARGET;
+      head(text, ++section);
+    }
+    point(text, row);
+    if (text.size() >= 64 * 1024) {
+      out.Write(text);
+      text.clear();
+      if (out.Failed()) return CONV_ERR_OPEN_TARGET;
+    }
+  }
+  if (out.IsOpen()) {
+    out.Write(text);
+    if (!out.Close()) return CONV_ERR_OPEN_TARGET;
+  }
+  return CONV_OK;
+}

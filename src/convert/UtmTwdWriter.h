@@ -1,0 +1,10 @@
+// Grid-coordinate text outputs, one file per track section in local time: UTM on WGS84
+// (UTM_*.txt) and the Taiwan TM2 grid on TWD67 (TWD67TM2_*.txt). Projections: Projections.h.
+#pragma once
+
+#include <string>
+
+#include "convert/ConvertTypes.h"
+
+ConvertResult WriteUtmText(const std::string& logPath);
+ConvertResult WriteTwd67Text(const std::string& logPath);
