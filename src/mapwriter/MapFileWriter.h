@@ -1,0 +1,101 @@
+// The one text-file writer behind every KML document and HTML map page, with its KML element
+// writers, and the UTF-16 to UTF-8 step for text that arrives from the windows as UTF-16.
+// Every write goes through a sticky-error OutputFile, so Close() (or WriteKmlTail) decides whether
+// the document is whole; a caller never reports success over a short file.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "common/OutputFile.h"
+
+// Result codes of Utf16ToUtf8.
+enum Utf16ToUtf8Result : int {
+  UTF_CONVERSION_OK = 0,      // the whole source was converted
+  UTF_SOURCE_EXHAUSTED = 1,   // the source ends after a high surrogate; the source stays on it
+  UTF_TARGET_EXHAUSTED = 2,   // no room for the next character's whole sequence; nothing of it written
+  UTF_SOURCE_ILLEGAL = 3,     // strict only: an unpaired surrogate; the source stays on it
+};
+constexpr int kStrictConversion = 0;   // any other flag value is lenient
+constexpr int kLenientConversion = 1;  // an unpaired surrogate is encoded as a character (3 bytes)
+
+// Converts as much of [*source, sourceEnd) as fits into [*target, targetEnd); both in/out
+// pointers end after what was converted. A surrogate pair becomes one 4-byte sequence.
+int Utf16ToUtf8(const char16_t** source, const char16_t* sourceEnd, unsigned char** target,
+                unsigned char* targetEnd, int flags);
+
+// Writes the UTF-8 bytes of a UTF-16 text to the stream: no indentation, no line end, no
+// byte-order mark, nothing interpreted. Surrogate pairs give one 4-byte sequence; a lone
+// surrogate is skipped. In a text-mode stream each line feed becomes CR LF. False when the
+// stream is null or has failed (the failure also stays in the stream for its Close).
+bool WriteUtf8Text(std::u16string_view text, OutputFile* stream);
+
+class CMapFileWriter {
+ public:
+  CMapFileWriter() = default;
+  ~CMapFileWriter();  // closes an open stream; its result is lost, so owners call Close
+  CMapFileWriter(const CMapFileWriter&) = delete;
+  CMapFileWriter& operator=(const CMapFileWriter&) = delete;
+
+  // Creates or truncates the file; text mode stores each line feed as CR LF, binary mode as LF.
+  // False leaves the writer closed. Opening clears the failure state of an earlier document.
+  bool Open(const std::string& path);
+  bool OpenBinary(const std::string& path);
+  // Closes the stream. True only when every write since Open, the flush and the close
+  // succeeded and nothing was written while the writer was closed. A closed writer stays closed.
+  bool Close();
+  bool IsOpen() const { return m_pFile != nullptr; }
+  bool Failed() const;
+  // The open stream, for WriteUtf8Text on the same document; null while closed.
+  OutputFile* File() const { return m_pFile.get(); }
+
+  // indent tab characters, the text as it stands (a "%" stays one "%"; an embedded line feed
+  // starts an unindented line), a line feed. UTF-8 text in, UTF-8 bytes out. On a closed writer
+  // nothing is written and the writer remembers the failure.
+  void WriteLine(unsigned indent, std::string_view text);
+
+  // ---- KML element writers (KmlElements.cpp) ----
+  // Names, ids, colours, coordinates, links and visibility texts are plain text: they are
+  // escaped for XML here. Descriptions are HTML fragments placed in a CDATA section; a "]]>"
+  // inside one is split so it cannot end the section early.
+  // altitudeMode 1 adds <altitudeMode>relativeToGround</altitudeMode>; 0 adds nothing.
+  void WriteKmlHead(std::string_view documentName, bool withSpeedBar);
+  // </Document>, </kml>, then Close; returns Close's result.
+  bool WriteKmlTail();
+  // Folder "Track" with the open track placemark, up to the <coordinates> line; the caller then
+  // writes one coordinate line per point. The colour is "ff7733cc" unless useColor.
+  void BeginTrack(int altitudeMode, int lineWidth, bool useColor, std::string_view color);
+  void EndTrack(std::string_view description);
+  void BeginFolder(std::string_view name);
+  void BeginFolderEx(std::string_view name, std::string_view visibility, std::string_view open);
+  void EndFolder();
+  // An empty iconHref writes no IconStyle.
+  void WritePointPlacemark(bool visible, std::string_view name, std::string_view description,
+                           std::string_view styleUrl, std::string_view coordinates, int altitudeMode,
+                           std::string_view labelColor, std::string_view iconHref);
+  // coordinates may hold several lines (one point each).
+  void WriteLinePlacemark(int altitudeMode, std::string_view name, std::string_view color,
+                          std::string_view coordinates);
+  void WriteHiddenPointPlacemark(int altitudeMode, std::string_view name, std::string_view coordinates);
+  // The name is name, else altName, else src. src, height and width are escaped for the HTML
+  // attribute they land in.
+  void WritePhotoPlacemark(bool relativeAltitude, std::string_view src, std::string_view description,
+                           std::string_view coordinates, std::string_view height, std::string_view width,
+                           std::string_view name, bool isVideo, std::string_view altName);
+
+ private:
+  bool OpenMode(const std::string& path, OutputFile::Mode mode);
+  void WriteText(unsigned indent, std::string_view text);  // XML-escaped
+  void WriteTagged(unsigned indent, std::string_view open, std::string_view text, std::string_view close);
+  void WriteCdata(unsigned indent, std::string_view text);  // "]]>" split
+  void WriteAltitudeMode(unsigned indent, int altitudeMode);
+  void WriteStyleMap(std::string_view id, std::string_view icon, std::string_view scale, bool highlightScale);
+
+  std::unique_ptr<OutputFile> m_pFile;  // the open document; null while closed
+  bool m_bFailed = false;               // a write failed, or was attempted while closed
+  std::string m_line;                   // scratch for composed lines (no allocation per line)
+};
+
+// The address of a map icon: IconBaseUrl, "/img/", the file name.
+std::string MapIconUrl(std::string_view fileName);

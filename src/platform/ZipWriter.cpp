@@ -1,0 +1,122 @@
+#include "platform/ZipWriter.h"
+
+#include <sys/stat.h>
+#include <zip.h>
+#include <zlib.h>
+
+#include <array>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+namespace {
+constexpr int kUtf8NameFlag = 1 << 11;
+constexpr size_t kChunk = 1 << 20;
+
+struct FileCloser {
+  void operator()(FILE* f) const { std::fclose(f); }
+};
+
+bool HasNonAscii(std::string_view s) {
+  for (unsigned char c : s)
+    if (c >= 0x80) return true;
+  return false;
+}
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EndsWithNoCase(std::string_view name, std::string_view suffix) {
+  if (name.size() < suffix.size()) return false;
+  const std::string_view tail = name.substr(name.size() - suffix.size());
+  for (size_t i = 0; i < suffix.size(); ++i)
+    if (Lower(tail[i]) != suffix[i]) return false;
+  return true;
+}
+
+void FillTime(zip_fileinfo& info, const struct stat& st) {
+  struct tm t = {};
+  const time_t when = st.st_mtime;
+  if (!localtime_r(&when, &t) || t.tm_year < 80) {
+    t = {};
+    t.tm_year = 80;  // DOS dates start in 1980
+    t.tm_mday = 1;
+  }
+  info.tmz_date.tm_sec = static_cast<uInt>(t.tm_sec);
+  info.tmz_date.tm_min = static_cast<uInt>(t.tm_min);
+  info.tmz_date.tm_hour = static_cast<uInt>(t.tm_hour);
+  info.tmz_date.tm_mday = static_cast<uInt>(t.tm_mday);
+  info.tmz_date.tm_mon = static_cast<uInt>(t.tm_mon);
+  info.tmz_date.tm_year = static_cast<uInt>(t.tm_year + 1900);
+}
+}  // namespace
+
+bool IsAlreadyCompressedName(std::string_view name) {
+  static constexpr std::array<std::string_view, 24> kSuffixes = {
+      ".zip", ".kmz", ".jpg", ".jpeg", ".png", ".gif", ".gz",  ".tgz", ".bz2", ".xz",  ".7z",  ".rar",
+      ".z",   ".zoo", ".arc", ".lzh",  ".arj", ".mp3", ".mp4", ".avi", ".mov", ".wmv", ".mpg", ".mpeg"};
+  for (std::string_view s : kSuffixes)
+    if (EndsWithNoCase(name, s)) return true;
+  return false;
+}
+
+ZipWriter::~ZipWriter() {
+  if (m_zip) Close();
+}
+
+bool ZipWriter::Create(const std::string& archivePath) {
+  if (m_zip) Close();
+  m_failed = false;
+  m_path = archivePath;
+  m_zip = zipOpen64(archivePath.c_str(), APPEND_STATUS_CREATE);
+  if (!m_zip) m_failed = true;
+  return m_zip != nullptr;
+}
+
+bool ZipWriter::AddFile(const std::string& filePath, const std::string& nameInArchive) {
+  if (!m_zip || m_failed) {
+    m_failed = true;
+    return false;
+  }
+  std::unique_ptr<FILE, FileCloser> in(std::fopen(filePath.c_str(), "rb"));
+  struct stat st = {};
+  if (!in || fstat(fileno(in.get()), &st) != 0 || !S_ISREG(st.st_mode) || nameInArchive.empty()) {
+    m_failed = true;
+    return false;
+  }
+  zip_fileinfo info = {};
+  FillTime(info, st);
+  const bool store = IsAlreadyCompressedName(nameInArchive);
+  const int flags = HasNonAscii(nameInArchive) ? kUtf8NameFlag : 0;
+  const int zip64 = static_cast<unsigned long long>(st.st_size) >= 0xFFFFFFFFULL ? 1 : 0;
+  if (zipOpenNewFileInZip4_64(m_zip, nameInArchive.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                              store ? 0 : Z_DEFLATED, store ? 0 : kDeflateLevel, 0, -MAX_WBITS, DEF_MEM_LEVEL,
+                              Z_DEFAULT_STRATEGY, nullptr, 0, 0, flags, zip64) != ZIP_OK) {
+    m_failed = true;
+    return false;
+  }
+  std::vector<char> buffer(kChunk);
+  bool ok = true;
+  for (;;) {
+    const size_t n = std::fread(buffer.data(), 1, buffer.size(), in.get());
+    if (n > 0 && zipWriteInFileInZip(m_zip, buffer.data(), static_cast<unsigned>(n)) != ZIP_OK) {
+      ok = false;
+      break;
+    }
+    if (n < buffer.size()) {
+      if (std::ferror(in.get())) ok = false;
+      break;
+    }
+  }
+  if (zipCloseFileInZip(m_zip) != ZIP_OK) ok = false;
+  if (!ok) m_failed = true;
+  return ok;
+}
+
+bool ZipWriter::Close() {
+  if (!m_zip) return !m_failed;
+  if (zipClose(m_zip, nullptr) != ZIP_OK) m_failed = true;
+  m_zip = nullptr;
+  if (m_failed) std::remove(m_path.c_str());
+  return !m_failed;
+}
