@@ -1,0 +1,123 @@
+// Whole-file replacement through a temporary file: the target is either the old or the new file,
+// failures are reported, and no temporary file is left behind.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include "platform/AtomicFile.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using krvtest::ListFiles;
+using krvtest::ReadFile;
+using krvtest::WriteFile;
+
+// Limits the size of files this process may write (a full disk, even for root), restored after.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &m_old);
+    m_oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit lim = m_old;
+    lim.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lim);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &m_old);
+    signal(SIGXFSZ, m_oldHandler);
+  }
+
+ private:
+  rlimit m_old{};
+  sighandler_t m_oldHandler;
+};
+
+TEST(AtomicFile, ReplacesTheWholeFileAndKeepsItsMode) {
+  krvtest::TempDir dir;
+  const auto target = dir / "SYS.BIN";
+  WriteFile(target, std::string(500, 'o'));
+  chmod(target.c_str(), 0640);
+  const std::string fresh = "new content";
+  ASSERT_EQ(WriteFileAtomically(target.string(), fresh.data(), fresh.size()), AtomicWriteResult::Ok);
+  EXPECT_EQ(ReadFile(target), fresh);
+  struct stat st{};
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(ListFiles(dir.path()), std::vector<std::string>{"SYS.BIN"});
+  // A new file is created as well.
+  ASSERT_EQ(WriteFileAtomically((dir / "NEW.BIN").string(), "x", 1), AtomicWriteResult::Ok);
+  EXPECT_EQ(ReadFile(dir / "NEW.BIN"), "x");
+}
+
+TEST(AtomicFile, FailuresLeaveTheTargetAsItWasAndNoTemporaryFile) {
+  krvtest::TempDir dir;
+  const auto target = dir / "GPS.BIN";
+  const std::string old = "old bytes";
+  WriteFile(target, old);
+  const std::string big(4096, 'n');
+
+  {  // The disk fills up in the middle of the write.
+    FileSizeLimit limit(100);
+    EXPECT_EQ(WriteFileAtomically(target.string(), big.data(), big.size()), AtomicWriteResult::WriteFailed);
+  }
+  EXPECT_EQ(ReadFile(target), old);
+  EXPECT_EQ(ListFiles(dir.path()), std::vector<std::string>{"GPS.BIN"});
+
+  {  // Same through the step-wise interface: once a write failed, Commit fails too.
+    AtomicFile f;
+    ASSERT_TRUE(f.Open(target.string()));
+    {
+      FileSizeLimit limit(100);
+      EXPECT_FALSE(f.Write(big.data(), big.size()));
+    }
+    EXPECT_FALSE(f.Write("x", 1));
+    EXPECT_FALSE(f.Commit());
+  }
+  EXPECT_EQ(ReadFile(target), old);
+  EXPECT_EQ(ListFiles(dir.path()), std::vector<std::string>{"GPS.BIN"});
+
+  // The rename cannot replace a folder.
+  fs::create_directories(dir / "LOG.BIN" / "inside");
+  EXPECT_EQ(WriteFileAtomically((dir / "LOG.BIN").string(), "x", 1), AtomicWriteResult::WriteFailed);
+  EXPECT_TRUE(fs::is_directory(dir / "LOG.BIN"));
+  EXPECT_EQ(ListFiles(dir.path()), (std::vector<std::string>{"GPS.BIN", "LOG.BIN"}));
+
+  // No folder to put the temporary file in.
+  EXPECT_EQ(WriteFileAtomically((dir / "missing" / "SYS.BIN").string(), "x", 1), AtomicWriteResult::OpenFailed);
+}
+
+TEST(AtomicFile, AnUncommittedFileChangesNothing) {
+  krvtest::TempDir dir;
+  const auto target = dir / "SYS.BIN";
+  WriteFile(target, "old");
+  {
+    AtomicFile f;
+    ASSERT_TRUE(f.Open(target.string()));
+    EXPECT_EQ(fs::path(f.TempPath()).parent_path(), dir.path());
+    ASSERT_TRUE(f.Write("half", 4));
+  }
+  EXPECT_EQ(ReadFile(target), "old");
+  EXPECT_EQ(ListFiles(dir.path()), std::vector<std::string>{"SYS.BIN"});
+}
+
+TEST(AtomicFile, TemporaryCopyWrittenByAnotherLibraryReplacesTheTarget) {
+  krvtest::TempDir dir;
+  const auto photo = dir / "IMG_0001.JPG";
+  WriteFile(photo, "original");
+  const std::string temp = MakeTempPathBeside(photo.string());
+  ASSERT_FALSE(temp.empty());
+  EXPECT_EQ(fs::path(temp).parent_path(), dir.path());
+  EXPECT_EQ(fs::file_size(temp), 0u);
+  EXPECT_NE(MakeTempPathBeside(photo.string()), temp);  // each call a new file
+  WriteFile(temp, "tagged");
+  ASSERT_TRUE(ReplaceWithTempFile(temp, photo.string()));
+  EXPECT_EQ(ReadFile(photo), "tagged");
+  EXPECT_FALSE(fs::exists(temp));
+  EXPECT_FALSE(ReplaceWithTempFile((dir / "gone.tmp").string(), photo.string()));
+  EXPECT_EQ(ReadFile(photo), "tagged");
+}
+
+}  // namespace
