@@ -1,0 +1,76 @@
+// A LOG of 1,000,000 records converted to GPX and to UTM (load and write), with the load alone for
+// comparison. Files go to a temporary folder that is removed at the end.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/Settings.h"
+#include "convert/Dispatcher.h"
+#include "convert/LogLoader.h"
+#include "convert/TrackRows.h"
+#include "demo/DemoTracks.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+constexpr int kPoints = 1000000;
+
+struct BenchLog {
+  fs::path dir;
+  std::string log;
+  bool ok = false;
+  BenchLog() {
+    dir = fs::temp_directory_path() / ("krv-bench-formats-" + std::to_string(getpid()));
+    fs::create_directories(dir / "out");
+    log = (dir / "long.TES").string();
+    // One long drive across Taiwan: sections every 200,000 points, a push point every 5,000.
+    const DemoTrackSpec spec{"bench", 2013, 5, 1, 0, 0, 0, 23.9739, 120.9820, kPoints, 1, 4, 10, 200, 0.002,
+                             200000, 5000, 53};
+    ok = WriteLogFile(log, MakeDemoTrack(spec));
+  }
+  ~BenchLog() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
+
+BenchLog& Log() {
+  static BenchLog b;
+  return b;
+}
+
+void Prepare(benchmark::State& state) {
+  if (!Log().ok) state.SkipWithError("cannot write the LOG file");
+  g_strOutputDir = (Log().dir / "out").string() + "/";
+  g_bZoneChosen = true;
+  g_strZoneText = "+8";
+}
+
+void Convert(benchmark::State& state, int type) {
+  Prepare(state);
+  for (auto _ : state) {
+    g_nLogPoints = 0;  // all records of the file
+    if (ConvertTrack(type, Log().log, 0) != CONV_OK) state.SkipWithError("conversion failed");
+  }
+  state.counters["points/s"] = benchmark::Counter(kPoints, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void LoadOnly(benchmark::State& state) {
+  Prepare(state);
+  for (auto _ : state) {
+    g_nLogPoints = 0;
+    if (LoadTrackRows(Log().log, FMT_UTM) != CONV_OK) state.SkipWithError("load failed");
+    ReleaseTrackRows();
+  }
+  state.counters["points/s"] = benchmark::Counter(kPoints, benchmark::Counter::kIsIterationInvariantRate);
+}
+}  // namespace
+
+BENCHMARK(LoadOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(Convert, Gpx, FMT_GPX)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(Convert, Utm, FMT_UTM)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(Convert, Twd67, FMT_TWD67)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+BENCHMARK_MAIN();
