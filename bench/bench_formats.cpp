@@ -26,8 +26,8 @@ struct BenchLog {
     fs::create_directories(dir / "out");
     log = (dir / "long.TES").string();
     // One long drive across Taiwan: sections every 200,000 points, a push point every 5,000.
-    const DemoTrackSpec spec{"bench", 2013, 5, 1, 0, 0, 0, 23.9739, 120.9820, kPoints, 1, 4, 10, 200, 0.002,
-                             200000, 5000, 53};
+    const DemoTrackSpec spec{"bench", 2013, 5, 1,  0,   0,     0,      23.9739, 120.9820,
+                             kPoints, 1,    4, 10, 200, 0.002, 200000, 5000,    53};
     ok = WriteLogFile(log, MakeDemoTrack(spec));
   }
   ~BenchLog() {

@@ -46,16 +46,18 @@ Motion MotionAt(size_t i) {
   if (i == 0) return m;
   const TrackRow& p = g_trackRows[i - 1];
   const TrackRow& r = g_trackRows[i];
-  const unsigned seconds = static_cast<unsigned>(SecondsBetween(r.FullYear(), r.month, r.day, r.hour, r.minute,
-                                                                r.second, p.FullYear(), p.month, p.day, p.hour,
-                                                                p.minute, p.second));
+  const unsigned seconds =
+      static_cast<unsigned>(SecondsBetween(r.FullYear(), r.month, r.day, r.hour, r.minute, r.second, p.FullYear(),
+                                           p.month, p.day, p.hour, p.minute, p.second));
   m.speed = static_cast<int>(SpeedKmh(p.lat, p.lon, r.lat, r.lon, seconds));
   if (g_bImperial) m.speed = static_cast<int>(m.speed / kKmPerMile);
   m.course = BearingDeg(p.lat, p.lon, r.lat, r.lon);
   return m;
 }
 
-void AppendF(std::string& out, double v) { AppendFixed(out, v, 6); }
+void AppendF(std::string& out, double v) {
+  AppendFixed(out, v, 6);
+}
 
 // <tag lat="%f" lon="%f">, ele and time lines of a point.
 void AppendPointHead(std::string& out, const char* tag, const TrackRow& r) {
@@ -143,8 +145,9 @@ ConvertResult WriteGpx(const std::string&) {
     AppendPointHead(text, "wpt", r);
     text += " <name>" + name + "</name>\n <desc>";
     AppendDescText(text, r, &motion);
-    text += "</desc>\n <sym>Waypoint</sym>\n <type>Other</type>\n<extensions>\n"
-            "<label xmlns=\"http://www.topografix.com/GPX/gpx_overlay/0/3\">\n<label_text>";
+    text +=
+        "</desc>\n <sym>Waypoint</sym>\n <type>Other</type>\n<extensions>\n"
+        "<label xmlns=\"http://www.topografix.com/GPX/gpx_overlay/0/3\">\n<label_text>";
     text += name + "</label_text>\n</label>\n</extensions>\n</wpt>\n";
     Flush(out, text);
   }

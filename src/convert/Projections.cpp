@@ -48,7 +48,9 @@ char UtmBandLetter(double latitudeDeg) {
   return static_cast<char>(67 + static_cast<int>(l + 80) / 8);
 }
 
-double UtmZoneCentralMeridian(int zone) { return (zone * 6 - 183) * kDegToRad; }
+double UtmZoneCentralMeridian(int zone) {
+  return (zone * 6 - 183) * kDegToRad;
+}
 
 double UtmMeridianArc(double phi) {
   const double n = kUtmN, n2 = n * n, n3 = n2 * n, n4 = n3 * n, n5 = n4 * n;
@@ -75,8 +77,7 @@ void UtmTransverseMercator(double phi, double lambda, double lambda0, double out
   out[0] = N * c * l + (N / 6) * c3 * (1 - t2 + nu2) * l3 +
            (N / 120) * c5 * (5 - 18 * t2 + t4 + 14 * nu2 - 58 * t2 * nu2) * l5 +
            (N / 5040) * c7 * (61 - 479 * t2 + 179 * t4 - t6) * l7;
-  out[1] = UtmMeridianArc(phi) + (t / 2) * N * c2 * l2 +
-           (t / 24) * N * c4 * (5 - t2 + 9 * nu2 + 4 * nu2 * nu2) * l4 +
+  out[1] = UtmMeridianArc(phi) + (t / 2) * N * c2 * l2 + (t / 24) * N * c4 * (5 - t2 + 9 * nu2 + 4 * nu2 * nu2) * l4 +
            (t / 720) * N * c6 * (61 - 58 * t2 + t4 + 270 * nu2 - 330 * t2 * nu2) * l6 +
            (t / 40320) * N * c8 * (1385 - 3111 * t2 + 543 * t4 - t6) * l8;
 }
@@ -97,8 +98,8 @@ double MeridianArc(double phi, double a, double e2) {
               (15 * e4 / 256 + 45 * e6 / 1024) * std::sin(4 * phi) - (35 * e6 / 3072) * std::sin(6 * phi));
 }
 
-void TransverseMercatorForward(double a, double e2, double ep2, double latOrigin, double centralMeridian,
-                               double k0, double* x, double* y) {
+void TransverseMercatorForward(double a, double e2, double ep2, double latOrigin, double centralMeridian, double k0,
+                               double* x, double* y) {
   const double lambda = *x * kDegToRad;
   const double phi = *y * kDegToRad;
   const double lambda0 = centralMeridian * kDegToRad;
@@ -112,9 +113,10 @@ void TransverseMercatorForward(double a, double e2, double ep2, double latOrigin
   const double A = (lambda - lambda0) * c;
   const double A2 = A * A, A3 = A2 * A, A4 = A3 * A, A5 = A4 * A, A6 = A5 * A;
   *x = k0 * N * (A + (1 - T + C) * A3 / 6 + (5 - 18 * T + T * T + 72 * C - 58 * ep2) * A5 / 120);
-  *y = k0 * (m - m0 +
-             N * t * (A2 / 2 + (5 - T + 9 * C + 4 * C * C) * A4 / 24 +
-                      (61 - 58 * T + T * T + 600 * C - 330 * ep2) * A6 / 720));
+  *y = k0 *
+       (m - m0 +
+        N * t *
+            (A2 / 2 + (5 - T + 9 * C + 4 * C * C) * A4 / 24 + (61 - 58 * T + T * T + 600 * C - 330 * ep2) * A6 / 720));
 }
 
 void ShiftWgs84ToTwd67(double* longitude, double* latitude, double* height) {

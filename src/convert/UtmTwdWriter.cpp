@@ -14,8 +14,8 @@ ConvertResult WriteUtmText(const std::string&) {
       [](std::string& text, const TrackRow& r) {
         double grid[2];
         const int zone = LatLonToUtm(r.lat * kPi / 180, r.lon * kPi / 180, UtmZoneOf(r.lon), grid);
-        AppendFormat(text, "%04d/%02d/%02d_%02d:%02d:%02d Easting:%f  Nourthing:%f Zone:%d %c\n", r.FullYear(),
-                     r.month, r.day, r.hour, r.minute, r.second, grid[0], grid[1], zone, UtmBandLetter(r.lat));
+        AppendFormat(text, "%04d/%02d/%02d_%02d:%02d:%02d Easting:%f  Nourthing:%f Zone:%d %c\n", r.FullYear(), r.month,
+                     r.day, r.hour, r.minute, r.second, grid[0], grid[1], zone, UtmBandLetter(r.lat));
       });
 }
 

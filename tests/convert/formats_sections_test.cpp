@@ -17,7 +17,9 @@ struct SectionCase {
   std::vector<std::string> files;
 };
 
-void PrintTo(const SectionCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const SectionCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class FormatSections : public krvtest::CoreTest, public ::testing::WithParamInterface<SectionCase> {
  protected:
@@ -74,10 +76,14 @@ const SectionCase kSingleFile[] = {
 const SectionCase kPerSection[] = {
     {"OziPlt", FMT_OZI_PLT, "OZI_", {"OZI_20130325115958.plt", "OZI_20130325173000.plt", "OZI_20130326000509.plt"}},
     {"Utm", FMT_UTM, "UTM_", {"UTM_20130325195958.txt", "UTM_20130326013000.txt", "UTM_20130326080509.txt"}},
-    {"Twd67", FMT_TWD67, "TWD67TM2_",
+    {"Twd67",
+     FMT_TWD67,
+     "TWD67TM2_",
      {"TWD67TM2_20130325195958.txt", "TWD67TM2_20130326013000.txt", "TWD67TM2_20130326080509.txt"}},
 };
-std::string CaseName(const ::testing::TestParamInfo<SectionCase>& info) { return info.param.what; }
+std::string CaseName(const ::testing::TestParamInfo<SectionCase>& info) {
+  return info.param.what;
+}
 
 INSTANTIATE_TEST_SUITE_P(SingleFile, FormatSections, ::testing::ValuesIn(kSingleFile), CaseName);
 INSTANTIATE_TEST_SUITE_P(PerSection, FormatSections, ::testing::ValuesIn(kPerSection), CaseName);

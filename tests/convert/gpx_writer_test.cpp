@@ -4,8 +4,8 @@
 #include "common/Settings.h"
 #include "common/Time.h"
 #include "convert/Dispatcher.h"
-#include "convert/GpxWriter.h"
 #include "convert/FormatsFixture.h"
+#include "convert/GpxWriter.h"
 
 namespace {
 
@@ -25,8 +25,8 @@ class GpxWriterTest : public krvtest::CoreTest {
   }
   void ExpectSchemaValid(const std::string& path) {
     ASSERT_TRUE(krvtest::HaveTool("xmllint"));
-    const krvtest::ToolResult r = krvtest::RunTool(
-        {"xmllint", "--noout", "--nonet", "--schema", krvtest::SchemaDir() + "/gpx-1.1.xsd", path});
+    const krvtest::ToolResult r =
+        krvtest::RunTool({"xmllint", "--noout", "--nonet", "--schema", krvtest::SchemaDir() + "/gpx-1.1.xsd", path});
     EXPECT_EQ(r.exitCode, 0) << r.err;
   }
 };
@@ -142,9 +142,8 @@ TEST_F(GpxWriterTest, TrackPointsAfterTheFirstCarrySpeedAndCourse) {
   const krvtest::GpxDoc doc = krvtest::ParseGpx(krvtest::ReadFile(outDir() + "sGPX_20130325100000.gpx"));
   ASSERT_EQ(doc.trks.size(), 1u);
   ASSERT_EQ(doc.trks[0].size(), 2u);
-  EXPECT_EQ(doc.trks[0][1].desc,
-            Format("Lat.=24.010000, Long.=121.000000, Alt.=10.000000m, Speed=%dKm/h, Course=0deg.",
-                   static_cast<int>(SpeedKmh(24.0, 121.0, 24.01, 121.0, 60))));
+  EXPECT_EQ(doc.trks[0][1].desc, Format("Lat.=24.010000, Long.=121.000000, Alt.=10.000000m, Speed=%dKm/h, Course=0deg.",
+                                        static_cast<int>(SpeedKmh(24.0, 121.0, 24.01, 121.0, 60))));
 }
 
 // Points at the poles and on the antimeridian: the bounds grown by the margin and a longitude of

@@ -109,13 +109,12 @@ TEST_F(OziPapagoTest, PapagoFileParsesAsCsv) {
   ASSERT_TRUE(krvtest::HaveTool("python3"));
   ASSERT_EQ(ConvertTrack(FMT_PAPAGO, logPath(), 0), CONV_OK);
   // One record per line, fields joined by '|', as Python's csv module splits them.
-  const krvtest::ToolResult r = krvtest::RunTool(
-      {"/usr/bin/python3", "-c",
-       "import csv, sys\n"
-       "with open(sys.argv[1], newline='') as f:\n"
-       "    for row in csv.reader(f, strict=True):\n"
-       "        print('|'.join(row))\n",
-       (tmp / "PPG_20130325195958.txt").string()});
+  const krvtest::ToolResult r = krvtest::RunTool({"/usr/bin/python3", "-c",
+                                                  "import csv, sys\n"
+                                                  "with open(sys.argv[1], newline='') as f:\n"
+                                                  "    for row in csv.reader(f, strict=True):\n"
+                                                  "        print('|'.join(row))\n",
+                                                  (tmp / "PPG_20130325195958.txt").string()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const auto rows = krvtest::SplitLines(r.out, "\n");
   ASSERT_EQ(rows.size(), 1 + records.size());
