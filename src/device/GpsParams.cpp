@@ -20,20 +20,36 @@ bool UbxChecksum(GpsParamsImage& p, unsigned slot) {
   return true;
 }
 
-bool UbxChecksum(unsigned slot) { return UbxChecksum(GpsParams, slot); }
+bool UbxChecksum(unsigned slot) {
+  return UbxChecksum(GpsParams, slot);
+}
 
 void MakeDefaultUbxFrame(GpsParamsImage& p, unsigned slot) {
   const uint8_t* frame = DefaultUbxFrame(slot);
   if (frame) std::memcpy(p.slot(slot), frame, kUbxSlots[slot].size);
 }
 
-void MakeDefaultUbxGll() { MakeDefaultUbxFrame(GpsParams, UBX_SLOT_GLL); }
-void MakeDefaultUbxVtg() { MakeDefaultUbxFrame(GpsParams, UBX_SLOT_VTG); }
-void MakeDefaultUbxZda() { MakeDefaultUbxFrame(GpsParams, UBX_SLOT_ZDA); }
-void MakeDefaultUbxNavx5() { MakeDefaultUbxFrame(GpsParams, UBX_SLOT_NAVX5); }
-void MakeDefaultUbxNav5() { MakeDefaultUbxFrame(GpsParams, UBX_SLOT_NAV5); }
-void MakeDefaultUbxTp() { MakeDefaultUbxFrame(GpsParams, UBX_SLOT_TP); }
-void MakeDefaultUbxSbas() { MakeDefaultUbxFrame(GpsParams, UBX_SLOT_SBAS); }
+void MakeDefaultUbxGll() {
+  MakeDefaultUbxFrame(GpsParams, UBX_SLOT_GLL);
+}
+void MakeDefaultUbxVtg() {
+  MakeDefaultUbxFrame(GpsParams, UBX_SLOT_VTG);
+}
+void MakeDefaultUbxZda() {
+  MakeDefaultUbxFrame(GpsParams, UBX_SLOT_ZDA);
+}
+void MakeDefaultUbxNavx5() {
+  MakeDefaultUbxFrame(GpsParams, UBX_SLOT_NAVX5);
+}
+void MakeDefaultUbxNav5() {
+  MakeDefaultUbxFrame(GpsParams, UBX_SLOT_NAV5);
+}
+void MakeDefaultUbxTp() {
+  MakeDefaultUbxFrame(GpsParams, UBX_SLOT_TP);
+}
+void MakeDefaultUbxSbas() {
+  MakeDefaultUbxFrame(GpsParams, UBX_SLOT_SBAS);
+}
 
 bool RepairGpsParams(GpsParamsImage& p) {
   bool repaired = false;

@@ -7,7 +7,9 @@ LogParamsImage LogParams;
 namespace {
 const bool kReset = RegisterGlobalsReset([] { LogParams = LogParamsImage{}; });
 
-bool InRange(unsigned v, unsigned lo, unsigned hi) { return v >= lo && v <= hi; }
+bool InRange(unsigned v, unsigned lo, unsigned hi) {
+  return v >= lo && v <= hi;
+}
 }  // namespace
 
 bool RepairLogParams(LogParamsImage& p) {

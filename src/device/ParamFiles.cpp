@@ -13,19 +13,30 @@ namespace {
 
 uint8_t* ImageBytes(int kind) {
   switch (kind) {
-    case PARAM_SYS: return SysParams.data();
-    case PARAM_LOG: return LogParams.data();
-    case PARAM_GPS: return GpsParams.data();
-    default: return nullptr;
+    case PARAM_SYS:
+      return SysParams.data();
+    case PARAM_LOG:
+      return LogParams.data();
+    case PARAM_GPS:
+      return GpsParams.data();
+    default:
+      return nullptr;
   }
 }
 
 void MarkWrittenByPc(int kind) {
   switch (kind) {
-    case PARAM_SYS: SysParams.setWrittenByPc(1); break;
-    case PARAM_LOG: LogParams.setWrittenByPc(1); break;
-    case PARAM_GPS: GpsParams.setWrittenByPc(1); break;
-    default: break;
+    case PARAM_SYS:
+      SysParams.setWrittenByPc(1);
+      break;
+    case PARAM_LOG:
+      LogParams.setWrittenByPc(1);
+      break;
+    case PARAM_GPS:
+      GpsParams.setWrittenByPc(1);
+      break;
+    default:
+      break;
   }
 }
 
@@ -33,23 +44,33 @@ void MarkWrittenByPc(int kind) {
 
 const char* ParamFileName(int kind) {
   switch (kind) {
-    case PARAM_SYS: return "SYS.BIN";
-    case PARAM_LOG: return "LOG.BIN";
-    case PARAM_GPS: return "GPS.BIN";
-    default: return "";
+    case PARAM_SYS:
+      return "SYS.BIN";
+    case PARAM_LOG:
+      return "LOG.BIN";
+    case PARAM_GPS:
+      return "GPS.BIN";
+    default:
+      return "";
   }
 }
 
 size_t ParamImageSize(int kind) {
   switch (kind) {
-    case PARAM_SYS: return SysParamsImage::kSize;
-    case PARAM_LOG: return LogParamsImage::kSize;
-    case PARAM_GPS: return GpsParamsImage::kSize;
-    default: return 0;
+    case PARAM_SYS:
+      return SysParamsImage::kSize;
+    case PARAM_LOG:
+      return LogParamsImage::kSize;
+    case PARAM_GPS:
+      return GpsParamsImage::kSize;
+    default:
+      return 0;
   }
 }
 
-std::string ParamSysDir() { return ResolveDevicePath(g_szStartDir, {g_strDeviceDir, "SYS"}); }
+std::string ParamSysDir() {
+  return ResolveDevicePath(g_szStartDir, {g_strDeviceDir, "SYS"});
+}
 
 std::string ParamFilePath(int kind) {
   if (ParamImageSize(kind) == 0) return {};

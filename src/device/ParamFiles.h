@@ -49,8 +49,8 @@ struct ParamValidation {
   // The product id is not the KRV-505's: nothing was checked or written. The window shows
   // kPidErrorMessage and ends with exit code 1.
   bool pidMismatch = false;
-  std::string infoLabel;         // "PID: %x    CID: %x" for label 1278 (also on a mismatch)
-  bool repaired[4] = {};         // by kind 1..3
+  std::string infoLabel;           // "PID: %x    CID: %x" for label 1278 (also on a mismatch)
+  bool repaired[4] = {};           // by kind 1..3
   std::vector<ParamWrite> writes;  // the rewrites done, in order (SYS, LOG, GPS, each if repaired)
 };
 // Checks and repairs the three images and rewrites each repaired file; before GPS.BIN is
@@ -62,7 +62,9 @@ ParamValidation ValidateParamImages();
 // "" for PARAM_OK and PARAM_ERR_KIND.
 std::string ParamReadMessage(int kind, ParamFileResult result);
 std::string ParamWriteMessage(int kind, ParamFileResult result);
-inline bool ParamMessageHasErrorIcon(int kind) { return kind == PARAM_SYS; }
+inline bool ParamMessageHasErrorIcon(int kind) {
+  return kind == PARAM_SYS;
+}
 inline constexpr const char* kParamMessageCaption = "ERROR";
 
 inline constexpr const char* kPidErrorMessage =

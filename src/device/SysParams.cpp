@@ -18,8 +18,12 @@ std::string SysParamsImage::TextBytes(size_t off) const {
   return std::string(p, strnlen(p, kSysTextFieldSize - 1));
 }
 
-std::string SysParamsImage::deviceNameText() const { return AnsiToCString(deviceNameBytes()); }
-std::string SysParamsImage::deviceInfoText() const { return AnsiToCString(deviceInfoBytes()); }
+std::string SysParamsImage::deviceNameText() const {
+  return AnsiToCString(deviceNameBytes());
+}
+std::string SysParamsImage::deviceInfoText() const {
+  return AnsiToCString(deviceInfoBytes());
+}
 
 bool SysParamsImage::SetText(size_t off, std::string_view utf8) {
   std::string ansi = WideToAnsi(utf8);

@@ -14,7 +14,7 @@ constexpr uint16_t kKrvProductId = 0x0505;
 
 constexpr uint32_t kSysHeadMarker = 0x11111111;
 constexpr uint32_t kSysTailMarker = 0x22222222;
-constexpr int32_t kNoPassword = -1;  // `password` when no PIN is set
+constexpr int32_t kNoPassword = -1;       // `password` when no PIN is set
 constexpr size_t kSysTextFieldSize = 20;  // deviceName, deviceInfo: 19 bytes and a NUL
 
 // The PIN scramble: the stored `password` is PIN * multiplier + offset in 32-bit unsigned

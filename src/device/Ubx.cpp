@@ -33,16 +33,13 @@ constexpr std::array<uint8_t, Size> Frame(uint8_t cls, uint8_t id, std::initiali
 constexpr auto kGll = Frame<16>(0x06, 0x01, {0xF0, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}, 0x01, 0x2B);
 constexpr auto kVtg = Frame<16>(0x06, 0x01, {0xF0, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}, 0x05, 0x47);
 constexpr auto kZda = Frame<16>(0x06, 0x01, {0xF0, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, 0x07, 0x5B);
-constexpr auto kNavx5 = Frame<48>(0x06, 0x23,
-                                  {0x00, 0x00, 0x4C, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0x10, 0x14, 0x00},
-                                  0xCA, 0xF9);
-constexpr auto kNav5 = Frame<44>(0x06, 0x24,
-                                 {0xFF, 0xFF, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x10, 0x27, 0x00, 0x00,
-                                  0x05, 0x00, 0xFA, 0x00, 0xFA, 0x00, 0x64, 0x00, 0x2C, 0x01, 0x1C, 0x00},
+constexpr auto kNavx5 = Frame<48>(
+    0x06, 0x23, {0x00, 0x00, 0x4C, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0x10, 0x14, 0x00}, 0xCA, 0xF9);
+constexpr auto kNav5 = Frame<44>(0x06, 0x24, {0xFF, 0xFF, 0x00, 0x03, 0x00, 0x00, 0x00, 0x00, 0x10, 0x27, 0x00, 0x00,
+                                              0x05, 0x00, 0xFA, 0x00, 0xFA, 0x00, 0x64, 0x00, 0x2C, 0x01, 0x1C, 0x00},
                                  0x2C, 0x98);
-constexpr auto kTp = Frame<28>(0x06, 0x07,
-                               {0x40, 0x42, 0x0F, 0x00, 0x00, 0x35, 0x0C, 0x00, 0x01, 0x01, 0x00, 0x00, 0x32, 0x00,
-                                0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
+constexpr auto kTp = Frame<28>(0x06, 0x07, {0x40, 0x42, 0x0F, 0x00, 0x00, 0x35, 0x0C, 0x00, 0x01, 0x01,
+                                            0x00, 0x00, 0x32, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00},
                                0x27, 0x47);
 constexpr auto kSbas = Frame<16>(0x06, 0x16, {0x00, 0x03, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00}, 0x2A, 0xB1);
 
@@ -79,27 +76,43 @@ bool CheckUbxMessage(const uint8_t frame[], uint16_t slotSize) {
 
 const uint8_t* DefaultUbxFrame(unsigned slot) {
   switch (slot) {
-    case UBX_SLOT_GLL: return kGll.data();
-    case UBX_SLOT_VTG: return kVtg.data();
-    case UBX_SLOT_ZDA: return kZda.data();
-    case UBX_SLOT_NAVX5: return kNavx5.data();
-    case UBX_SLOT_NAV5: return kNav5.data();
-    case UBX_SLOT_TP: return kTp.data();
-    case UBX_SLOT_SBAS: return kSbas.data();
-    default: return nullptr;
+    case UBX_SLOT_GLL:
+      return kGll.data();
+    case UBX_SLOT_VTG:
+      return kVtg.data();
+    case UBX_SLOT_ZDA:
+      return kZda.data();
+    case UBX_SLOT_NAVX5:
+      return kNavx5.data();
+    case UBX_SLOT_NAV5:
+      return kNav5.data();
+    case UBX_SLOT_TP:
+      return kTp.data();
+    case UBX_SLOT_SBAS:
+      return kSbas.data();
+    default:
+      return nullptr;
   }
 }
 
 uint8_t* UbxEditCopies::payload(unsigned slot) {
   switch (slot) {
-    case UBX_SLOT_GLL: return gll.data();
-    case UBX_SLOT_VTG: return vtg.data();
-    case UBX_SLOT_ZDA: return zda.data();
-    case UBX_SLOT_NAVX5: return navx5.data();
-    case UBX_SLOT_NAV5: return nav5.data();
-    case UBX_SLOT_TP: return tp.data();
-    case UBX_SLOT_SBAS: return sbas.data();
-    default: return nullptr;
+    case UBX_SLOT_GLL:
+      return gll.data();
+    case UBX_SLOT_VTG:
+      return vtg.data();
+    case UBX_SLOT_ZDA:
+      return zda.data();
+    case UBX_SLOT_NAVX5:
+      return navx5.data();
+    case UBX_SLOT_NAV5:
+      return nav5.data();
+    case UBX_SLOT_TP:
+      return tp.data();
+    case UBX_SLOT_SBAS:
+      return sbas.data();
+    default:
+      return nullptr;
   }
 }
 
@@ -107,7 +120,9 @@ const uint8_t* UbxEditCopies::payload(unsigned slot) const {
   return const_cast<UbxEditCopies*>(this)->payload(slot);
 }
 
-uint8_t UbxEditCopies::outputRate(unsigned slot) const { return slot <= UBX_SLOT_ZDA ? payload(slot)[3] : 0; }
+uint8_t UbxEditCopies::outputRate(unsigned slot) const {
+  return slot <= UBX_SLOT_ZDA ? payload(slot)[3] : 0;
+}
 
 void UbxEditCopies::setOutputRate(unsigned slot, uint8_t v) {
   if (slot <= UBX_SLOT_ZDA) payload(slot)[3] = v;

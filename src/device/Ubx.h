@@ -31,7 +31,13 @@ struct UbxSlot {
   size_t payloadSize() const { return size - kUbxFrameOverhead; }
 };
 constexpr std::array<UbxSlot, kUbxSlotCount> kUbxSlots = {{
-    {22, 16}, {38, 16}, {54, 16}, {70, 48}, {118, 44}, {162, 28}, {190, 16},
+    {22, 16},
+    {38, 16},
+    {54, 16},
+    {70, 48},
+    {118, 44},
+    {162, 28},
+    {190, 16},
 }};
 
 // True when the `slotSize` bytes at `frame` hold one valid UBX frame that fills them exactly:

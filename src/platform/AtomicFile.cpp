@@ -84,7 +84,9 @@ AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data,
   return f.Commit() ? AtomicWriteResult::Ok : AtomicWriteResult::WriteFailed;
 }
 
-AtomicFile::~AtomicFile() { Abort(); }
+AtomicFile::~AtomicFile() {
+  Abort();
+}
 
 bool AtomicFile::Open(const std::string& target) {
   Abort();

@@ -47,8 +47,8 @@ TEST_F(ParamChecksTest, SysFieldsOutsideTheirRangeGetTheirRepairValue) {
        -1400, false},
       {"zone 1401", 141, 2, [](auto& p) { p.setZoneHundredths(1401); }, [](auto& p) { return p.zoneHundredths(); }, 0,
        true},
-      {"zone -1401", 141, 2, [](auto& p) { p.setZoneHundredths(-1401); }, [](auto& p) { return p.zoneHundredths(); },
-       0, true},
+      {"zone -1401", 141, 2, [](auto& p) { p.setZoneHundredths(-1401); }, [](auto& p) { return p.zoneHundredths(); }, 0,
+       true},
       {"setting57 3", 57, 1, [](auto& p) { p.setSetting57(3); }, [](auto& p) { return p.setting57(); }, 1, true},
       {"setting57 10", 57, 1, [](auto& p) { p.setSetting57(10); }, [](auto& p) { return p.setting57(); }, 10, false},
       {"setting57 0", 57, 1, [](auto& p) { p.setSetting57(0); }, [](auto& p) { return p.setting57(); }, 1, true},
@@ -99,17 +99,17 @@ TEST_F(ParamChecksTest, LogFieldsOutsideTheirRangeGetTheirRepairValue) {
       {"method 16", [](auto& p) { p.setLogMethod(16); }, [](auto& p) { return p.logMethod(); }, 1, true},
       {"time 0", [](auto& p) { p.setTimeIntervalSeconds(0); }, [](auto& p) { return p.timeIntervalSeconds(); }, 5,
        true},
-      {"time 65535", [](auto& p) { p.setTimeIntervalSeconds(65535); },
-       [](auto& p) { return p.timeIntervalSeconds(); }, 65535, false},
+      {"time 65535", [](auto& p) { p.setTimeIntervalSeconds(65535); }, [](auto& p) { return p.timeIntervalSeconds(); },
+       65535, false},
       {"heading 0", [](auto& p) { p.setHeadingDegrees(0); }, [](auto& p) { return p.headingDegrees(); }, 10, true},
       {"heading 180", [](auto& p) { p.setHeadingDegrees(180); }, [](auto& p) { return p.headingDegrees(); }, 10, true},
-      {"high band 3601", [](auto& p) { p.setHighBandSeconds(3601); }, [](auto& p) { return p.highBandSeconds(); },
-       10, true},
+      {"high band 3601", [](auto& p) { p.setHighBandSeconds(3601); }, [](auto& p) { return p.highBandSeconds(); }, 10,
+       true},
       {"middle band 0", [](auto& p) { p.setMiddleBandSeconds(0); }, [](auto& p) { return p.middleBandSeconds(); }, 8,
        true},
       {"low band 0", [](auto& p) { p.setLowBandSeconds(0); }, [](auto& p) { return p.lowBandSeconds(); }, 5, true},
-      {"lowest band 3600", [](auto& p) { p.setLowestBandSeconds(3600); },
-       [](auto& p) { return p.lowestBandSeconds(); }, 3600, false},
+      {"lowest band 3600", [](auto& p) { p.setLowestBandSeconds(3600); }, [](auto& p) { return p.lowestBandSeconds(); },
+       3600, false},
       {"lowest band 0", [](auto& p) { p.setLowestBandSeconds(0); }, [](auto& p) { return p.lowestBandSeconds(); }, 2,
        true},
       {"distance 5001", [](auto& p) { p.setDistanceMetres(5001); }, [](auto& p) { return p.distanceMetres(); }, 100,
@@ -130,9 +130,9 @@ TEST_F(ParamChecksTest, LogFieldsOutsideTheirRangeGetTheirRepairValue) {
 
 TEST_F(ParamChecksTest, OneBadSpeedLimitResetsAllFiveAndNothingElse) {
   const std::function<void(LogParamsImage&)> bad[] = {
-      [](auto& p) { p.setHighSpeed(2001); },  [](auto& p) { p.setHighestSpeed(4); },
+      [](auto& p) { p.setHighSpeed(2001); },    [](auto& p) { p.setHighestSpeed(4); },
       [](auto& p) { p.setHighestSpeed(2003); }, [](auto& p) { p.setMiddleSpeed(2); },
-      [](auto& p) { p.setLowSpeed(0); },      [](auto& p) { p.setLowSpeed(1998); },
+      [](auto& p) { p.setLowSpeed(0); },        [](auto& p) { p.setLowSpeed(1998); },
   };
   for (size_t i = 0; i < std::size(bad); ++i) {
     SCOPED_TRACE(i);

@@ -32,7 +32,7 @@ void FillPattern(std::string& bytes, const Range* ranges, size_t n) {
 }
 
 ino_t Inode(const fs::path& p) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
@@ -112,9 +112,9 @@ TEST_F(ParamFilesTest, ValidFilesAreNeitherRepairedNorWritten) {
 }
 
 TEST_F(ParamFilesTest, RepairsInAllThreeFilesGiveThreeWritesInFileOrderAndKeepReservedBytes) {
-  sys[143] = 9;                  // language
-  log[4] = 7;                    // logType
-  gps[118 + 44 - 1] ^= 0x01;     // CK_B of slot 4
+  sys[143] = 9;               // language
+  log[4] = 7;                 // logType
+  gps[118 + 44 - 1] ^= 0x01;  // CK_B of slot 4
   Save();
   ReadAll();
   const ParamValidation v = ValidateParamImages();
@@ -182,8 +182,7 @@ TEST_F(ParamFilesTest, GpsSlotsThatFailTheFrameCheckGetTheirDefaultFrame) {
       {"checksum byte", UBX_SLOT_NAV5, [](uint8_t* f) { f[43] ^= 0x40; }},
       {"length places checksum outside", UBX_SLOT_GLL, [](uint8_t* f) { f[4] = 9; }},
       {"huge length", UBX_SLOT_TP, [](uint8_t* f) { f[4] = 0xFF, f[5] = 0xFF; }},
-      {"shorter frame with its own valid checksum",
-       UBX_SLOT_NAVX5,
+      {"shorter frame with its own valid checksum", UBX_SLOT_NAVX5,
        [](uint8_t* f) {
          f[4] = 38;
          UbxFletcher(f, 38, &f[44], &f[45]);

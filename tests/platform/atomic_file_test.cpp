@@ -43,7 +43,7 @@ TEST(AtomicFile, ReplacesTheWholeFileAndKeepsItsMode) {
   const std::string fresh = "new content";
   ASSERT_EQ(WriteFileAtomically(target.string(), fresh.data(), fresh.size()), AtomicWriteResult::Ok);
   EXPECT_EQ(ReadFile(target), fresh);
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_EQ(ListFiles(dir.path()), std::vector<std::string>{"SYS.BIN"});

@@ -15,8 +15,10 @@ TEST(FileLookup, ExactCaseWinsThenAnyCase) {
     const char* name;
     const char* found;
   } cases[] = {
-      {"KRV505", "KRV505"}, {"krv505", "krv505"}, {"Krv505", "KRV505"},  // name order picks the upper case
-      {"MISSING", ""},      {"", ""},             {"..", ""},
+      {"KRV505", "KRV505"}, {"krv505", "krv505"},
+      {"Krv505", "KRV505"},  // name order picks the upper case
+      {"MISSING", ""},      {"", ""},
+      {"..", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(FindNameInDir(dir.str(), c.name), c.found) << c.name;
   EXPECT_EQ(ResolveDevicePath(dir.str(), {"KRV505", "SYS", "SYS.BIN"}), (dir / "KRV505" / "sys" / "Sys.Bin").string());
