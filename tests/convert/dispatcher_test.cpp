@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/Settings.h"
+#include "convert/ConvertCommon.h"
+#include "convert/ConvertTypes.h"
+#include "convert/Dispatcher.h"
+#include "convert/TrackRows.h"
+#include "support/TestSupport.h"
+
+// Allocation failures on demand (defined in loader_test.cpp).
+namespace allocfail {
+void Arm(long nth, size_t atLeast);
+void Disarm();
+}  // namespace allocfail
+
+namespace {
+
+namespace fs = std::filesystem;
+using krvtest::ReadFile;
+using krvtest::Rec;
+
+class DispatcherTest : public krvtest::CoreTest {
+ protected:
+  void TearDown() override {
+    allocfail::Disarm();
+    CoreTest::TearDown();
+  }
+  std::string Log(const std::vector<TesRecord>& records, const std::string& name = "t.TES") {
+    fs::create_directories(tmp / "log");
+    krvtest::WriteLog(tmp / "log" / name, records);
+    g_nLogPoints = static_cast<int>(records.size());
+    return (tmp / "log" / name).string();
+  }
+  void ChooseZone(const char* text) {
+    g_bZoneChosen = true;
+    g_strZoneText = text;
+  }
+};
+
+std::vector<TesRecord> Track() {
+  return {Rec(2013, 3, 25, 18, 20, 30, 25.033, 121.5654, 20, TES_FLAG_NEW_TRACK),
+          Rec(2013, 3, 25, 18, 20, 35, 25.0331, 121.5655, 21)};
+}
+
+TEST_F(DispatcherTest, NmeaInUtcAndCsvInTheUsersZone) {
+  ChooseZone("+8");
+  const std::string log = Log(Track());
+  ASSERT_EQ(ConvertTrack(FMT_NMEA, log, 0), CONV_OK);
+  EXPECT_DOUBLE_EQ(g_dZoneHours, 8) << "the user's zone is back after a UTC format";
+  EXPECT_EQ(g_strZoneSuffix, "+08:00");
+  ASSERT_EQ(ConvertTrack(FMT_CSV, log, 0), CONV_OK);
+  EXPECT_DOUBLE_EQ(g_dZoneHours, 8);
+  // The same record: 18:20:30 UTC on the 25th is 02:20:30 on the 26th at +8.
+  EXPECT_EQ(krvtest::ListFiles(tmp.path(), "NMEA_"), std::vector<std::string>{"NMEA_20130325182030.nmea"});
+  EXPECT_EQ(krvtest::ListFiles(tmp.path(), "CSV_"), std::vector<std::string>{"CSV_20130326022030.csv"});
+  EXPECT_EQ(ReadFile(tmp / "NMEA_20130325182030.nmea").substr(0, 14), "$GPRMC,182030,");
+  EXPECT_NE(ReadFile(tmp / "CSV_20130326022030.csv").find(",03/26/2013 02:20:30 AM,"), std::string::npos);
+  EXPECT_TRUE(g_trackRows.empty()) << "the rows go with the conversion";
+}
+
+TEST_F(DispatcherTest, ZoneIsRestoredWhenAUtcConversionFails) {
+  ChooseZone("-3.5");
+  EXPECT_EQ(ConvertTrack(FMT_NMEA, (tmp / "missing.TES").string(), 0), CONV_ERR_OPEN_SOURCE);
+  EXPECT_DOUBLE_EQ(g_dZoneHours, -3.5);
+  EXPECT_EQ(g_strZoneSuffix, "-03:30");
+  g_strOutputDir = (tmp / "none").string() + "/";
+  EXPECT_EQ(ConvertTrack(FMT_NMEA, Log(Track()), 0), CONV_ERR_OPEN_TARGET);
+  EXPECT_DOUBLE_EQ(g_dZoneHours, -3.5);
+}
+
+TEST_F(DispatcherTest, EachWriterRunsInTheTimeOfItsFormat) {
+  const struct {
+    int type;
+    RowTime time;
+  } table[] = {{FMT_GOOGLE_MAPS, RowTime::Local}, {FMT_GOOGLE_EARTH, RowTime::Local},
+               {FMT_VIRTUAL_EARTH, RowTime::Local}, {FMT_TK2, RowTime::UtcRowsLocalZone},
+               {FMT_OZI_PLT, RowTime::Utc},       {FMT_PAPAGO, RowTime::Local},
+               {FMT_GPX, RowTime::Utc},           {FMT_NMEA, RowTime::Utc},
+               {FMT_CSV, RowTime::Local},         {FMT_UTM, RowTime::Local},
+               {FMT_TWD67, RowTime::Local}};
+  for (const auto& row : table) {
+    const WriterEntry* w = FindWriter(row.type);
+    if (!w) continue;  // not written yet: ConvertTrack answers CONV_ERR_UNKNOWN_TARGET
+    EXPECT_EQ(w->type, row.type);
+    EXPECT_EQ(static_cast<int>(w->time), static_cast<int>(row.time)) << row.type;
+  }
+  ASSERT_NE(FindWriter(FMT_NMEA), nullptr);
+  ASSERT_NE(FindWriter(FMT_CSV), nullptr);
+}
+
+TEST_F(DispatcherTest, UtcFormatsLeaveTheUsersZoneInForce) {
+  const std::string log = Log(Track());
+  for (int type : {FMT_TK2, FMT_OZI_PLT, FMT_GPX, FMT_NMEA}) {
+    if (!FindWriter(type)) continue;
+    ChooseZone("+5.75");
+    EXPECT_EQ(ConvertTrack(type, log, 0), CONV_OK) << type;
+    EXPECT_DOUBLE_EQ(g_dZoneHours, 5.75) << type;
+    EXPECT_EQ(g_strZoneSuffix, "+05:45") << type;
+  }
+}
+
+TEST_F(DispatcherTest, TypesOutsideTheTableNeverTouchTheLog) {
+  for (int type : {0, -1, 12, 13, 14, int{FMT_GOOGLE_MAPS_ZIP}, int{FMT_VIRTUAL_EARTH_ZIP}, 99}) {
+    EXPECT_EQ(ConvertTrack(type, (tmp / "missing.TES").string(), 0), CONV_ERR_UNKNOWN_TARGET) << type;
+    EXPECT_EQ(FindWriter(type), nullptr) << type;
+  }
+  EXPECT_STREQ(ConvertResultMessage(CONV_ERR_UNKNOWN_TARGET), "Target Type Error: Unknown Target format!");
+}
+
+// Every result a conversion can end with, reached the way a user would reach it, and its text.
+TEST_F(DispatcherTest, EveryResultAndItsMessage) {
+  const std::string good = Log(Track(), "good.TES");
+  TesRecord bad = Rec(2013, 3, 25, 10, 0, 0, 25, 121);
+  bad.time = 0;
+  const std::string badLog = Log({bad, bad}, "bad.TES");
+  krvtest::WriteFile(tmp / "log" / "short.TES", std::string(15, '\x01'));
+  const std::string fifo = (tmp / "log" / "pipe.TES").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int fifoWriter = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(fifoWriter, 0);
+
+  struct Case {
+    const char* what;
+    int type;
+    std::string log;
+    int points;
+    bool outputMissing;
+    bool outOfMemory;
+    ConvertResult result;
+    const char* message;
+  } cases[] = {
+      {"success", FMT_CSV, good, 2, false, false, CONV_OK, ""},
+      {"missing_log", FMT_NMEA, (tmp / "log" / "none.TES").string(), 2, false, false, CONV_ERR_OPEN_SOURCE,
+       "Open source file fail, please try again!"},
+      {"pipe", FMT_NMEA, fifo, 2, false, false, CONV_ERR_SEEK_SOURCE, "Access source file fail, please try again!"},
+      {"short_log", FMT_CSV, (tmp / "log" / "short.TES").string(), 0, false, false, CONV_ERR_READ_SOURCE,
+       "Read source file fail, please try again!"},
+      {"log_shrank", FMT_CSV, good, 3, false, false, CONV_ERR_READ_SOURCE, "Read source file fail, please try again!"},
+      {"no_output_folder", FMT_CSV, good, 2, true, false, CONV_ERR_OPEN_TARGET,
+       "Open target file fail, please try again!"},
+      {"no_usable_record", FMT_NMEA, badLog, 2, false, false, CONV_ERR_LOG_DATA,
+       "Log Data Error!! Please re-load LOG data again!"},
+      {"unknown_type", 12, good, 2, false, false, CONV_ERR_UNKNOWN_TARGET, "Target Type Error: Unknown Target format!"},
+      {"out_of_memory", FMT_CSV, good, 2, false, true, CONV_ERR_FAILED, "Convert Failed!"},
+  };
+  for (const Case& c : cases) {
+    g_nLogPoints = c.points;
+    g_strOutputDir = c.outputMissing ? (tmp / "none").string() + "/" : outDir();
+    if (c.outOfMemory) allocfail::Arm(1, 32);  // the LOG bytes: 2 records of 16
+    const ConvertResult r = ConvertTrack(c.type, c.log, 0);
+    allocfail::Disarm();
+    EXPECT_EQ(r, c.result) << c.what;
+    EXPECT_STREQ(ConvertResultMessage(r), c.message) << c.what;
+    EXPECT_TRUE(g_trackRows.empty()) << c.what;
+  }
+  close(fifoWriter);
+  for (int other : {-1, 8, 99}) EXPECT_STREQ(ConvertResultMessage(other), "Convert Failed!") << other;
+}
+
+TEST(TargetFormatText, ComboTexts) {
+  const char* texts[] = {"1. Google Maps (*.html)", "2. Google Earth (*.kmz)", "3. Virtual Earth (*.htm)",
+                         "4. Voyaluma (*.tk2)",     "5. OziExplorer (*.plt)",  "6. PaPaGo (*.txt)",
+                         "7. GPX (*.gpx)",          "8. NMEA (*.nmea)",        "9. Excel (*.csv)",
+                         "10. UTM (*.txt)",         "11. TWD67TM2 (*.txt)"};
+  for (int t = 1; t <= 11; ++t) EXPECT_STREQ(TargetFormatText(t), texts[t - 1]);
+  for (int t : {0, 12, 15, 16, -1}) EXPECT_STREQ(TargetFormatText(t), "");
+}
+
+// Sets TZ for the scope and puts the previous value back.
+class TzScope {
+ public:
+  explicit TzScope(const char* tz) {
+    const char* old = std::getenv("TZ");
+    m_had = old != nullptr;
+    if (old) m_old = old;
+    setenv("TZ", tz, 1);
+    tzset();
+  }
+  ~TzScope() {
+    if (m_had) setenv("TZ", m_old.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  bool m_had = false;
+  std::string m_old;
+};
+
+TEST_F(DispatcherTest, ZoneFromTheChosenTextOrTheComputersStandardTime) {
+  const struct {
+    const char* text;
+    double hours;
+    const char* suffix;
+  } chosen[] = {{"+8", 8, "+08:00"},       {"-5.75", -5.75, "-05:45"}, {"-3.5", -3.5, "-03:30"},
+                {"+14", 14, "+14:00"},     {"-14", -14, "-14:00"},     {"+0", 0, "+00:00"},
+                {"13.5 h", 13.5, "+13:30"}, {"", 0, "+00:00"},         {"-0.5", -0.5, "-00:30"}};
+  for (const auto& c : chosen) {
+    ChooseZone(c.text);
+    RefreshZoneOffset();
+    EXPECT_DOUBLE_EQ(g_dZoneHours, c.hours) << c.text;
+    EXPECT_EQ(g_strZoneSuffix, c.suffix) << c.text;
+  }
+  g_bZoneChosen = false;
+  const struct {
+    const char* tz;
+    double before;
+    double hours;
+  } computer[] = {{"Asia/Kolkata", 0, 5.5},
+                  {"America/St_Johns", 0, -3.5},
+                  {"Europe/Berlin", 0, 1},  // standard time, summer or not
+                  {"Asia/Kathmandu", 0, 5.75},
+                  {"UTC", 8, 8}};  // no bias: the zone stays as it was
+  for (const auto& c : computer) {
+    TzScope tz(c.tz);
+    g_dZoneHours = c.before;
+    RefreshZoneOffset();
+    EXPECT_DOUBLE_EQ(g_dZoneHours, c.hours) << c.tz;
+  }
+}
+
+TEST(GrowBoundingBox, WidensByTheMarginOnlyWhenStrictlyBeyond) {
+  const double m = 0.0002778;
+  double maxLat = 25 + m, maxLon = 121 + m, minLat = 25 - m, minLon = 121 - m;
+  GrowBoundingBox(maxLat, maxLon, minLat, minLon, 25, 121);
+  EXPECT_EQ(maxLat, 25 + m);
+  EXPECT_EQ(minLon, 121 - m);
+  GrowBoundingBox(maxLat, maxLon, minLat, minLon, 25.5, 120.5);
+  EXPECT_EQ(maxLat, 25.5 + m);
+  EXPECT_EQ(maxLon, 121 + m);
+  EXPECT_EQ(minLat, 25 - m);
+  EXPECT_EQ(minLon, 120.5 - m);
+  GrowBoundingBox(maxLat, maxLon, minLat, minLon, -1, 179);
+  EXPECT_EQ(minLat, -1 - m);
+  EXPECT_EQ(maxLon, 179 + m);
+}
+
+TEST(SecondsToHms, DurationsTable) {
+  const struct {
+    unsigned s;
+    int d, h, m, sec;  // as SecondsToDhms splits them
+    int hoursOnly;     // hours of SecondsToHms
+  } cases[] = {{0, 0, 0, 0, 0, 0},           {59, 0, 0, 0, 59, 0},        {3599, 0, 0, 59, 59, 0},
+               {3600, 0, 1, 0, 0, 1},        {90061, 1, 1, 1, 1, 25},     {86399, 0, 23, 59, 59, 23},
+               {86400, 1, 0, 0, 0, 24},      {4294967295u, 49710, 6, 28, 15, 1193046}};
+  for (const auto& c : cases) {
+    int h = -1, m = -1, s = -1, d = -1;
+    SecondsToHms(c.s, h, m, s);
+    EXPECT_EQ(h, c.hoursOnly) << c.s;
+    EXPECT_EQ(m, c.m) << c.s;
+    EXPECT_EQ(s, c.sec) << c.s;
+    SecondsToDhms(c.s, d, h, m, s);
+    EXPECT_EQ(d, c.d) << c.s;
+    EXPECT_EQ(h, c.h) << c.s;
+    EXPECT_EQ(m, c.m) << c.s;
+    EXPECT_EQ(s, c.sec) << c.s;
+  }
+}
+
+TEST(OutputNameClaims, RepeatedNamesGetANumber) {
+  OutputNameClaims names;
+  EXPECT_EQ(names.Claim("NMEA_20130325102030.nmea"), "NMEA_20130325102030.nmea");
+  EXPECT_EQ(names.Claim("NMEA_20130325102030.nmea"), "NMEA_20130325102030_2.nmea");
+  EXPECT_EQ(names.Claim("NMEA_20130325102030.nmea"), "NMEA_20130325102030_3.nmea");
+  EXPECT_EQ(names.Claim("NMEA_20130325102031.nmea"), "NMEA_20130325102031.nmea");
+  EXPECT_EQ(names.Claim("GE.kml_x"), "GE.kml_x");
+  EXPECT_EQ(names.Claim("noext"), "noext");
+  EXPECT_EQ(names.Claim("noext"), "noext_2");
+  EXPECT_EQ(names.Claim("a_2.csv"), "a_2.csv");
+  EXPECT_EQ(names.Claim("a.csv"), "a.csv");
+  EXPECT_EQ(names.Claim("a.csv"), "a_3.csv") << "a_2.csv is taken already";
+}
+
+}  // namespace
