@@ -2,7 +2,7 @@
 // every language it is defined for has a text, each loader sets its whole group, the unit and
 // password forms follow their flags, the language-index rules hold, and every character of the
 // table is drawn with a real glyph by the installed fonts.
-#include "app/UiText.h"
+#include "common/UiText.h"
 
 #include <gtest/gtest.h>
 
@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "app/UiTextGeo.h"
-#include "app/UiTextMain.h"
+#include "common/UiTextGeo.h"
+#include "common/UiTextMain.h"
 #include "app/UiTextQt.h"
-#include "app/UiTextTools.h"
+#include "common/UiTextTools.h"
 #include "common/Settings.h"
 
 namespace {

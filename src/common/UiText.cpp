@@ -1,10 +1,10 @@
 // Loading a group: every row writes its slot (or copy), so a second load replaces every text of
 // the first. The per-window dispatchers hold the language-index rules in one place.
-#include "app/UiText.h"
+#include "common/UiText.h"
 
-#include "app/UiTextGeo.h"
-#include "app/UiTextMain.h"
-#include "app/UiTextTools.h"
+#include "common/UiTextGeo.h"
+#include "common/UiTextMain.h"
+#include "common/UiTextTools.h"
 #include "common/Settings.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // in English and the two Chinese languages only; the other languages load English.
 #pragma once
 
-#include "app/UiText.h"
+#include "common/UiText.h"
 
 // Mark window: list columns, then labels and buttons.
 extern const char *g_txtMarkColIcon, *g_txtMarkColLatitude, *g_txtMarkColLongitude, *g_txtMarkColAltitude,

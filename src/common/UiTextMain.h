@@ -3,7 +3,7 @@
 // the table (UTF-8, never owned) and is "" until LoadMainTexts runs; read it with UiText().
 #pragma once
 
-#include "app/UiText.h"
+#include "common/UiText.h"
 
 // The main window's controls (ids of the main window in the comments).
 extern const char* g_txtReferenceUnitGroup;  // 1202

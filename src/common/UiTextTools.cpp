@@ -1,6 +1,6 @@
 // The mark, shapefile and favourite-track groups of the text table. Every text here is fixed
 // wording: keep it byte for byte, trailing blanks and variant characters included.
-#include "app/UiTextTools.h"
+#include "common/UiTextTools.h"
 
 const char *g_txtMarkColIcon = "", *g_txtMarkColLatitude = "", *g_txtMarkColLongitude = "", *g_txtMarkColAltitude = "",
            *g_txtMarkColName = "", *g_txtMarkEditorGroup = "", *g_txtMarkIconList = "", *g_txtMarkLatitude = "",

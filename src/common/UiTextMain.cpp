@@ -1,7 +1,7 @@
 // The main group of the text table. Terms kept the same across each language: LOG data 軌跡資料 /
 // 轨迹资料 / LOG-Daten / ログデータ, track 軌跡 / 轨迹 / Track / トラック, point 記錄點 / 记录点 / Punkt /
 // ポイント, transfer 轉換 / 转换 / Übertragen / 変換, device 裝置 / 装置 / Gerät / 端末.
-#include "app/UiTextMain.h"
+#include "common/UiTextMain.h"
 
 const char *g_txtReferenceUnitGroup = "", *g_txtPasswordGroup = "", *g_txtNewPassword = "", *g_txtConfirmPassword = "",
            *g_txtPasswordButton = "", *g_txtGpsSettingGroup = "", *g_txtSetCaps = "", *g_txtOn = "", *g_txtOff = "",

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/UiText.h"
+#include "common/UiText.h"
 
 // Geotagging window: labels, check boxes, buttons, group boxes and combo entries.
 extern const char *g_txtGeoIgnoreTagged, *g_txtGeoBackup, *g_txtGeoThreeD, *g_txtGeoHybridMap, *g_txtGeoShowThumbnail,

@@ -2,7 +2,7 @@
 // (of a LOG file) 軌跡 / 轨迹 / LOG-Abschnitt / ログ区間, photo 照片 / 照片 / Foto / 写真, URL 網址 /
 // 网址 / URL / URL, report 報表 / 报表 / Bericht / レポート, journey (the "_J" charts) 里程 / 里程 /
 // Strecke / 行程.
-#include "app/UiTextGeo.h"
+#include "common/UiTextGeo.h"
 
 const char *g_txtGeoIgnoreTagged = "", *g_txtGeoBackup = "", *g_txtGeoThreeD = "", *g_txtGeoHybridMap = "",
            *g_txtGeoShowThumbnail = "", *g_txtGeoLoadPhotos = "", *g_txtGeoPhotoMap = "", *g_txtGeoPhotoTrackMap = "",
