@@ -1,15 +1,207 @@
 #include "app/KrvToolDlg.h"
 
+#include <QAction>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
-CKrvToolDlg::CKrvToolDlg(QWidget* parent) : QDialog(parent) {
+#include "app/UiGlobals.h"
+
+namespace {
+
+constexpr const char* kTabTexts[6] = {"LOG Data Manage", "LOG Data Transfer", "Device Setting",
+                                      "LOG Mode",        "GPS Behavior",      "GPS Parameter"};
+
+// A list view in list mode as the LOG and output lists are: Arial 14, pure blue, rows 160 px wide.
+QListWidget* MakeFileList(QWidget* parent, bool underline) {
+  auto* list = new QListWidget(parent);
+  list->setViewMode(QListView::ListMode);
+  list->setFlow(QListView::TopToBottom);
+  list->setWrapping(true);
+  list->setResizeMode(QListView::Adjust);
+  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list->setSortingEnabled(true);
+  list->setUniformItemSizes(true);
+  QFont font("Arial");
+  font.setPixelSize(14);
+  font.setUnderline(underline);
+  list->setFont(font);
+  QPalette pal = list->palette();
+  pal.setColor(QPalette::Text, QColor(0, 0, 255));
+  list->setPalette(pal);
+  list->setGridSize(QSize(160, QFontMetrics(font).height() + 4));
+  list->setContextMenuPolicy(Qt::CustomContextMenu);
+  return list;
+}
+
+}  // namespace
+
+CKrvToolDlg::CKrvToolDlg(QWidget* parent) : CTrayIconDialog(parent) {
   setWindowTitle("KRV_Tool");
+  setWindowFlags(Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
   auto* layout = new QVBoxLayout(this);
-  m_tab = new QTabWidget(this);
-  for (const char* caption : {"LOG Data Manage", "LOG Data Transfer", "Device Setting", "LOG Mode", "GPS Behavior",
-                              "GPS Parameter"})
-    m_tab->addTab(new QWidget(m_tab), caption);
-  layout->addWidget(m_tab);
+  BuildMenuBar();
+  layout->setMenuBar(m_menu);
+
+  m_tabs = new QTabWidget(this);
+  m_ctl.Add(IDC_TABS, m_tabs);
+  for (const char* caption : kTabTexts) m_tabs->addTab(new QWidget(m_tabs), caption);
+  layout->addWidget(m_tabs);
+  connect(m_tabs, &QTabWidget::currentChanged, this, [this] { OnTcnSelchangeTabs(); });
+
+  BuildLogManageTab(TabPage(0));
+
+  // The Transfer tab's output list and the hidden information label; the tab itself comes later.
+  auto* transfer = new QVBoxLayout(TabPage(1));
+  auto* output = MakeFileList(TabPage(1), true);
+  m_ctl.Add(IDC_OUTPUT_LIST, output);
+  transfer->addWidget(output);
+  auto* info = AddLabel(IDC_INFO_LABEL, "", TabPage(1));
+  info->hide();
+  transfer->addWidget(info);
+  auto* noAuto = new QCheckBox("No Auto Transfer to GM.", this);
+  m_ctl.Add(IDC_NO_AUTO_TRANSFER, noAuto);
+  noAuto->hide();
+
+  m_startTimer.setSingleShot(true);
+  m_startTimer.setInterval(kStartTimerMs);
+  connect(&m_startTimer, &QTimer::timeout, this, [this] { OnTimer(kStartTimerId); });
   resize(760, 560);
+}
+
+CKrvToolDlg::~CKrvToolDlg() {
+  m_watch.Stop();
+  if (g_hMainWnd == this) {
+    g_hMainWnd = nullptr;
+    g_pCtl = nullptr;
+    g_listLog = nullptr;
+    g_listOutput = nullptr;
+  }
+}
+
+void CKrvToolDlg::BuildMenuBar() {
+  m_menu = new QMenuBar(this);
+  auto add = [this](QMenu* menu, int id, const char* text, bool checkable = false) {
+    QAction* a = menu->addAction(QString::fromUtf8(text));
+    a->setData(id);
+    a->setCheckable(checkable);
+    connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
+  };
+  QMenu* lang = m_menu->addMenu("Language");
+  add(lang, ID_LANG_ENGLISH, "1.English", true);
+  add(lang, ID_LANG_ZH_TW, "2.繁體中文", true);
+  add(lang, ID_LANG_ZH_CN, "3.簡體中文", true);
+  add(lang, ID_LANG_GERMAN, "4.Deutsch", true);
+  add(lang, ID_LANG_JAPANESE, "5.日本語", true);
+  QMenu* tools = m_menu->addMenu("Additional_Tool");
+  add(tools, ID_TOOL_GEOTAG, "Geotagging / Report");
+  add(tools, ID_TOOL_SHAPEFILE, "GIS Shapefile Tool");
+  QMenu* help = m_menu->addMenu("Help");
+  add(help, ID_HELP_MANUAL, "User Manual");
+  add(help, ID_HELP_DOWNLOAD_VOYALUMA, "Download Voyaluma");
+  help->addSeparator();
+  add(help, ID_HELP_MSCHART, "MSCHART Register");
+  help->addSeparator();
+  add(help, ID_HELP_DOWNLOAD_TOOL, "Download latest KRV_Tool");
+}
+
+void CKrvToolDlg::BuildLogManageTab(QWidget* page) {
+  auto* outer = new QVBoxLayout(page);
+  auto* group = AddGroup(IDC_LOG_GROUP, "[ LOG Data Manage ]", page);
+  outer->addWidget(group);
+  auto* grid = new QGridLayout(group);
+  grid->addWidget(AddLabel(IDC_LOG_LIST_LABEL, "LOG Data LIST:", group), 0, 0);
+  auto* list = MakeFileList(group, false);
+  m_ctl.Add(IDC_LOG_LIST, list);
+  grid->addWidget(list, 1, 0);
+  auto* buttons = new QVBoxLayout;
+  for (auto [id, text] : {std::pair{IDC_CLEAR_ALL_LOG, "Clear All LOG DATA"},
+                          std::pair{IDC_COPY_ALL_LOG, "Copy All LOG DATA to..."},
+                          std::pair{IDC_ADD_LOG, "Add LOG DATA from..."}})
+    buttons->addWidget(AddButton(id, text, group));
+  buttons->addStretch();
+  grid->addLayout(buttons, 1, 1);
+  grid->setRowStretch(1, 1);
+  grid->setColumnStretch(0, 1);
+
+  connect(Ctl<QPushButton>(IDC_CLEAR_ALL_LOG), &QPushButton::clicked, this, [this] { OnBnClickedClearAllLog(); });
+  connect(Ctl<QPushButton>(IDC_COPY_ALL_LOG), &QPushButton::clicked, this, [this] { OnBnClickedCopyAllLog(); });
+  connect(Ctl<QPushButton>(IDC_ADD_LOG), &QPushButton::clicked, this, [this] { OnBnClickedAddLog(); });
+  connect(list, &QListWidget::customContextMenuRequested, this,
+          [this, list](const QPoint& pos) { OnNMRclickLogList(list->viewport()->mapToGlobal(pos)); });
+  connect(list, &QListWidget::itemSelectionChanged, this, [this] { OnLvnItemchangedLogList(); });
+  list->installEventFilter(this);
+}
+
+QWidget* CKrvToolDlg::TabPage(int index) const { return m_tabs->widget(index); }
+
+QListWidget* CKrvToolDlg::LogList() const { return Ctl<QListWidget>(IDC_LOG_LIST); }
+
+QAction* CKrvToolDlg::MenuAction(int id) const {
+  for (QAction* top : m_menu->actions())
+    if (QMenu* menu = top->menu())
+      for (QAction* a : menu->actions())
+        if (a->data().toInt() == id) return a;
+  return nullptr;
+}
+
+bool CKrvToolDlg::OnCommand(int id) {
+  switch (id) {
+    case ID_LOG_COPY_TO:
+      OnCommandCopyLogTo();
+      return true;
+    case ID_LOG_COPY_ALL_TO:
+      OnCommandCopyAllLogTo();
+      return true;
+    case ID_LOG_DELETE:
+      OnCommandDeleteLog();
+      return true;
+    case ID_LOG_DELETE_ALL:
+      OnCommandDeleteAllLog();
+      return true;
+    case ID_LOG_COPY_FROM:
+      OnCommandCopyLogFrom();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CKrvToolDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == LogList() && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    OnLvnKeydownLogList(key);
+    if (key == Qt::Key_Delete) return true;
+  }
+  return CTrayIconDialog::eventFilter(watched, event);
+}
+
+void CKrvToolDlg::ApplyTexts() {
+  // English for now; the text table's slots replace these literals.
+  for (int i = 0; i < 6; ++i) m_tabs->setTabText(i, kTabTexts[i]);
+  Ctl<QGroupBox>(IDC_LOG_GROUP)->setTitle("[ LOG Data Manage ]");
+  Ctl<QLabel>(IDC_LOG_LIST_LABEL)->setText("LOG Data List:");
+  Ctl<QPushButton>(IDC_CLEAR_ALL_LOG)->setText("Clear All LOG DATA");
+  Ctl<QPushButton>(IDC_COPY_ALL_LOG)->setText("Copy All LOG DATA to PC");
+  Ctl<QPushButton>(IDC_ADD_LOG)->setText("Copy LOG DATA from PC");
+}
+
+void CKrvToolDlg::ApplyLanguage(int /*language*/) { ApplyTexts(); }
+
+void CKrvToolDlg::OnTcnSelchangeTabs() {
+  int i = m_tabs->currentIndex();
+  if (i < 0 || i > 5) {
+    i = 0;
+    m_tabs->setCurrentIndex(0);
+  }
+  Ctl(IDC_NO_AUTO_TRANSFER)->hide();
+  if (i == 1) OnShowTransferTab();
+  if (i == 3) OnShowLogModeTab();
 }

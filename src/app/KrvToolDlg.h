@@ -1,15 +1,147 @@
-// The main window: six tabs over the device's LOG store and settings.
+// The main window: six tabs over the device's LOG store and settings, a menu bar, and the
+// notification-area behaviour of its base. OnInitDialog runs the whole start-up (start folder,
+// parameter files, login, device access, LOG list, output folder); a fatal condition ends it with
+// a message and an exit code instead of ending the process, so tests can run it in-process.
+// The settings tabs, the Transfer tab, languages and the first conversion plug into the named
+// seams below (Fill...Tab, ApplyLanguage, OnShowTransferTab, OnFirstTick).
 #pragma once
 
-#include <QDialog>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <string>
 
+#include "app/TrayIconDialog.h"
+#include "platform/DevicePresence.h"
+
+class QListWidget;
+class QMenu;
+class QMenuBar;
 class QTabWidget;
+class QAction;
 
-class CKrvToolDlg : public QDialog {
+// Control ids of the main window (dialog 102) used so far.
+enum : int {
+  IDC_OUTPUT_LIST = 1099,
+  IDC_LOG_LIST = 1100,
+  IDC_LOG_GROUP = 1093,
+  IDC_LOG_LIST_LABEL = 1351,
+  IDC_CLEAR_ALL_LOG = 1352,
+  IDC_COPY_ALL_LOG = 1353,
+  IDC_ADD_LOG = 1354,
+  IDC_TABS = 1321,
+  IDC_INFO_LABEL = 1278,
+  IDC_NO_AUTO_TRANSFER = 1386,
+};
+
+// Menu commands (menu 168 and popup menu 170).
+enum : int {
+  ID_LANG_ENGLISH = 32845,
+  ID_LANG_ZH_TW = 32846,
+  ID_LANG_ZH_CN = 32847,
+  ID_LANG_GERMAN = 32848,
+  ID_LANG_JAPANESE = 32854,
+  ID_TOOL_GEOTAG = 32853,
+  ID_TOOL_SHAPEFILE = 32876,
+  ID_HELP_MANUAL = 32839,
+  ID_HELP_DOWNLOAD_VOYALUMA = 32841,
+  ID_HELP_MSCHART = 32850,
+  ID_HELP_DOWNLOAD_TOOL = 32866,
+  ID_LOG_COPY_TO = 32867,
+  ID_LOG_COPY_ALL_TO = 32868,
+  ID_LOG_DELETE = 32869,
+  ID_LOG_DELETE_ALL = 32870,
+  ID_LOG_COPY_FROM = 32871,
+};
+
+inline constexpr int kStartTimerId = 100;
+inline constexpr int kStartTimerMs = 1000;
+inline constexpr int kDriveWatchMs = 2500;
+inline constexpr const char* kSoftwareVersion = "5.0";
+
+class CKrvToolDlg : public CTrayIconDialog {
   Q_OBJECT
  public:
   explicit CKrvToolDlg(QWidget* parent = nullptr);
+  ~CKrvToolDlg() override;
+
+  // ---- start-up and device access ----
+  // The start-up sequence; false when it ended the program (ExitCode() tells with what).
+  bool OnInitDialog();
+  int ExitCode() const { return m_nExitCode; }
+  bool Ended() const { return m_bEnded; }
+  // The login check: exactly four digits whose scramble is the stored password. A wrong PIN ends
+  // the program (false).
+  bool VerifyPassword(const QString& text);
+  bool AccessDevice();
+  bool ReadParamFile(int kind);   // shows the reader's message on failure
+  bool WriteParamFile(int kind);  // shows the writer's message on failure
+  bool ValidateParamFiles();      // false only when the product id ends the program
+  void SweepOutputFolder(const std::string& folder);
+  void OnTimer(int id);
+  void OnTcnSelchangeTabs();
+  void StartDriveWatch();
+
+  // ---- LOG Data Manage tab ----
+  void RefreshLogList();
+  void OnCommandCopyLogTo();
+  void OnCommandCopyAllLogTo();
+  void OnCommandDeleteLog();
+  void OnCommandDeleteAllLog();
+  void OnCommandCopyLogFrom();
+  void OnBnClickedClearAllLog() { OnCommandDeleteAllLog(); }
+  void OnBnClickedCopyAllLog() { OnCommandCopyAllLogTo(); }
+  void OnBnClickedAddLog() { OnCommandCopyLogFrom(); }
+  void OnNMRclickLogList(const QPoint& globalPos);
+  void OnLvnKeydownLogList(int key);
+  void OnLvnItemchangedLogList() {}
+  // Popup menu 170 "popLOGList" (a new one per right click); each action's data is its command id.
+  QMenu* BuildLogListMenu(QWidget* parent);
+
+  // ---- commands ----
+  // Runs the handler of a menu command; false when the command has none (yet).
+  bool OnCommand(int id);
+  QAction* MenuAction(int id) const;  // the menu bar's action of a command
+  QTabWidget* Tabs() const { return m_tabs; }
+  QWidget* TabPage(int index) const;
+
+  // ---- seams for the later tabs ----
+  void ApplyTexts();                 // every text of the window (language switching plugs in here)
+  void ApplyLanguage(int language);  // loads the texts of a language, then ApplyTexts
+  void FillDeviceSettingTab() {}     // device name and info, shake mode, power-off times, enabling
+  void FillUnitsAndZone() {}         // units combo 1201 and zone combo 1089 from SysParams
+  void FillLogModePreset(int /*logType*/) {}
+  void FillLogModeTab() {}           // combos 1145, 1027 and the LOG type's values
+  void FillGpsTabs() {}              // u-blox payload copies, GPS behaviour page, preset
+  void OnShowTransferTab() {}        // fills LOG combo 1377 from the LOG list, format option 1088
+  void OnShowLogModeTab() {}         // FillLogModePreset with the LOG type selected in combo 1145
+  void OnFirstTick() {}              // converts the newest LOG file and opens the page
+
+  // What the drive watch does (on its thread) when the device is gone; tests replace it.
+  using DeviceGoneAction = std::function<void()>;
+  static DeviceGoneAction SetDeviceGoneAction(DeviceGoneAction action);
+  const DevicePresence& Presence() const { return m_presence; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QTabWidget* m_tab = nullptr;
+  void BuildMenuBar();
+  void BuildLogManageTab(QWidget* page);
+  void EndProgram(int exitCode);
+  void PostMinimize();
+  QListWidget* LogList() const;
+
+  QTabWidget* m_tabs = nullptr;
+  QMenuBar* m_menu = nullptr;
+  QTimer m_startTimer;
+  DevicePresence m_presence;
+  DeviceWatch m_watch;
+  int m_nExitCode = 0;
+  bool m_bEnded = false;
 };
+
+// Path of a shell folder; only My Documents (5) here: the documents folder, created when
+// missing; "" when it cannot be had.
+inline constexpr int CSIDL_PERSONAL = 5;
+std::string GetSpecialFolderPath(int folderId);

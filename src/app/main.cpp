@@ -1,14 +1,18 @@
+#include <unistd.h>
+
 #include <QApplication>
-
 #include <clocale>
+#include <cstdlib>
 
-#include "app/KrvToolDlg.h"
+#include "app/KrvToolApp.h"
 
 int main(int argc, char** argv) {
+  // The embedded browser refuses to start as root unless its sandbox is off.
+  if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
   QApplication app(argc, argv);
   // Qt applies the user's locale to the C library; numbers in files must not follow it.
   std::setlocale(LC_NUMERIC, "C");
-  CKrvToolDlg dlg;
-  dlg.show();
-  return app.exec();
+  // The window hides in the notification area; closing a message box then must not end the program.
+  app.setQuitOnLastWindowClosed(false);
+  return theApp.Run();
 }

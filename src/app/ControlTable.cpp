@@ -1,0 +1,21 @@
+#include "app/ControlTable.h"
+
+void ControlTable::Add(int id, QWidget* w) {
+  w->setObjectName(QStringLiteral("ctl%1").arg(id));
+  m_controls[id] = w;
+}
+
+QWidget* ControlTable::Find(int id) const {
+  auto it = m_controls.find(id);
+  return it == m_controls.end() ? nullptr : it->second;
+}
+
+void ControlTable::SetVisible(std::initializer_list<int> ids, bool visible) const {
+  for (int id : ids)
+    if (QWidget* w = Find(id)) w->setVisible(visible);
+}
+
+void ControlTable::SetEnabled(std::initializer_list<int> ids, bool enabled) const {
+  for (int id : ids)
+    if (QWidget* w = Find(id)) w->setEnabled(enabled);
+}

@@ -1,0 +1,105 @@
+#include "app/KrvDialog.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+
+KrvDialog::KrvDialog(QWidget* parent) : QDialog(parent) {
+  setWindowIcon(ProgramIcon());
+  qApp->installEventFilter(this);
+}
+
+KrvDialog::~KrvDialog() {
+  if (qApp) qApp->removeEventFilter(this);
+}
+
+bool KrvDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->window() == this) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+QPushButton* KrvDialog::AddButton(int id, const QString& text, QWidget* parent) {
+  auto* b = new QPushButton(text, parent ? parent : this);
+  b->setAutoDefault(false);
+  b->setDefault(false);
+  m_ctl.Add(id, b);
+  return b;
+}
+
+QLabel* KrvDialog::AddLabel(int id, const QString& text, QWidget* parent) {
+  auto* l = new QLabel(text, parent ? parent : this);
+  l->setTextFormat(Qt::PlainText);
+  m_ctl.Add(id, l);
+  return l;
+}
+
+QLineEdit* KrvDialog::AddEdit(int id, QWidget* parent) {
+  auto* e = new QLineEdit(parent ? parent : this);
+  m_ctl.Add(id, e);
+  return e;
+}
+
+QGroupBox* KrvDialog::AddGroup(int id, const QString& title, QWidget* parent) {
+  auto* g = new QGroupBox(title, parent ? parent : this);
+  m_ctl.Add(id, g);
+  return g;
+}
+
+namespace {
+ModalRunner& Runner() {
+  static ModalRunner runner;
+  return runner;
+}
+}  // namespace
+
+ModalRunner SetModalRunner(ModalRunner runner) {
+  ModalRunner previous = std::move(Runner());
+  Runner() = std::move(runner);
+  return previous;
+}
+
+int RunModal(KrvDialog& dlg) {
+  if (Runner()) return Runner()(dlg);
+  return dlg.exec();
+}
+
+QIcon ProgramIcon() {
+  static const QIcon icon = [] {
+    QIcon result;
+    for (int size : {16, 32, 64}) {
+      QPixmap pm(size, size);
+      pm.fill(Qt::transparent);
+      QPainter p(&pm);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.setBrush(QColor(0, 90, 200));
+      p.setPen(Qt::NoPen);
+      p.drawRoundedRect(QRectF(0, 0, size, size), size / 6.0, size / 6.0);
+      p.setPen(Qt::white);
+      QFont f;
+      f.setBold(true);
+      f.setPixelSize(size * 5 / 8);
+      p.setFont(f);
+      p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QStringLiteral("K"));
+      p.end();
+      result.addPixmap(pm);
+    }
+    return result;
+  }();
+  return icon;
+}
+
+void CMyEdit::OnCtlColor(QWidget* dialog) const {
+  QPalette pal = dialog->palette();
+  pal.setColor(QPalette::Window, m_crBk);
+  dialog->setPalette(pal);
+  dialog->setAutoFillBackground(true);
+}

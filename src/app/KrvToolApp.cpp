@@ -1,0 +1,35 @@
+#include "app/KrvToolApp.h"
+
+#include <QApplication>
+
+#include "app/KrvToolDlg.h"
+#include "app/SettingsFile.h"
+#include "app/TestHooks.h"
+#include "platform/Notifier.h"
+#include "platform/qt/QtPlatform.h"
+
+CKrvToolApp theApp;
+// Taken by static initialisation, before anything else of the program runs.
+CSingleInstanceMutex g_instanceMutex(kInstanceMutexName);
+
+bool CKrvToolApp::InitInstance() {
+  if (g_instanceMutex.AlreadyExists()) {
+    ShowMessage(nullptr, "Another KRV_Tool is running at the system.", "Error", MsgIcon::Error);
+    m_nExitCode = 1;
+    return false;
+  }
+  LoadSettingsFile();
+  return true;
+}
+
+int CKrvToolApp::Run() {
+  InstallQtPlatform();
+  InstallTestScriptFromEnvironment();
+  if (!InitInstance()) return m_nExitCode;
+  CKrvToolDlg dlg;
+  if (!dlg.OnInitDialog()) return dlg.ExitCode();
+  QObject::connect(&dlg, &QDialog::finished, qApp, [] { QApplication::quit(); });
+  dlg.show();
+  TestEvent("started");
+  return QApplication::exec();
+}

@@ -1,0 +1,31 @@
+// The application object: the single-instance rule, the settings file and the main window's run.
+// The program ends when the main window closes, when its start-up fails, or when the drive
+// watch sees the device go.
+#pragma once
+
+#include "platform/InstanceLock.h"
+
+inline constexpr const char* kInstanceMutexName = "Global\\{7F826A77-8F14-40bb-A074-948EFE9A95AF}";
+
+// The named-mutex guard of the original, as a per-user lock file.
+class CSingleInstanceMutex {
+ public:
+  explicit CSingleInstanceMutex(const char* name) : m_lock(name) {}
+  bool AlreadyExists() const { return m_lock.AlreadyExists(); }
+
+ private:
+  InstanceLock m_lock;
+};
+
+class CKrvToolApp {
+ public:
+  // Runs the program inside an existing QApplication; returns the exit code.
+  int Run();
+  // False when the program must end at once (exit code in m_nExitCode).
+  bool InitInstance();
+
+  int m_nExitCode = 0;
+};
+
+extern CKrvToolApp theApp;
+extern CSingleInstanceMutex g_instanceMutex;

@@ -1,0 +1,20 @@
+// The output folder KRV505 under the user's documents folder: made at start, and cleared of the
+// files of earlier runs. Only regular files whose names match the output patterns are deleted,
+// only in the program's own folder (never in the documents folder itself) and never recursively.
+#pragma once
+
+#include <string>
+
+// docs + "/KRV505/"; "" for an empty docs.
+std::string OwnOutputFolder(const std::string& docs);
+// Creates the own folder with its parents; when that fails, the documents folder itself. The
+// result always ends in "/".
+std::string PrepareOutputFolder(const std::string& docs);
+// Deletes the earlier outputs in folder: "*.zip", "*.kmz", "*.htm" (and "*.html"), "*.gpx",
+// "*.plt", "*.txt", "*.tk2", "*.xml", "*.tef", "*.jpg", "*.jpeg", "*.bmp", "*.nmea", "*.csv",
+// "*.log", "*.kml", "*.tap", "*.tes", matched without regard to case. Returns the number deleted.
+int SweepOutputFiles(const std::string& folder);
+bool IsSweptOutputName(const std::string& name);
+// Copies "USB_DRV.inf" from the start folder into the output folder unless one is there already;
+// a missing source is no error.
+void CopyDriverInfo(const std::string& startDir, const std::string& outputDir);

@@ -1,0 +1,48 @@
+#include "app/SettingsFile.h"
+
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include "common/Settings.h"
+
+namespace {
+
+struct Entry {
+  const char* key;
+  const char* defaultValue;
+  std::string* global;
+};
+
+const Entry kEntries[] = {
+    {"GoogleMapsScriptUrl", kDefaultGoogleMapsScriptUrl, &g_strGoogleMapsScriptUrl},
+    {"GoogleMapsApiKey", "", &g_strGoogleMapsApiKey},
+    {"VirtualEarthScriptUrl", kDefaultVirtualEarthScriptUrl, &g_strVirtualEarthScriptUrl},
+    {"IconBaseUrl", "", &g_strIconBaseUrl},  // "" = the program's own icon folder
+    {"CodePage", "", &g_strCodePage},        // "" = from the user's locale
+};
+
+// QSettings reads an unquoted value with commas as a list; the settings are plain strings.
+std::string AsText(const QVariant& v) {
+  if (v.typeId() == QMetaType::QStringList) return v.toStringList().join(',').toStdString();
+  return v.toString().toStdString();
+}
+
+}  // namespace
+
+std::string SettingsFilePath() {
+  return (QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/KRV_Tool/KRV_Tool.ini")
+      .toStdString();
+}
+
+bool LoadSettingsFile() {
+  const QString path = QString::fromStdString(SettingsFilePath());
+  const bool existed = QFileInfo::exists(path);
+  QSettings settings(path, QSettings::IniFormat);
+  for (const Entry& e : kEntries) *e.global = AsText(settings.value(e.key, QString::fromUtf8(e.defaultValue)));
+  if (existed) return settings.status() == QSettings::NoError;
+  for (const Entry& e : kEntries) settings.setValue(e.key, QString::fromUtf8(e.defaultValue));
+  settings.sync();
+  return settings.status() == QSettings::NoError;
+}

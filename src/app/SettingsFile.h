@@ -1,0 +1,16 @@
+// The settings file $XDG_CONFIG_HOME/KRV_Tool/KRV_Tool.ini (~/.config when unset): what the device
+// does not hold, i.e. the outside server addresses, the map key and the code page. Created with the
+// defaults when missing; a key missing from an existing file takes its default.
+#pragma once
+
+#include <string>
+
+inline constexpr const char* kDefaultGoogleMapsScriptUrl = "https://maps.googleapis.com/maps/api/js";
+inline constexpr const char* kDefaultVirtualEarthScriptUrl =
+    "https://ecn.dev.virtualearth.net/mapcontrol/mapcontrol.ashx";
+
+std::string SettingsFilePath();
+// Fills g_strGoogleMapsScriptUrl, g_strGoogleMapsApiKey, g_strVirtualEarthScriptUrl,
+// g_strIconBaseUrl and g_strCodePage. False when the file could be neither read nor created (the
+// defaults are in force then).
+bool LoadSettingsFile();

@@ -1,0 +1,213 @@
+#include "app/SmallDialogs.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "common/Settings.h"
+
+CMyEdit g_labelLogin, g_labelApiVer, g_labelDesc;
+
+namespace {
+
+// OK / Cancel row shared by the modal dialogs.
+QHBoxLayout* ButtonRow(QPushButton* ok, QPushButton* cancel) {
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  row->addWidget(ok);
+  row->addWidget(cancel);
+  return row;
+}
+
+}  // namespace
+
+// ---- busy windows ----
+
+CBusyDlg::CBusyDlg(QWidget* parent) : KrvDialog(parent) {
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setFixedSize(300, 0);
+}
+
+bool CBusyDlg::OnInitDialog() {
+  setWindowIcon(ProgramIcon());
+  return true;
+}
+
+bool CBusyDlg::Create() {
+  OnInitDialog();
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - QPoint(width() / 2, 0));
+  show();
+  QApplication::processEvents();
+  return true;
+}
+
+bool CCOVDlg::OnInitDialog() {
+  CBusyDlg::OnInitDialog();
+  setWindowTitle(kConvertingCaption);
+  return true;
+}
+
+bool CRLDlg::OnInitDialog() {
+  CBusyDlg::OnInitDialog();
+  setWindowTitle(kReadingCaption);
+  return true;
+}
+
+CDLGANAL::CDLGANAL(QWidget* parent) : CBusyDlg(parent) { setWindowTitle(kAnalyzingCaption); }
+
+// ---- login ----
+
+CDLGLOGIN1::CDLGLOGIN1(QWidget* parent) : KrvDialog(parent) {
+  setWindowTitle("Log in");
+  auto* label = AddLabel(IDC_LOGIN_LABEL, "Password:");
+  auto* edit = AddEdit(IDC_LOGIN_PASSWORD);
+  edit->setEchoMode(QLineEdit::Password);
+  edit->setMaxLength(4);
+  edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
+  auto* ok = AddButton(IDOK, "LOG IN");
+  ok->setDefault(true);  // looks like the default button; Enter is swallowed all the same
+  auto* cancel = AddButton(IDCANCEL, "EXIT");
+  connect(ok, &QPushButton::clicked, this, &CDLGLOGIN1::OnBnClickedOk);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(label, 0, 0);
+  grid->addWidget(edit, 0, 1);
+  grid->addLayout(ButtonRow(ok, cancel), 1, 0, 1, 2);
+  setFixedSize(sizeHint().expandedTo(QSize(240, 0)));
+}
+
+CDLGLOGIN1::~CDLGLOGIN1() { WipePassword(); }
+
+bool CDLGLOGIN1::OnInitDialog() {
+  setWindowIcon(ProgramIcon());
+  ApplyTexts();
+  g_labelLogin.OnCtlColor(this);
+  Ctl<QLineEdit>(IDC_LOGIN_PASSWORD)->setText(m_strPassword);
+  Ctl(IDC_LOGIN_PASSWORD)->setFocus();
+  return true;
+}
+
+int CDLGLOGIN1::DoModal() {
+  OnInitDialog();
+  return RunModal(*this);
+}
+
+void CDLGLOGIN1::ApplyTexts() {
+  // No text slot of the table belongs to this dialog; its template texts stay.
+}
+
+void CDLGLOGIN1::OnBnClickedOk() {
+  m_strPassword = Ctl<QLineEdit>(IDC_LOGIN_PASSWORD)->text();
+  accept();
+}
+
+void CDLGLOGIN1::WipePassword() {
+  m_strPassword.fill(QChar('0'));
+  m_strPassword.clear();
+  m_strPassword.squeeze();
+  if (auto* edit = Ctl<QLineEdit>(IDC_LOGIN_PASSWORD)) edit->setText(QString());  // also clears undo
+}
+
+// ---- map-API versions ----
+
+DLGAPIVER::DLGAPIVER(QWidget* parent) : KrvDialog(parent) {
+  setWindowTitle("Chang GM/VE/GE API Version");
+  auto* grid = new QGridLayout(this);
+  const struct {
+    int label, edit;
+    const char* text;
+  } rows[] = {{IDC_APIVER_GM_LABEL, IDC_APIVER_GM, "Google Maps : "},
+              {IDC_APIVER_VE_LABEL, IDC_APIVER_VE, "Virtual Earth : "},
+              {IDC_APIVER_GE_LABEL, IDC_APIVER_GE, "Google Earth : "}};
+  int r = 0;
+  for (const auto& row : rows) {
+    grid->addWidget(AddLabel(row.label, row.text), r, 0);
+    grid->addWidget(AddEdit(row.edit), r, 1);
+    ++r;
+  }
+  auto* ok = AddButton(IDOK, "Complete");
+  auto* cancel = AddButton(IDCANCEL, "Cancel");
+  connect(ok, &QPushButton::clicked, this, &DLGAPIVER::OnBnClickedOk);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  grid->addLayout(ButtonRow(ok, cancel), r, 0, 1, 2);
+}
+
+bool DLGAPIVER::OnInitDialog() {
+  setWindowIcon(ProgramIcon());
+  g_labelApiVer.OnCtlColor(this);
+  Ctl<QLineEdit>(IDC_APIVER_GM)->setText(QString::fromStdString(g_strGmApiVersion));
+  Ctl<QLineEdit>(IDC_APIVER_VE)->setText(QString::fromStdString(g_strVeApiVersion));
+  Ctl<QLineEdit>(IDC_APIVER_GE)->setText(QString::fromStdString(g_strGeApiVersion));
+  ApplyTexts();
+  return true;
+}
+
+int DLGAPIVER::DoModal() {
+  OnInitDialog();
+  return RunModal(*this);
+}
+
+void DLGAPIVER::ApplyTexts() {
+  // Language seam: g_txtOk / g_txtCancel of the main text group.
+  Ctl<QPushButton>(IDOK)->setText("Complete");
+  Ctl<QPushButton>(IDCANCEL)->setText("Cancel");
+}
+
+void DLGAPIVER::OnBnClickedOk() {
+  m_strGm = Ctl<QLineEdit>(IDC_APIVER_GM)->text();
+  m_strVe = Ctl<QLineEdit>(IDC_APIVER_VE)->text();
+  m_strGe = Ctl<QLineEdit>(IDC_APIVER_GE)->text();
+  accept();
+}
+
+// ---- description ----
+
+DLGDESC::DLGDESC(QWidget* parent) : KrvDialog(parent) {
+  setWindowTitle("Photo / URL Description");
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(AddLabel(IDC_DESC_LABEL, "Photo/URL Description:"));
+  auto* edit = new QPlainTextEdit(this);
+  m_ctl.Add(IDC_DESC_EDIT, edit);
+  layout->addWidget(edit);
+  auto* ok = AddButton(IDOK, "Complete");
+  auto* cancel = AddButton(IDCANCEL, "Cancel");
+  connect(ok, &QPushButton::clicked, this, &DLGDESC::OnBnClickedOk);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  layout->addLayout(ButtonRow(ok, cancel));
+  resize(420, 260);
+}
+
+bool DLGDESC::OnInitDialog() {
+  setWindowIcon(ProgramIcon());
+  g_labelDesc.OnCtlColor(this);
+  ApplyTexts();
+  Ctl<QPlainTextEdit>(IDC_DESC_EDIT)->setPlainText(m_strDescription);
+  return true;
+}
+
+int DLGDESC::DoModal() {
+  OnInitDialog();
+  return RunModal(*this);
+}
+
+void DLGDESC::ApplyTexts() {
+  // Language seam: g_txtDescLabel of the geotagging group, g_txtOk / g_txtCancel of the main group.
+  Ctl<QLabel>(IDC_DESC_LABEL)->setText("Photo/URL Description:");
+  Ctl<QPushButton>(IDOK)->setText("Complete");
+  Ctl<QPushButton>(IDCANCEL)->setText("Cancel");
+}
+
+void DLGDESC::OnBnClickedOk() {
+  m_strDescription = Ctl<QPlainTextEdit>(IDC_DESC_EDIT)->toPlainText();
+  accept();
+}

@@ -1,0 +1,104 @@
+// The program's small dialogs: the caption-only busy windows shown while a long step runs, the
+// start-up PIN prompt, the map-API version editor and the photo/URL description editor.
+// Each dialog builds its controls in the constructor; OnInitDialog fills them (as a dialog's
+// initialisation does) and DoModal runs it through RunModal, so tests can drive it by id.
+#pragma once
+
+#include <QString>
+
+#include "app/KrvDialog.h"
+
+// Busy window: a title bar with the icon and a caption, no client area, centred on the screen.
+class CBusyDlg : public KrvDialog {
+  Q_OBJECT
+ public:
+  explicit CBusyDlg(QWidget* parent = nullptr);
+  virtual bool OnInitDialog();
+  // Initialises, shows and lets the window paint before the caller's long step starts.
+  bool Create();
+};
+
+class CCOVDlg : public CBusyDlg {  // converting a LOG file
+  Q_OBJECT
+ public:
+  using CBusyDlg::CBusyDlg;
+  bool OnInitDialog() override;
+};
+
+class CRLDlg : public CBusyDlg {  // reading the LOG store
+  Q_OBJECT
+ public:
+  using CBusyDlg::CBusyDlg;
+  bool OnInitDialog() override;
+};
+
+class CDLGANAL : public CBusyDlg {  // analysing the LOG store before a tool window opens
+  Q_OBJECT
+ public:
+  explicit CDLGANAL(QWidget* parent = nullptr);
+};
+
+inline constexpr const char* kConvertingCaption = "KRV_Tool Converting LOG Data............";
+inline constexpr const char* kReadingCaption = "KRV_Tool Reading LOG Data............";
+inline constexpr const char* kAnalyzingCaption = "Analyzing LOG Data.......";
+
+// The start-up PIN prompt: edit 1134 (digits only, masked, at most 4), "LOG IN" (IDOK), "EXIT"
+// (IDCANCEL). The caller checks m_strPassword and then calls WipePassword.
+class CDLGLOGIN1 : public KrvDialog {
+  Q_OBJECT
+ public:
+  explicit CDLGLOGIN1(QWidget* parent = nullptr);
+  ~CDLGLOGIN1() override;
+  bool OnInitDialog();
+  int DoModal();
+  void ApplyTexts();  // language seam: the dialog's texts
+  void OnBnClickedOk();
+  // Overwrites and empties the typed PIN in the member and in the edit (undo history too).
+  void WipePassword();
+
+  QString m_strPassword;
+};
+
+// Editor of the three map-API version strings (g_strGmApiVersion, ...); not validated.
+class DLGAPIVER : public KrvDialog {
+  Q_OBJECT
+ public:
+  explicit DLGAPIVER(QWidget* parent = nullptr);
+  bool OnInitDialog();
+  int DoModal();
+  void ApplyTexts();
+  void OnBnClickedOk();
+
+  QString m_strGm, m_strVe, m_strGe;
+};
+
+// Editor of a photo or URL description; Enter is swallowed, so no line break can be typed, while
+// line breaks already in the text stay.
+class DLGDESC : public KrvDialog {
+  Q_OBJECT
+ public:
+  explicit DLGDESC(QWidget* parent = nullptr);
+  bool OnInitDialog();
+  int DoModal();
+  void ApplyTexts();
+  void OnBnClickedOk();
+
+  QString m_strDescription;
+};
+
+// Control ids of these dialogs.
+enum : int {
+  IDC_LOGIN_PASSWORD = 1134,
+  IDC_LOGIN_LABEL = 1136,
+  IDC_APIVER_GM_LABEL = 1336,
+  IDC_APIVER_VE_LABEL = 1337,
+  IDC_APIVER_GE_LABEL = 1338,
+  IDC_APIVER_GM = 1335,
+  IDC_APIVER_VE = 1135,
+  IDC_APIVER_GE = 1136,
+  IDC_DESC_EDIT = 1327,
+  IDC_DESC_LABEL = 1328,
+};
+
+// The dialogs' colour helpers (one per dialog, as every dialog with labels has).
+extern CMyEdit g_labelLogin, g_labelApiVer, g_labelDesc;

@@ -1,0 +1,316 @@
+#include "support/ui/UiTestSupport.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <cstdlib>
+
+#include "common/Settings.h"
+#include "demo/DemoDevice.h"
+#include "demo/DemoParams.h"
+#include "demo/DemoTracks.h"
+#include "device/SysParams.h"
+
+extern char** environ;
+
+namespace krvui {
+
+namespace {
+
+std::string Describe(const std::string& text, const std::string& caption, MsgIcon icon) {
+  return "\"" + text + "\" (caption \"" + caption + "\", " + MsgIconName(icon) + ")";
+}
+
+}  // namespace
+
+// ---- message boxes ----
+
+void ExpectingNotifier::Expect(const std::string& text, const std::string& caption, MsgIcon icon,
+                               MsgButtons buttons, MsgAnswer answer) {
+  m_expected.push_back({text, caption, icon, buttons, answer});
+}
+
+MsgAnswer ExpectingNotifier::Show(QWidget*, const std::string& text, const std::string& caption, MsgIcon icon,
+                                  MsgButtons buttons) {
+  const MsgAnswer fallback = buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
+  if (m_expected.empty()) {
+    ADD_FAILURE() << "unexpected message box " << Describe(text, caption, icon);
+    return fallback;
+  }
+  Box box = m_expected.front();
+  m_expected.pop_front();
+  if (box.text != text || box.caption != caption || box.icon != icon || box.buttons != buttons) {
+    ADD_FAILURE() << "message box " << Describe(text, caption, icon) << ", expected "
+                  << Describe(box.text, box.caption, box.icon);
+    return fallback;
+  }
+  m_shown.push_back(box);
+  return box.answer;
+}
+
+void ExpectingNotifier::Verify() {
+  for (const Box& box : m_expected)
+    ADD_FAILURE() << "expected message box never shown: " << Describe(box.text, box.caption, box.icon);
+  m_expected.clear();
+}
+
+// ---- file dialogs ----
+
+FileDialogResult ScriptedFileDialogs::Next(bool open, const FileDialogRequest& request) {
+  m_requests.push_back(request);
+  if (m_answers.empty() || m_answers.front().open != open) {
+    ADD_FAILURE() << "unexpected " << (open ? "open" : "save") << " dialog \"" << request.title << "\"";
+    return {};
+  }
+  const Answer a = m_answers.front();
+  m_answers.pop_front();
+  FileDialogResult r;
+  r.accepted = a.accepted;
+  r.path = a.path;
+  r.filterIndex = a.filterIndex;
+  return r;
+}
+
+void ScriptedFileDialogs::Verify() {
+  for (const Answer& a : m_answers)
+    ADD_FAILURE() << "expected " << (a.open ? "open" : "save") << " dialog never shown (" << a.path << ")";
+  m_answers.clear();
+}
+
+// ---- fixture devices ----
+
+std::string LogBytes(int n, int year, int month, int day, int hour, int minute, int second) {
+  std::vector<TesRecord> records;
+  for (int i = 0; i < n; ++i) {
+    const int s = second + i;
+    records.push_back(krvtest::Rec(year, month, day, hour, minute + s / 60, s % 60, 25.0 + i * 1e-4, 121.5, 10));
+  }
+  return LogFileBytes(records);
+}
+
+void MakeDevice(const fs::path& root, const FixtureDevice& device) {
+  const fs::path sys = root / "KRV505" / "SYS";
+  fs::create_directories(sys);
+  ASSERT_EQ(WriteDemoParameterFiles(sys.string()), "");
+  if (device.pin >= 0) {
+    std::string bytes = krvtest::ReadFile(sys / "SYS.BIN");
+    const uint32_t v = static_cast<uint32_t>(ScramblePin(device.pin));
+    for (int i = 0; i < 4; ++i) bytes[66 + i] = static_cast<char>(v >> (8 * i));
+    krvtest::WriteFile(sys / "SYS.BIN", bytes);
+  }
+  if (!device.sys) fs::remove(sys / "SYS.BIN");
+  if (!device.log) fs::remove(sys / "LOG.BIN");
+  if (!device.gps) fs::remove(sys / "GPS.BIN");
+  if (device.demoTracks) {
+    DemoDeviceOptions options;
+    options.parameterFiles = false;
+    ASSERT_EQ(WriteDemoDevice(root.string(), options), "");
+  }
+  for (const auto& [row, bytes] : device.files) {
+    fs::create_directories((root / "KRV505" / row).parent_path());
+    krvtest::WriteFile(root / "KRV505" / row, bytes);
+  }
+}
+
+// ---- fixture ----
+
+void UiTest::SetUp() {
+  ResetGlobals();
+  fs::create_directories(StartDir());
+  fs::create_directories(Home() / ".config");
+  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
+    const char* v = std::getenv(name);
+    m_savedEnv[name] = v ? v : std::string("\x01");
+  }
+  setenv("HOME", Home().c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (Home() / ".config").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", tmp.path().c_str(), 1);
+  m_savedCwd = fs::current_path();
+  fs::current_path(StartDir());
+  SetNotifier(&notifier);
+  SetFileDialogs(&dialogs);
+  SetShellOpener(&shell);
+  SetTrayIconFactory([this] {
+    auto icon = std::make_unique<FakeTrayIcon>(trayAvailable);
+    lastTray = icon.get();
+    return std::unique_ptr<TrayIcon>(std::move(icon));
+  });
+  SetModalRunner([this](KrvDialog& dlg) {
+    if (m_modal.empty()) {
+      ADD_FAILURE() << "unexpected modal dialog \"" << dlg.windowTitle().toStdString() << "\"";
+      dlg.reject();
+      return static_cast<int>(QDialog::Rejected);
+    }
+    auto fn = std::move(m_modal.front());
+    m_modal.pop_front();
+    return fn(dlg);
+  });
+}
+
+void UiTest::TearDown() {
+  notifier.Verify();
+  dialogs.Verify();
+  if (!m_modal.empty()) ADD_FAILURE() << m_modal.size() << " expected modal dialog(s) never shown";
+  QApplication::processEvents();
+  SetNotifier(nullptr);
+  SetFileDialogs(nullptr);
+  SetShellOpener(nullptr);
+  SetTrayIconFactory(nullptr);
+  SetModalRunner(nullptr);
+  fs::current_path(m_savedCwd);
+  for (const auto& [name, value] : m_savedEnv) {
+    if (value == "\x01")
+      unsetenv(name.c_str());
+    else
+      setenv(name.c_str(), value.c_str(), 1);
+  }
+  ResetGlobals();
+}
+
+// ---- controls ----
+
+void Click(const KrvDialog& dlg, int id) {
+  auto* b = dlg.Ctl<QAbstractButton>(id);
+  ASSERT_NE(b, nullptr) << "button " << id;
+  b->click();
+}
+
+void PressKey(QWidget* w, int key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(w, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+  QApplication::sendEvent(w, &release);
+}
+
+std::vector<std::string> Rows(const QListWidget* list) {
+  std::vector<std::string> rows;
+  for (int i = 0; i < list->count(); ++i) rows.push_back(list->item(i)->text().toStdString());
+  return rows;
+}
+
+void SelectRows(QListWidget* list, const std::vector<std::string>& rows) {
+  list->clearSelection();
+  for (const std::string& row : rows) {
+    const auto found = list->findItems(QString::fromStdString(row), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1) << row;
+    found.first()->setSelected(true);
+  }
+}
+
+// ---- child processes ----
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+                           const fs::path& cwd) {
+  int err[2];
+  if (pipe2(err, O_CLOEXEC) != 0) return;
+  std::map<std::string, std::string> all;
+  for (char** e = environ; *e; ++e) {
+    const std::string kv(*e);
+    const size_t eq = kv.find('=');
+    if (eq != std::string::npos) all[kv.substr(0, eq)] = kv.substr(eq + 1);
+  }
+  for (const auto& [k, v] : env) all[k] = v;
+  std::vector<std::string> envText;
+  for (const auto& [k, v] : all) envText.push_back(k + "=" + v);
+  std::vector<char*> envp, args;
+  for (auto& e : envText) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&fa, err[1], 2);
+  posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
+  pid_t pid = 0;
+  if (posix_spawn(&pid, args[0], &fa, nullptr, args.data(), envp.data()) == 0) m_pid = pid;
+  posix_spawn_file_actions_destroy(&fa);
+  close(err[1]);
+  m_errFd = err[0];
+}
+
+ChildProcess::~ChildProcess() {
+  if (m_pid > 0 && m_exitCode == -2) {
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+  }
+  if (m_errFd >= 0) close(m_errFd);
+}
+
+bool ChildProcess::ReadSome(std::chrono::milliseconds timeout) {
+  if (m_errFd < 0) return false;
+  pollfd p{m_errFd, POLLIN, 0};
+  if (poll(&p, 1, static_cast<int>(timeout.count())) <= 0) return true;  // nothing yet
+  char buf[4096];
+  const ssize_t n = read(m_errFd, buf, sizeof buf);
+  if (n <= 0) {
+    close(m_errFd);
+    m_errFd = -1;
+    return false;
+  }
+  m_partial.append(buf, static_cast<size_t>(n));
+  for (size_t nl; (nl = m_partial.find('\n')) != std::string::npos;) {
+    m_lines.push_back(m_partial.substr(0, nl));
+    m_partial.erase(0, nl + 1);
+  }
+  return true;
+}
+
+bool ChildProcess::WaitForLine(const std::string& text, std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  size_t checked = 0;
+  for (;;) {
+    for (; checked < m_lines.size(); ++checked)
+      if (m_lines[checked].find(text) != std::string::npos) return true;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !ReadSome(std::min(left, std::chrono::milliseconds(100)))) return false;
+  }
+}
+
+int ChildProcess::Wait(std::chrono::milliseconds timeout) {
+  if (m_pid <= 0) return -1;
+  if (m_exitCode != -2) return m_exitCode;
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    ReadSome(std::chrono::milliseconds(20));
+    int status = 0;
+    if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
+      // What the child wrote last; a grandchild holding the pipe must not keep us here.
+      const auto drainEnd = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+      while (m_errFd >= 0 && std::chrono::steady_clock::now() < drainEnd && ReadSome(std::chrono::milliseconds(50))) {
+      }
+      m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return m_exitCode;
+    }
+    if (std::chrono::steady_clock::now() >= end) {
+      kill(m_pid, SIGKILL);
+      waitpid(m_pid, nullptr, 0);
+      m_exitCode = -1;
+      return -1;
+    }
+  }
+}
+
+std::string ChildProcess::Stderr() const {
+  std::string all;
+  for (const auto& l : m_lines) all += l + "\n";
+  return all + m_partial;
+}
+
+std::string ToolBinary() {
+#ifdef KRV_TOOL_BINARY
+  return KRV_TOOL_BINARY;
+#else
+  return "krv_tool";
+#endif
+}
+
+}  // namespace krvui

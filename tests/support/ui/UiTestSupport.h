@@ -1,0 +1,184 @@
+// Shared helpers of the window tests: platform doubles (message boxes, file dialogs, tray, shell
+// opener, modal dialogs) that answer from the test's script and fail the test on anything it did
+// not expect; a fixture that installs them around a temp folder with its own home; fixture
+// devices; control access by id; and a child-process runner for tests of the built program.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QString>
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/KrvDialog.h"
+#include "platform/FileDialogs.h"
+#include "platform/Notifier.h"
+#include "platform/ShellOpener.h"
+#include "platform/qt/TrayIcon.h"
+#include "support/TestSupport.h"
+
+namespace krvui {
+
+namespace fs = std::filesystem;
+
+// Message boxes: each Expect() names the next box (text, caption, icon) and its answer. A box that
+// is not the next expected one fails the test; so does an expected box that never came (Verify).
+class ExpectingNotifier : public Notifier {
+ public:
+  struct Box {
+    std::string text, caption;
+    MsgIcon icon = MsgIcon::None;
+    MsgButtons buttons = MsgButtons::Ok;
+    MsgAnswer answer = MsgAnswer::Ok;
+  };
+  void Expect(const std::string& text, const std::string& caption, MsgIcon icon, MsgButtons buttons = MsgButtons::Ok,
+              MsgAnswer answer = MsgAnswer::Ok);
+  void ExpectQuestion(const std::string& text, const std::string& caption, MsgAnswer answer) {
+    Expect(text, caption, MsgIcon::Question, MsgButtons::YesNo, answer);
+  }
+  MsgAnswer Show(QWidget* owner, const std::string& text, const std::string& caption, MsgIcon icon,
+                 MsgButtons buttons) override;
+  void Verify();  // fails for every expected box not shown, then forgets them
+  const std::vector<Box>& Shown() const { return m_shown; }
+
+ private:
+  std::deque<Box> m_expected;
+  std::vector<Box> m_shown;
+};
+
+// File dialogs: each Answer...() gives the next dialog's answer; a dialog without one fails.
+class ScriptedFileDialogs : public FileDialogs {
+ public:
+  void AnswerOpen(const std::string& path, int filterIndex = 1) { m_answers.push_back({true, true, path, filterIndex}); }
+  void AnswerSave(const std::string& path) { m_answers.push_back({false, true, path, 1}); }
+  void CancelOpen() { m_answers.push_back({true, false, "", 0}); }
+  void CancelSave() { m_answers.push_back({false, false, "", 0}); }
+  FileDialogResult GetOpenFileName(const FileDialogRequest& request) override { return Next(true, request); }
+  FileDialogResult GetSaveFileName(const FileDialogRequest& request) override { return Next(false, request); }
+  void Verify();
+  const std::vector<FileDialogRequest>& Requests() const { return m_requests; }
+
+ private:
+  struct Answer {
+    bool open, accepted;
+    std::string path;
+    int filterIndex;
+  };
+  FileDialogResult Next(bool open, const FileDialogRequest& request);
+  std::deque<Answer> m_answers;
+  std::vector<FileDialogRequest> m_requests;
+};
+
+// Notification area: there or not; the test clicks the last icon made.
+class FakeTrayIcon : public TrayIcon {
+ public:
+  explicit FakeTrayIcon(bool available) : m_available(available) {}
+  void SetIcon(const QIcon& icon) override { m_hasIcon = !icon.isNull(); }
+  void SetToolTip(const QString& tip) override { m_tip = tip; }
+  bool Show() override { return m_visible = m_available; }
+  void Hide() override { m_visible = false; }
+  bool Visible() const override { return m_visible; }
+  void Click(TrayClick click) { emit Clicked(click); }
+  QString m_tip;
+  bool m_hasIcon = false;
+
+ private:
+  bool m_available;
+  bool m_visible = false;
+};
+
+class RecordingShellOpener : public ShellOpener {
+ public:
+  ShellOpenResult Open(const std::string& target) override {
+    opened.push_back(target);
+    return result;
+  }
+  std::vector<std::string> opened;
+  ShellOpenResult result = ShellOpenResult::Opened;
+};
+
+// A device in root/KRV505: the demo's parameter files (optionally without some, or with a PIN)
+// and LOG files given by row ("20130325/10_20_30.TES") and content.
+struct FixtureDevice {
+  bool sys = true, log = true, gps = true;
+  int pin = -1;  // -1: no password
+  bool demoTracks = false;  // the demo's LOG files besides `files`
+  std::map<std::string, std::string> files;
+};
+void MakeDevice(const fs::path& root, const FixtureDevice& device);
+// The bytes of a LOG file of n records starting at the given UTC time, one second apart.
+std::string LogBytes(int n, int year = 2013, int month = 3, int day = 25, int hour = 10, int minute = 20,
+                     int second = 30);
+
+// Installs the doubles, a fresh temp folder as home ($HOME, $XDG_CONFIG_HOME, documents in
+// home/Documents) and makes tmp/dev the current folder (the start folder). Resets the globals
+// before and after. Modal dialogs run through OnModal's drivers; one without a driver fails.
+class UiTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // The next modal dialog is driven by fn (which returns its result, e.g. after clicking a button).
+  void OnModal(std::function<int(KrvDialog&)> fn) { m_modal.push_back(std::move(fn)); }
+  fs::path StartDir() const { return tmp.path() / "dev"; }
+  fs::path DeviceDir() const { return StartDir() / "KRV505"; }
+  fs::path Home() const { return tmp.path() / "home"; }
+  fs::path Documents() const { return Home() / "Documents"; }
+
+  krvtest::TempDir tmp;
+  ExpectingNotifier notifier;
+  ScriptedFileDialogs dialogs;
+  RecordingShellOpener shell;
+  bool trayAvailable = false;
+  FakeTrayIcon* lastTray = nullptr;  // the tray icon made last (owned by its window)
+
+ private:
+  std::deque<std::function<int(KrvDialog&)>> m_modal;
+  std::map<std::string, std::string> m_savedEnv;
+  fs::path m_savedCwd;
+};
+
+// Control access by id; fails the test when the control is missing or of another class.
+template <class T>
+T* Ctl(const KrvDialog& dlg, int id) {
+  T* w = dlg.Ctl<T>(id);
+  EXPECT_NE(w, nullptr) << "control " << id;
+  return w;
+}
+void Click(const KrvDialog& dlg, int id);
+void PressKey(QWidget* w, int key);
+std::vector<std::string> Rows(const QListWidget* list);
+void SelectRows(QListWidget* list, const std::vector<std::string>& rows);
+
+// A running child process (argument list, extra environment, working folder) whose stderr is read
+// line by line while it runs.
+class ChildProcess {
+ public:
+  ChildProcess(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+               const fs::path& cwd);
+  ~ChildProcess();  // kills a child that still runs
+  bool Started() const { return m_pid > 0; }
+  // Waits until a stderr line contains text; false on timeout or when the child ended first.
+  bool WaitForLine(const std::string& text, std::chrono::milliseconds timeout);
+  // Waits for the end; the exit code, or -1 (child killed) on timeout.
+  int Wait(std::chrono::milliseconds timeout);
+  const std::vector<std::string>& Lines() const { return m_lines; }
+  std::string Stderr() const;
+
+ private:
+  bool ReadSome(std::chrono::milliseconds timeout);
+  int m_pid = -1;
+  int m_errFd = -1;
+  std::string m_partial;
+  std::vector<std::string> m_lines;
+  int m_exitCode = -2;
+};
+
+std::string ToolBinary();
+
+}  // namespace krvui
