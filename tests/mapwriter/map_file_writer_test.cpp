@@ -23,6 +23,8 @@ struct LineCase {
   std::string bytes;
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.what; }
+
 class WriteLineBytes : public MapFileWriterTest, public ::testing::WithParamInterface<LineCase> {};
 
 TEST_P(WriteLineBytes, WritesIndentTextAndLineEnd) {
@@ -68,6 +70,8 @@ struct Utf8TextCase {
   std::string bytes;
 };
 
+void PrintTo(const Utf8TextCase& c, std::ostream* os) { *os << c.what; }
+
 class WriteUtf8TextBytes : public MapFileWriterTest, public ::testing::WithParamInterface<Utf8TextCase> {};
 
 TEST_P(WriteUtf8TextBytes, WritesUtf8WithoutAnythingAdded) {
@@ -106,6 +110,8 @@ struct ConvertCase {
   size_t consumed;  // source units used
   std::string bytes;
 };
+
+void PrintTo(const ConvertCase& c, std::ostream* os) { *os << c.what; }
 
 class Utf16ToUtf8Codes : public ::testing::TestWithParam<ConvertCase> {};
 
