@@ -8,6 +8,7 @@
 #include "convert/GpxWriter.h"
 #include "convert/KmzWriter.h"
 #include "convert/LogLoader.h"
+#include "convert/MapPageWriter.h"
 #include "convert/NmeaCsvWriter.h"
 #include "convert/OziPltWriter.h"
 #include "convert/PapagoWriter.h"
@@ -17,6 +18,8 @@
 namespace {
 // Adding a format: its writer file plus one row here.
 const WriterEntry kWriters[] = {
+    {FMT_GOOGLE_MAPS, RowTime::Local, [](const std::string& p, int) { return WriteMapPage(p, true); }},
+    {FMT_VIRTUAL_EARTH, RowTime::Local, [](const std::string& p, int) { return WriteMapPage(p, false); }},
     {FMT_GOOGLE_EARTH, RowTime::Local, [](const std::string& p, int threeD) { return WriteGoogleEarthKmz(p, threeD); }},
     {FMT_NMEA, RowTime::Utc, [](const std::string& p, int) { return WriteNmea(p); }},
     {FMT_CSV, RowTime::Local, [](const std::string& p, int) { return WriteCsv(p); }},

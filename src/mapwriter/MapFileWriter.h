@@ -84,6 +84,25 @@ class CMapFileWriter {
                            std::string_view coordinates, std::string_view height, std::string_view width,
                            std::string_view name, bool isVideo, std::string_view altName);
 
+  // ---- Track viewer page builders (TrackPageDocument.cpp, TrackPageScript.cpp) ----
+  // Called in this order: Head, Case per entry, Loader, (Google Maps) Bounds per entry, the
+  // caller's arrays, BodyHead, Option per entry, Tail, DataCopy per data file, End.
+  void WriteTrackPageHead(bool googleMaps, std::string_view centre, bool hasPushPoints);
+  void WriteTrackPageCase(std::string_view caseLine);
+  void WriteTrackPageLoader(bool googleMaps);
+  void WriteTrackPageBounds(int boundsIndex, std::string_view northEast, std::string_view southWest);
+  void WriteTrackPageBodyHead(unsigned trackCount, std::string_view deviceName, unsigned totalPoints,
+                              bool googleMaps);
+  void WriteTrackPageOption(int optionValue, std::string_view optionText);
+  // Ends the track list, the other panels and the form.
+  void WriteTrackPageTail(bool googleMaps);
+  // An inline copy of one data file (read by the page when the file itself cannot be loaded):
+  // the head, then the caller writes the file's lines, then the copy's tail.
+  void WriteTrackPageDataCopyHead(std::string_view fileName);
+  void WriteTrackPageDataCopyTail();
+  // End of body and document.
+  void WriteTrackPageEnd();
+
  private:
   bool OpenMode(const std::string& path, OutputFile::Mode mode);
   void WriteText(unsigned indent, std::string_view text);  // XML-escaped
