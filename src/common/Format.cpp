@@ -30,23 +30,37 @@ void Pad(std::string& out, std::string_view sign, std::string_view body, const S
   }
 }
 
-void PutInteger(std::string& out, unsigned long long magnitude, bool negative, int base, bool upper, Spec s) {
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, magnitude, base);
-  std::string_view digits(buf, static_cast<size_t>(r.ptr - buf));
-  if (upper) {
-    for (char* p = buf; p < r.ptr; ++p)
-      if (*p >= 'a' && *p <= 'f') *p = static_cast<char>(*p - 'a' + 'A');
+// Hot in every writer (several integers per track point): digits are written straight into `out`.
+void PutInteger(std::string& out, unsigned long long magnitude, bool negative, int base, bool upper, const Spec& s) {
+  char buf[24];
+  char* const end = buf + sizeof buf;
+  char* p = end;
+  if (!(s.precision == 0 && magnitude == 0)) {
+    if (base == 10) {
+      do {
+        *--p = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+      } while (magnitude);
+    } else {
+      const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+      do {
+        *--p = digits[magnitude & 15];
+        magnitude >>= 4;
+      } while (magnitude);
+    }
   }
-  std::string body;
-  if (s.precision >= 0) {
-    s.zero = false;
-    if (s.precision == 0 && magnitude == 0) digits = {};
-    if (static_cast<int>(digits.size()) < s.precision) body.append(s.precision - digits.size(), '0');
-  }
-  body.append(digits);
-  std::string_view sign = negative ? "-" : s.plus ? "+" : s.space ? " " : "";
-  Pad(out, sign, body, s, true);
+  const int ndigits = static_cast<int>(end - p);
+  const int zeros = s.precision > ndigits ? s.precision - ndigits : 0;
+  const char sign = negative ? '-' : s.plus ? '+' : s.space ? ' ' : '\0';
+  const int len = (sign ? 1 : 0) + zeros + ndigits;
+  const int fill = s.width > len ? s.width - len : 0;
+  const bool zeroFill = s.zero && !s.left && s.precision < 0;  // a precision turns the 0 flag off
+  if (fill && !s.left && !zeroFill) out.append(static_cast<size_t>(fill), ' ');
+  if (sign) out.push_back(sign);
+  if (fill && zeroFill) out.append(static_cast<size_t>(fill), '0');
+  if (zeros) out.append(static_cast<size_t>(zeros), '0');
+  out.append(p, end);
+  if (fill && s.left) out.append(static_cast<size_t>(fill), ' ');
 }
 
 void PutDouble(std::string& out, double v, char conv, Spec s) {
@@ -81,9 +95,10 @@ void PutDouble(std::string& out, double v, char conv, Spec s) {
 void AppendFormatV(std::string& out, const char* fmt, va_list args) {
   for (const char* p = fmt; *p; ++p) {
     if (*p != '%') {
-      const char* q = p;
+      const char* q = p + 1;
       while (*q && *q != '%') ++q;
-      out.append(p, static_cast<size_t>(q - p));
+      if (q - p == 1) out.push_back(*p);  // mostly a lone separator between two conversions
+      else out.append(p, static_cast<size_t>(q - p));
       p = q - 1;
       continue;
     }

@@ -1,5 +1,7 @@
 #include "common/OutputFile.h"
 
+#include <cstring>
+
 namespace {
 constexpr size_t kFlushAt = 1 << 20;
 }
@@ -40,14 +42,15 @@ void OutputFile::Write(std::string_view text) {
     m_buffer.append(text);
   } else {
     size_t from = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (text[i] != '\n') continue;
+    while (const void* nl = std::memchr(text.data() + from, '\n', text.size() - from)) {
+      const size_t i = static_cast<size_t>(static_cast<const char*>(nl) - text.data());
       const bool hasCr = i > 0 ? text[i - 1] == '\r' : m_endsInCr;
-      m_buffer.append(text.substr(from, i - from));
-      m_buffer.append(hasCr ? "\n" : "\r\n");
+      m_buffer.append(text.data() + from, i - from);
+      if (hasCr) m_buffer.push_back('\n');
+      else m_buffer.append("\r\n", 2);
       from = i + 1;
     }
-    m_buffer.append(text.substr(from));
+    m_buffer.append(text.data() + from, text.size() - from);
     if (!text.empty()) m_endsInCr = text.back() == '\r';
   }
   if (m_buffer.size() >= kFlushAt) FlushBuffer();

@@ -10,12 +10,25 @@
 #include "convert/ConvertCommon.h"
 #include "convert/TrackRows.h"
 
-std::string NmeaChecksum(std::string_view sentence) {
+namespace {
+// Appends the checksum of a sentence that holds a '*' ("%02X" of the XOR after the '$');
+// false when it holds none.
+bool AppendChecksum(std::string& out, std::string_view sentence) {
   const size_t star = sentence.find('*');
-  if (star == std::string_view::npos) return {};
+  if (star == std::string_view::npos) return false;
   unsigned char sum = 0;
   for (size_t i = 1; i < star; ++i) sum ^= static_cast<unsigned char>(sentence[i]);
-  return Format("%02X", sum);
+  const char* hex = "0123456789ABCDEF";
+  out.push_back(hex[sum >> 4]);
+  out.push_back(hex[sum & 15]);
+  return true;
+}
+}  // namespace
+
+std::string NmeaChecksum(std::string_view sentence) {
+  std::string sum;
+  AppendChecksum(sum, sentence);
+  return sum;
 }
 
 namespace {
@@ -82,7 +95,7 @@ NmeaPosition SplitPosition(double value, char positive, char negative) {
 }
 
 void AppendSentence(std::string& line, size_t start) {
-  line += NmeaChecksum(std::string_view(line).substr(start));
+  AppendChecksum(line, std::string_view(line).substr(start));
   line += '\n';
 }
 }  // namespace

@@ -1,0 +1,96 @@
+// Loading a LOG file of a million records, and converting it to NMEA and to CSV (load and write).
+// The LOG is the demo generator's long track, written once into a temporary folder; outputs go
+// to the same folder and are removed after each iteration, outside the timing.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "common/Settings.h"
+#include "convert/ConvertTypes.h"
+#include "convert/Dispatcher.h"
+#include "convert/LogLoader.h"
+#include "convert/TrackRows.h"
+#include "demo/DemoTracks.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kPoints = 1000000;
+
+struct BenchData {
+  fs::path dir;
+  std::string log;
+  bool ok = false;
+  BenchData() {
+    dir = fs::temp_directory_path() / ("krv-bench-" + std::to_string(getpid()));
+    fs::create_directories(dir / "out");
+    log = (dir / "long.TES").string();
+    ok = WriteLogFile(log, MakeDemoTrack(DemoTrackSet(kPoints).back()));
+  }
+  ~BenchData() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  void Prepare() const {
+    g_strOutputDir = (dir / "out").string() + "/";
+    g_bZoneChosen = true;
+    g_strZoneText = "+8";
+    g_nLogPoints = kPoints;
+  }
+  uintmax_t OutputBytes() const {
+    uintmax_t n = 0;
+    for (const auto& e : fs::directory_iterator(dir / "out")) n += e.file_size();
+    return n;
+  }
+  void ClearOutputs() const {
+    for (const auto& e : fs::directory_iterator(dir / "out")) fs::remove(e.path());
+  }
+};
+
+const BenchData& Data() {
+  static const BenchData data;
+  return data;
+}
+
+void BM_LoadLog(benchmark::State& state) {
+  const BenchData& d = Data();
+  if (!d.ok) return state.SkipWithError("cannot write the LOG file");
+  for (auto _ : state) {
+    d.Prepare();
+    if (LoadTrackRows(d.log, FMT_CSV) != CONV_OK) return state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(g_trackRows.data());
+    ReleaseTrackRows();
+  }
+  state.SetItemsProcessed(state.iterations() * kPoints);
+}
+
+void Convert(benchmark::State& state, int type) {
+  const BenchData& d = Data();
+  if (!d.ok) return state.SkipWithError("cannot write the LOG file");
+  uintmax_t bytes = 0;
+  for (auto _ : state) {
+    d.Prepare();
+    if (ConvertTrack(type, d.log, 0) != CONV_OK) return state.SkipWithError("conversion failed");
+    state.PauseTiming();
+    bytes = d.OutputBytes();
+    d.ClearOutputs();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kPoints);
+  state.counters["output_MB"] = static_cast<double>(bytes) / 1e6;
+}
+
+void BM_ConvertNmea(benchmark::State& state) { Convert(state, FMT_NMEA); }
+void BM_ConvertCsv(benchmark::State& state) { Convert(state, FMT_CSV); }
+
+BENCHMARK(BM_LoadLog)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ConvertNmea)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ConvertCsv)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
