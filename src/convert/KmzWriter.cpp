@@ -19,8 +19,12 @@ constexpr const char* kSpeedColours[7] = {"ffd355ba", "ffff0000", "ffffce87", "f
                                           "ff00ffff", "ff007fff", "ff0000ff"};
 
 // Classes 1..7: 0..19, 20..39, ..., 100..119, 120 and more.
-int SpeedClass(int speed) { return speed >= 120 ? 7 : speed / 20 + 1; }
-const char* SpeedColour(int speed) { return kSpeedColours[SpeedClass(speed) - 1]; }
+int SpeedClass(int speed) {
+  return speed >= 120 ? 7 : speed / 20 + 1;
+}
+const char* SpeedColour(int speed) {
+  return kSpeedColours[SpeedClass(speed) - 1];
+}
 
 // Whole speed units, truncated; a damaged row can give any figure, so clamp before converting.
 int WholeSpeed(double value) {
@@ -30,13 +34,13 @@ int WholeSpeed(double value) {
 }
 
 bool IsRealDateTime(const TrackRow& r) {
-  return r.month >= 1 && r.month <= 12 && r.day >= 1 && r.day <= 31 && r.hour >= 0 && r.hour <= 23 &&
-         r.minute >= 0 && r.minute <= 59 && r.second >= 0 && r.second <= 59;
+  return r.month >= 1 && r.month <= 12 && r.day >= 1 && r.day <= 31 && r.hour >= 0 && r.hour <= 23 && r.minute >= 0 &&
+         r.minute <= 59 && r.second >= 0 && r.second <= 59;
 }
 
 int SecondsApart(const TrackRow& a, const TrackRow& b) {
-  return SecondsBetween(a.FullYear(), a.month, a.day, a.hour, a.minute, a.second, b.FullYear(), b.month, b.day,
-                        b.hour, b.minute, b.second);
+  return SecondsBetween(a.FullYear(), a.month, a.day, a.hour, a.minute, a.second, b.FullYear(), b.month, b.day, b.hour,
+                        b.minute, b.second);
 }
 
 // Writes the sections of one conversion; all buffers are kept from section to section, so a
@@ -65,9 +69,9 @@ class KmzSectionWriter {
   const TrackRow* m_rows = nullptr;
   CMapFileWriter m_out;
   OutputNameClaims m_names;
-  std::string m_coords;          // "lon,lat,alt" texts of the section's rows, back to back
-  std::vector<size_t> m_coordAt; // start of row i's text in m_coords (count + 1 entries)
-  std::vector<int> m_speed;      // whole speed units from the previous row (0 for the first)
+  std::string m_coords;           // "lon,lat,alt" texts of the section's rows, back to back
+  std::vector<size_t> m_coordAt;  // start of row i's text in m_coords (count + 1 entries)
+  std::vector<int> m_speed;       // whole speed units from the previous row (0 for the first)
   std::vector<int> m_course;
   std::string m_name, m_desc, m_pos, m_segment;
 };

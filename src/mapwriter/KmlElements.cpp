@@ -16,11 +16,21 @@ void AppendEscaped(std::string& out, std::string_view text) {
     if (at == std::string_view::npos) break;
     out.append(text.substr(from, at - from));
     switch (text[at]) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += "&#39;"; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out += "&#39;";
+        break;
     }
     from = at + 1;
   }
@@ -122,7 +132,8 @@ void CMapFileWriter::WriteKmlHead(std::string_view documentName, bool withSpeedB
   WriteLine(3, "</name>");
   WriteLine(3, "<visibility>1</visibility>");
 
-  std::string photo = "<StyleMap id=\"StyleMap_Photo\"><Pair><key>normal</key><Style><IconStyle><scale>0.5</scale><Icon><href>";
+  std::string photo =
+      "<StyleMap id=\"StyleMap_Photo\"><Pair><key>normal</key><Style><IconStyle><scale>0.5</scale><Icon><href>";
   AppendEscaped(photo, MapIconUrl("camera.png"));
   photo += "</href></Icon></IconStyle></Style></Pair><Pair><key>highlight</key><Style><IconStyle><Icon><href>";
   AppendEscaped(photo, MapIconUrl("highlight.png"));
@@ -192,7 +203,9 @@ void CMapFileWriter::BeginFolderEx(std::string_view name, std::string_view visib
   WriteTagged(2, "<open>", open, "</open>");
 }
 
-void CMapFileWriter::EndFolder() { WriteLine(2, "</Folder>"); }
+void CMapFileWriter::EndFolder() {
+  WriteLine(2, "</Folder>");
+}
 
 void CMapFileWriter::WritePointPlacemark(bool visible, std::string_view name, std::string_view description,
                                          std::string_view styleUrl, std::string_view coordinates, int altitudeMode,
@@ -245,8 +258,7 @@ void CMapFileWriter::WriteLinePlacemark(int altitudeMode, std::string_view name,
   WriteLine(3, "</Placemark>");
 }
 
-void CMapFileWriter::WriteHiddenPointPlacemark(int altitudeMode, std::string_view name,
-                                               std::string_view coordinates) {
+void CMapFileWriter::WriteHiddenPointPlacemark(int altitudeMode, std::string_view name, std::string_view coordinates) {
   WriteLine(3, "<Placemark>");
   WriteLine(4, "<name>");
   WriteText(5, name);
@@ -262,9 +274,8 @@ void CMapFileWriter::WriteHiddenPointPlacemark(int altitudeMode, std::string_vie
 }
 
 void CMapFileWriter::WritePhotoPlacemark(bool relativeAltitude, std::string_view src, std::string_view description,
-                                         std::string_view coordinates, std::string_view height,
-                                         std::string_view width, std::string_view name, bool isVideo,
-                                         std::string_view altName) {
+                                         std::string_view coordinates, std::string_view height, std::string_view width,
+                                         std::string_view name, bool isVideo, std::string_view altName) {
   WriteLine(3, "<Placemark>");
   WriteLine(4, "<name>");
   WriteText(5, !name.empty() ? name : !altName.empty() ? altName : src);

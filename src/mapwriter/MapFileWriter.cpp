@@ -2,8 +2,8 @@
 
 #include "common/Settings.h"
 
-int Utf16ToUtf8(const char16_t** source, const char16_t* sourceEnd, unsigned char** target,
-                unsigned char* targetEnd, int flags) {
+int Utf16ToUtf8(const char16_t** source, const char16_t* sourceEnd, unsigned char** target, unsigned char* targetEnd,
+                int flags) {
   const char16_t* src = *source;
   unsigned char* dst = *target;
   int result = UTF_CONVERSION_OK;
@@ -37,7 +37,9 @@ int Utf16ToUtf8(const char16_t** source, const char16_t* sourceEnd, unsigned cha
       break;
     }
     switch (length) {
-      case 1: *dst++ = static_cast<unsigned char>(cp); break;
+      case 1:
+        *dst++ = static_cast<unsigned char>(cp);
+        break;
       case 2:
         *dst++ = static_cast<unsigned char>(0xC0 | (cp >> 6));
         *dst++ = static_cast<unsigned char>(0x80 | (cp & 0x3F));
@@ -74,7 +76,9 @@ bool WriteUtf8Text(std::u16string_view text, OutputFile* stream) {
   return !stream->Failed();
 }
 
-CMapFileWriter::~CMapFileWriter() { Close(); }
+CMapFileWriter::~CMapFileWriter() {
+  Close();
+}
 
 bool CMapFileWriter::OpenMode(const std::string& path, OutputFile::Mode mode) {
   Close();
@@ -85,8 +89,12 @@ bool CMapFileWriter::OpenMode(const std::string& path, OutputFile::Mode mode) {
   return true;
 }
 
-bool CMapFileWriter::Open(const std::string& path) { return OpenMode(path, OutputFile::Text); }
-bool CMapFileWriter::OpenBinary(const std::string& path) { return OpenMode(path, OutputFile::Binary); }
+bool CMapFileWriter::Open(const std::string& path) {
+  return OpenMode(path, OutputFile::Text);
+}
+bool CMapFileWriter::OpenBinary(const std::string& path) {
+  return OpenMode(path, OutputFile::Binary);
+}
 
 bool CMapFileWriter::Close() {
   if (m_pFile) {
@@ -96,7 +104,9 @@ bool CMapFileWriter::Close() {
   return !m_bFailed;
 }
 
-bool CMapFileWriter::Failed() const { return m_bFailed || (m_pFile && m_pFile->Failed()); }
+bool CMapFileWriter::Failed() const {
+  return m_bFailed || (m_pFile && m_pFile->Failed());
+}
 
 void CMapFileWriter::WriteLine(unsigned indent, std::string_view text) {
   if (!m_pFile) {

@@ -2,9 +2,8 @@
 // folders and placemarks, with the text of every element trimmed of the layout's tabs and line ends.
 #pragma once
 
-#include <pugixml.hpp>
-
 #include <filesystem>
+#include <pugixml.hpp>
 #include <string>
 #include <vector>
 
@@ -61,11 +60,11 @@ inline KmlDoc ParseKml(const std::string& text) {
   for (pugi::xml_node f : doc.children("Folder")) {
     const std::string name = Trimmed(f.child("name"));
     k.folderNames.push_back(name);
-    std::vector<KmlMark>* into = name == "Push_Log_Point"                              ? &k.push
-                                 : name == "Track Point"                               ? &k.points
-                                 : name.rfind("Speed_Track(", 0) == 0                  ? &k.segments
-                                 : name == "Journey_Posts"                             ? &k.posts
-                                                                                       : nullptr;
+    std::vector<KmlMark>* into = name == "Push_Log_Point"             ? &k.push
+                                 : name == "Track Point"              ? &k.points
+                                 : name.rfind("Speed_Track(", 0) == 0 ? &k.segments
+                                 : name == "Journey_Posts"            ? &k.posts
+                                                                      : nullptr;
     if (name == "Track") {
       const pugi::xml_node p = f.child("Placemark");
       k.trackColor = Trimmed(p.child("Style").child("LineStyle").child("color"));

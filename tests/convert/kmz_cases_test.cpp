@@ -59,8 +59,8 @@ TEST_F(KmzCases, SpeedClassesColourLabelsAndSegments) {
     int speed;
     const char* colour;
   };
-  const Want want[] = {{0, "ffd355ba"},   {19, "ffd355ba"},  {20, "ffff0000"},  {39, "ffff0000"},  {40, "ffffce87"},
-                       {59, "ffffce87"},  {60, "ff00ff7f"},  {79, "ff00ff7f"},  {80, "ff00ffff"},  {99, "ff00ffff"},
+  const Want want[] = {{0, "ffd355ba"},   {19, "ffd355ba"},  {20, "ffff0000"},  {39, "ffff0000"}, {40, "ffffce87"},
+                       {59, "ffffce87"},  {60, "ff00ff7f"},  {79, "ff00ff7f"},  {80, "ff00ffff"}, {99, "ff00ffff"},
                        {100, "ff007fff"}, {119, "ff007fff"}, {120, "ff0000ff"}, {250, "ff0000ff"}};
   const KmlDoc k = Write(NorthAtSpeeds(kmh));
   ASSERT_EQ(k.points.size(), std::size(want));
@@ -79,7 +79,8 @@ TEST_F(KmzCases, SpeedClassesColourLabelsAndSegments) {
     EXPECT_EQ(k.segments[s].lineColor, colours[s]);
     EXPECT_EQ(krvtest::CoordinateLines(k.segments[s].coordinates).size(), sizes[s]) << s;
   }
-  EXPECT_EQ(krvtest::CoordinateLines(k.segments[1].coordinates)[0], krvtest::CoordinateLines(k.segments[0].coordinates)[2]);
+  EXPECT_EQ(krvtest::CoordinateLines(k.segments[1].coordinates)[0],
+            krvtest::CoordinateLines(k.segments[0].coordinates)[2]);
 }
 
 struct SegmentCase {
@@ -89,7 +90,9 @@ struct SegmentCase {
   std::vector<std::string> colours;
 };
 
-void PrintTo(const SegmentCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const SegmentCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class KmzSegments : public KmzCases, public ::testing::WithParamInterface<SegmentCase> {};
 
@@ -103,16 +106,18 @@ TEST_P(KmzSegments, CutTheSectionWhereTheClassChanges) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, KmzSegments,
-    ::testing::Values(SegmentCase{"one_row", {}, {1}, {"ffd355ba"}},
-                      SegmentCase{"one_class", {5.5, 10.5, 15.5}, {4}, {"ffd355ba"}},
-                      SegmentCase{"first_move_fast", {45.5, 45.5}, {2, 2}, {"ffd355ba", "ffffce87"}},
-                      // The segment the last row would open is not written.
-                      SegmentCase{"change_on_last_row", {10.5, 30.5}, {3}, {"ffd355ba"}},
-                      SegmentCase{"back_and_forth", {25.5, 5.5, 25.5, 25.5}, {2, 2, 2, 2},
-                                  {"ffd355ba", "ffff0000", "ffd355ba", "ffff0000"}}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Table, KmzSegments,
+                         ::testing::Values(SegmentCase{"one_row", {}, {1}, {"ffd355ba"}},
+                                           SegmentCase{"one_class", {5.5, 10.5, 15.5}, {4}, {"ffd355ba"}},
+                                           SegmentCase{
+                                               "first_move_fast", {45.5, 45.5}, {2, 2}, {"ffd355ba", "ffffce87"}},
+                                           // The segment the last row would open is not written.
+                                           SegmentCase{"change_on_last_row", {10.5, 30.5}, {3}, {"ffd355ba"}},
+                                           SegmentCase{"back_and_forth",
+                                                       {25.5, 5.5, 25.5, 25.5},
+                                                       {2, 2, 2, 2},
+                                                       {"ffd355ba", "ffff0000", "ffd355ba", "ffff0000"}}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 // Rows along the meridian of lon 121 from lat 25, given as km from the start.
 std::vector<TrackRow> NorthAtKm(const std::vector<double>& km) {
@@ -129,7 +134,9 @@ struct PostCase {
   std::vector<std::string> names, coordinates;
 };
 
-void PrintTo(const PostCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const PostCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class KmzPosts : public KmzCases, public ::testing::WithParamInterface<PostCase> {};
 
@@ -146,18 +153,25 @@ TEST_P(KmzPosts, StandAtEveryWholeUnitAlongTheWay) {
 }
 
 // Post k stands k km (or miles) north of lat 25: lat 25 + k / 111.12 (x 1.60934 for miles).
-INSTANTIATE_TEST_SUITE_P(
-    Table, KmzPosts,
-    ::testing::Values(
-        PostCase{"shorter_than_one_post", false, {0, 0.5, 0.9}, {}, {}},
-        PostCase{"two_and_a_half_km", false, {0, 2.5}, {"1 Km", "2 Km"},
-                 {"121.0000000,25.0089993", "121.0000000,25.0179986"}},
-        PostCase{"two_posts_in_one_step", false, {0, 0.6, 2.2}, {"1 Km", "2 Km"},
-                 {"121.0000000,25.0089993", "121.0000000,25.0179986"}},
-        PostCase{"two_and_a_half_miles", true, {0, 2.5 * 1.60934}, {"1 Mile", "2 Mile"},
-                 {"121.0000000,25.0144829", "121.0000000,25.0289658"}},
-        PostCase{"one_row", false, {0}, {}, {}}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Table, KmzPosts,
+                         ::testing::Values(PostCase{"shorter_than_one_post", false, {0, 0.5, 0.9}, {}, {}},
+                                           PostCase{"two_and_a_half_km",
+                                                    false,
+                                                    {0, 2.5},
+                                                    {"1 Km", "2 Km"},
+                                                    {"121.0000000,25.0089993", "121.0000000,25.0179986"}},
+                                           PostCase{"two_posts_in_one_step",
+                                                    false,
+                                                    {0, 0.6, 2.2},
+                                                    {"1 Km", "2 Km"},
+                                                    {"121.0000000,25.0089993", "121.0000000,25.0179986"}},
+                                           PostCase{"two_and_a_half_miles",
+                                                    true,
+                                                    {0, 2.5 * 1.60934},
+                                                    {"1 Mile", "2 Mile"},
+                                                    {"121.0000000,25.0144829", "121.0000000,25.0289658"}},
+                                           PostCase{"one_row", false, {0}, {}, {}}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 // A row exactly 1.0 km out gets no post of its own (posts stand strictly before a row's
 // distance); the post is placed from the next step, at that same row.
@@ -184,7 +198,9 @@ struct SummaryCase {
   const char* summary;
 };
 
-void PrintTo(const SummaryCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const SummaryCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class KmzSummary : public KmzCases, public ::testing::WithParamInterface<SummaryCase> {};
 
@@ -200,27 +216,53 @@ TrackRow At(double lat, int y, int mo, int d, int h, int mi, int s, bool first =
 
 INSTANTIATE_TEST_SUITE_P(
     Table, KmzSummary,
-    ::testing::Values(
-        SummaryCase{"one_row", false, {At(25, 2013, 3, 25, 8, 0, 0, true)},
-                    "<description><br>Total Track Points: 1.</br><br>Total time: 0s.</br><br>Journey: 0.00Km</br></description>"},
-        SummaryCase{"59_s", false, {At(25, 2013, 3, 25, 8, 0, 0, true), At(25, 2013, 3, 25, 8, 0, 59)},
-                    "<description><br>Total Track Points: 2.</br><br>Total time: 59s.</br><br>Journey: 0.00Km</br></description>"},
-        SummaryCase{"60_s_and_1.11_km", false, {At(25, 2013, 3, 25, 8, 0, 0, true), At(25.01, 2013, 3, 25, 8, 1, 0)},
-                    "<description><br>Total Track Points: 2.</br><br>Total time: 1m0s.</br><br>Journey: 1.11Km</br></description>"},
-        SummaryCase{"3599_s", false, {At(25, 2013, 3, 25, 8, 0, 0, true), At(25, 2013, 3, 25, 8, 59, 59)},
-                    "<description><br>Total Track Points: 2.</br><br>Total time: 59m59s.</br><br>Journey: 0.00Km</br></description>"},
-        SummaryCase{"3600_s", false, {At(25, 2013, 3, 25, 8, 0, 0, true), At(25, 2013, 3, 25, 9, 0, 0)},
-                    "<description><br>Total Track Points: 2.</br><br>Total time: 1h0m0s.</br><br>Journey: 0.00Km</br></description>"},
-        SummaryCase{"over_a_day", false, {At(25, 2013, 3, 25, 8, 0, 0, true), At(25, 2013, 3, 26, 9, 1, 1)},
-                    "<description><br>Total Track Points: 2.</br><br>Total time: 25h1m1s.</br><br>Journey: 0.00Km</br></description>"},
-        SummaryCase{"into_the_next_month", false,
-                    {At(25, 2013, 1, 31, 23, 59, 30, true), At(25, 2013, 2, 1, 0, 0, 0), At(25, 2013, 2, 1, 0, 0, 30)},
-                    "<description><br>Total Track Points: 3.</br><br>Total time: 1m0s.</br><br>Journey: 0.00Km</br></description>"},
-        SummaryCase{"over_leap_day", false, {At(25, 2012, 2, 28, 23, 0, 0, true), At(25, 2012, 3, 1, 1, 0, 0)},
-                    "<description><br>Total Track Points: 2.</br><br>Total time: 26h0m0s.</br><br>Journey: 0.00Km</br></description>"},
-        // 1.1112 km / 1.60934 = 0.6905 miles
-        SummaryCase{"miles", true, {At(25, 2013, 3, 25, 8, 0, 0, true), At(25.01, 2013, 3, 25, 8, 0, 30)},
-                    "<description><br>Total Track Points: 2.</br><br>Total time: 30s.</br><br>Journey: 0.69Mile</br></description>"}),
+    ::testing::Values(SummaryCase{"one_row",
+                                  false,
+                                  {At(25, 2013, 3, 25, 8, 0, 0, true)},
+                                  "<description><br>Total Track Points: 1.</br><br>Total time: 0s.</br><br>Journey: "
+                                  "0.00Km</br></description>"},
+                      SummaryCase{"59_s",
+                                  false,
+                                  {At(25, 2013, 3, 25, 8, 0, 0, true), At(25, 2013, 3, 25, 8, 0, 59)},
+                                  "<description><br>Total Track Points: 2.</br><br>Total time: 59s.</br><br>Journey: "
+                                  "0.00Km</br></description>"},
+                      SummaryCase{"60_s_and_1.11_km",
+                                  false,
+                                  {At(25, 2013, 3, 25, 8, 0, 0, true), At(25.01, 2013, 3, 25, 8, 1, 0)},
+                                  "<description><br>Total Track Points: 2.</br><br>Total time: 1m0s.</br><br>Journey: "
+                                  "1.11Km</br></description>"},
+                      SummaryCase{"3599_s",
+                                  false,
+                                  {At(25, 2013, 3, 25, 8, 0, 0, true), At(25, 2013, 3, 25, 8, 59, 59)},
+                                  "<description><br>Total Track Points: 2.</br><br>Total time: "
+                                  "59m59s.</br><br>Journey: 0.00Km</br></description>"},
+                      SummaryCase{"3600_s",
+                                  false,
+                                  {At(25, 2013, 3, 25, 8, 0, 0, true), At(25, 2013, 3, 25, 9, 0, 0)},
+                                  "<description><br>Total Track Points: 2.</br><br>Total time: "
+                                  "1h0m0s.</br><br>Journey: 0.00Km</br></description>"},
+                      SummaryCase{"over_a_day",
+                                  false,
+                                  {At(25, 2013, 3, 25, 8, 0, 0, true), At(25, 2013, 3, 26, 9, 1, 1)},
+                                  "<description><br>Total Track Points: 2.</br><br>Total time: "
+                                  "25h1m1s.</br><br>Journey: 0.00Km</br></description>"},
+                      SummaryCase{"into_the_next_month",
+                                  false,
+                                  {At(25, 2013, 1, 31, 23, 59, 30, true), At(25, 2013, 2, 1, 0, 0, 0),
+                                   At(25, 2013, 2, 1, 0, 0, 30)},
+                                  "<description><br>Total Track Points: 3.</br><br>Total time: 1m0s.</br><br>Journey: "
+                                  "0.00Km</br></description>"},
+                      SummaryCase{"over_leap_day",
+                                  false,
+                                  {At(25, 2012, 2, 28, 23, 0, 0, true), At(25, 2012, 3, 1, 1, 0, 0)},
+                                  "<description><br>Total Track Points: 2.</br><br>Total time: "
+                                  "26h0m0s.</br><br>Journey: 0.00Km</br></description>"},
+                      // 1.1112 km / 1.60934 = 0.6905 miles
+                      SummaryCase{"miles",
+                                  true,
+                                  {At(25, 2013, 3, 25, 8, 0, 0, true), At(25.01, 2013, 3, 25, 8, 0, 30)},
+                                  "<description><br>Total Track Points: 2.</br><br>Total time: 30s.</br><br>Journey: "
+                                  "0.69Mile</br></description>"}),
     [](const auto& info) {
       std::string n = info.param.what;
       for (char& ch : n)
@@ -314,8 +356,9 @@ TEST_F(KmzCases, PointPlacemarksImperial) {
   EXPECT_EQ(k.points[2].description,
             "Shake Power on Point:\n<br>Lat.=25.0020000&deg;</br><br>Long.=121.0000000&deg;</br><br>Alt.=393ft</br>");
   EXPECT_EQ(k.points[2].name, "Point 3. 2013-03-25T08:15:50Z+08:00 Speed=0 Mile/h");
-  EXPECT_EQ(k.summary,
-            "<description><br>Total Track Points: 5.</br><br>Total time: 40s.</br><br>Journey: 0.28Mile</br></description>");
+  EXPECT_EQ(
+      k.summary,
+      "<description><br>Total Track Points: 5.</br><br>Total time: 40s.</br><br>Journey: 0.28Mile</br></description>");
 }
 
 TEST_F(KmzCases, ASingleRowGivesAVisibleStartAndOneSegment) {
@@ -327,13 +370,13 @@ TEST_F(KmzCases, ASingleRowGivesAVisibleStartAndOneSegment) {
   EXPECT_EQ(k.points[0].visibility, "1");
   ASSERT_EQ(k.segments.size(), 1u);
   EXPECT_EQ(k.segments[0].name, "Segment 1");
-  EXPECT_EQ(krvtest::CoordinateLines(k.segments[0].coordinates),
-            std::vector<std::string>{"121.5644680,25.0339640,10"});
+  EXPECT_EQ(krvtest::CoordinateLines(k.segments[0].coordinates), std::vector<std::string>{"121.5644680,25.0339640,10"});
   EXPECT_TRUE(k.posts.empty());
   // Head with the speed bar; the segment's point lines keep their own line ends.
   EXPECT_NE(k.text.find("\t\t\t<ScreenOverlay><name>SpeedBar</name>\r\n"), std::string::npos);
-  EXPECT_NE(k.text.find("\t\t\t\t\t<tessellate>1</tessellate><coordinates>\r\n\t\t\t\t\t121.5644680,25.0339640,10\r\n\r\n"
-                        "\t\t\t\t</coordinates></LineString>\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      k.text.find("\t\t\t\t\t<tessellate>1</tessellate><coordinates>\r\n\t\t\t\t\t121.5644680,25.0339640,10\r\n\r\n"
+                  "\t\t\t\t</coordinates></LineString>\r\n"),
+      std::string::npos);
 }
 }  // namespace

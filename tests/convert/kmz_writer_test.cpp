@@ -94,7 +94,9 @@ TEST_F(KmzFromLog, ThreeDLiftsEveryLineAndPoint) {
     EXPECT_EQ(geometries, 1 + 4 + 2);  // push point, track points, two speed segments
     const size_t modes = [&] {
       size_t c = 0;
-      for (size_t at = k.text.find("<altitudeMode>"); at != std::string::npos; at = k.text.find("<altitudeMode>", at + 1)) ++c;
+      for (size_t at = k.text.find("<altitudeMode>"); at != std::string::npos;
+           at = k.text.find("<altitudeMode>", at + 1))
+        ++c;
       return c;
     }();
     EXPECT_EQ(modes, threeD == 1 ? 8u : 0u);
@@ -143,7 +145,9 @@ struct DateCase {
   ConvertResult result;
 };
 
-void PrintTo(const DateCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const DateCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class KmzDateCheck : public KmzRows, public ::testing::WithParamInterface<DateCase> {};
 
@@ -159,19 +163,18 @@ TEST_P(KmzDateCheck, AdmitsOnlyRealDatesAndTimes) {
   EXPECT_TRUE(fs::exists(tmp / "GE_20130325080000.kmz"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, KmzDateCheck,
-    ::testing::Values(DateCase{"last_second_of_year", 12, 31, 23, 59, 59, CONV_OK},
-                      DateCase{"first_second_of_year", 1, 1, 0, 0, 0, CONV_OK},
-                      DateCase{"month_0", 0, 1, 0, 0, 0, CONV_ERR_LOG_DATA},
-                      DateCase{"month_13", 13, 1, 0, 0, 0, CONV_ERR_LOG_DATA},
-                      DateCase{"day_0", 1, 0, 0, 0, 0, CONV_ERR_LOG_DATA},
-                      DateCase{"day_32", 1, 32, 0, 0, 0, CONV_ERR_LOG_DATA},
-                      DateCase{"hour_24", 1, 1, 24, 0, 0, CONV_ERR_LOG_DATA},
-                      DateCase{"minute_60", 1, 1, 0, 60, 0, CONV_ERR_LOG_DATA},
-                      DateCase{"second_60", 1, 1, 0, 0, 60, CONV_ERR_LOG_DATA},
-                      DateCase{"negative_minute", 1, 1, 0, -1, 0, CONV_ERR_LOG_DATA}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Table, KmzDateCheck,
+                         ::testing::Values(DateCase{"last_second_of_year", 12, 31, 23, 59, 59, CONV_OK},
+                                           DateCase{"first_second_of_year", 1, 1, 0, 0, 0, CONV_OK},
+                                           DateCase{"month_0", 0, 1, 0, 0, 0, CONV_ERR_LOG_DATA},
+                                           DateCase{"month_13", 13, 1, 0, 0, 0, CONV_ERR_LOG_DATA},
+                                           DateCase{"day_0", 1, 0, 0, 0, 0, CONV_ERR_LOG_DATA},
+                                           DateCase{"day_32", 1, 32, 0, 0, 0, CONV_ERR_LOG_DATA},
+                                           DateCase{"hour_24", 1, 1, 24, 0, 0, CONV_ERR_LOG_DATA},
+                                           DateCase{"minute_60", 1, 1, 0, 60, 0, CONV_ERR_LOG_DATA},
+                                           DateCase{"second_60", 1, 1, 0, 0, 60, CONV_ERR_LOG_DATA},
+                                           DateCase{"negative_minute", 1, 1, 0, -1, 0, CONV_ERR_LOG_DATA}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(KmzRows, SectionsStartingInTheSameSecondGetTheirOwnArchives) {
   g_trackRows = {Row(25, 121, 0, 2013, 3, 25, 8, 0, 0, true), Row(25, 121, 0, 2013, 3, 25, 8, 0, 0, true)};

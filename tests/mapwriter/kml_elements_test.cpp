@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
-#include <pugixml.hpp>
 
+#include <pugixml.hpp>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,9 +65,9 @@ Lines StyleMapLines(const std::string& id, const std::string& icon, const std::s
              {3, "<Style>"},
              {4, "<IconStyle>"}};
   if (video) l.push_back({5, "<scale>1</scale>"});
-  Lines tail = {{5, "<Icon>"},      {6, "<href>" + base + "highlight.png</href>"},
-                {5, "</Icon>"},     {4, "</IconStyle>"},
-                {3, "</Style>"},    {4, "</Pair>"},
+  Lines tail = {{5, "<Icon>"},     {6, "<href>" + base + "highlight.png</href>"},
+                {5, "</Icon>"},    {4, "</IconStyle>"},
+                {3, "</Style>"},   {4, "</Pair>"},
                 {3, "</StyleMap>"}};
   l.insert(l.end(), tail.begin(), tail.end());
   return l;
@@ -84,10 +84,11 @@ TEST_F(KmlElementsTest, HeadWritesDeclarationNameAndSevenStyleMaps) {
                        {4, "GE_20130325081530"},
                        {3, "</name>"},
                        {3, "<visibility>1</visibility>"},
-                       {3, "<StyleMap id=\"StyleMap_Photo\"><Pair><key>normal</key><Style><IconStyle><scale>0.5</scale>"
-                           "<Icon><href>https://icons.example/img/camera.png</href></Icon></IconStyle></Style></Pair>"
-                           "<Pair><key>highlight</key><Style><IconStyle><Icon><href>https://icons.example/img/"
-                           "highlight.png</href></Icon></IconStyle></Style></Pair></StyleMap><visibility>1</visibility>"}};
+                       {3,
+                        "<StyleMap id=\"StyleMap_Photo\"><Pair><key>normal</key><Style><IconStyle><scale>0.5</scale>"
+                        "<Icon><href>https://icons.example/img/camera.png</href></Icon></IconStyle></Style></Pair>"
+                        "<Pair><key>highlight</key><Style><IconStyle><Icon><href>https://icons.example/img/"
+                        "highlight.png</href></Icon></IconStyle></Style></Pair></StyleMap><visibility>1</visibility>"}};
   EXPECT_EQ(Slice(l, 0, 8), start);
   struct Map {
     const char *id, *icon, *scale;
@@ -109,14 +110,13 @@ TEST_F(KmlElementsTest, HeadWithSpeedBarEndsWithTheSevenOverlayLines) {
   w.WriteKmlHead("doc", true);
   const Lines l = Written();
   ASSERT_EQ(l.size(), 171u + 7u);
-  const Lines overlay = {
-      {3, "<ScreenOverlay><name>SpeedBar</name>"},
-      {3, "<visibility>1</visibility> "},
-      {3, "<Icon><href>https://icons.example/img/GESPDBAR.GIF</href></Icon> "},
-      {3, "<overlayXY x=\"0\" y=\"0.1\" xunits=\"fraction\" yunits=\"fraction\"/> "},
-      {3, "<screenXY x=\"0\" y=\"0.1\" xunits=\"fraction\" yunits=\"fraction\"/> "},
-      {3, "<size x=\"160\" y=\"30\" xunits=\"pixels\" yunits=\"pixels\"/> "},
-      {3, "</ScreenOverlay> "}};
+  const Lines overlay = {{3, "<ScreenOverlay><name>SpeedBar</name>"},
+                         {3, "<visibility>1</visibility> "},
+                         {3, "<Icon><href>https://icons.example/img/GESPDBAR.GIF</href></Icon> "},
+                         {3, "<overlayXY x=\"0\" y=\"0.1\" xunits=\"fraction\" yunits=\"fraction\"/> "},
+                         {3, "<screenXY x=\"0\" y=\"0.1\" xunits=\"fraction\" yunits=\"fraction\"/> "},
+                         {3, "<size x=\"160\" y=\"30\" xunits=\"pixels\" yunits=\"pixels\"/> "},
+                         {3, "</ScreenOverlay> "}};
   EXPECT_EQ(Slice(l, 171, 7), overlay);
 }
 
@@ -170,8 +170,8 @@ TEST_F(KmlElementsTest, TrackBeginsWithOwnColourWidthAndRelativeAltitude) {
 
 TEST_F(KmlElementsTest, TrackEndsWithDescriptionInCdataAndClosesTheFolder) {
   w.EndTrack("<br>Total</br>");
-  const Lines want = {{5, "</coordinates>"},  {4, "</LineString>"},    {4, "<description><![CDATA["},
-                      {5, "<br>Total</br>"},  {4, "]]></description>"}, {3, "</Placemark>"},
+  const Lines want = {{5, "</coordinates>"}, {4, "</LineString>"},     {4, "<description><![CDATA["},
+                      {5, "<br>Total</br>"}, {4, "]]></description>"}, {3, "</Placemark>"},
                       {2, "</Folder>"}};
   EXPECT_EQ(Written(), want);
 }
@@ -180,9 +180,13 @@ TEST_F(KmlElementsTest, FoldersWriteNameVisibilityAndOpen) {
   w.BeginFolder("Track Point");
   w.BeginFolderEx("Journey_Posts", "0", "1");
   w.EndFolder();
-  const Lines want = {{2, "<Folder>"},  {2, "<name>Track Point</name>"}, {2, "<Folder>"},
-                      {2, "<name>Journey_Posts</name>"}, {2, "<visibility>0</visibility>"},
-                      {2, "<open>1</open>"}, {2, "</Folder>"}};
+  const Lines want = {{2, "<Folder>"},
+                      {2, "<name>Track Point</name>"},
+                      {2, "<Folder>"},
+                      {2, "<name>Journey_Posts</name>"},
+                      {2, "<visibility>0</visibility>"},
+                      {2, "<open>1</open>"},
+                      {2, "</Folder>"}};
   EXPECT_EQ(Written(), want);
 }
 
@@ -251,10 +255,17 @@ TEST_F(KmlElementsTest, LinePlacemarkHoldsTheCoordinateBlockAsGiven) {
 
 TEST_F(KmlElementsTest, HiddenPointPlacemarkHasNoStyleNorDescription) {
   w.WriteHiddenPointPlacemark(0, "1 Km", "121.0000000,25.0000000");
-  const Lines want = {{3, "<Placemark>"}, {4, "<name>"},      {5, "1 Km"},
-                      {4, "</name>"},     {4, "<visibility>0</visibility>"},
-                      {4, "<Point>"},     {5, "<coordinates>"}, {6, "121.0000000,25.0000000"},
-                      {5, "</coordinates>"}, {4, "</Point>"}, {3, "</Placemark>"}};
+  const Lines want = {{3, "<Placemark>"},
+                      {4, "<name>"},
+                      {5, "1 Km"},
+                      {4, "</name>"},
+                      {4, "<visibility>0</visibility>"},
+                      {4, "<Point>"},
+                      {5, "<coordinates>"},
+                      {6, "121.0000000,25.0000000"},
+                      {5, "</coordinates>"},
+                      {4, "</Point>"},
+                      {3, "</Placemark>"}};
   EXPECT_EQ(Written(), want);
 }
 
@@ -340,7 +351,8 @@ TEST_F(KmlElementsTest, OutsideTextKeepsTheDocumentWellFormed) {
   ASSERT_EQ(descriptions.size(), 4u);
   EXPECT_EQ(descriptions[0], html);
   EXPECT_EQ(descriptions[1], html);
-  EXPECT_EQ(descriptions[2].rfind(html + "<br><img src='it&#39;s &lt;a&gt;&amp;]]&gt;.jpg' ", 0), 0u) << descriptions[2];
+  EXPECT_EQ(descriptions[2].rfind(html + "<br><img src='it&#39;s &lt;a&gt;&amp;]]&gt;.jpg' ", 0), 0u)
+      << descriptions[2];
   EXPECT_EQ(descriptions[3], html + "\nv]]&gt;.avi");  // the parser folds CR LF
   std::vector<std::string> names;
   for (pugi::xpath_node n : doc.select_nodes("//Placemark/name")) names.push_back(trimmed(n.node()));
@@ -348,7 +360,6 @@ TEST_F(KmlElementsTest, OutsideTextKeepsTheDocumentWellFormed) {
   for (size_t i = 1; i < 4; ++i) EXPECT_EQ(names[i], evil);
   EXPECT_EQ(names[4], "it's <a>&]]>.jpg");
   EXPECT_EQ(names[5], evil);
-  EXPECT_EQ(trimmed(doc.select_node("//Point/../Style/IconStyle/Icon/href").node()),
-            "http://h/i.png?a=1&b=<2>");
+  EXPECT_EQ(trimmed(doc.select_node("//Point/../Style/IconStyle/Icon/href").node()), "http://h/i.png?a=1&b=<2>");
 }
 }  // namespace

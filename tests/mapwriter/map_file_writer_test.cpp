@@ -23,7 +23,9 @@ struct LineCase {
   std::string bytes;
 };
 
-void PrintTo(const LineCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const LineCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class WriteLineBytes : public MapFileWriterTest, public ::testing::WithParamInterface<LineCase> {};
 
@@ -38,22 +40,21 @@ TEST_P(WriteLineBytes, WritesIndentTextAndLineEnd) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, WriteLineBytes,
-    ::testing::Values(
-        LineCase{"empty_text", false, 0, "", "\r\n"},
-        LineCase{"percent_once", false, 3, "%", "\t\t\t%\r\n"},
-        LineCase{"percent_forms_untouched", false, 0, "100% %% %d %s", "100% %% %d %s\r\n"},
-        LineCase{"latin_and_cjk", false, 2, "\u00e9\u4e2d", "\t\t\xC3\xA9\xE4\xB8\xAD\r\n"},
-        LineCase{"embedded_line_feed", false, 5, "a\nb", "\t\t\t\t\ta\r\nb\r\n"},
-        LineCase{"binary_lf", true, 1, "x", "\tx\n"},
-        LineCase{"binary_embedded_lf", true, 1, "a\nb", "\ta\nb\n"},
-        LineCase{"deep_indent", false, 20, "y", std::string(20, '\t') + "y\r\n"}),
+    ::testing::Values(LineCase{"empty_text", false, 0, "", "\r\n"},
+                      LineCase{"percent_once", false, 3, "%", "\t\t\t%\r\n"},
+                      LineCase{"percent_forms_untouched", false, 0, "100% %% %d %s", "100% %% %d %s\r\n"},
+                      LineCase{"latin_and_cjk", false, 2, "\u00e9\u4e2d", "\t\t\xC3\xA9\xE4\xB8\xAD\r\n"},
+                      LineCase{"embedded_line_feed", false, 5, "a\nb", "\t\t\t\t\ta\r\nb\r\n"},
+                      LineCase{"binary_lf", true, 1, "x", "\tx\n"},
+                      LineCase{"binary_embedded_lf", true, 1, "a\nb", "\ta\nb\n"},
+                      LineCase{"deep_indent", false, 20, "y", std::string(20, '\t') + "y\r\n"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(MapFileWriterTest, WritesNoByteOrderMarkAndChineseJapaneseGermanAsUtf8) {
   CMapFileWriter w;
   ASSERT_TRUE(w.Open(Path()));
-  w.WriteLine(0, "\u4e2d\u6587\u8def\u7dda");  // Chinese
-  WriteUtf8Text(u"\u65e5\u672c\u8a9e\u30c8\u30e9\u30c3\u30af\n", w.File());  // Japanese
+  w.WriteLine(0, "\u4e2d\u6587\u8def\u7dda");                                    // Chinese
+  WriteUtf8Text(u"\u65e5\u672c\u8a9e\u30c8\u30e9\u30c3\u30af\n", w.File());      // Japanese
   WriteUtf8Text(u"Stra\u00dfe \u00c4\u00d6\u00dc\u00e4\u00f6\u00fc", w.File());  // German
   ASSERT_TRUE(w.Close());
   EXPECT_EQ(Bytes(),
@@ -70,7 +71,9 @@ struct Utf8TextCase {
   std::string bytes;
 };
 
-void PrintTo(const Utf8TextCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const Utf8TextCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class WriteUtf8TextBytes : public MapFileWriterTest, public ::testing::WithParamInterface<Utf8TextCase> {};
 
@@ -85,20 +88,21 @@ TEST_P(WriteUtf8TextBytes, WritesUtf8WithoutAnythingAdded) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, WriteUtf8TextBytes,
-    ::testing::Values(
-        Utf8TextCase{"text_mode_crlf", false, u"A\nB", "A\r\nB"},
-        Utf8TextCase{"binary_mode_lf", true, u"A\nB", "A\nB"},
-        Utf8TextCase{"percent_unchanged", true, u"50%%", "50%%"},
-        Utf8TextCase{"surrogate_pair_four_bytes", true, u"a\U0001F600b", "a\xF0\x9F\x98\x80" "b"},
-        Utf8TextCase{"lone_high_skipped", true, std::u16string(u"a") + char16_t(0xD800) + u"b", "ab"},
-        Utf8TextCase{"lone_low_skipped", true, std::u16string(u"a") + char16_t(0xDC00) + u"b", "ab"},
-        Utf8TextCase{"high_at_end_skipped", true, std::u16string(u"ab") + char16_t(0xDBFF), "ab"},
-        Utf8TextCase{"long_text_crosses_buffer", true, std::u16string(5000, u'\u4e2d'),
-                     [] {
-                       std::string s;
-                       for (int i = 0; i < 5000; ++i) s += "\xE4\xB8\xAD";
-                       return s;
-                     }()}),
+    ::testing::Values(Utf8TextCase{"text_mode_crlf", false, u"A\nB", "A\r\nB"},
+                      Utf8TextCase{"binary_mode_lf", true, u"A\nB", "A\nB"},
+                      Utf8TextCase{"percent_unchanged", true, u"50%%", "50%%"},
+                      Utf8TextCase{"surrogate_pair_four_bytes", true, u"a\U0001F600b",
+                                   "a\xF0\x9F\x98\x80"
+                                   "b"},
+                      Utf8TextCase{"lone_high_skipped", true, std::u16string(u"a") + char16_t(0xD800) + u"b", "ab"},
+                      Utf8TextCase{"lone_low_skipped", true, std::u16string(u"a") + char16_t(0xDC00) + u"b", "ab"},
+                      Utf8TextCase{"high_at_end_skipped", true, std::u16string(u"ab") + char16_t(0xDBFF), "ab"},
+                      Utf8TextCase{"long_text_crosses_buffer", true, std::u16string(5000, u'\u4e2d'),
+                                   [] {
+                                     std::string s;
+                                     for (int i = 0; i < 5000; ++i) s += "\xE4\xB8\xAD";
+                                     return s;
+                                   }()}),
     [](const auto& info) { return std::string(info.param.what); });
 
 struct ConvertCase {
@@ -111,7 +115,9 @@ struct ConvertCase {
   std::string bytes;
 };
 
-void PrintTo(const ConvertCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const ConvertCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class Utf16ToUtf8Codes : public ::testing::TestWithParam<ConvertCase> {};
 
@@ -133,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "A\xC3\xA9\xE4\xB8\xAD\xF4\x8F\xBF\xBF"},
         ConvertCase{"strict_high_then_letter", std::u16string{0xD800, 0x41}, 16, kStrictConversion, 3, 0, ""},
         ConvertCase{"lenient_high_then_letter", std::u16string{0xD800, 0x41}, 16, kLenientConversion, 0, 2,
-                    "\xED\xA0\x80" "A"},
+                    "\xED\xA0\x80"
+                    "A"},
         ConvertCase{"strict_lone_low", std::u16string{0x41, 0xDC00}, 16, kStrictConversion, 3, 1, "A"},
         ConvertCase{"lenient_lone_low", std::u16string{0xDC00}, 16, kLenientConversion, 0, 1, "\xED\xB0\x80"},
         ConvertCase{"high_at_end", std::u16string{0xD800}, 16, kStrictConversion, 1, 0, ""},

@@ -134,9 +134,9 @@ TEST(ZipNames, AlreadyCompressedSuffixesAreStored) {
     const char* name;
     bool stored;
   };
-  const Case cases[] = {{"a.jpg", true},  {"A.JPEG", true}, {"x.png", true}, {"GE_1.kmz", true},
-                        {"page.zip", true}, {"m.gif", true}, {"v.avi", true}, {"doc.kml", false},
-                        {"a.shp", false}, {"a.dbf", false}, {"jpg", false},  {"a.jpg.txt", false},
+  const Case cases[] = {{"a.jpg", true},    {"A.JPEG", true}, {"x.png", true}, {"GE_1.kmz", true},
+                        {"page.zip", true}, {"m.gif", true},  {"v.avi", true}, {"doc.kml", false},
+                        {"a.shp", false},   {"a.dbf", false}, {"jpg", false},  {"a.jpg.txt", false},
                         {"", false}};
   for (const Case& c : cases) EXPECT_EQ(IsAlreadyCompressedName(c.name), c.stored) << c.name;
 }
