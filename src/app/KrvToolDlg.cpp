@@ -36,7 +36,10 @@ QListWidget* MakeFileList(QWidget* parent, bool underline) {
   QPalette pal = list->palette();
   pal.setColor(QPalette::Text, QColor(0, 0, 255));
   list->setPalette(pal);
-  list->setGridSize(QSize(160, QFontMetrics(font).height() + 4));
+  // 160 px holds a row in Arial; a substitute font may need more.
+  const QFontMetrics metrics(font);
+  const int width = std::max(160, metrics.horizontalAdvance(QStringLiteral("20130325/00_00_00.TES")) + 16);
+  list->setGridSize(QSize(width, metrics.height() + 4));
   list->setContextMenuPolicy(Qt::CustomContextMenu);
   return list;
 }
@@ -52,7 +55,11 @@ CKrvToolDlg::CKrvToolDlg(QWidget* parent) : CTrayIconDialog(parent) {
 
   m_tabs = new QTabWidget(this);
   m_ctl.Add(IDC_TABS, m_tabs);
-  for (const char* caption : kTabTexts) m_tabs->addTab(new QWidget(m_tabs), caption);
+  for (const char* caption : kTabTexts) {
+    auto* page = new QWidget(m_tabs);
+    page->setAutoFillBackground(true);  // the white of the dialog, not the style's pane colour
+    m_tabs->addTab(page, caption);
+  }
   layout->addWidget(m_tabs);
   connect(m_tabs, &QTabWidget::currentChanged, this, [this] { OnTcnSelchangeTabs(); });
 

@@ -125,13 +125,14 @@ void UiTest::SetUp() {
   ResetGlobals();
   fs::create_directories(StartDir());
   fs::create_directories(Home() / ".config");
-  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
+  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"}) {
     const char* v = std::getenv(name);
     m_savedEnv[name] = v ? v : std::string("\x01");
   }
   setenv("HOME", Home().c_str(), 1);
   setenv("XDG_CONFIG_HOME", (Home() / ".config").c_str(), 1);
   setenv("XDG_RUNTIME_DIR", tmp.path().c_str(), 1);
+  unsetenv("XDG_CACHE_HOME");
   m_savedCwd = fs::current_path();
   fs::current_path(StartDir());
   SetNotifier(&notifier);

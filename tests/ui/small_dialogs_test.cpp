@@ -1,0 +1,139 @@
+// The small dialogs: what each gives its caller, the PIN field's limits, and the key filter that
+// keeps Enter and Esc from ending or editing a dialog.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "app/SmallDialogs.h"
+#include "common/Settings.h"
+#include "support/ui/UiTestSupport.h"
+
+using namespace krvui;
+
+namespace {
+
+class SmallDialogs : public UiTest {};
+
+// Types text key by key, as a user does: the edit's filters apply.
+void Type(QWidget* w, const QString& text) {
+  for (QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &press);
+  }
+}
+
+}  // namespace
+
+TEST_F(SmallDialogs, PinFieldTakesAtMostFourDigitsAndOkHandsThemOver) {
+  CDLGLOGIN1 login;
+  login.OnInitDialog();
+  EXPECT_EQ(login.windowTitle(), "Log in");
+  EXPECT_EQ(Ctl<QPushButton>(login, IDOK)->text(), "LOG IN");
+  EXPECT_EQ(Ctl<QPushButton>(login, IDCANCEL)->text(), "EXIT");
+  auto* edit = Ctl<QLineEdit>(login, IDC_LOGIN_PASSWORD);
+  EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+  Type(edit, "1a2-3 456");
+  EXPECT_EQ(edit->text(), "1234");
+  Click(login, IDOK);
+  EXPECT_EQ(login.result(), QDialog::Accepted);
+  EXPECT_EQ(login.m_strPassword, "1234");
+  login.WipePassword();
+  EXPECT_TRUE(login.m_strPassword.isEmpty());
+  EXPECT_TRUE(edit->text().isEmpty());
+  EXPECT_FALSE(edit->isUndoAvailable());
+}
+
+TEST_F(SmallDialogs, EmptyPinIsHandedOverEmptyAndExitCancels) {
+  CDLGLOGIN1 login;
+  login.OnInitDialog();
+  Click(login, IDOK);
+  EXPECT_EQ(login.result(), QDialog::Accepted);
+  EXPECT_TRUE(login.m_strPassword.isEmpty());
+  CDLGLOGIN1 other;
+  other.OnInitDialog();
+  Click(other, IDCANCEL);
+  EXPECT_EQ(other.result(), QDialog::Rejected);
+}
+
+TEST_F(SmallDialogs, EnterAndEscEndNoDialog) {
+  CDLGLOGIN1 login;
+  DLGAPIVER api;
+  DLGDESC desc;
+  login.OnInitDialog();
+  api.OnInitDialog();
+  desc.OnInitDialog();
+  Type(Ctl<QLineEdit>(login, IDC_LOGIN_PASSWORD), "1234");
+  for (KrvDialog* dlg : std::initializer_list<KrvDialog*>{&login, &api, &desc}) {
+    dlg->show();
+    int finished = 0;
+    QObject::connect(dlg, &QDialog::finished, [&finished] { ++finished; });
+    std::vector<QWidget*> targets = {dlg};
+    for (const auto& [id, w] : dlg->Controls().All()) targets.push_back(w);
+    for (QWidget* target : targets)
+      for (int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) PressKey(target, key);
+    EXPECT_EQ(finished, 0) << dlg->windowTitle().toStdString();
+    EXPECT_TRUE(dlg->isVisible());
+    dlg->hide();
+  }
+  EXPECT_EQ(login.m_strPassword, "");  // Enter in the PIN field did not log in
+}
+
+TEST_F(SmallDialogs, ApiVersionEditorShowsAndReturnsTheThreeStrings) {
+  DLGAPIVER api;
+  api.OnInitDialog();
+  EXPECT_EQ(api.windowTitle(), "Chang GM/VE/GE API Version");
+  EXPECT_EQ(Ctl<QPushButton>(api, IDOK)->text(), "Complete");
+  EXPECT_EQ(Ctl<QPushButton>(api, IDCANCEL)->text(), "Cancel");
+  EXPECT_EQ(Ctl<QLabel>(api, IDC_APIVER_VE_LABEL)->text(), "Virtual Earth : ");
+  Click(api, IDOK);
+  EXPECT_EQ(api.result(), QDialog::Accepted);
+  EXPECT_EQ(api.m_strGm, "2.s");
+  EXPECT_EQ(api.m_strVe, "6.1");
+  EXPECT_EQ(api.m_strGe, "2.2");
+
+  g_strGeApiVersion = "2.1";
+  DLGAPIVER edited;
+  edited.OnInitDialog();
+  EXPECT_EQ(Ctl<QLineEdit>(edited, IDC_APIVER_GE)->text(), "2.1");
+  Ctl<QLineEdit>(edited, IDC_APIVER_GM)->clear();
+  Click(edited, IDOK);
+  EXPECT_EQ(edited.m_strGm, "");
+  EXPECT_EQ(edited.m_strGe, "2.1");
+}
+
+TEST_F(SmallDialogs, DescriptionKeepsItsLineBreaksButEnterAddsNone) {
+  DLGDESC desc;
+  desc.m_strDescription = "first line\nsecond line";
+  desc.OnInitDialog();
+  desc.show();
+  EXPECT_EQ(desc.windowTitle(), "Photo / URL Description");
+  EXPECT_EQ(Ctl<QLabel>(desc, IDC_DESC_LABEL)->text(), "Photo/URL Description:");
+  auto* edit = Ctl<QPlainTextEdit>(desc, IDC_DESC_EDIT);
+  edit->moveCursor(QTextCursor::End);
+  PressKey(edit, Qt::Key_Return);
+  Type(edit, "!");
+  Click(desc, IDOK);
+  EXPECT_EQ(desc.result(), QDialog::Accepted);
+  EXPECT_EQ(desc.m_strDescription, "first line\nsecond line!");
+}
+
+TEST_F(SmallDialogs, BusyWindowsAreCaptionsOnly) {
+  CCOVDlg converting;
+  CRLDlg reading;
+  CDLGANAL analyzing;
+  converting.Create();
+  reading.Create();
+  analyzing.Create();
+  EXPECT_EQ(converting.windowTitle(), "KRV_Tool Converting LOG Data............");
+  EXPECT_EQ(reading.windowTitle(), "KRV_Tool Reading LOG Data............");
+  EXPECT_EQ(analyzing.windowTitle(), "Analyzing LOG Data.......");
+  for (CBusyDlg* busy : std::initializer_list<CBusyDlg*>{&converting, &reading, &analyzing}) {
+    EXPECT_TRUE(busy->Controls().All().empty());
+    EXPECT_TRUE(busy->isVisible());
+    EXPECT_EQ(busy->height(), 0);
+    EXPECT_FALSE(busy->windowFlags() & Qt::WindowCloseButtonHint);
+  }
+}

@@ -1,0 +1,129 @@
+// The built program started on fixture devices: its messages and exit codes when a parameter
+// file is missing, the single-instance rule, the PIN login, and its end when the device goes.
+// The program runs offscreen with KRV_TOOL_TEST_SCRIPT, which prints each message box to stderr
+// and answers the dialogs from a script (app/TestHooks.h).
+#include <sys/stat.h>
+
+#include <chrono>
+
+#include "support/ui/UiTestSupport.h"
+
+using namespace krvui;
+using namespace std::chrono_literals;
+using krvtest::WriteFile;
+
+namespace {
+
+class Program : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(tmp / "home" / ".config");
+    fs::create_directories(tmp / "run");
+    chmod((tmp / "run").c_str(), 0700);
+  }
+  // Starts the program in root (the start folder) with the given script lines.
+  std::unique_ptr<ChildProcess> Start(const fs::path& root, const std::string& script) {
+    const fs::path scriptFile = tmp / ("script" + std::to_string(++m_scripts) + ".txt");
+    WriteFile(scriptFile, script);
+    return std::make_unique<ChildProcess>(std::vector<std::string>{ToolBinary()},
+                                          std::map<std::string, std::string>{
+                                              {"QT_QPA_PLATFORM", "offscreen"},
+                                              {"HOME", (tmp / "home").string()},
+                                              {"XDG_CONFIG_HOME", (tmp / "home" / ".config").string()},
+                                              {"XDG_RUNTIME_DIR", (tmp / "run").string()},
+                                              {"KRV_TOOL_TEST_SCRIPT", scriptFile.string()},
+                                          },
+                                          root);
+  }
+  fs::path Device(const std::string& name, const FixtureDevice& device) {
+    const fs::path root = tmp / name;
+    MakeDevice(root, device);
+    return root;
+  }
+  krvtest::TempDir tmp;
+  int m_scripts = 0;
+};
+
+std::string Message(const char* icon, const char* caption, const char* text) {
+  return std::string("[message] ") + icon + "|" + caption + "|" + text;
+}
+
+}  // namespace
+
+TEST_F(Program, EachMissingParameterFileGivesItsMessageAndCodeOne) {
+  const struct {
+    bool sys, log, gps;
+    const char* text;
+  } cases[] = {
+      {false, true, true, "Can't Find system file(1).\\n Program will exit."},
+      {true, false, true, "Can't Find system file(2).\\n Program will exit."},
+      {true, true, false, "Can't Find system file(3).\\n Program will exit."},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    FixtureDevice device;
+    device.sys = c.sys;
+    device.log = c.log;
+    device.gps = c.gps;
+    auto child = Start(Device("dev" + std::to_string(++n), device), "");
+    ASSERT_TRUE(child->Started());
+    EXPECT_EQ(child->Wait(30s), 1) << child->Stderr();
+    EXPECT_TRUE(child->WaitForLine(Message("error", "Error!", c.text), 0ms)) << child->Stderr();
+  }
+}
+
+TEST_F(Program, SecondInstanceIsRefusedAndTheFirstRunsOn) {
+  const fs::path root = Device("dev", {});
+  auto first = Start(root, "");
+  ASSERT_TRUE(first->WaitForLine("[event] started", 30s)) << first->Stderr();
+  auto second = Start(root, "");
+  EXPECT_EQ(second->Wait(30s), 1);
+  EXPECT_TRUE(second->WaitForLine(Message("error", "Error", "Another KRV_Tool is running at the system."), 0ms))
+      << second->Stderr();
+  EXPECT_FALSE(first->WaitForLine("[message]", 300ms)) << first->Stderr();
+  EXPECT_EQ(first->Wait(0ms), -1);  // still running (then ended by the test)
+}
+
+TEST_F(Program, RightPinOpensTheWindowAndAWrongOneOrExitEndsIt) {
+  FixtureDevice device;
+  device.pin = 2468;
+  const fs::path root = Device("dev", device);
+  const std::string wrong = Message("error", "ERROR", "Password incorrect!\\nThe Program will exit!!");
+  {
+    auto child = Start(root, "dialog 1134=2468 click=1\n");
+    EXPECT_TRUE(child->WaitForLine("[event] started", 30s)) << child->Stderr();
+    EXPECT_TRUE(child->WaitForLine("[dialog] Log in", 0ms));
+    EXPECT_FALSE(child->WaitForLine("[message]", 0ms)) << child->Stderr();
+  }
+  const struct {
+    const char* script;
+    int exitCode;
+  } cases[] = {
+      {"dialog 1134=2469 click=1\n", 1},
+      {"dialog 1134=246 click=1\n", 1},
+      {"dialog click=1\n", 1},
+      {"dialog 1134=2468 click=2\n", 0},  // EXIT
+      {"", 0},                            // the dialog closed
+  };
+  for (const auto& c : cases) {
+    auto child = Start(root, c.script);
+    EXPECT_EQ(child->Wait(30s), c.exitCode) << c.script << child->Stderr();
+    EXPECT_TRUE(child->WaitForLine(wrong, 0ms)) << c.script << child->Stderr();
+    EXPECT_EQ(child->Stderr().find("246"), std::string::npos) << "typed PIN echoed: " << child->Stderr();
+  }
+}
+
+TEST_F(Program, EndsWithCodeOneSoonAfterTheDeviceFolderGoes) {
+  FixtureDevice device;
+  device.demoTracks = true;
+  const fs::path root = Device("dev", device);
+  auto child = Start(root, "");
+  ASSERT_TRUE(child->WaitForLine("[event] drive watch started", 30s)) << child->Stderr();
+  fs::remove_all(root / "KRV505");
+  const auto removed = std::chrono::steady_clock::now();
+  EXPECT_EQ(child->Wait(10s), 1) << child->Stderr();
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - removed);
+  // Polled every 2.5 s: about 3 s at most, with some room for a loaded machine.
+  EXPECT_LE(took.count(), 4000) << took.count() << " ms";
+  EXPECT_FALSE(child->WaitForLine("[message]", 0ms)) << child->Stderr();
+}
