@@ -1,5 +1,6 @@
 #include "common/Time.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -8,6 +9,8 @@
 
 void ZoneParts(double zoneHours, int& hours, int& minutes) {
   if (!std::isfinite(zoneHours)) zoneHours = 0;
+  // Real zones lie within +-14 h; a typed value far beyond would overflow the integer parts.
+  zoneHours = std::clamp(zoneHours, -24.0, 24.0);
   hours = static_cast<int>(std::trunc(zoneHours));
   minutes = static_cast<int>(std::lround((zoneHours - hours) * 60.0));
   if (minutes >= 60 || minutes <= -60) {  // 5.9999 rounds to a whole hour

@@ -15,7 +15,7 @@ struct CalendarTime {
 };
 
 // Whole hours and minutes of g_dZoneHours, both toward zero; minutes are rounded
-// (5.75 gives 5 h 45 min even when the value is 5.7499999).
+// (5.75 gives 5 h 45 min even when the value is 5.7499999). Offsets beyond +-24 h count as +-24 h.
 void ZoneParts(double zoneHours, int& hours, int& minutes);
 
 // Adds g_dZoneHours to an already decoded date-time and applies the carries into minute, hour,

@@ -1,5 +1,7 @@
 #include "convert/LogLoader.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -17,6 +19,10 @@ struct FileCloser {
 ConvertResult Load(const std::string& logPath, int type) {
   std::unique_ptr<FILE, FileCloser> file(std::fopen(logPath.c_str(), "rb"));
   if (!file) return CONV_ERR_OPEN_SOURCE;
+  // A folder opens for reading here (and "seeks" to an end near 2^63), not on the device's own
+  // platform: it is no LOG file.
+  struct stat st;
+  if (fstat(fileno(file.get()), &st) != 0 || S_ISDIR(st.st_mode)) return CONV_ERR_OPEN_SOURCE;
   if (std::fseek(file.get(), 0, SEEK_END) != 0) return CONV_ERR_SEEK_SOURCE;
   const long size = std::ftell(file.get());
   if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return CONV_ERR_SEEK_SOURCE;

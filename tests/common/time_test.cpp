@@ -109,6 +109,20 @@ TEST(ShiftToLocalTime, ShiftsFullYearDateTime) {
   ResetGlobals();
 }
 
+TEST(DecodeTesTime, AbsurdZoneStaysWithinOneDay) {
+  for (double zone : {1e11, -1e300, 30.0}) {
+    ResetGlobals();
+    g_dZoneHours = zone;
+    int y, mo, d, h, mi, s;
+    DecodeTesTime(PackTesTime(13, 3, 25, 10, 20, 30), &y, &mo, &d, &h, &mi, &s);
+    EXPECT_EQ(mo, 3) << zone;
+    EXPECT_EQ(d, zone > 0 ? 26 : 24) << zone;
+    EXPECT_EQ(h, 10) << zone;
+    EXPECT_EQ(mi, 20) << zone;
+  }
+  ResetGlobals();
+}
+
 TEST(DecodeTesTime, DamagedFieldsStayDefined) {
   ResetGlobals();
   g_dZoneHours = 8;
@@ -131,7 +145,10 @@ struct ZoneCase {
 TEST(FormatZoneSuffix, SignHoursColonMinutes) {
   const ZoneCase cases[] = {{0, "+00:00"},     {8, "+08:00"},    {5.75, "+05:45"},  {-5.5, "-05:30"},
                             {-0.5, "-00:30"},  {-10, "-10:00"},  {-3.25, "-03:15"}, {5.5, "+05:30"},
-                            {5.7499999, "+05:45"}, {14, "+14:00"}, {-12, "-12:00"}};
+                            {5.7499999, "+05:45"}, {14, "+14:00"}, {-12, "-12:00"},
+                            {-5.7499999, "-05:45"}, {5.9999999, "+06:00"}, {-0.9999999, "-01:00"},
+                            // typed far beyond any zone: held at a day, never an overflow
+                            {1e11, "+24:00"}, {-1e300, "-24:00"}};
   for (const auto& c : cases) {
     ResetGlobals();
     g_dZoneHours = c.zone;

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <clocale>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -125,6 +126,12 @@ TEST_F(LoaderTest, CountBeyondTheFileIsAReadFailureAndShorterCountReadsThatMany)
 TEST_F(LoaderTest, SourceThatCannotBeOpenedOrSeeked) {
   EXPECT_EQ(LoadTrackRows((tmp / "missing.TES").string(), FMT_CSV), CONV_ERR_OPEN_SOURCE);
   EXPECT_EQ(LoadTrackRows("", FMT_CSV), CONV_ERR_OPEN_SOURCE);
+  // A folder named like a LOG file: no attempt to read (or allocate for) its "size".
+  std::filesystem::create_directory(tmp / "folder.TES");
+  for (int counted : {0, 16}) {
+    g_nLogPoints = counted;
+    EXPECT_EQ(LoadTrackRows((tmp / "folder.TES").string(), FMT_CSV), CONV_ERR_OPEN_SOURCE) << counted;
+  }
   // A named pipe opens but cannot seek. Holding it open for writing keeps the open from waiting.
   const std::string fifo = (tmp / "pipe.TES").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
