@@ -59,7 +59,7 @@ void PutInteger(std::string& out, unsigned long long magnitude, bool negative, i
   if (sign) out.push_back(sign);
   if (fill && zeroFill) out.append(static_cast<size_t>(fill), '0');
   if (zeros) out.append(static_cast<size_t>(zeros), '0');
-  out.append(p, end);
+  out.append(p, static_cast<size_t>(end - p));
   if (fill && s.left) out.append(static_cast<size_t>(fill), ' ');
 }
 
