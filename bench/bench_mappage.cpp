@@ -73,8 +73,12 @@ void Convert(benchmark::State& state, int type) {
   state.counters["output_MB"] = static_cast<double>(bytes) / 1e6;
 }
 
-void BM_GoogleMapsPackage(benchmark::State& state) { Convert(state, FMT_GOOGLE_MAPS); }
-void BM_VirtualEarthPackage(benchmark::State& state) { Convert(state, FMT_VIRTUAL_EARTH); }
+void BM_GoogleMapsPackage(benchmark::State& state) {
+  Convert(state, FMT_GOOGLE_MAPS);
+}
+void BM_VirtualEarthPackage(benchmark::State& state) {
+  Convert(state, FMT_VIRTUAL_EARTH);
+}
 
 BENCHMARK(BM_GoogleMapsPackage)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_VirtualEarthPackage)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -23,8 +23,8 @@ constexpr int kLongGapSeconds = 31536000;  // 365 days
 constexpr size_t kFlushBytes = 1 << 16;
 
 int SecondsApart(const TrackRow& a, const TrackRow& b) {
-  return SecondsBetween(a.FullYear(), a.month, a.day, a.hour, a.minute, a.second, b.FullYear(), b.month, b.day,
-                        b.hour, b.minute, b.second);
+  return SecondsBetween(a.FullYear(), a.month, a.day, a.hour, a.minute, a.second, b.FullYear(), b.month, b.day, b.hour,
+                        b.minute, b.second);
 }
 
 // How a row stands in the track split that every list of the page follows.
@@ -67,7 +67,9 @@ class TrackSplit {
   int m_track = -1;
 };
 
-void AppendTwo(std::string& out, int v) { AppendInt(out, v, 2); }
+void AppendTwo(std::string& out, int v) {
+  AppendInt(out, v, 2);
+}
 
 // "20YY-MM-DDTHH:MM:SSZ+08:00"
 void AppendTimeText(std::string& out, const TrackRow& r) {
@@ -382,7 +384,8 @@ void MapPageWriter::WriteOptions() {
   TrackSplit split;
   int gap = 0;
   for (size_t i = 0; i < m_rows.size(); ++i)
-    if (TrackSplit::StartsTrack(split.Next(m_rows, i, gap))) m_page.WriteTrackPageOption(split.Track(), TrackName(m_rows[i]));
+    if (TrackSplit::StartsTrack(split.Next(m_rows, i, gap)))
+      m_page.WriteTrackPageOption(split.Track(), TrackName(m_rows[i]));
   if (!m_push.empty()) m_page.WriteTrackPageOption(m_tracks, "All Push LOG points");
 }
 
@@ -458,8 +461,8 @@ ConvertResult MapPageWriter::Write() {
   WriteArrays("ConnectTrack", false);
   WriteArrays("PushTrack", true);
   m_page.WriteLine(1, " //]]>");
-  m_page.WriteTrackPageBodyHead(static_cast<unsigned>(m_tracks), g_strDeviceName,
-                                static_cast<unsigned>(m_rows.size()), m_gm);
+  m_page.WriteTrackPageBodyHead(static_cast<unsigned>(m_tracks), g_strDeviceName, static_cast<unsigned>(m_rows.size()),
+                                m_gm);
   WriteOptions();
   m_page.WriteTrackPageTail(m_gm);
   WriteDataCopies();

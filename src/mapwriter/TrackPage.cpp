@@ -40,16 +40,35 @@ std::string EscapeJsString(std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     switch (c) {
-      case '\\': out += "\\\\"; continue;
-      case '"': out += "\\\""; continue;
-      case '\'': out += "\\'"; continue;
-      case '\n': out += "\\n"; continue;
-      case '\r': out += "\\r"; continue;
-      case '\t': out += "\\t"; continue;
-      case '<': out += "\\x3C"; continue;
-      case '>': out += "\\x3E"; continue;
-      case '&': out += "\\x26"; continue;
-      default: break;
+      case '\\':
+        out += "\\\\";
+        continue;
+      case '"':
+        out += "\\\"";
+        continue;
+      case '\'':
+        out += "\\'";
+        continue;
+      case '\n':
+        out += "\\n";
+        continue;
+      case '\r':
+        out += "\\r";
+        continue;
+      case '\t':
+        out += "\\t";
+        continue;
+      case '<':
+        out += "\\x3C";
+        continue;
+      case '>':
+        out += "\\x3E";
+        continue;
+      case '&':
+        out += "\\x26";
+        continue;
+      default:
+        break;
     }
     if (c < 0x20 || c == 0x7F) {
       AppendFormat(out, "\\x%02X", c);
@@ -100,7 +119,9 @@ std::string EffectiveIconBase(std::string_view setting, const std::string& progr
   return FileUrl(WithoutTrailingSlashes(programDir) + "/icons");
 }
 
-std::string CurrentIconBase() { return EffectiveIconBase(g_strIconBaseUrl, ProgramDir()); }
+std::string CurrentIconBase() {
+  return EffectiveIconBase(g_strIconBaseUrl, ProgramDir());
+}
 
 std::string TrackPageScriptUrl(bool googleMaps) {
   std::string url = googleMaps ? g_strGoogleMapsScriptUrl : g_strVirtualEarthScriptUrl;

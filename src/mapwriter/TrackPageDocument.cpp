@@ -4,9 +4,9 @@
 // (the next line's indentation follows on the same line); everything in them is escaped.
 #include <string>
 
-#include "common/UiTextMain.h"
 #include "common/Format.h"
 #include "common/TextCodec.h"
+#include "common/UiTextMain.h"
 #include "mapwriter/MapFileWriter.h"
 #include "mapwriter/TrackPage.h"
 
@@ -79,24 +79,26 @@ constexpr std::string_view kPanelEnd = R"PAGE(
 )PAGE";
 
 constexpr const char* kColours[][2] = {
-    {"#000000", "Black"},          {"#ffffff", "White"},        {"#696969", "Grey"},
+    {"#000000", "Black"},          {"#ffffff", "White"},         {"#696969", "Grey"},
     {"#999999", "Light Grey"},     {"#191970", "Midnight blue"}, {"#6a5acd", "Slate Blue"},
-    {"#0000cd", "Medium Blue"},    {"#0000ff", "Blue"},         {"#00bfff", "Deep Sky blue"},
-    {"#00ced1", "Dark Turquoise"}, {"#00ffff", "Cyan"},         {"#006400", "Dark Green"},
-    {"#2e8b57", "Sea Green"},      {"#00ff7f", "Spring Green"}, {"#7cfc00", "Lawn Green"},
-    {"#00ff00", "Green"},          {"#32cd32", "Lime Green"},   {"#ffff00", "Yellow"},
-    {"#ffd700", "Gold"},           {"#daa520", "Goldenrod"},    {"#b8860b", "Dark Goldenrod"},
-    {"#bc8f8f", "Rosy Brown"},     {"#cd5c5c", "Indian Red"},   {"#8b4513", "Saddle Brown"},
-    {"#b22222", "Firebrick"},      {"#a52a2a", "Brown"},        {"#fa8072", "Salmon"},
-    {"#ffa500", "Orange"},         {"#f08080", "Light Coral"},  {"#ff0000", "Red"},
-    {"#ff1493", "Deep Pink"},      {"#b03060", "Maroon"},       {"#d02090", "Violet Red"},
-    {"#ff00ff", "Magenta"},        {"#9932cc", "Dark Orchid"},  {"#8a2be2", "Blue Violet"},
+    {"#0000cd", "Medium Blue"},    {"#0000ff", "Blue"},          {"#00bfff", "Deep Sky blue"},
+    {"#00ced1", "Dark Turquoise"}, {"#00ffff", "Cyan"},          {"#006400", "Dark Green"},
+    {"#2e8b57", "Sea Green"},      {"#00ff7f", "Spring Green"},  {"#7cfc00", "Lawn Green"},
+    {"#00ff00", "Green"},          {"#32cd32", "Lime Green"},    {"#ffff00", "Yellow"},
+    {"#ffd700", "Gold"},           {"#daa520", "Goldenrod"},     {"#b8860b", "Dark Goldenrod"},
+    {"#bc8f8f", "Rosy Brown"},     {"#cd5c5c", "Indian Red"},    {"#8b4513", "Saddle Brown"},
+    {"#b22222", "Firebrick"},      {"#a52a2a", "Brown"},         {"#fa8072", "Salmon"},
+    {"#ffa500", "Orange"},         {"#f08080", "Light Coral"},   {"#ff0000", "Red"},
+    {"#ff1493", "Deep Pink"},      {"#b03060", "Maroon"},        {"#d02090", "Violet Red"},
+    {"#ff00ff", "Magenta"},        {"#9932cc", "Dark Orchid"},   {"#8a2be2", "Blue Violet"},
     {"#a020f0", "Purple"},
 };
 
 constexpr int kShowEvery[] = {1, 3, 5, 7, 10, 30, 50, 70, 100, 300, 500, 700, 1000, 3000, 5000};
 
-std::string Label(const char* slot) { return EscapeHtmlText(slot ? slot : ""); }
+std::string Label(const char* slot) {
+  return EscapeHtmlText(slot ? slot : "");
+}
 
 // A fragment at the current position of the file: no indentation, no line end.
 void WriteFragment(CMapFileWriter& w, std::string_view text) {
@@ -131,17 +133,19 @@ void CMapFileWriter::WriteTrackPageBodyHead(unsigned trackCount, std::string_vie
   WritePanelHeading(*this, g_txtPageTrackInfo);
   const bool noName = deviceName.empty() || deviceName == " ";
   const std::string name = noName ? std::string("KRV-505") : EscapeHtmlText(deviceName);
-  WriteFragment(*this, "<tr><td width=\"43%\">" + Label(g_txtPageDeviceName) + "</td><td width=\"57%\">" + name +
-                           "</td></tr>");
+  WriteFragment(
+      *this, "<tr><td width=\"43%\">" + Label(g_txtPageDeviceName) + "</td><td width=\"57%\">" + name + "</td></tr>");
   std::string count;
   AppendInt(count, trackCount);
   WriteFragment(*this, "<tr class=\"grey\"><td>" + Label(g_txtPageTotalTrack) + "</td><td>" + count + "</td></tr>");
   count.clear();
   AppendInt(count, totalPoints);
   WriteFragment(*this, "<tr><td>" + Label(g_txtPageTotalPoints) + "</td><td>" + count + "</td></tr>");
-  WriteFragment(*this, "<tr class=\"grey\"><td><b>" + Label(g_txtPageTrackName) + "</b></td><td id=\"CName\"></td></tr>");
+  WriteFragment(*this,
+                "<tr class=\"grey\"><td><b>" + Label(g_txtPageTrackName) + "</b></td><td id=\"CName\"></td></tr>");
   WriteFragment(*this, "<tr><td><b>" + Label(g_txtPageTrackPoints) + "</b></td><td id=\"CPoint\"></td></tr>");
-  WriteFragment(*this, "<tr class=\"grey\"><td><b>" + Label(g_txtPageTrackTime) + "</b></td><td id=\"CTime\"></td></tr>");
+  WriteFragment(*this,
+                "<tr class=\"grey\"><td><b>" + Label(g_txtPageTrackTime) + "</b></td><td id=\"CTime\"></td></tr>");
   WriteFragment(*this, "<tr><td><b>" + Label(g_txtPageTrackDistance) + "</b></td><td id=\"CDis\"></td></tr>");
   WriteTrackPageBlock(*this, kMapHeight);
 
@@ -173,8 +177,9 @@ void CMapFileWriter::WriteTrackPageTail(bool) {
 
   WritePanelHeading(*this, g_txtPagePointsManager);
   WriteFragment(*this, "<tr><td>" + Label(g_txtPageShowEvery) + "<br/>");
-  WriteLine(5, "<select name=\"show_point_select\" id=\"show_point_select\" onchange=\"window.status='Marking track "
-               "points; please wait!!';ShowAllShapes();\">");
+  WriteLine(5,
+            "<select name=\"show_point_select\" id=\"show_point_select\" onchange=\"window.status='Marking track "
+            "points; please wait!!';ShowAllShapes();\">");
   WriteFragment(*this, "<option value=\"0\">" + Label(g_txtPageHideAll) + "</option>");
   WriteFragment(*this, "<option value=\"2\">" + Label(g_txtPageShowPush) + "</option>");
   std::string line;
@@ -192,8 +197,9 @@ void CMapFileWriter::WriteTrackPageTail(bool) {
 
   WritePanelHeading(*this, g_txtPageLineManager);
   WriteFragment(*this, "<tr><td>" + Label(g_txtPageColor) + "</td><td>");
-  WriteLine(5, "<select name=\"colorselect\" id=\"colorselect\" onchange=\"window.status='Re-drawing track line; "
-               "please wait!!';ChangeColor();\" onfocus=\"window.status='Switch Track line color'\">");
+  WriteLine(5,
+            "<select name=\"colorselect\" id=\"colorselect\" onchange=\"window.status='Re-drawing track line; "
+            "please wait!!';ChangeColor();\" onfocus=\"window.status='Switch Track line color'\">");
   for (const auto& colour : kColours) {
     line = "<option value=\"";
     line += colour[0];
@@ -204,8 +210,9 @@ void CMapFileWriter::WriteTrackPageTail(bool) {
   }
   WriteLine(5, "</select></td></tr>");
   WriteFragment(*this, "<tr><td>" + Label(g_txtPageWidth) + "</td><td>");
-  WriteLine(5, "<select name=\"Widthselect\" id=\"Widthselect\" onchange=\"window.status='Re-drawing track line; "
-               "please wait!!';ChangeColor();\" onfocus=\"window.status='Switch Track line width'\">");
+  WriteLine(5,
+            "<select name=\"Widthselect\" id=\"Widthselect\" onchange=\"window.status='Re-drawing track line; "
+            "please wait!!';ChangeColor();\" onfocus=\"window.status='Switch Track line width'\">");
   for (int width = 1; width <= 15; ++width) {
     line = "<option value=\"";
     AppendInt(line, width);
@@ -227,7 +234,9 @@ void CMapFileWriter::WriteTrackPageDataCopyHead(std::string_view fileName) {
   WriteLine(1, "<script type=\"application/xml\" id=\"" + EscapeXmlText(fileName) + "\">");
 }
 
-void CMapFileWriter::WriteTrackPageDataCopyTail() { WriteLine(1, "</script>"); }
+void CMapFileWriter::WriteTrackPageDataCopyTail() {
+  WriteLine(1, "</script>");
+}
 
 void CMapFileWriter::WriteTrackPageEnd() {
   WriteLine(0, "</body>");

@@ -593,15 +593,18 @@ void CMapFileWriter::WriteTrackPageHead(bool googleMaps, std::string_view centre
   if (googleMaps) WriteTrackPageBlock(*this, kGoogleState);
   WriteLine(2, hasPushPoints ? "var hasPushPoints = 1;" : "var hasPushPoints = 0;");
   WriteLine(2, "var IconFolder = \"" + EscapeJsString(CurrentIconBase() + "/img/") + "\";");
-  WriteLine(2, "var TooManyPoints = \"WayPoints too much, may led browser lag; \\\"OK\\\" Only show first 2000 "
-               "points. \\\"Cancel\\\" Show all points.\";");
+  WriteLine(2,
+            "var TooManyPoints = \"WayPoints too much, may led browser lag; \\\"OK\\\" Only show first 2000 "
+            "points. \\\"Cancel\\\" Show all points.\";");
   WriteTrackPageBlock(*this, googleMaps ? kGoogleIcons : kEarthIcons);
   WriteTrackPageBlock(*this, kCommonHelpers);
   const std::string centreText(centre);
   if (googleMaps) {
     WriteTrackPageBlock(*this, kGoogleGetMapHead);
-    WriteLine(5, "map = new google.maps.Map(document.getElementById(\"myMap\"), {zoom: 12, center: new "
-                 "google.maps.LatLng(" + centreText + "), mapTypeId: google.maps.MapTypeId.ROADMAP, scaleControl: true});");
+    WriteLine(5,
+              "map = new google.maps.Map(document.getElementById(\"myMap\"), {zoom: 12, center: new "
+              "google.maps.LatLng(" +
+                  centreText + "), mapTypeId: google.maps.MapTypeId.ROADMAP, scaleControl: true});");
     WriteTrackPageBlock(*this, kGoogleGetMapTail);
   } else {
     WriteTrackPageBlock(*this, kEarthGetMapHead);
@@ -618,7 +621,9 @@ void CMapFileWriter::WriteTrackPageHead(bool googleMaps, std::string_view centre
   WriteTrackPageBlock(*this, kChangeNameHead);
 }
 
-void CMapFileWriter::WriteTrackPageCase(std::string_view caseLine) { WriteLine(4, caseLine); }
+void CMapFileWriter::WriteTrackPageCase(std::string_view caseLine) {
+  WriteLine(4, caseLine);
+}
 
 void CMapFileWriter::WriteTrackPageLoader(bool googleMaps) {
   WriteTrackPageBlock(*this, kLoaderHead);

@@ -70,10 +70,11 @@ TEST_F(MapPageWriterTest, OneRowGivesOneTrackWithZeroTextAndMarginBounds) {
   EXPECT_EQ(krvtest::ListFiles(tmp.path(), "G"),
             (std::vector<std::string>{"GM_" + S + ".html", "GM_" + S + ".zip", "GTK_" + S + "_0.xml"}));
   const std::string page = File("GM_" + S + ".html");
-  EXPECT_NE(page.find("\r\n\t\t\t\tcase \"0\":nowxml=\"GTK_" + S +
-                      "_0.xml\";cname=\"2013_03_25 10:20:30\";cpoint=\"1\";ctime=\"0h:0m:0s\";cdis=\"0.00km\";"
-                      "nowBounds=Bounds0;nowConnectTrack=ConnectTrack0;nowPushTrack=PushTrack0;allPushFlag = 0;break;\r\n"),
-            std::string::npos);
+  EXPECT_NE(
+      page.find("\r\n\t\t\t\tcase \"0\":nowxml=\"GTK_" + S +
+                "_0.xml\";cname=\"2013_03_25 10:20:30\";cpoint=\"1\";ctime=\"0h:0m:0s\";cdis=\"0.00km\";"
+                "nowBounds=Bounds0;nowConnectTrack=ConnectTrack0;nowPushTrack=PushTrack0;allPushFlag = 0;break;\r\n"),
+      std::string::npos);
   EXPECT_NE(page.find("\r\n\t\tBounds0 = new google.maps.LatLngBounds(new google.maps.LatLng(25.033686,121.564190), "
                       "new google.maps.LatLng(25.034242,121.564746));\r\n"),
             std::string::npos);
@@ -107,10 +108,12 @@ TEST_F(MapPageWriterTest, ShakeOnStopsPushPointsAndLongGapsSplitAndListAsTheySho
   ASSERT_EQ(Convert(StopsLog()), CONV_OK);
   const std::string page = File("GM_" + S + ".html");
   // Track 0 holds rows 1-4; the long gap starts track 1, whose first row is listed nowhere.
-  EXPECT_NE(page.find("case \"0\":nowxml=\"GTK_" + S + "_0.xml\";cname=\"2013_03_25 10:20:30\";cpoint=\"4\";"
+  EXPECT_NE(page.find("case \"0\":nowxml=\"GTK_" + S +
+                      "_0.xml\";cname=\"2013_03_25 10:20:30\";cpoint=\"4\";"
                       "ctime=\"2h:0m:20s\";"),
             std::string::npos);
-  EXPECT_NE(page.find("case \"1\":nowxml=\"GTK_" + S + "_1.xml\";cname=\"2014_04_29 12:20:50\";cpoint=\"2\";"
+  EXPECT_NE(page.find("case \"1\":nowxml=\"GTK_" + S +
+                      "_1.xml\";cname=\"2014_04_29 12:20:50\";cpoint=\"2\";"
                       "ctime=\"0h:0m:10s\";"),
             std::string::npos);
   EXPECT_NE(page.find("\r\n\t\t\t\tcase \"2\":nowxml=\"GPH_" + S +
@@ -120,8 +123,9 @@ TEST_F(MapPageWriterTest, ShakeOnStopsPushPointsAndLongGapsSplitAndListAsTheySho
   EXPECT_EQ(Between(page, "\t\tvar ConnectTrack0=[", "\t //]]>"),
             "\t\tvar ConnectTrack0=[\r\n\t\t3\r\n\t\t];\r\n\t\tvar ConnectTrack1=[\r\n\t\t];\r\n"
             "\t\tvar PushTrack0=[\r\n\t\t2\r\n\t\t];\r\n\t\tvar PushTrack1=[\r\n\t\t2\r\n\t\t];\r\n");
-  EXPECT_EQ(Count(page, "Bounds2 = new google.maps.LatLngBounds(new google.maps.LatLng(22.627022,120.301122), "
-                        "new google.maps.LatLng(25.034342,121.564846));"),
+  EXPECT_EQ(Count(page,
+                  "Bounds2 = new google.maps.LatLngBounds(new google.maps.LatLng(22.627022,120.301122), "
+                  "new google.maps.LatLng(25.034342,121.564846));"),
             1);
   EXPECT_NE(page.find("\r\n\t\t\t\t<option value=\"2\">All Push LOG points</option>\r\n"), std::string::npos);
   EXPECT_NE(page.find("var hasPushPoints = 1;"), std::string::npos);
@@ -132,7 +136,8 @@ TEST_F(MapPageWriterTest, ShakeOnStopsPushPointsAndLongGapsSplitAndListAsTheySho
             "\t\t<param lat=\"25.0341640\" lng=\"121.5646680\" vv=\"2013-03-25T12:20:40Z+08:00&lt;br&gt;Speed: 0 km/hr"
             "&lt;br&gt;Altitude: 12 m&lt;br&gt;Course: 0 deg.&lt;br&gt;Arrived on:&lt;br&gt;2013-03-25T10:20:40Z+08:00"
             "&lt;br&gt;Stopped for:&lt;br&gt;0 days 2 hr 0 min 0 sec.&lt;br&gt;\"/>");
-  std::string moving = "\t\t<param lat=\"25.0343640\" lng=\"121.5647680\" vv=\"2013-03-25T12:20:50Z+08:00&lt;br&gt;Speed: ";
+  std::string moving =
+      "\t\t<param lat=\"25.0343640\" lng=\"121.5647680\" vv=\"2013-03-25T12:20:50Z+08:00&lt;br&gt;Speed: ";
   AppendFixed(moving, SpeedKmh(25.034164, 121.564668, 25.034364, 121.564768, 10), 2);
   moving += " km/hr&lt;br&gt;Altitude: 13 m&lt;br&gt;Course: ";
   AppendInt(moving, BearingDeg(25.034164, 121.564668, 25.034364, 121.564768));
@@ -154,8 +159,9 @@ TEST_F(MapPageWriterTest, ShakeOnStopsPushPointsAndLongGapsSplitAndListAsTheySho
 
 TEST_F(MapPageWriterTest, ImperialUnitsUseMilesAndFeet) {
   g_bImperial = true;
-  ASSERT_EQ(Convert({Rec(2013, 3, 25, 2, 20, 30, 25.0, 121.5, 10, kNew), Rec(2013, 3, 25, 2, 20, 40, 25.01, 121.5, 10)}),
-            CONV_OK);
+  ASSERT_EQ(
+      Convert({Rec(2013, 3, 25, 2, 20, 30, 25.0, 121.5, 10, kNew), Rec(2013, 3, 25, 2, 20, 40, 25.01, 121.5, 10)}),
+      CONV_OK);
   const std::string page = File("GM_" + S + ".html");
   std::string cdis = "cdis=\"";
   AppendFixed(cdis, DistanceKm(25.0, 121.5, 25.01, 121.5) / kKmPerMile, 2);
@@ -171,15 +177,16 @@ TEST_F(MapPageWriterTest, ImperialUnitsUseMilesAndFeet) {
 TEST_F(MapPageWriterTest, VirtualEarthPageHasNoBoundsAndUsesItsOwnNames) {
   ASSERT_EQ(Convert(StopsLog(), FMT_VIRTUAL_EARTH), CONV_OK);
   EXPECT_EQ(krvtest::ListFiles(tmp.path(), "V"),
-            (std::vector<std::string>{"VE_" + S + ".htm", "VE_" + S + ".zip", "VPH_" + S + ".xml", "VTK_" + S + "_0.xml",
-                                      "VTK_" + S + "_1.xml"}));
+            (std::vector<std::string>{"VE_" + S + ".htm", "VE_" + S + ".zip", "VPH_" + S + ".xml",
+                                      "VTK_" + S + "_0.xml", "VTK_" + S + "_1.xml"}));
   const std::string page = File("VE_" + S + ".htm");
   EXPECT_EQ(Count(page, "Bounds"), 0);
   EXPECT_EQ(Count(page, "google"), 0);
   EXPECT_NE(page.find("km\";nowid ='1';nowConnectTrack=ConnectTrack1;nowPushTrack=PushTrack1;allPushFlag = 0;"
                       "break;"),
             std::string::npos);
-  EXPECT_NE(page.find("case \"2\":nowxml=\"VPH_" + S + ".xml\";cname=\"All Push LOG Points\";cpoint=\"3\";ctime=\"\";"
+  EXPECT_NE(page.find("case \"2\":nowxml=\"VPH_" + S +
+                      ".xml\";cname=\"All Push LOG Points\";cpoint=\"3\";ctime=\"\";"
                       "cdis=\"\";nowid ='2';nowConnectTrack=null;nowPushTrack=null;allPushFlag = 1;break;"),
             std::string::npos);
   EXPECT_NE(File("VTK_" + S + "_1.xml").find("400 days 0 hr 0 min 0 sec."), std::string::npos);
@@ -193,9 +200,9 @@ TEST_F(MapPageWriterTest, DataFilesAreWellFormedCopiedInlineAndZippedWithThePage
   for (const std::string& name : data) {
     const krvtest::ToolResult lint = krvtest::RunTool({"xmllint", "--noout", (tmp / name).string()});
     EXPECT_EQ(lint.exitCode, 0) << name << ": " << lint.err;
-    EXPECT_EQ(Count(page, "\r\n\t<script type=\"application/xml\" id=\"" + name + "\">\r\n" + File(name) +
-                              "\t</script>\r\n"),
-              1)
+    EXPECT_EQ(
+        Count(page, "\r\n\t<script type=\"application/xml\" id=\"" + name + "\">\r\n" + File(name) + "\t</script>\r\n"),
+        1)
         << name;
   }
   const krvtest::ToolResult list = krvtest::RunTool({"unzip", "-Z1", (tmp / ("GM_" + S + ".zip")).string()});
@@ -213,7 +220,8 @@ TEST_F(MapPageWriterTest, WithoutPushPointsThereIsNoPushEntryAnywhere) {
             (std::vector<std::string>{"GM_" + S + ".html", "GM_" + S + ".zip", "GTK_" + S + "_0.xml",
                                       "GTK_" + S + "_1.xml"}));
   const std::string page = File("GM_" + S + ".html");
-  for (const char* absent : {"All Push LOG", "GPH_", "Bounds2", "case \"2\""}) EXPECT_EQ(Count(page, absent), 0) << absent;
+  for (const char* absent : {"All Push LOG", "GPH_", "Bounds2", "case \"2\""})
+    EXPECT_EQ(Count(page, absent), 0) << absent;
   const krvtest::ToolResult list = krvtest::RunTool({"unzip", "-Z1", (tmp / ("GM_" + S + ".zip")).string()});
   EXPECT_EQ(list.out, "GM_" + S + ".html\nGTK_" + S + "_0.xml\nGTK_" + S + "_1.xml\n");
 }
@@ -224,7 +232,9 @@ struct BlockedCase {
   bool pageLeft;
 };
 
-void PrintTo(const BlockedCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const BlockedCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class MapPageBlocked : public MapPageWriterTest, public ::testing::WithParamInterface<BlockedCase> {};
 

@@ -67,52 +67,99 @@ void ExpectInOrder(const std::string& page, const std::vector<std::string>& piec
 }
 
 TEST_F(TrackPageTest, GoogleMapsPageHasItsPiecesInOrder) {
-  ExpectInOrder(Page(true), {
-      "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\r\n",
-      "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:v=\"urn:schemas-microsoft-com:vml\">\r\n<head>\r\n",
-      "\t<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\"/>\r\n\t<title>KRV_Tool</title>\r\n",
-      "\t<script src=\"https://maps.googleapis.com/maps/api/js?sensor=false\" type=\"text/javascript\"></script>\r\n",
-      "\t<script type=\"text/javascript\">\r\n\t//<![CDATA[\r\n\t\tvar map = null;\r\n",
-      "function GetMap()", "new google.maps.LatLng(25.0339640,121.5644680)", "function ClearMapOverlays()",
-      "function ShowPoly()", "function ChangeColor()", "function GETConnectPoint()", "function ShowPush()",
-      "function createMarker(number, icon)", "function GETStartPoint()", "function GETEndPoint()",
-      "function GoToPoint()", "function ShowAllShapes()", "function ShowShape()", "function ShowAllPushShapes()",
-      "function REF()", "function ChangeName(index)", "switch (index) {\r\n",
-      "\t\t\t\tcase \"0\":", "\t\t\t\tcase \"1\":", "\t\t\t\tcase \"2\":nowxml=\"GPH_", "\t\t\t\tdefault:\r\n",
-      "function importXML(file)", "function GPSLog(lat, lng, vv)", "\t\tif (MapReady) {\r\n\t\tBounds0 = ",
-      "\t\tBounds1 = ", "\t\tBounds2 = ", "\t\t}\r\n\t\tvar ConnectTrack0=[", "var ConnectTrack1=[",
-      "var PushTrack0=[", "var PushTrack1=[", "\t //]]>\r\n\t</script>\r\n",
-      "\t<noscript><b>JavaScript must be enabled in order for you to use Google Maps.</b>\r\n",
-      "<style type=\"text/css\">", "</style>\r\n\t<basefont size=\"3\" color=\"#7d7d7d\"/>\r\n</head>\r\n",
-      "<body onload=\"GetMap()\">\r\n\t<form name=\"Myform\" id=\"Myform\" method=\"post\" action=\"\">\r\n",
-      "<font color=\"#ffffff\">Google Maps</font>", "id=\"myMap\"", "<H6>Track&#160;Information</H6>",
-      "id=\"CName\"", "id=\"CPoint\"", "id=\"CTime\"", "id=\"CDis\"", "var mapHeight",
-      "<H6>Selected&#160;Track</H6>", "<select name=\"alltrack\" id=\"alltrack\"",
-      "\t\t\t\t<option value=\"0\">2013_03_25 10:20:30</option>\r\n",
-      "\t\t\t\t<option value=\"1\">2013_03_25 11:00:00</option>\r\n",
-      "\t\t\t\t<option value=\"2\">All Push LOG points</option>\r\n", "</select>",
-      "<H6>Track&#160;Point&#160;Tour</H6>", "id=\"gotopoint\"", "id=\"ToPoint\" size=\"6\" value=\"1\"",
-      "<H6>Track&#160;Points&#160;Manager</H6>", "id=\"show_point_select\"", "<option value=\"0\">Hide&#160;all&#160;track",
-      "<option value=\"2\">Show&#160;Push&#160;LOG", "<option value=\"1\">1</option>", "<option value=\"5000\">5000</option>",
-      "<H6>Track&#160;Line&#160;Manager</H6>", "id=\"colorselect\"", "<option value=\"#000000\">Black</option>",
-      "<option value=\"#a020f0\">Purple</option>", "id=\"Widthselect\"", "<option value=\"15\">15</option>",
-      "\t</form>\r\n", "\t<script type=\"application/xml\" id=\"GTK_20130325102030_0.xml\">\r\n<params>\r\n",
-      "\t<script type=\"application/xml\" id=\"GTK_20130325102030_1.xml\">",
-      "\t<script type=\"application/xml\" id=\"GPH_20130325102030.xml\">", "</params>\r\n\t</script>\r\n</body>\r\n</html>\r\n"});
+  ExpectInOrder(
+      Page(true),
+      {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
+       "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\r\n",
+       "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:v=\"urn:schemas-microsoft-com:vml\">\r\n<head>\r\n",
+       "\t<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\"/>\r\n\t<title>KRV_Tool</title>\r\n",
+       "\t<script src=\"https://maps.googleapis.com/maps/api/js?sensor=false\" type=\"text/javascript\"></script>\r\n",
+       "\t<script type=\"text/javascript\">\r\n\t//<![CDATA[\r\n\t\tvar map = null;\r\n",
+       "function GetMap()",
+       "new google.maps.LatLng(25.0339640,121.5644680)",
+       "function ClearMapOverlays()",
+       "function ShowPoly()",
+       "function ChangeColor()",
+       "function GETConnectPoint()",
+       "function ShowPush()",
+       "function createMarker(number, icon)",
+       "function GETStartPoint()",
+       "function GETEndPoint()",
+       "function GoToPoint()",
+       "function ShowAllShapes()",
+       "function ShowShape()",
+       "function ShowAllPushShapes()",
+       "function REF()",
+       "function ChangeName(index)",
+       "switch (index) {\r\n",
+       "\t\t\t\tcase \"0\":",
+       "\t\t\t\tcase \"1\":",
+       "\t\t\t\tcase \"2\":nowxml=\"GPH_",
+       "\t\t\t\tdefault:\r\n",
+       "function importXML(file)",
+       "function GPSLog(lat, lng, vv)",
+       "\t\tif (MapReady) {\r\n\t\tBounds0 = ",
+       "\t\tBounds1 = ",
+       "\t\tBounds2 = ",
+       "\t\t}\r\n\t\tvar ConnectTrack0=[",
+       "var ConnectTrack1=[",
+       "var PushTrack0=[",
+       "var PushTrack1=[",
+       "\t //]]>\r\n\t</script>\r\n",
+       "\t<noscript><b>JavaScript must be enabled in order for you to use Google Maps.</b>\r\n",
+       "<style type=\"text/css\">",
+       "</style>\r\n\t<basefont size=\"3\" color=\"#7d7d7d\"/>\r\n</head>\r\n",
+       "<body onload=\"GetMap()\">\r\n\t<form name=\"Myform\" id=\"Myform\" method=\"post\" action=\"\">\r\n",
+       "<font color=\"#ffffff\">Google Maps</font>",
+       "id=\"myMap\"",
+       "<H6>Track&#160;Information</H6>",
+       "id=\"CName\"",
+       "id=\"CPoint\"",
+       "id=\"CTime\"",
+       "id=\"CDis\"",
+       "var mapHeight",
+       "<H6>Selected&#160;Track</H6>",
+       "<select name=\"alltrack\" id=\"alltrack\"",
+       "\t\t\t\t<option value=\"0\">2013_03_25 10:20:30</option>\r\n",
+       "\t\t\t\t<option value=\"1\">2013_03_25 11:00:00</option>\r\n",
+       "\t\t\t\t<option value=\"2\">All Push LOG points</option>\r\n",
+       "</select>",
+       "<H6>Track&#160;Point&#160;Tour</H6>",
+       "id=\"gotopoint\"",
+       "id=\"ToPoint\" size=\"6\" value=\"1\"",
+       "<H6>Track&#160;Points&#160;Manager</H6>",
+       "id=\"show_point_select\"",
+       "<option value=\"0\">Hide&#160;all&#160;track",
+       "<option value=\"2\">Show&#160;Push&#160;LOG",
+       "<option value=\"1\">1</option>",
+       "<option value=\"5000\">5000</option>",
+       "<H6>Track&#160;Line&#160;Manager</H6>",
+       "id=\"colorselect\"",
+       "<option value=\"#000000\">Black</option>",
+       "<option value=\"#a020f0\">Purple</option>",
+       "id=\"Widthselect\"",
+       "<option value=\"15\">15</option>",
+       "\t</form>\r\n",
+       "\t<script type=\"application/xml\" id=\"GTK_20130325102030_0.xml\">\r\n<params>\r\n",
+       "\t<script type=\"application/xml\" id=\"GTK_20130325102030_1.xml\">",
+       "\t<script type=\"application/xml\" id=\"GPH_20130325102030.xml\">",
+       "</params>\r\n\t</script>\r\n</body>\r\n</html>\r\n"});
 }
 
 TEST_F(TrackPageTest, VirtualEarthPageDiffersOnlyWhereItShould) {
   const std::string page = Page(false);
-  ExpectInOrder(page, {
-      "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
-      "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\r\n<html>\r\n<head>\r\n",
-      "\t<title>KRV_Tool</title>\r\n\t<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\"/>\r\n",
-      "\t<script src=\"http://127.0.0.1:8/mapcontrol/mapcontrol.ashx?v=6.1\" type=\"text/javascript\"></script>\r\n",
-      "map = new VEMap(\"myMap\");", "map.LoadMap(new VELatLong(25.0339640,121.5644680), 12, VEMapStyle.Road, false);",
-      "function createShape(number, icon)", "\t\t\t\tcase \"2\":nowxml=\"VPH_", "\t\t\t\tdefault:\r\n",
-      "\t\t\t\t\tnowid = null;\r\n", "function importXML(file)", "var ConnectTrack0=[", "\t //]]>\r\n",
-      "JavaScript must be enabled in order for you to use Virtual Earth.", "<font color=\"#ffffff\">Virtual Earth</font>",
-      "\t<script type=\"application/xml\" id=\"VTK_20130325102030_0.xml\">", "</html>\r\n"});
+  ExpectInOrder(
+      page,
+      {"<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+       "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\r\n<html>\r\n<head>\r\n",
+       "\t<title>KRV_Tool</title>\r\n\t<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\"/>\r\n",
+       "\t<script src=\"http://127.0.0.1:8/mapcontrol/mapcontrol.ashx?v=6.1\" type=\"text/javascript\"></script>\r\n",
+       "map = new VEMap(\"myMap\");", "map.LoadMap(new VELatLong(25.0339640,121.5644680), 12, VEMapStyle.Road, false);",
+       "function createShape(number, icon)", "\t\t\t\tcase \"2\":nowxml=\"VPH_", "\t\t\t\tdefault:\r\n",
+       "\t\t\t\t\tnowid = null;\r\n", "function importXML(file)", "var ConnectTrack0=[", "\t //]]>\r\n",
+       "JavaScript must be enabled in order for you to use Virtual Earth.",
+       "<font color=\"#ffffff\">Virtual Earth</font>",
+       "\t<script type=\"application/xml\" id=\"VTK_20130325102030_0.xml\">", "</html>\r\n"});
   for (const char* gmOnly : {"google", "Bounds", "GPSLog", "SC_", "SPEEDBAR", ".png", "Marks"})
     EXPECT_EQ(Count(page, gmOnly), 0) << gmOnly;
   for (const char* gif : {"\"track_start.gif\"", "\"track_end.gif\"", "\"marker.gif\"", "\"push_to_log.gif\"",
@@ -146,13 +193,13 @@ TEST_F(TrackPageTest, TheScriptsAreValidJavaScript) {
 }
 
 TEST_F(TrackPageTest, LabelsReachThePageAsUtf8InEveryLanguageAndTheRestIsAscii) {
-  const char* const* slots[] = {&g_txtPageTrackInfo,    &g_txtPageDeviceName,   &g_txtPageTotalTrack,
-                                &g_txtPageTotalPoints,  &g_txtPageTrackName,    &g_txtPageTrackPoints,
-                                &g_txtPageTrackTime,    &g_txtPageTrackDistance, &g_txtPageSelectedTrack,
-                                &g_txtPagePointTour,    &g_txtPageGoTo,         &g_txtPageNumberSign,
-                                &g_txtPagePoint,        &g_txtPagePointsManager, &g_txtPageShowEvery,
-                                &g_txtPagePoints,       &g_txtPageHideAll,      &g_txtPageShowPush,
-                                &g_txtPageLineManager,  &g_txtPageColor,        &g_txtPageWidth};
+  const char* const* slots[] = {&g_txtPageTrackInfo,   &g_txtPageDeviceName,    &g_txtPageTotalTrack,
+                                &g_txtPageTotalPoints, &g_txtPageTrackName,     &g_txtPageTrackPoints,
+                                &g_txtPageTrackTime,   &g_txtPageTrackDistance, &g_txtPageSelectedTrack,
+                                &g_txtPagePointTour,   &g_txtPageGoTo,          &g_txtPageNumberSign,
+                                &g_txtPagePoint,       &g_txtPagePointsManager, &g_txtPageShowEvery,
+                                &g_txtPagePoints,      &g_txtPageHideAll,       &g_txtPageShowPush,
+                                &g_txtPageLineManager, &g_txtPageColor,         &g_txtPageWidth};
   for (int language = 0; language < kUiLanguageCount; ++language) {
     LoadMainTexts(language);
     for (bool gm : {true, false}) {
@@ -167,13 +214,15 @@ TEST_F(TrackPageTest, LabelsReachThePageAsUtf8InEveryLanguageAndTheRestIsAscii) 
       for (const char* const* slot : slots) labels.push_back(EscapeHtmlText(*slot));
       std::sort(labels.begin(), labels.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
       for (const std::string& label : labels)
-        for (size_t at = page.find(label); at != std::string::npos; at = page.find(label, at)) page.erase(at, label.size());
+        for (size_t at = page.find(label); at != std::string::npos; at = page.find(label, at))
+          page.erase(at, label.size());
       for (unsigned char c : page) ASSERT_LT(c, 0x80) << "language " << language << ": non-ASCII outside the labels";
     }
   }
   LoadMainTexts(2);
-  EXPECT_NE(Page(true).find("<tr><td colspan=\"2\"><H6>\xE8\xBD\xA8\xE8\xBF\xB9\xE4\xBF\xA1\xE6\x81\xAF</H6></td></tr>"),
-            std::string::npos);
+  EXPECT_NE(
+      Page(true).find("<tr><td colspan=\"2\"><H6>\xE8\xBD\xA8\xE8\xBF\xB9\xE4\xBF\xA1\xE6\x81\xAF</H6></td></tr>"),
+      std::string::npos);
 }
 
 struct NameCase {
@@ -189,7 +238,8 @@ TEST_F(TrackPageTest, DeviceNameIsEscapedAndAnEmptyOneShowsTheModel) {
                             {"\xE5\xBC\xB5", "\xE5\xBC\xB5"}};
   for (const NameCase& c : cases) {
     const std::string page = Built([&](CMapFileWriter& w) { w.WriteTrackPageBodyHead(2, c.name, 10, true); });
-    EXPECT_NE(page.find("Device&#160;Name</td><td width=\"57%\">" + c.shown + "</td></tr><tr class=\"grey\"><td>Total&#160;"
+    EXPECT_NE(page.find("Device&#160;Name</td><td width=\"57%\">" + c.shown +
+                        "</td></tr><tr class=\"grey\"><td>Total&#160;"
                         "Track</td><td>2</td></tr><tr><td>Total&#160;points</td><td>10</td></tr>"),
               std::string::npos)
         << c.name;
@@ -202,7 +252,9 @@ struct ScriptCase {
   std::string url, key, expected;  // expected: the script line, "" for none
 };
 
-void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const ScriptCase& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class TrackPageScriptAddress : public TrackPageTest, public ::testing::WithParamInterface<ScriptCase> {};
 
@@ -215,7 +267,8 @@ TEST_P(TrackPageScriptAddress, ComesFromTheSettingsEscaped) {
     EXPECT_EQ(Count(head, "<script src="), 0);
     EXPECT_EQ(Count(head, "<script type=\"text/javascript\">"), 1);
   } else {
-    EXPECT_EQ(Count(head, "\r\n\t<script src=\"" + c.expected + "\" type=\"text/javascript\"></script>\r\n"), 1) << head.substr(0, 600);
+    EXPECT_EQ(Count(head, "\r\n\t<script src=\"" + c.expected + "\" type=\"text/javascript\"></script>\r\n"), 1)
+        << head.substr(0, 600);
   }
 }
 
@@ -243,7 +296,8 @@ TEST_F(TrackPageTest, IconFolderIsTheSettingOrTheProgramsOwnAndIsEscapedForTheSc
 
   g_strIconBaseUrl = "";
   std::string head = Built([](CMapFileWriter& w) { w.WriteTrackPageHead(true, "1,2", false); });
-  EXPECT_EQ(Count(head, "\t\tvar IconFolder = \"" + EscapeJsString(FileUrl(ProgramDir() + "/icons")) + "/img/\";\r\n"), 1);
+  EXPECT_EQ(Count(head, "\t\tvar IconFolder = \"" + EscapeJsString(FileUrl(ProgramDir() + "/icons")) + "/img/\";\r\n"),
+            1);
   g_strIconBaseUrl = "http://h/i\"'</script>\\";
   head = Built([](CMapFileWriter& w) { w.WriteTrackPageHead(true, "1,2", false); });
   EXPECT_EQ(Count(head, "\t\tvar IconFolder = \"http://h/i\\\"\\'\\x3C/script\\x3E\\\\/img/\";\r\n"), 1);
@@ -267,7 +321,8 @@ TEST(EscapeJsString, EscapesWhatCouldEndTheStringOrTheScript) {
 }
 
 TEST_F(TrackPageTest, CaseBoundsAndOptionLinesAreWrittenAsGiven) {
-  EXPECT_EQ(Built([](CMapFileWriter& w) { w.WriteTrackPageCase("case \"0\":x=1;break;"); }), "\t\t\t\tcase \"0\":x=1;break;\r\n");
+  EXPECT_EQ(Built([](CMapFileWriter& w) { w.WriteTrackPageCase("case \"0\":x=1;break;"); }),
+            "\t\t\t\tcase \"0\":x=1;break;\r\n");
   EXPECT_EQ(Built([](CMapFileWriter& w) { w.WriteTrackPageBounds(3, "2.500000,3.000000", "0.000000,-1.000000"); }),
             "\t\tBounds3 = new google.maps.LatLngBounds(new google.maps.LatLng(0.000000,-1.000000), "
             "new google.maps.LatLng(2.500000,3.000000));\r\n");

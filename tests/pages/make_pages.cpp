@@ -120,8 +120,10 @@ bool WriteRecords(const std::string& path, const std::vector<TesRecord>& records
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s OUTDIR [--script-url URL] [--ve-url URL] [--icon-base URL] [--language N] "
-                         "[--device NAME]\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s OUTDIR [--script-url URL] [--ve-url URL] [--icon-base URL] [--language N] "
+                 "[--device NAME]\n",
+                 argv[0]);
     return 2;
   }
   ResetGlobals();
@@ -131,11 +133,16 @@ int main(int argc, char** argv) {
   int language = 0;
   for (int i = 2; i + 1 < argc; i += 2) {
     const std::string key = argv[i], value = argv[i + 1];
-    if (key == "--script-url") g_strGoogleMapsScriptUrl = value;
-    else if (key == "--ve-url") g_strVirtualEarthScriptUrl = value;
-    else if (key == "--icon-base") g_strIconBaseUrl = value;
-    else if (key == "--language") language = std::atoi(value.c_str());
-    else if (key == "--device") g_strDeviceName = value;
+    if (key == "--script-url")
+      g_strGoogleMapsScriptUrl = value;
+    else if (key == "--ve-url")
+      g_strVirtualEarthScriptUrl = value;
+    else if (key == "--icon-base")
+      g_strIconBaseUrl = value;
+    else if (key == "--language")
+      language = std::atoi(value.c_str());
+    else if (key == "--device")
+      g_strDeviceName = value;
   }
   LoadMainTexts(language);
   g_bZoneChosen = true;

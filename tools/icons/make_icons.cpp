@@ -112,9 +112,12 @@ void Chunk(std::string& out, const char* type, const std::string& data) {
   Put32(out, static_cast<uint32_t>(data.size()));
   std::string body = type + data;
   out += body;
-  Put32(out, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+  Put32(out,
+        static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
 }
-unsigned char Byte(double v) { return static_cast<unsigned char>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); }
+unsigned char Byte(double v) {
+  return static_cast<unsigned char>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+}
 
 std::string Png(const Image& img) {
   std::string raw;
@@ -216,7 +219,9 @@ Image Badge(uint32_t colour, const std::function<void(Image&)>& glyph) {
 Image StartIcon() {
   return Badge(0x1e9e3a, [](Image& i) { i.Fill(Polygon({{9, 6.5}, {17.5, 12}, {9, 17.5}}), kWhite); });
 }
-Image EndIcon() { return Badge(0xd22b2b, [](Image& i) { i.Fill(Box(7.5, 7.5, 16.5, 16.5), kWhite); }); }
+Image EndIcon() {
+  return Badge(0xd22b2b, [](Image& i) { i.Fill(Box(7.5, 7.5, 16.5, 16.5), kWhite); });
+}
 Image ShakeIcon() {
   return Badge(0xf08c00, [](Image& i) {
     i.Fill(Polygon({{13.5, 5}, {7.5, 13}, {11.5, 13}, {10, 19}, {16.5, 10.5}, {12.5, 10.5}}), kWhite);
@@ -233,7 +238,8 @@ Image CentreIcon() {
   Image img(24, 24);
   img.Fill(Ring(12, 12, 9, 2.2), Hex(0xffffff, 0.9));
   img.Fill(Ring(12, 12, 8.2, 1.6), Hex(0xc8102e));
-  for (auto b : {Box(11, 1, 13, 8), Box(11, 16, 13, 23), Box(1, 11, 8, 13), Box(16, 11, 23, 13)}) img.Fill(b, Hex(0xc8102e));
+  for (auto b : {Box(11, 1, 13, 8), Box(11, 16, 13, 23), Box(1, 11, 8, 13), Box(16, 11, 23, 13)})
+    img.Fill(b, Hex(0xc8102e));
   img.Fill(Disc(12, 12, 1.6), Hex(0xc8102e));
   return img;
 }
@@ -304,7 +310,8 @@ Image UserIcon() {
   img.Fill(Disc(16, 16, 15), kWhite);
   img.Fill(Disc(16, 16, 13.5), Hex(0x2463d1));
   img.Fill(Disc(16, 11.5, 4.5), kWhite);
-  img.Fill([](double x, double y) { return y >= 17 && y <= 25 && (x - 16) * (x - 16) + (y - 25) * (y - 25) <= 64; }, kWhite);
+  img.Fill([](double x, double y) { return y >= 17 && y <= 25 && (x - 16) * (x - 16) + (y - 25) * (y - 25) <= 64; },
+           kWhite);
   return img;
 }
 
@@ -334,18 +341,28 @@ int main(int argc, char** argv) {
   ok = Save(dir, "movies.png", Png(MoviesIcon())) && ok;
   ok = Save(dir, "user.png", Png(UserIcon())) && ok;
   ok = Save(dir, "SPEEDBAR.gif", Gif(SpeedBar())) && ok;
+  ok = Save(dir, "GESPDBAR.GIF", Gif(SpeedBar())) && ok;  // the speed legend of the KML documents
   for (int s = 0; s < 7; ++s)
     for (int c = 0; c <= 36; ++c)
       ok = Save(dir, "SC_" + std::to_string(s) + "_" + std::to_string(c) + ".png", Png(SpeedArrow(s, c))) && ok;
   const std::pair<const char*, std::function<void(Image&, Rgba)>> buttons[] = {
       {"stop", [](Image& i, Rgba w) { i.Fill(Box(7.5, 7.5, 16.5, 16.5), w); }},
-      {"run", [](Image& i, Rgba w) { i.Fill(Polygon({{9, 6.5}, {17.5, 12}, {9, 17.5}}), w); }},
-      {"pause", [](Image& i, Rgba w) { i.Fill(Box(7.5, 7, 10.5, 17), w); i.Fill(Box(13.5, 7, 16.5, 17), w); }},
-      {"fast", [](Image& i, Rgba w) {
+      {"run",
+       [](Image& i, Rgba w) {
+         i.Fill(Polygon({{9, 6.5}, {17.5, 12}, {9, 17.5}}), w);
+       }},
+      {"pause",
+       [](Image& i, Rgba w) {
+         i.Fill(Box(7.5, 7, 10.5, 17), w);
+         i.Fill(Box(13.5, 7, 16.5, 17), w);
+       }},
+      {"fast",
+       [](Image& i, Rgba w) {
          i.Fill(Polygon({{5.5, 7}, {12, 12}, {5.5, 17}}), w);
          i.Fill(Polygon({{12, 7}, {18.5, 12}, {12, 17}}), w);
        }},
-      {"slow", [](Image& i, Rgba w) {
+      {"slow",
+       [](Image& i, Rgba w) {
          i.Fill(Polygon({{18.5, 7}, {12, 12}, {18.5, 17}}), w);
          i.Fill(Polygon({{12, 7}, {5.5, 12}, {12, 17}}), w);
        }},
