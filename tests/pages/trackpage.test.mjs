@@ -20,7 +20,7 @@ const chromiumPath = process.env.KRV_CHROMIUM || "/usr/bin/chromium";
 const STAMP = "20130325100000";
 const TOO_MANY = 'WayPoints too much, may led browser lag; "OK" Only show first 2000 points. "Cancel" Show all points.';
 
-let server, base, outDir, browser, context;
+let server, base, outDir, profile, browser, context;
 const requests = [];
 const serverFlags = { failScripts: false };
 const extraFiles = new Map(); // url path -> text, for the damaged-page cases
@@ -64,7 +64,7 @@ before(async () => {
   outDir = fs.mkdtempSync(path.join(os.tmpdir(), "krv-pages-"));
   execFileSync(makePages, [outDir, "--script-url", `${base}/maps/api/js`, "--ve-url", `${base}/mapcontrol/mapcontrol.ashx`,
     "--icon-base", `${base}/icons`, "--device", "Tom & <Jerry>"]);
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "krv-chromium-"));
+  profile = fs.mkdtempSync(path.join(os.tmpdir(), "krv-chromium-"));
   context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath,
     headless: true,
@@ -78,7 +78,7 @@ before(async () => {
 after(async () => {
   if (browser) await browser.close();
   if (server) server.close();
-  if (outDir) fs.rmSync(outDir, { recursive: true, force: true });
+  for (const dir of [outDir, profile]) if (dir) fs.rmSync(dir, { recursive: true, force: true });
 });
 
 // Opens a page and collects its script errors and dialogs. `answer` decides confirm boxes.
