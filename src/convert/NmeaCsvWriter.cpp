@@ -83,14 +83,17 @@ struct NmeaPosition {
   char hemi = 'N';
 };
 
+// Degrees, whole minutes and millionths of a minute, truncated. Worked in the record's integer
+// 1e-7 degrees, where a minute is exactly 6e6 millionths, so 25.0330 gives 01.980000 and not the
+// 01.979999 that binary floating point would truncate to.
 NmeaPosition SplitPosition(double value, char positive, char negative) {
   NmeaPosition p;
   p.hemi = value < 0 ? negative : positive;
-  const double a = std::fabs(value);
-  p.deg = static_cast<int>(a);
-  const double minutes = (a - p.deg) * 60.0;
-  p.min = static_cast<int>(minutes);
-  p.frac = static_cast<int>((minutes - p.min) * 1000000.0);
+  const long long units = std::llround(std::fabs(value) * 1e7);
+  p.deg = static_cast<int>(units / 10000000);
+  const long long millionths = (units % 10000000) * 6;
+  p.min = static_cast<int>(millionths / 1000000);
+  p.frac = static_cast<int>(millionths % 1000000);
   return p;
 }
 

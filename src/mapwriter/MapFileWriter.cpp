@@ -1,5 +1,7 @@
 #include "mapwriter/MapFileWriter.h"
 
+#include "mapwriter/TrackPage.h"
+
 #include "common/Settings.h"
 
 int Utf16ToUtf8(const char16_t** source, const char16_t* sourceEnd, unsigned char** target, unsigned char* targetEnd,
@@ -123,7 +125,8 @@ void CMapFileWriter::WriteLine(unsigned indent, std::string_view text) {
 }
 
 std::string MapIconUrl(std::string_view fileName) {
-  std::string url = g_strIconBaseUrl;
+  // An empty setting means the program's own icon folder, as on the map pages.
+  std::string url = CurrentIconBase();
   url += "/img/";
   url += fileName;
   return url;

@@ -234,6 +234,21 @@ TEST_F(NmeaCsvTest, NmeaIsReadBackByGpsbabelWithUtcTimesAndPositions) {
   EXPECT_EQ(g_strZoneSuffix, "+08:00");
 }
 
+TEST_F(NmeaCsvTest, MinuteFractionIsTheExactTruncationOfTheRecordValue) {
+  // 25.0330 deg is 25 deg 1.98 min exactly; binary floating point would truncate it to 1.979999.
+  std::vector<TesRecord> recs = {Rec(2013, 3, 25, 0, 20, 30, 25.0330, 121.5654, 0, TES_FLAG_NEW_TRACK),
+                                 Rec(2013, 3, 25, 0, 20, 35, -0.0000001, -179.9999999, 0)};
+  ASSERT_EQ(ConvertTrack(FMT_NMEA, Log(recs), 0), CONV_OK);
+  const std::vector<Sentence> s = ReadSentences(ReadFile(tmp / "NMEA_20130325002030.nmea"));
+  ASSERT_EQ(s.size(), 6u);
+  EXPECT_EQ(s[0].fields[3], "2501.980000");
+  EXPECT_EQ(s[0].fields[5], "12133.924000");
+  EXPECT_EQ(s[3].fields[3], "0000.000006");
+  EXPECT_EQ(s[3].fields[4], "S");
+  EXPECT_EQ(s[3].fields[5], "17959.999994");
+  EXPECT_EQ(s[3].fields[6], "W");
+}
+
 TEST_F(NmeaCsvTest, NmeaSentenceFields) {
   // Two points one arc minute apart on a meridian, one minute apart: 1.852 km/min = 60 knots.
   std::vector<TesRecord> recs = {Rec(2013, 3, 25, 10, 20, 30, -33.8688, 151.2093, 25, TES_FLAG_NEW_TRACK),
