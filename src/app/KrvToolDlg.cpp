@@ -129,9 +129,9 @@ void CKrvToolDlg::BuildLogManageTab(QWidget* page) {
   m_ctl.Add(IDC_LOG_LIST, list);
   grid->addWidget(list, 1, 0);
   auto* buttons = new QVBoxLayout;
-  for (auto [id, text] : {std::pair{IDC_CLEAR_ALL_LOG, "Clear All LOG DATA"},
-                          std::pair{IDC_COPY_ALL_LOG, "Copy All LOG DATA to..."},
-                          std::pair{IDC_ADD_LOG, "Add LOG DATA from..."}})
+  for (auto [id, text] :
+       {std::pair{IDC_CLEAR_ALL_LOG, "Clear All LOG DATA"}, std::pair{IDC_COPY_ALL_LOG, "Copy All LOG DATA to..."},
+        std::pair{IDC_ADD_LOG, "Add LOG DATA from..."}})
     buttons->addWidget(AddButton(id, text, group));
   buttons->addStretch();
   grid->addLayout(buttons, 1, 1);
@@ -147,9 +147,13 @@ void CKrvToolDlg::BuildLogManageTab(QWidget* page) {
   list->installEventFilter(this);
 }
 
-QWidget* CKrvToolDlg::TabPage(int index) const { return m_tabs->widget(index); }
+QWidget* CKrvToolDlg::TabPage(int index) const {
+  return m_tabs->widget(index);
+}
 
-QListWidget* CKrvToolDlg::LogList() const { return Ctl<QListWidget>(IDC_LOG_LIST); }
+QListWidget* CKrvToolDlg::LogList() const {
+  return Ctl<QListWidget>(IDC_LOG_LIST);
+}
 
 QAction* CKrvToolDlg::MenuAction(int id) const {
   for (QAction* top : m_menu->actions())
@@ -200,7 +204,9 @@ void CKrvToolDlg::ApplyTexts() {
   Ctl<QPushButton>(IDC_ADD_LOG)->setText("Copy LOG DATA from PC");
 }
 
-void CKrvToolDlg::ApplyLanguage(int /*language*/) { ApplyTexts(); }
+void CKrvToolDlg::ApplyLanguage(int /*language*/) {
+  ApplyTexts();
+}
 
 void CKrvToolDlg::OnTcnSelchangeTabs() {
   int i = m_tabs->currentIndex();

@@ -111,11 +111,11 @@ class CKrvToolDlg : public CTrayIconDialog {
   void FillDeviceSettingTab() {}     // device name and info, shake mode, power-off times, enabling
   void FillUnitsAndZone() {}         // units combo 1201 and zone combo 1089 from SysParams
   void FillLogModePreset(int /*logType*/) {}
-  void FillLogModeTab() {}           // combos 1145, 1027 and the LOG type's values
-  void FillGpsTabs() {}              // u-blox payload copies, GPS behaviour page, preset
-  void OnShowTransferTab() {}        // fills LOG combo 1377 from the LOG list, format option 1088
-  void OnShowLogModeTab() {}         // FillLogModePreset with the LOG type selected in combo 1145
-  void OnFirstTick() {}              // converts the newest LOG file and opens the page
+  void FillLogModeTab() {}     // combos 1145, 1027 and the LOG type's values
+  void FillGpsTabs() {}        // u-blox payload copies, GPS behaviour page, preset
+  void OnShowTransferTab() {}  // fills LOG combo 1377 from the LOG list, format option 1088
+  void OnShowLogModeTab() {}   // FillLogModePreset with the LOG type selected in combo 1145
+  void OnFirstTick() {}        // converts the newest LOG file and opens the page
 
   // What the drive watch does (on its thread) when the device is gone; tests replace it.
   using DeviceGoneAction = std::function<void()>;

@@ -192,8 +192,7 @@ bool CKrvToolDlg::ValidateParamFiles() {
 bool CKrvToolDlg::AccessDevice() {
   for (int kind : {PARAM_LOG, PARAM_GPS}) {
     if (!ReadParamFile(kind)) {
-      ShowMessage(this,
-                  Format("Device Access failed(%d), please plug out device and then re-try again!", kind),
+      ShowMessage(this, Format("Device Access failed(%d), please plug out device and then re-try again!", kind),
                   "ERROR", MsgIcon::Error);
       EndProgram(1);
       return false;

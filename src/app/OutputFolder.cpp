@@ -11,9 +11,9 @@ namespace fs = std::filesystem;
 
 namespace {
 // The Windows search also matched ".html" by "*.htm" (short names); the pages are outputs too.
-constexpr const char* kSweptExtensions[] = {".zip", ".kmz", ".htm", ".html", ".gpx", ".plt", ".txt",
-                                            ".tk2", ".xml", ".tef", ".jpg", ".jpeg", ".bmp", ".nmea",
-                                            ".csv", ".log", ".kml", ".tap", ".tes"};
+constexpr const char* kSweptExtensions[] = {".zip", ".kmz", ".htm", ".html", ".gpx",  ".plt", ".txt",
+                                            ".tk2", ".xml", ".tef", ".jpg",  ".jpeg", ".bmp", ".nmea",
+                                            ".csv", ".log", ".kml", ".tap",  ".tes"};
 }  // namespace
 
 std::string OwnOutputFolder(const std::string& docs) {

@@ -62,7 +62,9 @@ bool CRLDlg::OnInitDialog() {
   return true;
 }
 
-CDLGANAL::CDLGANAL(QWidget* parent) : CBusyDlg(parent) { setWindowTitle(kAnalyzingCaption); }
+CDLGANAL::CDLGANAL(QWidget* parent) : CBusyDlg(parent) {
+  setWindowTitle(kAnalyzingCaption);
+}
 
 // ---- login ----
 
@@ -86,7 +88,9 @@ CDLGLOGIN1::CDLGLOGIN1(QWidget* parent) : KrvDialog(parent) {
   setFixedSize(sizeHint().expandedTo(QSize(240, 0)));
 }
 
-CDLGLOGIN1::~CDLGLOGIN1() { WipePassword(); }
+CDLGLOGIN1::~CDLGLOGIN1() {
+  WipePassword();
+}
 
 bool CDLGLOGIN1::OnInitDialog() {
   setWindowIcon(ProgramIcon());

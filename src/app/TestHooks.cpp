@@ -119,7 +119,9 @@ bool InstallTestScriptFromEnvironment() {
   return true;
 }
 
-bool TestScriptActive() { return g_active; }
+bool TestScriptActive() {
+  return g_active;
+}
 
 void TestEvent(const char* what) {
   if (!g_active) return;

@@ -5,7 +5,9 @@
 
 CTrayIconDialog::CTrayIconDialog(QWidget* parent) : KrvDialog(parent) {}
 
-CTrayIconDialog::~CTrayIconDialog() { RemoveTrayIcon(); }
+CTrayIconDialog::~CTrayIconDialog() {
+  RemoveTrayIcon();
+}
 
 void CTrayIconDialog::SetTrayIcon(const QIcon& icon) {
   m_trayIcon = icon;

@@ -18,11 +18,11 @@ class DLGMARK;
 class DLG_QFT;
 class DLG_TRACK_INFO;
 
-extern ControlTable* g_pCtl;      // the main window's control table (null without a main window)
-extern QListWidget* g_listLog;    // LOG list 1100
+extern ControlTable* g_pCtl;       // the main window's control table (null without a main window)
+extern QListWidget* g_listLog;     // LOG list 1100
 extern QListWidget* g_listOutput;  // output list 1099
-extern CKrvToolDlg* g_hMainWnd;   // the main window, for the drive watch and the mail command
-extern CMyEdit g_labelEdit;       // the main window's colour helper (label 1068)
+extern CKrvToolDlg* g_hMainWnd;    // the main window, for the drive watch and the mail command
+extern CMyEdit g_labelEdit;        // the main window's colour helper (label 1068)
 extern QBrush g_brushWhite;
 
 extern CRLDlg* g_pReadingDlg;      // "Reading" busy window while shown

@@ -44,9 +44,13 @@ bool SameContent(const fs::path& source, uint64_t offset, uint64_t length, const
 
 }  // namespace
 
-fs::path LogDeviceFolder() { return fs::path(ResolveDevicePath(g_szStartDir, {g_strDeviceDir})); }
+fs::path LogDeviceFolder() {
+  return fs::path(ResolveDevicePath(g_szStartDir, {g_strDeviceDir}));
+}
 
-fs::path LogRowPath(const std::string& row) { return LogDeviceFolder() / row; }
+fs::path LogRowPath(const std::string& row) {
+  return LogDeviceFolder() / row;
+}
 
 std::string LogRowSaveName(const std::string& row) {
   std::string name = row;

@@ -40,17 +40,17 @@ bool CopyLogRow(const std::string& row, const std::filesystem::path& target);
 // Import of a TES or TK2 file from the PC.
 enum LogImportResult : int {
   LOGIMP_OK = 0,
-  LOGIMP_SAME_FILE,          // the chosen file is the LOG file it would replace: nothing to do
-  LOGIMP_ERR_TYPE,           // extension does not match the chosen filter
-  LOGIMP_ERR_OPEN,           // (1)
-  LOGIMP_ERR_TES_RECORD,     // (2) first record unreadable or its time invalid
-  LOGIMP_ERR_TES_FOLDER,     // (3)
-  LOGIMP_ERR_TES_COPY,       // (4)
-  LOGIMP_ERR_TK2_HEADER,     // (TK2_2) header unreadable or counting no record
-  LOGIMP_ERR_TK2_RECORDS,    // (TK2_3) fewer records than counted, or the first one's time invalid
-  LOGIMP_ERR_TK2_FOLDER,     // (TK2_4)
-  LOGIMP_ERR_TK2_CREATE,     // (TK2_5)
-  LOGIMP_ERR_TK2_WRITE,      // (TK2_6)
+  LOGIMP_SAME_FILE,        // the chosen file is the LOG file it would replace: nothing to do
+  LOGIMP_ERR_TYPE,         // extension does not match the chosen filter
+  LOGIMP_ERR_OPEN,         // (1)
+  LOGIMP_ERR_TES_RECORD,   // (2) first record unreadable or its time invalid
+  LOGIMP_ERR_TES_FOLDER,   // (3)
+  LOGIMP_ERR_TES_COPY,     // (4)
+  LOGIMP_ERR_TK2_HEADER,   // (TK2_2) header unreadable or counting no record
+  LOGIMP_ERR_TK2_RECORDS,  // (TK2_3) fewer records than counted, or the first one's time invalid
+  LOGIMP_ERR_TK2_FOLDER,   // (TK2_4)
+  LOGIMP_ERR_TK2_CREATE,   // (TK2_5)
+  LOGIMP_ERR_TK2_WRITE,    // (TK2_6)
 };
 
 inline constexpr int kLogImportFilterTes = 1;

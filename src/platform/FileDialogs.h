@@ -17,10 +17,10 @@ struct FileDialogRequest {
   QWidget* owner = nullptr;
   std::string title;
   std::vector<FileFilter> filters;
-  int initialFilter = 1;        // 1-based
+  int initialFilter = 1;         // 1-based
   std::string defaultExtension;  // without the point; appended when the typed name has none
-  std::string initialName;      // save: proposed file name
-  bool overwritePrompt = true;  // save: ask before replacing an existing file
+  std::string initialName;       // save: proposed file name
+  bool overwritePrompt = true;   // save: ask before replacing an existing file
 };
 
 struct FileDialogResult {

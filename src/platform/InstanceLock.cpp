@@ -45,8 +45,8 @@ std::string DefaultLockDir() {
 std::string LockFileName(const std::string& mutexName) {
   std::string name;
   for (char c : mutexName) {
-    const bool keep = std::isalnum(static_cast<unsigned char>(c)) || c == '{' || c == '}' || c == '-' || c == '.' ||
-                      c == '_';
+    const bool keep =
+        std::isalnum(static_cast<unsigned char>(c)) || c == '{' || c == '}' || c == '-' || c == '.' || c == '_';
     name += keep ? c : '_';
   }
   return name + ".lock";

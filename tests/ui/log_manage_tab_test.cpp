@@ -132,8 +132,8 @@ TEST_F(LogManageTab, PopupMenuOffersTheFiveCommandsInOrder) {
   for (QAction* a : menu->actions())
     items.push_back({a->isSeparator() ? 0 : a->data().toInt(), a->text().toStdString()});
   const std::vector<std::pair<int, std::string>> expected = {
-      {ID_LOG_COPY_TO, "Copy LOG data to..."}, {ID_LOG_COPY_ALL_TO, "Copy all LOG data to..."}, {0, ""},
-      {ID_LOG_DELETE, "Delete this LOG data"}, {ID_LOG_DELETE_ALL, "Delete all LOG data"},      {0, ""},
+      {ID_LOG_COPY_TO, "Copy LOG data to..."},    {ID_LOG_COPY_ALL_TO, "Copy all LOG data to..."}, {0, ""},
+      {ID_LOG_DELETE, "Delete this LOG data"},    {ID_LOG_DELETE_ALL, "Delete all LOG data"},      {0, ""},
       {ID_LOG_COPY_FROM, "Copy LOG data from..."}};
   EXPECT_EQ(items, expected);
 }

@@ -150,8 +150,13 @@ TEST_F(Platform, AddressesAreToldApartFromPaths) {
   const struct {
     const char* text;
     bool url;
-  } cases[] = {{"https://example.org/x", true}, {"file:///tmp/a.html", true}, {"/home/u/GM_1.html", false},
-               {"C:/x", false},                {"://x", false},                {"a+b.c-d://x", true},
-               {"1http://x", false},           {"mailto:x@y", false}};
+  } cases[] = {{"https://example.org/x", true},
+               {"file:///tmp/a.html", true},
+               {"/home/u/GM_1.html", false},
+               {"C:/x", false},
+               {"://x", false},
+               {"a+b.c-d://x", true},
+               {"1http://x", false},
+               {"mailto:x@y", false}};
   for (const auto& c : cases) EXPECT_EQ(LooksLikeUrl(c.text), c.url) << c.text;
 }

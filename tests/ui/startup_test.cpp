@@ -106,8 +106,8 @@ TEST_F(Startup, PinIsExactlyFourDigitsWhoseScrambleIsStored) {
   const struct {
     const char* typed;
     bool accepted;
-  } cases[] = {{"4711", true},  {"4712", false}, {"0471", false}, {"471", false},   {"47111", false},
-               {" 4711", false}, {"+471", false}, {"47a1", false}, {"", false},     {"٤٧١١", false}};
+  } cases[] = {{"4711", true},   {"4712", false}, {"0471", false}, {"471", false}, {"47111", false},
+               {" 4711", false}, {"+471", false}, {"47a1", false}, {"", false},    {"٤٧١١", false}};
   FixtureDevice device;
   device.pin = 4711;
   Make(device);
@@ -215,8 +215,8 @@ TEST_F(Startup, SweepClearsOnlyOutputFilesOfTheOwnFolder) {
   fs::create_symlink(Documents() / "mine.kmz", own / "link.kmz");
   CKrvToolDlg dlg;
   ASSERT_TRUE(dlg.OnInitDialog());
-  EXPECT_EQ(krvtest::ListFiles(own), (std::vector<std::string>{"USB_DRV.inf", "keep.doc", "keep.zip", "kmz",
-                                                               "link.kmz"}));
+  EXPECT_EQ(krvtest::ListFiles(own),
+            (std::vector<std::string>{"USB_DRV.inf", "keep.doc", "keep.zip", "kmz", "link.kmz"}));
   EXPECT_EQ(ReadFile(own / "USB_DRV.inf"), "keep");
   EXPECT_TRUE(fs::exists(own / "keep.zip" / "inner.zip"));
   EXPECT_EQ(ReadFile(Documents() / "mine.kmz"), "the user's own");

@@ -32,8 +32,8 @@ std::string Describe(const std::string& text, const std::string& caption, MsgIco
 
 // ---- message boxes ----
 
-void ExpectingNotifier::Expect(const std::string& text, const std::string& caption, MsgIcon icon,
-                               MsgButtons buttons, MsgAnswer answer) {
+void ExpectingNotifier::Expect(const std::string& text, const std::string& caption, MsgIcon icon, MsgButtons buttons,
+                               MsgAnswer answer) {
   m_expected.push_back({text, caption, icon, buttons, answer});
 }
 

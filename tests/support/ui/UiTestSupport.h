@@ -55,7 +55,9 @@ class ExpectingNotifier : public Notifier {
 // File dialogs: each Answer...() gives the next dialog's answer; a dialog without one fails.
 class ScriptedFileDialogs : public FileDialogs {
  public:
-  void AnswerOpen(const std::string& path, int filterIndex = 1) { m_answers.push_back({true, true, path, filterIndex}); }
+  void AnswerOpen(const std::string& path, int filterIndex = 1) {
+    m_answers.push_back({true, true, path, filterIndex});
+  }
   void AnswerSave(const std::string& path) { m_answers.push_back({false, true, path, 1}); }
   void CancelOpen() { m_answers.push_back({true, false, "", 0}); }
   void CancelSave() { m_answers.push_back({false, false, "", 0}); }
@@ -107,7 +109,7 @@ class RecordingShellOpener : public ShellOpener {
 // and LOG files given by row ("20130325/10_20_30.TES") and content.
 struct FixtureDevice {
   bool sys = true, log = true, gps = true;
-  int pin = -1;  // -1: no password
+  int pin = -1;             // -1: no password
   bool demoTracks = false;  // the demo's LOG files besides `files`
   std::map<std::string, std::string> files;
 };
