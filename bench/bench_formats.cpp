@@ -10,42 +10,21 @@
 #include "convert/Dispatcher.h"
 #include "convert/LogLoader.h"
 #include "convert/TrackRows.h"
-#include "demo/DemoTracks.h"
+#include "BenchLog.h"
 
 namespace {
 namespace fs = std::filesystem;
 
 constexpr int kPoints = 1000000;
 
-struct BenchLog {
-  fs::path dir;
-  std::string log;
-  bool ok = false;
-  BenchLog() {
-    dir = fs::temp_directory_path() / ("krv-bench-formats-" + std::to_string(getpid()));
-    fs::create_directories(dir / "out");
-    log = (dir / "long.TES").string();
-    // One long drive across Taiwan: sections every 200,000 points, a push point every 5,000.
-    const DemoTrackSpec spec{"bench", 2013, 5, 1,  0,   0,     0,      23.9739, 120.9820,
-                             kPoints, 1,    4, 10, 200, 0.002, 200000, 5000,    53};
-    ok = WriteLogFile(log, MakeDemoTrack(spec));
-  }
-  ~BenchLog() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-};
-
-BenchLog& Log() {
-  static BenchLog b;
+const BenchLog& Log() {
+  static const BenchLog b(kPoints, "formats");
   return b;
 }
 
 void Prepare(benchmark::State& state) {
   if (!Log().ok) state.SkipWithError("cannot write the LOG file");
-  g_strOutputDir = (Log().dir / "out").string() + "/";
-  g_bZoneChosen = true;
-  g_strZoneText = "+8";
+  Log().Prepare();
 }
 
 void Convert(benchmark::State& state, int type) {

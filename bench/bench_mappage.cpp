@@ -12,7 +12,7 @@
 #include "common/Settings.h"
 #include "convert/ConvertTypes.h"
 #include "convert/Dispatcher.h"
-#include "demo/DemoTracks.h"
+#include "BenchLog.h"
 
 namespace {
 
@@ -20,49 +20,24 @@ namespace fs = std::filesystem;
 
 constexpr int kPoints = 100000;
 
-struct BenchData {
-  fs::path dir;
-  std::string log;
-  bool ok = false;
-  BenchData() {
-    dir = fs::temp_directory_path() / ("krv-bench-mappage-" + std::to_string(getpid()));
-    fs::create_directories(dir / "out");
-    log = (dir / "long.TES").string();
-    ok = WriteLogFile(log, MakeDemoTrack(DemoTrackSet(kPoints).back()));
-  }
-  ~BenchData() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  void Prepare() const {
-    g_strOutputDir = (dir / "out").string() + "/";
-    g_bZoneChosen = true;
-    g_strZoneText = "+8";
-    g_nLogPoints = kPoints;
-    g_strGoogleMapsScriptUrl = "https://maps.googleapis.com/maps/api/js";
-    g_strVirtualEarthScriptUrl = "http://127.0.0.1/mapcontrol/mapcontrol.ashx";
-  }
-  uintmax_t OutputBytes() const {
-    uintmax_t n = 0;
-    for (const auto& e : fs::directory_iterator(dir / "out")) n += e.file_size();
-    return n;
-  }
-  void ClearOutputs() const {
-    for (const auto& e : fs::directory_iterator(dir / "out")) fs::remove(e.path());
-  }
-};
+// The page writers also need the map-script addresses.
+void PrepareMapPage(const BenchLog& d) {
+  d.Prepare();
+  g_strGoogleMapsScriptUrl = "https://maps.googleapis.com/maps/api/js";
+  g_strVirtualEarthScriptUrl = "http://127.0.0.1/mapcontrol/mapcontrol.ashx";
+}
 
-const BenchData& Data() {
-  static const BenchData data;
+const BenchLog& Data() {
+  static const BenchLog data(kPoints, "mappage");
   return data;
 }
 
 void Convert(benchmark::State& state, int type) {
-  const BenchData& d = Data();
+  const BenchLog& d = Data();
   if (!d.ok) return state.SkipWithError("cannot write the LOG file");
   uintmax_t bytes = 0;
   for (auto _ : state) {
-    d.Prepare();
+    PrepareMapPage(d);
     if (ConvertTrack(type, d.log, 0) != CONV_OK) return state.SkipWithError("conversion failed");
     state.PauseTiming();
     bytes = d.OutputBytes();

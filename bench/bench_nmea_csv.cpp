@@ -13,7 +13,7 @@
 #include "convert/Dispatcher.h"
 #include "convert/LogLoader.h"
 #include "convert/TrackRows.h"
-#include "demo/DemoTracks.h"
+#include "BenchLog.h"
 
 namespace {
 
@@ -21,43 +21,13 @@ namespace fs = std::filesystem;
 
 constexpr int kPoints = 1000000;
 
-struct BenchData {
-  fs::path dir;
-  std::string log;
-  bool ok = false;
-  BenchData() {
-    dir = fs::temp_directory_path() / ("krv-bench-" + std::to_string(getpid()));
-    fs::create_directories(dir / "out");
-    log = (dir / "long.TES").string();
-    ok = WriteLogFile(log, MakeDemoTrack(DemoTrackSet(kPoints).back()));
-  }
-  ~BenchData() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  void Prepare() const {
-    g_strOutputDir = (dir / "out").string() + "/";
-    g_bZoneChosen = true;
-    g_strZoneText = "+8";
-    g_nLogPoints = kPoints;
-  }
-  uintmax_t OutputBytes() const {
-    uintmax_t n = 0;
-    for (const auto& e : fs::directory_iterator(dir / "out")) n += e.file_size();
-    return n;
-  }
-  void ClearOutputs() const {
-    for (const auto& e : fs::directory_iterator(dir / "out")) fs::remove(e.path());
-  }
-};
-
-const BenchData& Data() {
-  static const BenchData data;
+const BenchLog& Data() {
+  static const BenchLog data(kPoints, "nmea-csv");
   return data;
 }
 
 void BM_LoadLog(benchmark::State& state) {
-  const BenchData& d = Data();
+  const BenchLog& d = Data();
   if (!d.ok) return state.SkipWithError("cannot write the LOG file");
   for (auto _ : state) {
     d.Prepare();
@@ -69,7 +39,7 @@ void BM_LoadLog(benchmark::State& state) {
 }
 
 void Convert(benchmark::State& state, int type) {
-  const BenchData& d = Data();
+  const BenchLog& d = Data();
   if (!d.ok) return state.SkipWithError("cannot write the LOG file");
   uintmax_t bytes = 0;
   for (auto _ : state) {
