@@ -230,6 +230,7 @@ bool CKrvToolDlg::AccessDevice() {
     EndProgram(1);
     return false;
   }
+  g_strMyDocumentsDir = docs;
   g_strOutputDir = PrepareOutputFolder(docs);
   SweepOutputFolder(g_strOutputDir);
   CopyDriverInfo(g_szStartDir, g_strOutputDir);

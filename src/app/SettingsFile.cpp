@@ -21,6 +21,8 @@ const Entry kEntries[] = {
     {"VirtualEarthScriptUrl", kDefaultVirtualEarthScriptUrl, &g_strVirtualEarthScriptUrl},
     {"IconBaseUrl", "", &g_strIconBaseUrl},  // "" = the program's own icon folder
     {"CodePage", "", &g_strCodePage},        // "" = from the user's locale
+    {"VoyalumaInstallDir", "", &g_strVoyalumaInstallDir},  // "" = the desktop application is not installed
+    {"VoyalumaDbDir", "", &g_strVoyalumaDbDir},
 };
 
 // QSettings reads an unquoted value with commas as a list; the settings are plain strings.

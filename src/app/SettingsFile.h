@@ -11,6 +11,6 @@ inline constexpr const char* kDefaultVirtualEarthScriptUrl =
 
 std::string SettingsFilePath();
 // Fills g_strGoogleMapsScriptUrl, g_strGoogleMapsApiKey, g_strVirtualEarthScriptUrl,
-// g_strIconBaseUrl and g_strCodePage. False when the file could be neither read nor created (the
-// defaults are in force then).
+// g_strIconBaseUrl, g_strCodePage, g_strVoyalumaInstallDir and g_strVoyalumaDbDir. False when the
+// file could be neither read nor created (the defaults are in force then).
 bool LoadSettingsFile();

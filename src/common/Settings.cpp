@@ -10,6 +10,7 @@ const std::string g_strOutputDirName = "KRV505";
 std::string g_strOutputDir;
 std::string g_strListDir;
 std::string g_strWorkDir;
+std::string g_strMyDocumentsDir;
 double g_dZoneHours = 0;
 std::string g_strZoneSuffix;
 std::string g_strZoneText;
@@ -39,6 +40,8 @@ std::string g_strVirtualEarthScriptUrl;
 std::string g_strIconBaseUrl;
 std::string g_strCodePage;
 std::string g_strMakerWebUrl;
+std::string g_strVoyalumaInstallDir;
+std::string g_strVoyalumaDbDir;
 
 namespace {
 std::vector<GlobalsResetFn>& Resets() {
@@ -59,6 +62,7 @@ void ResetGlobals() {
   g_strOutputDir.clear();
   g_strListDir.clear();
   g_strWorkDir.clear();
+  g_strMyDocumentsDir.clear();
   g_dZoneHours = 0;
   g_strZoneSuffix.clear();
   g_strZoneText.clear();
@@ -87,5 +91,7 @@ void ResetGlobals() {
   g_strIconBaseUrl.clear();
   g_strCodePage.clear();
   g_strMakerWebUrl.clear();
+  g_strVoyalumaInstallDir.clear();
+  g_strVoyalumaDbDir.clear();
   for (GlobalsResetFn fn : Resets()) fn();
 }

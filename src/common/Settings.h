@@ -13,6 +13,7 @@ extern const std::string g_strOutputDirName;  // "KRV505", under the Documents f
 extern std::string g_strOutputDir;        // output folder, ends in "/"
 extern std::string g_strListDir;          // same folder, for the output list
 extern std::string g_strWorkDir;          // same folder, for the tool windows
+extern std::string g_strMyDocumentsDir;   // the documents folder (no trailing "/"); "" = unknown
 extern double g_dZoneHours;               // hours east of UTC
 extern std::string g_strZoneSuffix;       // "+08:00"
 extern std::string g_strZoneText;         // edit text of the Reference Zone combo (1089)
@@ -44,6 +45,10 @@ extern std::string g_strVirtualEarthScriptUrl;
 extern std::string g_strIconBaseUrl;
 extern std::string g_strCodePage;  // "" = from the user's locale
 extern std::string g_strMakerWebUrl;  // the maker's web address (creator of GPX files)
+// Folders of the maker's desktop application (its registry values VYL_PATH and sProgramPath);
+// "" = not installed. TK2 files are copied into their TK2 sub-folders.
+extern std::string g_strVoyalumaInstallDir;
+extern std::string g_strVoyalumaDbDir;
 
 // Resets every core global to its start value. Tests call it between cases; a reset hook lets
 // each subsystem that owns globals register its own reset (see RegisterGlobalsReset).

@@ -12,6 +12,7 @@
 #include "convert/NmeaCsvWriter.h"
 #include "convert/OziPltWriter.h"
 #include "convert/PapagoWriter.h"
+#include "convert/Tk2Writer.h"
 #include "convert/TrackRows.h"
 #include "convert/UtmTwdWriter.h"
 
@@ -21,6 +22,7 @@ const WriterEntry kWriters[] = {
     {FMT_GOOGLE_MAPS, RowTime::Local, [](const std::string& p, int) { return WriteMapPage(p, true); }},
     {FMT_VIRTUAL_EARTH, RowTime::Local, [](const std::string& p, int) { return WriteMapPage(p, false); }},
     {FMT_GOOGLE_EARTH, RowTime::Local, [](const std::string& p, int threeD) { return WriteGoogleEarthKmz(p, threeD); }},
+    {FMT_TK2, RowTime::UtcRowsLocalZone, [](const std::string& p, int) { return WriteTk2(p); }},
     {FMT_NMEA, RowTime::Utc, [](const std::string& p, int) { return WriteNmea(p); }},
     {FMT_CSV, RowTime::Local, [](const std::string& p, int) { return WriteCsv(p); }},
     {FMT_OZI_PLT, RowTime::Utc, [](const std::string& p, int) { return WriteOziPlt(p); }},
