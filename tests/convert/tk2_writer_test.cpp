@@ -246,6 +246,18 @@ TEST_F(Tk2Test, CopiesIntoTheDesktopApplicationsFolders) {
         if (e.is_regular_file()) ++found;
     EXPECT_EQ(found, c.copies.size());
   }
+
+  // A relative setting would land below the current folder, the start folder on the device.
+  const fs::path cwd = fs::current_path();
+  fs::create_directories(tmp / "rel" / "TK2");
+  fs::current_path(tmp.path());
+  g_strMyDocumentsDir.clear();
+  g_strVoyalumaInstallDir = "rel";
+  g_strVoyalumaDbDir = "rel/";
+  const ConvertResult result = ConvertTrack(FMT_TK2, log, 0);
+  fs::current_path(cwd);
+  EXPECT_EQ(result, CONV_OK);
+  EXPECT_TRUE(fs::is_empty(tmp / "rel" / "TK2"));
 }
 
 TEST_F(Tk2Test, FailedOpenOrWriteIsOpenTargetAndCopiesNothing) {
