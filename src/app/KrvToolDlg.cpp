@@ -13,6 +13,7 @@
 #include <QTabWidget>
 
 #include "app/UiGlobals.h"
+#include "common/UiText.h"
 
 namespace {
 
@@ -64,6 +65,9 @@ CKrvToolDlg::CKrvToolDlg(QWidget* parent) : CTrayIconDialog(parent) {
   connect(m_tabs, &QTabWidget::currentChanged, this, [this] { OnTcnSelchangeTabs(); });
 
   BuildLogManageTab(TabPage(0));
+  BuildDeviceSettingTab(TabPage(2));
+  BuildLogModeTab(TabPage(3));
+  BuildGpsTabs(TabPage(4), TabPage(5));
 
   // The Transfer tab's output list and the hidden information label; the tab itself comes later.
   auto* transfer = new QVBoxLayout(TabPage(1));
@@ -202,9 +206,13 @@ void CKrvToolDlg::ApplyTexts() {
   Ctl<QPushButton>(IDC_CLEAR_ALL_LOG)->setText("Clear All LOG DATA");
   Ctl<QPushButton>(IDC_COPY_ALL_LOG)->setText("Copy All LOG DATA to PC");
   Ctl<QPushButton>(IDC_ADD_LOG)->setText("Copy LOG DATA from PC");
+  ApplyDeviceSettingTexts();
+  ApplyLogModeTexts();
+  ApplyGpsTexts();
 }
 
-void CKrvToolDlg::ApplyLanguage(int /*language*/) {
+void CKrvToolDlg::ApplyLanguage(int language) {
+  LoadMainTexts(language);  // the settings tabs read the slots
   ApplyTexts();
 }
 

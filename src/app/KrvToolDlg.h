@@ -108,14 +108,51 @@ class CKrvToolDlg : public CTrayIconDialog {
   // ---- seams for the later tabs ----
   void ApplyTexts();                 // every text of the window (language switching plugs in here)
   void ApplyLanguage(int language);  // loads the texts of a language, then ApplyTexts
-  void FillDeviceSettingTab() {}     // device name and info, shake mode, power-off times, enabling
+  void FillDeviceSettingTab();       // device name and info, shake mode, power-off times, enabling
   void FillUnitsAndZone() {}         // units combo 1201 and zone combo 1089 from SysParams
-  void FillLogModePreset(int /*logType*/) {}
-  void FillLogModeTab() {}     // combos 1145, 1027 and the LOG type's values
-  void FillGpsTabs() {}        // u-blox payload copies, GPS behaviour page, preset
+  void FillLogModePreset(int type);  // LOG type 0..3 on the LOG Mode tab; other values nothing
+  void FillLogModeTab();             // combos 1145, 1027 and the LOG type's values
+  void FillGpsTabs();                // u-blox payload copies, GPS behaviour page, preset
   void OnShowTransferTab() {}  // fills LOG combo 1377 from the LOG list, format option 1088
-  void OnShowLogModeTab() {}   // FillLogModePreset with the LOG type selected in combo 1145
+  void OnShowLogModeTab();     // FillLogModePreset with the LOG type selected in combo 1145
   void OnFirstTick() {}        // converts the newest LOG file and opens the page
+
+  // ---- Device Setting tab (DeviceSettingTab.cpp) ----
+  void OnBnClickedChangeDeviceName();
+  void OnBnClickedChangeDeviceInfo();
+  void OnBnClickedChangePassword();
+  void OnBnClickedSetAutoSleep();
+  void OnBnClickedShakeSet();
+  void ApplyDeviceSettingTexts();
+
+  // ---- LOG Mode tab (LogModeTab.cpp) ----
+  void ShowLogMethodFields(bool enable, int method);
+  int ApplyUserLogMode();  // 0 stored in LogParams, 1 a field was refused
+  void OnCbnSelchangeLogType();
+  void OnBnClickedSetLogMode();
+  void OnBnClickedFactorySetting();
+  void OnBnClickedDisableLog();
+  void OnBnClickedByTimeInterval();
+  void OnBnClickedByDistanceInterval();
+  void OnBnClickedByHeadingChange();
+  void OnBnClickedBySpeedChange();
+  void OnBnClickedMixMode();
+  void OnCbnSelchangeMixMode();
+  void ApplyLogModeTexts();
+
+  // ---- GPS Behavior and GPS Parameter tabs (GpsTabs.cpp) ----
+  void CopyUbxPayloads();
+  void FillGpsBehaviorPage();
+  void ApplyGpsPreset(int preset);
+  void OnCbnSelchangeGpsPreset();
+  void OnBnClickedSetGpsParameter();
+  void OnBnClickedSetNmeaOutput();
+  void OnBnClickedSetLedCycle();
+  void OnBnClickedSetSbas();
+  void OnBnClickedColdStart();
+  void OnBnClickedWarmStart();
+  void OnBnClickedHotStart();
+  void ApplyGpsTexts();
 
   // What the drive watch does (on its thread) when the device is gone; tests replace it.
   using DeviceGoneAction = std::function<void()>;
@@ -128,6 +165,11 @@ class CKrvToolDlg : public CTrayIconDialog {
  private:
   void BuildMenuBar();
   void BuildLogManageTab(QWidget* page);
+  void BuildDeviceSettingTab(QWidget* page);
+  void BuildLogModeTab(QWidget* page);
+  void BuildGpsTabs(QWidget* behaviorPage, QWidget* parameterPage);
+  bool RequireLogin();                      // "Please Log in, first" when not logged in
+  void AskGpsRestart(const char* question, int request);
   void EndProgram(int exitCode);
   void PostMinimize();
   QListWidget* LogList() const;
