@@ -1,0 +1,435 @@
+// The LOG Mode tab driven by control id after a real start-up: the method layouts, the walk,
+// bicycle and car descriptions, the checks of the user-defined mode in metric and imperial
+// units, the factory setting, the login test and failed writes, checked on LOG.BIN's bytes.
+#include <QComboBox>
+
+#include "device/LogParams.h"
+#include "settings_tabs_fixture.h"
+
+using namespace settingstest;
+
+namespace {
+
+constexpr const char* kFail = "Set LOG mode parameter fail!  ";
+
+// The demo device's user mode: by time, 5 s, 100 m, 10 deg, speeds 100/70/40/10/1, bands 10/8/5/2.
+class LogModeTab : public SettingsTabTest {
+ protected:
+  void StartOnTab(bool imperial = false) {
+    Start();
+    g_bImperial = imperial;
+    ShowTab(kLogModeTabIndex);
+  }
+  void Fill(std::initializer_list<std::pair<int, const char*>> edits) {
+    for (const auto& [id, text] : edits) Type(id, text);
+  }
+  std::string Shown(std::initializer_list<int> ids) const {
+    std::string s;
+    for (int id : ids) s += SettingsTabTest::Shown(id) ? '1' : '0';
+    return s;
+  }
+};
+
+constexpr std::initializer_list<int> kLayoutIds = {IDC_HEADING,           IDC_TIME_INTERVAL, IDC_DISTANCE_INTERVAL,
+                                                   IDC_SPEED_HIGHEST,     IDC_SPEED_LOWEST,  IDC_SPEED_HIGH,
+                                                   IDC_BAND_HIGH_SECONDS, IDC_NO_LOG_ABOVE,  IDC_MIX_MODE};
+
+}  // namespace
+
+TEST_F(LogModeTab, EachMethodShowsItsFields) {
+  StartOnTab();
+  // heading, time, distance, Highest, Lowest, High, a band interval, "No LOG.", mix combo
+  const struct {
+    int method;
+    int radio;
+    const char* layout;
+    int mixEntry;
+  } cases[] = {
+      {0, IDC_METHOD_DISABLE, "000000000", -1},  {1, IDC_METHOD_HEADING, "100110000", -1},
+      {2, IDC_METHOD_SPEED, "000111110", -1},    {3, IDC_METHOD_TIME, "010110000", -1},
+      {4, IDC_METHOD_DISTANCE, "001110000", -1}, {5, IDC_METHOD_MIX, "111111111", 0},
+      {7, IDC_METHOD_MIX, "111110001", 2},       {9, IDC_METHOD_MIX, "011111111", 4},
+      {12, IDC_METHOD_MIX, "100111111", 7},      {13, IDC_METHOD_MIX, "011110001", 8},
+      {15, IDC_METHOD_MIX, "001111111", 10},
+  };
+  for (const auto& c : cases) {
+    LogParams.setLogMethod(static_cast<uint8_t>(c.method));
+    ShowTab(0);
+    ShowTab(kLogModeTabIndex);  // the tab switch shows the device's values
+    EXPECT_TRUE(Checked(c.radio)) << c.method;
+    EXPECT_EQ(Shown(kLayoutIds), c.layout) << c.method;
+    if (c.mixEntry >= 0) {
+      EXPECT_EQ(Ctl<QComboBox>(*dlg, IDC_MIX_MODE)->currentIndex(), c.mixEntry) << c.method;
+    }
+    EXPECT_TRUE(Enabled(IDC_FACTORY_SETTING));
+  }
+  EXPECT_EQ(Ctl<QComboBox>(*dlg, IDC_MIX_MODE)->itemText(4), "LOGMODE_MIX_TDS");
+  // The radios and the mix combo switch the layout too.
+  Press(IDC_METHOD_SPEED);
+  EXPECT_EQ(Shown(kLayoutIds), "000111110");
+  Press(IDC_METHOD_MIX);
+  Choose(IDC_MIX_MODE, 8);
+  EXPECT_EQ(Shown(kLayoutIds), "011110001");
+}
+
+TEST_F(LogModeTab, DeviceValuesAreShownInTheChosenUnits) {
+  for (bool imperial : {false, true}) {
+    ResetGlobals();
+    g_szStartDir = StartDir().string();
+    StartOnTab(imperial);
+    ShowTab(0);
+    ShowTab(kLogModeTabIndex);
+    EXPECT_EQ(Text(IDC_TIME_INTERVAL), "5");
+    EXPECT_EQ(Text(IDC_DISTANCE_INTERVAL), imperial ? "328" : "100");
+    EXPECT_EQ(Text(IDC_SPEED_HIGHEST), imperial ? "62" : "100");
+    EXPECT_EQ(Text(IDC_SPEED_HIGH), imperial ? "43" : "70");
+    EXPECT_EQ(Text(IDC_SPEED_LOWEST), imperial ? "0" : "1");
+    EXPECT_EQ(Text(IDC_BAND_LOWEST_SECONDS), "2");
+    EXPECT_TRUE(Checked(IDC_METHOD_TIME));
+  }
+}
+
+TEST_F(LogModeTab, DeviceModesShowTheirFixedValuesAndStoreOnlyTheType) {
+  StartOnTab();
+  const struct {
+    int type;
+    const char *time, *distance, *highest, *lowest, *heading;
+    int radio;
+    const char* layout;
+    const char* done;
+  } cases[] = {
+      {1, "10", "20", "2000", "1", nullptr, IDC_METHOD_MIX, "011110001", "Walk LOG Mode Setting OK."},
+      {2, "20", "100", "2000", "3", nullptr, IDC_METHOD_MIX, "011110001", "Bicycle LOG Mode Setting OK."},
+      {3, nullptr, nullptr, "2000", "5", "10", IDC_METHOD_HEADING, "100110000", "Car LOG Mode Setting OK."},
+  };
+  for (const auto& c : cases) {
+    Choose(IDC_LOG_TYPE, c.type);
+    if (c.time) EXPECT_EQ(Text(IDC_TIME_INTERVAL), c.time);
+    if (c.distance) EXPECT_EQ(Text(IDC_DISTANCE_INTERVAL), c.distance);
+    if (c.heading) EXPECT_EQ(Text(IDC_HEADING), c.heading);
+    EXPECT_EQ(Text(IDC_SPEED_HIGHEST), c.highest);
+    EXPECT_EQ(Text(IDC_SPEED_LOWEST), c.lowest);
+    EXPECT_TRUE(Checked(c.radio));
+    EXPECT_EQ(Shown(kLayoutIds), c.layout) << c.type;
+    if (c.radio == IDC_METHOD_MIX) {
+      EXPECT_EQ(Ctl<QComboBox>(*dlg, IDC_MIX_MODE)->currentText(), "LOGMODE_MIX_TD");
+    }
+    for (int id : {IDC_METHOD_TIME, IDC_SPEED_HIGHEST, IDC_MIX_MODE, IDC_FACTORY_SETTING})
+      EXPECT_FALSE(Enabled(id)) << id;
+    ExpectSuccess(c.done);
+    Press(IDC_SET_LOG_MODE);
+    EXPECT_EQ(File(PARAM_LOG), Expected(PARAM_LOG, {{4, {static_cast<uint8_t>(c.type)}}})) << c.type;
+  }
+  g_bImperial = true;
+  Choose(IDC_LOG_TYPE, 1);
+  EXPECT_EQ(Text(IDC_DISTANCE_INTERVAL), "66");
+  EXPECT_EQ(Text(IDC_SPEED_HIGHEST), "1244");
+  Choose(IDC_LOG_TYPE, 2);
+  EXPECT_EQ(Text(IDC_SPEED_LOWEST), "2");
+}
+
+TEST_F(LogModeTab, RefusedEntriesShowTheRangeAndResetTheField) {
+  const struct {
+    bool imperial;
+    int radio;
+    std::initializer_list<std::pair<int, const char*>> edits;
+    const char* message;
+    int resetId;
+    const char* reset;
+  } cases[] = {
+      {false,
+       IDC_METHOD_TIME,
+       {{IDC_TIME_INTERVAL, "0"}},
+       "LOG by Time Interval:\n Min: 1 sec. Max: 65535 sec.",
+       IDC_TIME_INTERVAL,
+       "5"},
+      {false,
+       IDC_METHOD_TIME,
+       {{IDC_TIME_INTERVAL, "65536"}},
+       "LOG by Time Interval:\n Min: 1 sec. Max: 65535 sec.",
+       IDC_TIME_INTERVAL,
+       "5"},
+      // Hidden fields are checked as well.
+      {false,
+       IDC_METHOD_DISABLE,
+       {{IDC_TIME_INTERVAL, ""}},
+       "LOG by Time Interval:\n Min: 1 sec. Max: 65535 sec.",
+       IDC_TIME_INTERVAL,
+       "5"},
+      {false,
+       IDC_METHOD_TIME,
+       {{IDC_DISTANCE_INTERVAL, "5001"}},
+       "LOG by Range Interval:\n Min: 1 meter. Max: 5000 meter",
+       IDC_DISTANCE_INTERVAL,
+       "100"},
+      {true,
+       IDC_METHOD_TIME,
+       {{IDC_DISTANCE_INTERVAL, "3"}},
+       "LOG by Range Interval:\n Min: 4 ft. Max: 16404 ft",
+       IDC_DISTANCE_INTERVAL,
+       "328"},
+      {true,
+       IDC_METHOD_TIME,
+       {{IDC_DISTANCE_INTERVAL, "16405"}},
+       "LOG by Range Interval:\n Min: 4 ft. Max: 16404 ft",
+       IDC_DISTANCE_INTERVAL,
+       "328"},
+      {false,
+       IDC_METHOD_TIME,
+       {{IDC_HEADING, "180"}},
+       "LOG by Heading:\n Min: 1 Deg. Max: 179 Deg.",
+       IDC_HEADING,
+       "10"},
+      {false,
+       IDC_METHOD_TIME,
+       {{IDC_SPEED_HIGHEST, "4"}},
+       "Highest speed limit=>\n Min: 5 km/hr. Max: 2000 km/hr.",
+       IDC_SPEED_HIGHEST,
+       "100"},
+      {true,
+       IDC_METHOD_TIME,
+       {{IDC_SPEED_HIGHEST, "1245"}},
+       "Highest speed limit=>\n Min: 4 mile/hr. Max: 1244 mile/hr.",
+       IDC_SPEED_HIGHEST,
+       "62"},
+      {false,
+       IDC_METHOD_SPEED,
+       {{IDC_SPEED_HIGH, "2000"}},
+       "LOG by Speed:\n High speed limit=>\n Min: 4 km/hr. Max: 1999 km/hr.",
+       IDC_SPEED_HIGH,
+       "70"},
+      {true,
+       IDC_METHOD_SPEED,
+       {{IDC_SPEED_HIGH, "2"}},
+       "LOG by Speed:\n High speed limit=>\n Min: 3 mile/hr. Max: 1243 mile/hr.",
+       IDC_SPEED_HIGH,
+       "43"},
+      {false,
+       IDC_METHOD_SPEED,
+       {{IDC_SPEED_HIGHEST, "100"}, {IDC_SPEED_HIGH, "100"}},
+       "LOG by Speed:\n Highest speed limit must larger than High speed limit.",
+       IDC_SPEED_HIGH,
+       "99"},
+      {false,
+       IDC_METHOD_SPEED,
+       {{IDC_SPEED_MIDDLE, "2"}},
+       "LOG by Speed:\n Middle speed limit=>\n Min: 3 km/hr. Max: 1998 km/hr.",
+       IDC_SPEED_MIDDLE,
+       "40"},
+      {true,
+       IDC_METHOD_SPEED,
+       {{IDC_SPEED_MIDDLE, "1243"}},
+       "LOG by Speed:\n Middle speed limit=>\n Min: 2 mile/hr. Max: 1242 mile/hr.",
+       IDC_SPEED_MIDDLE,
+       "24"},
+      {false,
+       IDC_METHOD_SPEED,
+       {{IDC_SPEED_MIDDLE, "70"}},
+       "LOG by Speed:\n High speed limit must larger than Middle speed limit.",
+       IDC_SPEED_MIDDLE,
+       "69"},
+      {false,
+       IDC_METHOD_SPEED,
+       {{IDC_SPEED_LOW, "1"}},
+       "LOG by Speed:\n Low speed limit=>\n Min: 2 km/hr. Max: 1997 km/hr.",
+       IDC_SPEED_LOW,
+       "10"},
+      {true,
+       IDC_METHOD_SPEED,
+       {{IDC_SPEED_LOW, "0"}},
+       "LOG by Speed:\n Low speed limit=>\n Min: 1 mile/hr. Max: 1241 mile/hr.",
+       IDC_SPEED_LOW,
+       "6"},
+      {false,
+       IDC_METHOD_SPEED,
+       {{IDC_SPEED_LOW, "40"}},
+       "LOG by Speed:\n Middle speed limit must larger than Low speed limit.",
+       IDC_SPEED_LOW,
+       "39"},
+      {false,
+       IDC_METHOD_TIME,
+       {{IDC_SPEED_LOWEST, "1997"}},
+       "Lowest speed limit=>\n Min: 0 km/hr. Max: 1996 km/hr.",
+       IDC_SPEED_LOWEST,
+       "1"},
+      {true,
+       IDC_METHOD_TIME,
+       {{IDC_SPEED_LOWEST, "1241"}},
+       "Lowest speed limit=>\n Min: 0 mile/hr. Max: 1240 mile/hr.",
+       IDC_SPEED_LOWEST,
+       "1"},
+      {false,
+       IDC_METHOD_SPEED,
+       {{IDC_SPEED_LOWEST, "10"}},
+       "LOG by Speed:\n Low speed limit must larger than Lowest speed limit.",
+       IDC_SPEED_LOWEST,
+       "9"},
+      // Not by speed: High, Middle and Low are not checked, Highest against Lowest is.
+      {false,
+       IDC_METHOD_TIME,
+       {{IDC_SPEED_HIGHEST, "10"}, {IDC_SPEED_LOWEST, "10"}, {IDC_SPEED_HIGH, "99999"}},
+       "Highest speed limit must larger than Lowest speed limit.",
+       IDC_SPEED_LOWEST,
+       "9"},
+      {false,
+       IDC_METHOD_SPEED,
+       {{IDC_BAND_HIGH_SECONDS, "0"}},
+       "LOG by Speed:\n High speed Time Interval=>\n Min: 1 sec. Max: 3600 sec.",
+       IDC_BAND_HIGH_SECONDS,
+       "10"},
+      {false,
+       IDC_METHOD_TIME,
+       {{IDC_BAND_MIDDLE_SECONDS, "3601"}},
+       "LOG by Speed:\n Middle speed Time Interval=>\n Min: 1 sec. Max: 3600 sec.",
+       IDC_BAND_MIDDLE_SECONDS,
+       "8"},
+      {false,
+       IDC_METHOD_TIME,
+       {{IDC_BAND_LOW_SECONDS, "0"}},
+       "LOG by Speed:\n Low speed Time Interval=>\n Min: 1 sec. Max: 3600 sec.",
+       IDC_BAND_LOW_SECONDS,
+       "5"},
+      {false,
+       IDC_METHOD_TIME,
+       {{IDC_BAND_LOWEST_SECONDS, "3601"}},
+       "LOG by Speed:\n Lowest speed Time Interval=>\n Min: 1 sec. Max: 3600 sec.",
+       IDC_BAND_LOWEST_SECONDS,
+       "2"},
+  };
+  StartOnTab();
+  for (const auto& c : cases) {
+    g_bImperial = c.imperial;
+    ShowTab(0);
+    ShowTab(kLogModeTabIndex);  // the device's values in the case's units
+    Check(c.radio);
+    Fill(c.edits);
+    notifier.Expect(c.message, kFail, MsgIcon::Warning);
+    Press(IDC_SET_LOG_MODE);
+    EXPECT_EQ(Text(c.resetId), c.reset) << c.message;
+  }
+  ExpectUnchanged(PARAM_LOG);
+}
+
+TEST_F(LogModeTab, AcceptedEntriesAreStoredInMetricUnits) {
+  const struct {
+    bool imperial;
+    int radio;
+    std::initializer_list<std::pair<int, const char*>> edits;
+    std::initializer_list<std::pair<size_t, std::vector<uint8_t>>> bytes;
+  } cases[] = {
+      {false,
+       IDC_METHOD_TIME,
+       {{IDC_TIME_INTERVAL, "65535"}, {IDC_DISTANCE_INTERVAL, "5000"}, {IDC_HEADING, "179"}},
+       {{5, {3}}, {24, {0xFF, 0xFF}}, {26, {0x88, 0x13}}, {9, {179}}}},
+      {false,
+       IDC_METHOD_SPEED,
+       {{IDC_TIME_INTERVAL, "1"},
+        {IDC_DISTANCE_INTERVAL, "1"},
+        {IDC_HEADING, "1"},
+        {IDC_SPEED_HIGHEST, "2000"},
+        {IDC_SPEED_HIGH, "1999"},
+        {IDC_SPEED_MIDDLE, "1998"},
+        {IDC_SPEED_LOW, "1997"},
+        {IDC_SPEED_LOWEST, "0"},
+        {IDC_BAND_HIGH_SECONDS, "3600"},
+        {IDC_BAND_LOWEST_SECONDS, "1"}},
+       {{5, {2}},
+        {24, {1, 0}},
+        {26, {1, 0}},
+        {9, {1}},
+        {7, {0xD0, 0x07}},
+        {14, {0xCF, 0x07}},
+        {12, {0xCE, 0x07}},
+        {10, {0xCD, 0x07}},
+        {6, {0}},
+        {22, {0x10, 0x0E}},
+        {16, {1, 0}}}},
+      // 328 ft -> 99 m, 1244 mph -> 2002 km/h; the Lowest byte keeps at most 255 km/h.
+      {true,
+       IDC_METHOD_TIME,
+       {{IDC_DISTANCE_INTERVAL, "328"}, {IDC_SPEED_HIGHEST, "1244"}, {IDC_SPEED_LOWEST, "1240"}},
+       {{26, {99, 0}}, {7, {0xD2, 0x07}}, {6, {255}}, {14, {69, 0}}, {12, {38, 0}}, {10, {9, 0}}}},
+      // Shown 43/24/6 mph for 70/40/10 km/h go back truncated: 69/38/9.
+      {true,
+       IDC_METHOD_TIME,
+       {{IDC_SPEED_HIGHEST, "62"}},
+       {{7, {99, 0}}, {6, {0}}, {26, {99, 0}}, {14, {69, 0}}, {12, {38, 0}}, {10, {9, 0}}}},
+      // Unchecked limits of another method stay inside their 16-bit fields.
+      {false, IDC_METHOD_HEADING, {{IDC_SPEED_HIGH, "70000"}}, {{5, {1}}, {14, {0xFF, 0xFF}}}},
+  };
+  StartOnTab();
+  for (const auto& c : cases) {
+    g_bImperial = c.imperial;
+    ShowTab(0);
+    ShowTab(kLogModeTabIndex);
+    Check(c.radio);
+    Fill(c.edits);
+    ExpectSuccess("User define LOG Mode Setting OK.");
+    Press(IDC_SET_LOG_MODE);
+    EXPECT_EQ(File(PARAM_LOG), Expected(PARAM_LOG, c.bytes));
+    UnblockWrites(PARAM_LOG);  // back to the device's file and image for the next case
+    ASSERT_TRUE(dlg->ReadParamFile(PARAM_LOG));
+  }
+  // Mix method: 5 + the mix entry.
+  ShowTab(0);
+  ShowTab(kLogModeTabIndex);
+  Check(IDC_METHOD_MIX);
+  Choose(IDC_MIX_MODE, 4);
+  ExpectSuccess("User define LOG Mode Setting OK.");
+  Press(IDC_SET_LOG_MODE);
+  EXPECT_EQ(File(PARAM_LOG), Expected(PARAM_LOG, {{5, {9}}}));
+  // Shown again after the round trip: 99 m reads 324 ft.
+  g_bImperial = true;
+  LogParams.setDistanceMetres(99);
+  ShowTab(0);
+  ShowTab(kLogModeTabIndex);
+  EXPECT_EQ(Text(IDC_DISTANCE_INTERVAL), "324");
+}
+
+TEST_F(LogModeTab, FactorySettingStoresMetricValuesAndShowsTheChosenUnits) {
+  StartOnTab(true);
+  Check(IDC_METHOD_SPEED);
+  Fill({{IDC_TIME_INTERVAL, "77"}, {IDC_SPEED_LOW, "3"}});
+  ExpectSuccess("Factory LOG Mode Setting OK.\n(User define Mode, LOG by Time Interval.)");
+  Press(IDC_FACTORY_SETTING);
+  EXPECT_EQ(File(PARAM_LOG), Expected(PARAM_LOG, {}));  // the demo device holds the factory values
+  EXPECT_EQ(Text(IDC_TIME_INTERVAL), "5");
+  EXPECT_EQ(Text(IDC_DISTANCE_INTERVAL), "328");
+  for (auto [id, text] :
+       {std::pair{IDC_SPEED_HIGHEST, "62"}, std::pair{IDC_SPEED_HIGH, "43"}, std::pair{IDC_SPEED_MIDDLE, "24"},
+        std::pair{IDC_SPEED_LOW, "6"}, std::pair{IDC_SPEED_LOWEST, "1"}})
+    EXPECT_EQ(Text(id), text) << id;
+  EXPECT_TRUE(Checked(IDC_METHOD_TIME));
+  EXPECT_FALSE(Checked(IDC_METHOD_SPEED));
+  EXPECT_EQ(Shown(kLayoutIds), "010110000");
+
+  LogParams.setLogType(2);
+  LogParams.setHighestSpeed(300);
+  ExpectSuccess("Factory LOG Mode Setting OK.\n(User define Mode, LOG by Time Interval.)");
+  Press(IDC_FACTORY_SETTING);
+  EXPECT_EQ(File(PARAM_LOG), Expected(PARAM_LOG, {}));
+}
+
+TEST_F(LogModeTab, LoginNoSelectionAndFailedWrites) {
+  StartOnTab();
+  g_bLoggedIn = false;
+  ExpectLogin();
+  Press(IDC_SET_LOG_MODE);
+  ExpectLogin();
+  Press(IDC_FACTORY_SETTING);
+  ExpectUnchanged(PARAM_LOG);
+  g_bLoggedIn = true;
+
+  Ctl<QComboBox>(*dlg, IDC_LOG_TYPE)->setCurrentIndex(-1);
+  notifier.Expect("LOG MODE Setting failed.", "ERROR", MsgIcon::None);
+  Press(IDC_SET_LOG_MODE);
+  Choose(IDC_LOG_TYPE, 0);
+
+  BlockWrites(PARAM_LOG);
+  ExpectWriteFailure(PARAM_LOG);
+  Press(IDC_SET_LOG_MODE);
+  Type(IDC_TIME_INTERVAL, "9");
+  ExpectWriteFailure(PARAM_LOG);
+  Press(IDC_FACTORY_SETTING);
+  EXPECT_EQ(Text(IDC_TIME_INTERVAL), "9");  // the edits change only after the write
+}
