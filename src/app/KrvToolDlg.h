@@ -10,8 +10,10 @@
 #include <QTimer>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/TrayIconDialog.h"
+#include "convert/ConvertTypes.h"
 #include "platform/DevicePresence.h"
 
 class QListWidget;
@@ -53,6 +55,39 @@ enum : int {
   ID_LOG_DELETE_ALL = 32870,
   ID_LOG_COPY_FROM = 32871,
 };
+
+// LOG Data Transfer tab (dialog 102) and the main window's status line.
+enum : int {
+  IDC_ACCESS_GROUP = 1065,
+  IDC_TARGET_FORMAT_LABEL = 1068,
+  IDC_TARGET_FORMAT = 1015,
+  IDC_THREE_D_TRACK = 1088,
+  IDC_SOURCE_GROUP = 1332,
+  IDC_SOURCE_DEVICE = 1380,
+  IDC_LOG_COMBO = 1377,
+  IDC_TRANSFER = 1212,
+  IDC_REFERENCE_UNIT_GROUP = 1202,
+  IDC_REFERENCE_UNIT = 1201,
+  IDC_REFERENCE_ZONE_GROUP = 1084,
+  IDC_REFERENCE_ZONE = 1089,
+  IDC_STATUS_LINE = 1039,
+};
+
+// Output list popups: menu 139 "popKMZ" (files) and menu 145 "popGM" (map pages).
+enum : int {
+  ID_OUT_COPY_TO = 32785,
+  ID_OUT_COPY_ALL_TO = 32837,
+  ID_OUT_DELETE = 32784,
+  ID_OUT_DELETE_ALL = 32793,
+  ID_PAGE_COPY_ZIP = 32806,
+  ID_PAGE_COPY_HTML = 32799,
+  ID_PAGE_DELETE = 32809,
+  ID_PAGE_DELETE_ALL = 32801,
+  ID_PAGE_MAIL = 32849,
+};
+
+// 1 until the first conversion of the run has shown its busy window.
+extern bool g_bFirstConversion;
 
 inline constexpr int kStartTimerId = 100;
 inline constexpr int kStartTimerMs = 1000;
@@ -109,13 +144,51 @@ class CKrvToolDlg : public CTrayIconDialog {
   void ApplyTexts();                 // every text of the window (language switching plugs in here)
   void ApplyLanguage(int language);  // loads the texts of a language, then ApplyTexts
   void FillDeviceSettingTab();       // device name and info, shake mode, power-off times, enabling
-  void FillUnitsAndZone() {}         // units combo 1201 and zone combo 1089 from SysParams
+  void FillUnitsAndZone();           // units combo 1201 and zone combo 1089 from SysParams
   void FillLogModePreset(int type);  // LOG type 0..3 on the LOG Mode tab; other values nothing
   void FillLogModeTab();             // combos 1145, 1027 and the LOG type's values
   void FillGpsTabs();                // u-blox payload copies, GPS behaviour page, preset
-  void OnShowTransferTab() {}  // fills LOG combo 1377 from the LOG list, format option 1088
+  void OnShowTransferTab();    // fills LOG combo 1377 from the LOG list, format option 1088
   void OnShowLogModeTab();     // FillLogModePreset with the LOG type selected in combo 1145
-  void OnFirstTick() {}        // converts the newest LOG file and opens the page
+  void OnFirstTick();          // converts the newest LOG file and opens the page
+
+  // ---- LOG Data Transfer tab (TransferTab.cpp) ----
+  // Types are TargetFormat values (format index + 1; 15, 16 the archives of the map pages).
+  void OnCbnSelchangeTargetFormat();
+  void ListOutputFiles(int type);
+  void OnCommandCopyTo();
+  void OnCommandCopyAllTo();
+  void OnCommandDelete();
+  void OnCommandDeleteAll();
+  void OnCommandCopyToHtml();
+  void OnCommandCopyToZip();
+  void OnCommandDeletePage();
+  void OnCommandDeleteAllPages();
+  void OnCommandMailToFriend();
+  void OnNMDblclkOutputList();
+  void OnNMRclickOutputList(const QPoint& globalPos);
+  void OnLvnKeydownOutputList(int key);
+  void OnCbnSelchangeReferenceZone();
+  void OnCbnSelchangeReferenceUnit();
+  void CopyOutputFile(int type);
+  void CopyAllOutputFiles(int type);
+  void DeleteSelectedOutputFiles(int type);
+  void DeleteAllOutputFiles(int type);
+  void OpenOutputFile(int type);
+  bool SendMailWithAttachments(QWidget* parent, const std::string& path, const std::string& subject,
+                               const std::string& body);
+  bool MapiSendFiles(QWidget* parent, const std::vector<std::string>& paths, const std::string& subject,
+                     const std::string& body);
+  // Popup menu 145 "popGM" (pages) or 139 "popKMZ"; each action's data is its command id.
+  QMenu* BuildOutputListMenu(QWidget* parent, bool pages);
+  bool OnTransferCommand(int id);  // the commands of both popups; false for any other id
+  void ApplyTransferTexts();
+  // ---- Transfer command and conversion driver ----
+  void OnBnClickedTransfer();
+  void TransferLog(int type);
+  void RunConversion(int type);
+  ConvertResult ConvertTrack(int type, const std::string& logPath, int threeD);
+  void UpdateZoneOffset();  // the zone combo's text into g_strZoneText, then RefreshZoneOffset
 
   // ---- Device Setting tab (DeviceSettingTab.cpp) ----
   void OnBnClickedChangeDeviceName();
@@ -173,6 +246,7 @@ class CKrvToolDlg : public CTrayIconDialog {
   void EndProgram(int exitCode);
   void PostMinimize();
   QListWidget* LogList() const;
+  void BuildTransferTab(QWidget* page);
 
   QTabWidget* m_tabs = nullptr;
   QMenuBar* m_menu = nullptr;

@@ -103,6 +103,18 @@ class CMapFileWriter {
   // End of body and document.
   void WriteTrackPageEnd();
 
+  // ---- Photo-track viewer page (PhotoTrackPage*.cpp) ----
+  // The whole page in one call. bounds: "new google.maps.LatLng(lat,lng), new
+  // google.maps.LatLng(lat,lng)", south-west first; centre: "lat,lng"; lineColor: RRGGBB;
+  // pushIndexScript: "var nowPushTrack=[...];" (read only with hasTrack). Numbers that do not
+  // parse are left out of the page rather than written into its script. hybridMap is not read.
+  // dataCopy: the data file's whole text, embedded as the copy the page reads when it cannot load
+  // the file itself (opened from disk); so write the data file first. Empty: no copy.
+  void WritePhotoTrackPage(int lineWidth, std::string_view apiKey, std::string_view bounds, std::string_view centre,
+                           std::string_view lineColor, std::string_view dataFile, std::string_view pushIndexScript,
+                           bool hasTrack, bool hybridMap, std::string_view userIconUrl, bool photoTimeFilter,
+                           std::string_view dataCopy = {});
+
  private:
   bool OpenMode(const std::string& path, OutputFile::Mode mode);
   void WriteText(unsigned indent, std::string_view text);  // XML-escaped

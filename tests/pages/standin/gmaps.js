@@ -146,6 +146,11 @@
       queueRender();
     }
     getPosition() { return this.position; }
+    setPosition(p) {
+      if (!(p instanceof LatLng)) fail("setPosition needs a LatLng");
+      this.position = p;
+      queueRender();
+    }
   }
 
   class Polyline {
@@ -173,12 +178,16 @@
     open(map, marker) {
       if (!(map instanceof Map) || !(marker instanceof Marker)) fail("InfoWindow.open(map, marker)");
       state.info.open = true;
+      state.info.marker = marker;
     }
-    close() { state.info.open = false; }
+    close() {
+      state.info.open = false;
+      state.info.marker = null;
+    }
   }
 
   const MapTypeId = { ROADMAP: "roadmap", SATELLITE: "satellite", HYBRID: "hybrid", TERRAIN: "terrain" };
-  const ControlPosition = { TOP_LEFT: 1, TOP_RIGHT: 3, BOTTOM_LEFT: 10, BOTTOM_RIGHT: 12 };
+  const ControlPosition = { TOP_LEFT: 1, TOP_RIGHT: 3, RIGHT_TOP: 7, BOTTOM_LEFT: 10, BOTTOM_RIGHT: 12 };
 
   // A plain drawing: the fitted bounds (or the centre) fill the map div.
   function render() {
@@ -216,9 +225,17 @@
     const legend = document.createElement("div");
     legend.style.cssText = "position:absolute;left:0;bottom:0";
     for (const c of map.controls[ControlPosition.BOTTOM_LEFT]) legend.appendChild(c);
+    const topLeft = document.createElement("div");
+    topLeft.style.cssText = "position:absolute;left:0;top:0";
+    for (const c of map.controls[ControlPosition.TOP_LEFT]) topLeft.appendChild(c);
+    const rightTop = document.createElement("div");
+    rightTop.style.cssText = "position:absolute;right:0;top:0";
+    for (const c of map.controls[ControlPosition.RIGHT_TOP]) rightTop.appendChild(c);
     map.div.innerHTML = html;
     map.div.style.overflow = "hidden";
     map.div.appendChild(legend);
+    map.div.appendChild(topLeft);
+    map.div.appendChild(rightTop);
   }
 
   window.google = { maps: { LatLng, LatLngBounds, Size, Point, Map, Marker, Polyline, InfoWindow, MapTypeId, ControlPosition, event } };

@@ -1,0 +1,385 @@
+// The photo-track viewer page as a document: head, the script's global state and labels, the
+// body, and the inline copy of the data file; plus the checks on the texts callers hand in.
+// Callers pass script fragments (bounds, centre, push list); they are parsed here and only their
+// numbers are written, so a bad fragment can leave a value out but never change the script.
+#include "mapwriter/PhotoTrackPage.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "common/Format.h"
+#include "common/Settings.h"
+#include "common/TextCodec.h"
+#include "common/UiTextGeo.h"
+#include "common/UiTextMain.h"
+#include "mapwriter/MapFileWriter.h"
+#include "mapwriter/TrackPage.h"
+
+namespace {
+
+constexpr std::string_view kDocType =
+    "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
+    "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">";
+
+constexpr std::string_view kState = R"PAGE(
+var map = null;
+var map_bound = null;
+var track_polyline = [];
+var nowTime = [];
+var gpsLogs = [];
+var nowtotal = 0;
+var photo_location = [];
+var titles = [];
+var imgs = [];
+var imgsw = [];
+var imgsh = [];
+var imglinkers = [];
+var dess = [];
+var htmls = [];
+var URLs = [];
+var PhTimes = [];
+var ESTTime = 0;
+var ESTJourney = 0.0;
+var strESTTime = "";
+var strESTJourney = "";
+var Tracer_marker = null;
+var nowTracerPoint = 0;
+var t2 = null;
+var Showphoto = [];
+var ShowphotoTime = [];
+var ShowphotoURL = [];
+var ShowPhotoMark = [];
+var TimeOut = 500;
+var Run = true;
+var DateNode = null;
+var TimeNode = null;
+var SpeedNode = null;
+var AltiNode = null;
+var ESTimeNode = null;
+var ESJourneyNode = null;
+var PointNode = null;
+var Runcell = null;
+var RunImage = null;
+var PhotoMark = [];
+var Marks = [];
+var nowCurrentPolyline = null;
+)PAGE";
+
+constexpr std::string_view kIcons = R"PAGE(
+var MapReady = MapApiLoaded();
+var iconstart = MakeIcon(IconFolder + "track_start.png", 24, 12);
+var iconend = MakeIcon(IconFolder + "track_end.png", 24, 12);
+var iconpush = MakeIcon(IconFolder + "push_to_log.png", 24, 12);
+var iconcar = MakeIcon(TracerIcon, 32, 16);
+var infoWindow = MapReady ? new google.maps.InfoWindow() : null;
+)PAGE";
+
+// Helpers the page functions share; none of them touches the map API unless it loaded.
+constexpr std::string_view kHelpers = R"PAGE(
+function MapApiLoaded() {
+  return typeof google == "object" && google != null && typeof google.maps == "object" && typeof google.maps.Map == "function";
+}
+function MakeIcon(url, size, anchor) {
+  if (!MapReady) return null;
+  return {url: url, scaledSize: new google.maps.Size(size, size), origin: new google.maps.Point(0, 0), anchor: new google.maps.Point(anchor, anchor)};
+}
+function ShowPageMessage(text) {
+  var box = document.getElementById("PageMessage");
+  if (box == null) return;
+  box.textContent = text;
+  box.style.display = text ? "block" : "none";
+}
+function ShowMapUnavailable() {
+  ShowPageMessage("The map service is unavailable: the map script could not be loaded.");
+}
+function HtmlText(text) {
+  return String(text == null ? "" : text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;").replace(/'/g, "&#39;");
+}
+function LinesHtml(text) {
+  return HtmlText(text).split("&lt;br&gt;").join("<br>");
+}
+function SafeUrl(text) {
+  var url = String(text == null ? "" : text).replace(/^[ ]+|[ ]+$/g, "");
+  if (/[\u0000-\u001f\u007f]/.test(url)) return "";
+  if (/^https?:\/\//i.test(url)) return url;
+  if (/^[^\/?#]*:/.test(url) || /^[\/\\][\/\\]/.test(url)) return "";
+  return url;
+}
+function AddressHtml(text) {
+  var url = SafeUrl(text);
+  if (url == "") return HtmlText(text);
+  return "<a href=\"" + HtmlText(url) + "\" target=\"_blank\">" + HtmlText(text) + "</a>";
+}
+function FormatSeconds(e) {
+  return Math.floor(e / 3600) + " h " + Math.floor((e % 3600) / 60) + " m " + (e % 60) + " s";
+}
+function FormatDistance(d) {
+  return Math.floor(d / DistanceStep) + DistanceBigUnit + Math.floor(d % DistanceStep) + DistanceSmallUnit;
+}
+)PAGE";
+
+constexpr std::string_view kBody = R"PAGE(
+</script>
+<noscript><b>JavaScript must be enabled in order for you to use Google Maps.</b>
+However, it seems JavaScript is either disabled or not supported by your browser.
+To view the map, enable JavaScript by changing your browser options, and then try again.
+</noscript>
+<style type="text/css">
+<!--
+body {margin: 0; padding: 0;}
+.message {position: fixed; left: 0; right: 0; bottom: 0; z-index: 1000; padding: 4px; background: #ffffff; border: 1px solid #b22222; color: #b22222; font-weight: bold;}
+-->
+</style>
+)PAGE";
+
+constexpr std::string_view kForm = R"PAGE(
+<form name="Myform" id="Myform" method="post" action="">
+<div id="myMap" style="position: relative; width: 100%; height: 500px;"></div>
+</form>
+<div id="PageMessage" class="message" style="display: none;"></div>
+)PAGE";
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// A decimal number as script text: digits with an optional sign, point and exponent, finite.
+bool IsNumberText(std::string_view text) {
+  if (text.empty()) return false;
+  std::string_view digits = text;
+  if (digits.front() == '+' || digits.front() == '-') digits.remove_prefix(1);
+  if (digits.empty() || !(std::isdigit(static_cast<unsigned char>(digits.front())) || digits.front() == '.'))
+    return false;
+  double value = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  return ec == std::errc() && end == digits.data() + digits.size() && std::isfinite(value);
+}
+
+bool ConsumePrefix(std::string_view& text, std::string_view prefix) {
+  text = Trim(text);
+  if (text.substr(0, prefix.size()) != prefix) return false;
+  text.remove_prefix(prefix.size());
+  return true;
+}
+
+bool ParseLatLngCall(std::string_view& text, std::string& lat, std::string& lng) {
+  if (!ConsumePrefix(text, "new google.maps.LatLng(")) return false;
+  const size_t close = text.find(')');
+  if (close == std::string_view::npos) return false;
+  if (!ParseCoordinatePair(text.substr(0, close), lat, lng)) return false;
+  text.remove_prefix(close + 1);
+  return true;
+}
+
+// A label as a script string: a line of its own with no indentation (labels may be UTF-8).
+void WriteLabel(CMapFileWriter& w, std::string_view name, const char* label) {
+  std::string line = "var ";
+  line += name;
+  line += " = \"";
+  line += EscapeJsString(label ? label : "");
+  line += "\";\n";
+  if (OutputFile* file = w.File())
+    file->Write(line);
+  else
+    w.WriteLine(0, "");  // records the failure of a write to a closed writer
+}
+
+std::string JsString(std::string_view text) {
+  return "\"" + EscapeJsString(text) + "\"";
+}
+
+}  // namespace
+
+std::string PhotoTrackScriptUrl(std::string_view apiKey) {
+  std::string url = g_strGoogleMapsScriptUrl;
+  if (url.empty()) return url;
+  url += url.find('?') == std::string::npos ? '?' : '&';
+  if (!apiKey.empty()) {
+    url += "key=";
+    url += UrlEncode(apiKey);
+    url += '&';
+  }
+  url += "sensor=false";
+  return url;
+}
+
+bool IsSafePageUrl(std::string_view url) {
+  url = Trim(url);
+  if (url.empty()) return false;
+  for (unsigned char c : url)
+    if (c < 0x20 || c == 0x7F) return false;
+  auto startsNoCase = [&](std::string_view prefix) {
+    if (url.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
+    return true;
+  };
+  if (startsNoCase("http://") || startsNoCase("https://")) return true;
+  const size_t stop = url.find_first_of(":/?#");
+  if (stop != std::string_view::npos && url[stop] == ':') return false;  // another scheme
+  const bool slash0 = url[0] == '/' || url[0] == '\\';
+  const bool slash1 = url.size() > 1 && (url[1] == '/' || url[1] == '\\');
+  return !(slash0 && slash1);
+}
+
+bool ParseCoordinatePair(std::string_view text, std::string& lat, std::string& lng) {
+  const size_t comma = text.find(',');
+  if (comma == std::string_view::npos) return false;
+  const std::string_view a = Trim(text.substr(0, comma)), b = Trim(text.substr(comma + 1));
+  if (!IsNumberText(a) || !IsNumberText(b)) return false;
+  lat.assign(a);
+  lng.assign(b);
+  return true;
+}
+
+bool ParseBoundsText(std::string_view text, std::string corners[4]) {
+  if (!ParseLatLngCall(text, corners[0], corners[1])) return false;
+  if (!ConsumePrefix(text, ",")) return false;
+  if (!ParseLatLngCall(text, corners[2], corners[3])) return false;
+  return Trim(text).empty();
+}
+
+bool ParsePushIndexScript(std::string_view text, std::vector<long>& numbers) {
+  numbers.clear();
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+  if (!ConsumePrefix(text, "var nowPushTrack=[")) return false;
+  text = Trim(text);
+  if (text.size() < 2 || text.substr(text.size() - 2) != "];") return false;
+  text.remove_suffix(2);
+  if (Trim(text).empty()) return true;
+  while (true) {
+    const size_t comma = text.find(',');
+    const std::string_view item = Trim(text.substr(0, comma));
+    long value = 0;
+    const auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), value);
+    if (item.empty() || ec != std::errc() || end != item.data() + item.size() || value < 1) return false;
+    numbers.push_back(value);
+    if (comma == std::string_view::npos) return true;
+    text.remove_prefix(comma + 1);
+  }
+}
+
+std::string InlineCopyText(std::string_view dataText) {
+  std::string out;
+  out.reserve(dataText.size());
+  for (size_t i = 0; i < dataText.size(); ++i) {
+    if (dataText[i] == '<') {
+      const std::string_view rest = dataText.substr(i + 1);
+      bool closesScript = rest.size() >= 7 && rest[0] == '/';
+      for (size_t k = 0; closesScript && k < 6; ++k)
+        closesScript = std::tolower(static_cast<unsigned char>(rest[k + 1])) == "script"[k];
+      if (closesScript || rest.substr(0, 3) == "!--") {
+        out += "&lt;";
+        continue;
+      }
+    }
+    out += dataText[i];
+  }
+  return out;
+}
+
+void WritePhotoTrackBlock(CMapFileWriter& writer, unsigned indent, std::string_view block) {
+  while (!block.empty()) {
+    const size_t end = block.find('\n');
+    std::string_view line = block.substr(0, end);
+    block = end == std::string_view::npos ? std::string_view() : block.substr(end + 1);
+    size_t blanks = 0;
+    while (blanks < line.size() && line[blanks] == ' ') ++blanks;
+    if (blanks == line.size()) continue;
+    writer.WriteLine(indent, line.substr(blanks));
+  }
+}
+
+void CMapFileWriter::WritePhotoTrackPage(int lineWidth, std::string_view apiKey, std::string_view bounds,
+                                         std::string_view centre, std::string_view lineColor, std::string_view dataFile,
+                                         std::string_view pushIndexScript, bool hasTrack,
+                                         bool /*hybridMap: the page always shows the road map*/,
+                                         std::string_view userIconUrl, bool photoTimeFilter,
+                                         std::string_view dataCopy) {
+  WriteLine(0, kDocType);
+  WriteLine(0, "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:v=\"urn:schemas-microsoft-com:vml\">");
+  WriteLine(0, "<head>");
+  WriteLine(1, "<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\"/>");
+  WriteLine(1, "<title>KRV_Tool</title>");
+  const std::string scriptUrl = PhotoTrackScriptUrl(apiKey);
+  if (!scriptUrl.empty())
+    WriteLine(1, "<script src=\"" + EscapeXmlText(scriptUrl) + "\" type=\"text/javascript\"></script>");
+  WriteLine(1, "<script type=\"text/javascript\">");
+  WriteLine(1, "//<![CDATA[");
+  WritePhotoTrackBlock(*this, 1, kState);
+
+  std::string lat, lng;
+  WriteLine(1, ParseCoordinatePair(centre, lat, lng) ? "var MapCentre = [" + lat + ", " + lng + "];"
+                                                     : std::string("var MapCentre = null;"));
+  std::string corners[4];
+  WriteLine(1, ParseBoundsText(bounds, corners)
+                   ? "var MapBounds = [" + corners[0] + ", " + corners[1] + ", " + corners[2] + ", " + corners[3] + "];"
+                   : std::string("var MapBounds = null;"));
+  WriteLine(1, "var DataFile = " + JsString(dataFile) + ";");
+  const std::string iconFolder = CurrentIconBase() + "/img/";
+  WriteLine(1, "var IconFolder = " + JsString(iconFolder) + ";");
+  WriteLine(1, "var TracerIcon = " +
+                   JsString(IsSafePageUrl(userIconUrl) ? std::string(Trim(userIconUrl)) : iconFolder + "user.png") +
+                   ";");
+  WriteLine(1, "var LineColor = " + JsString("#" + std::string(lineColor)) + ";");
+  std::string line = "var LineWidth = ";
+  AppendInt(line, lineWidth);
+  line += ';';
+  WriteLine(1, line);
+  WriteLine(1, photoTimeFilter ? "var PhotoTimeFilter=1;" : "var PhotoTimeFilter=0;");
+  if (g_bImperial) {
+    WriteLine(1, "var SpeedUnit = \" Mile/h\";");
+    WriteLine(1, "var AltitudeUnit = \" Ft\";");
+    WriteLine(1, "var DistanceStep = 5280;");
+    WriteLine(1, "var DistanceBigUnit = \" Mile \";");
+    WriteLine(1, "var DistanceSmallUnit = \" Ft\";");
+  } else {
+    WriteLine(1, "var SpeedUnit = \" Km/h\";");
+    WriteLine(1, "var AltitudeUnit = \" M\";");
+    WriteLine(1, "var DistanceStep = 1000;");
+    WriteLine(1, "var DistanceBigUnit = \" Km \";");
+    WriteLine(1, "var DistanceSmallUnit = \" M\";");
+  }
+  WriteLabel(*this, "LabelSpeed", g_txtRepTabSpeed);
+  WriteLabel(*this, "LabelAltitude", g_txtRepTabAltitude);
+  WriteLabel(*this, "LabelTrackTime", g_txtPageTrackTime);
+  WriteLabel(*this, "LabelTrackDistance", g_txtPageTrackDistance);
+  WriteLabel(*this, "LabelTrackPoints", g_txtPageTrackPoints);
+  WriteLabel(*this, "LabelStop", g_txtPlayerStop);
+  WriteLabel(*this, "LabelRun", g_txtPlayerRun);
+  WriteLabel(*this, "LabelPause", g_txtPlayerPause);
+  WriteLabel(*this, "LabelFast", g_txtPlayerFast);
+  WriteLabel(*this, "LabelSlow", g_txtPlayerSlow);
+  WritePhotoTrackBlock(*this, 1, kIcons);
+  if (hasTrack) {
+    std::vector<long> push;
+    ParsePushIndexScript(pushIndexScript, push);  // a text of another form gives no push markers
+    line = "var nowPushTrack=[";
+    for (size_t i = 0; i < push.size(); ++i) {
+      if (i > 0) line += ',';
+      AppendInt(line, push[i]);
+    }
+    line += "];";
+    WriteLine(1, line);
+  }
+  WritePhotoTrackBlock(*this, 1, kHelpers);
+  WritePhotoTrackFunctions(*this, hasTrack);
+  WriteLine(1, "//]]>");
+  WritePhotoTrackBlock(*this, 1, kBody);
+  WriteLine(0, "</head>");
+  WriteLine(0, "<body onload=\"GetMap()\" onresize=\"resizeMap()\">");
+  WritePhotoTrackBlock(*this, 1, kForm);
+  if (!dataCopy.empty()) {
+    WriteTrackPageDataCopyHead(dataFile);
+    if (OutputFile* file = File()) {
+      file->Write(InlineCopyText(dataCopy));
+      if (dataCopy.back() != '\n') file->Write("\n");
+    }
+    WriteTrackPageDataCopyTail();
+  }
+  WriteTrackPageEnd();
+}
