@@ -69,7 +69,7 @@ CKrvToolDlg::CKrvToolDlg(QWidget* parent) : CTrayIconDialog(parent) {
   BuildLogModeTab(TabPage(3));
   BuildGpsTabs(TabPage(4), TabPage(5));
 
-  // The Transfer tab's output list and the hidden information label; the tab itself comes later.
+  // The Transfer tab's output list and the hidden information label, then the rest of the tab.
   auto* transfer = new QVBoxLayout(TabPage(1));
   auto* output = MakeFileList(TabPage(1), true);
   m_ctl.Add(IDC_OUTPUT_LIST, output);
@@ -77,6 +77,7 @@ CKrvToolDlg::CKrvToolDlg(QWidget* parent) : CTrayIconDialog(parent) {
   auto* info = AddLabel(IDC_INFO_LABEL, "", TabPage(1));
   info->hide();
   transfer->addWidget(info);
+  BuildTransferTab(TabPage(1));
   auto* noAuto = new QCheckBox("No Auto Transfer to GM.", this);
   m_ctl.Add(IDC_NO_AUTO_TRANSFER, noAuto);
   noAuto->hide();
@@ -185,7 +186,7 @@ bool CKrvToolDlg::OnCommand(int id) {
       OnCommandCopyLogFrom();
       return true;
     default:
-      return false;
+      return OnTransferCommand(id);
   }
 }
 
@@ -206,6 +207,7 @@ void CKrvToolDlg::ApplyTexts() {
   Ctl<QPushButton>(IDC_CLEAR_ALL_LOG)->setText("Clear All LOG DATA");
   Ctl<QPushButton>(IDC_COPY_ALL_LOG)->setText("Copy All LOG DATA to PC");
   Ctl<QPushButton>(IDC_ADD_LOG)->setText("Copy LOG DATA from PC");
+  ApplyTransferTexts();
   ApplyDeviceSettingTexts();
   ApplyLogModeTexts();
   ApplyGpsTexts();

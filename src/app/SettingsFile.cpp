@@ -21,6 +21,7 @@ const Entry kEntries[] = {
     {"VirtualEarthScriptUrl", kDefaultVirtualEarthScriptUrl, &g_strVirtualEarthScriptUrl},
     {"IconBaseUrl", "", &g_strIconBaseUrl},  // "" = the program's own icon folder
     {"CodePage", "", &g_strCodePage},        // "" = from the user's locale
+    {"GoogleEarthDownloadUrl", kDefaultGoogleEarthDownloadUrl, &g_strGoogleEarthDownloadUrl},
     {"VoyalumaInstallDir", "", &g_strVoyalumaInstallDir},  // "" = the desktop application is not installed
     {"VoyalumaDbDir", "", &g_strVoyalumaDbDir},
 };

@@ -8,6 +8,7 @@
 inline constexpr const char* kDefaultGoogleMapsScriptUrl = "https://maps.googleapis.com/maps/api/js";
 inline constexpr const char* kDefaultVirtualEarthScriptUrl =
     "https://ecn.dev.virtualearth.net/mapcontrol/mapcontrol.ashx";
+inline constexpr const char* kDefaultGoogleEarthDownloadUrl = "https://www.google.com/earth/versions/";
 
 std::string SettingsFilePath();
 // Fills g_strGoogleMapsScriptUrl, g_strGoogleMapsApiKey, g_strVirtualEarthScriptUrl,

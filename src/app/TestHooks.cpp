@@ -10,7 +10,9 @@
 #include <string>
 
 #include "app/KrvDialog.h"
+#include "platform/Mailer.h"
 #include "platform/Notifier.h"
+#include "platform/ShellOpener.h"
 
 namespace {
 
@@ -59,6 +61,27 @@ class ScriptNotifier : public Notifier {
       return line == "OK" ? MsgAnswer::Ok : MsgAnswer::Cancel;
     std::fprintf(stderr, "[script] unexpected answer \"%s\"\n", line.c_str());
     return fallback;
+  }
+};
+
+// Files and mails are printed, never handed to another program.
+class ScriptShellOpener : public ShellOpener {
+ public:
+  ShellOpenResult Open(const std::string& target) override {
+    std::fprintf(stderr, "[open] %s\n", OneLine(target).c_str());
+    std::fflush(stderr);
+    return ShellOpenResult::Opened;
+  }
+};
+
+class ScriptMailer : public Mailer {
+ public:
+  bool Send(const MailRequest& request) override {
+    std::string line;
+    for (const std::string& a : MailArguments(request)) line += (line.empty() ? "" : " ") + OneLine(a);
+    std::fprintf(stderr, "[mail] %s\n", line.c_str());
+    std::fflush(stderr);
+    return true;
   }
 };
 
@@ -115,6 +138,10 @@ bool InstallTestScriptFromEnvironment() {
   }
   static ScriptNotifier notifier;
   SetNotifier(&notifier);
+  static ScriptShellOpener opener;
+  SetShellOpener(&opener);
+  static ScriptMailer mailer;
+  SetMailer(&mailer);
   SetModalRunner(RunScriptedDialog);
   return true;
 }

@@ -5,7 +5,9 @@
 // - each modal dialog takes the next line "dialog <id>=<text> ... click=<id>": the text is typed
 //   into edit <id> key by key (so its length limit and digit filter apply), then control <id> is
 //   clicked; none left: the dialog is cancelled. Only "[dialog] <title>" is printed;
-// - a few moments are printed as "[event] <what>" (start-up done, drive watch started).
+// - a few moments are printed as "[event] <what>" (start-up done, drive watch started);
+// - a file or address to open is printed as "[open] <target>" and a mail as "[mail] <xdg-email
+//   arguments>", and neither is handed to another program.
 // The script stands in for the keyboard only: a typed PIN still goes through the login check,
 // and no typed text is ever printed. Without the variable nothing here has any effect.
 #pragma once

@@ -40,6 +40,7 @@ std::string g_strVirtualEarthScriptUrl;
 std::string g_strIconBaseUrl;
 std::string g_strCodePage;
 std::string g_strMakerWebUrl;
+std::string g_strGoogleEarthDownloadUrl;
 std::string g_strVoyalumaInstallDir;
 std::string g_strVoyalumaDbDir;
 
@@ -91,6 +92,7 @@ void ResetGlobals() {
   g_strIconBaseUrl.clear();
   g_strCodePage.clear();
   g_strMakerWebUrl.clear();
+  g_strGoogleEarthDownloadUrl.clear();
   g_strVoyalumaInstallDir.clear();
   g_strVoyalumaDbDir.clear();
   for (GlobalsResetFn fn : Resets()) fn();

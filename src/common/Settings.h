@@ -45,6 +45,7 @@ extern std::string g_strVirtualEarthScriptUrl;
 extern std::string g_strIconBaseUrl;
 extern std::string g_strCodePage;  // "" = from the user's locale
 extern std::string g_strMakerWebUrl;  // the maker's web address (creator of GPX files)
+extern std::string g_strGoogleEarthDownloadUrl;  // offered when no program opens a KMZ file
 // Folders of the maker's desktop application (its registry values VYL_PATH and sProgramPath);
 // "" = not installed. TK2 files are copied into their TK2 sub-folders.
 extern std::string g_strVoyalumaInstallDir;

@@ -1,0 +1,276 @@
+// The command side of a conversion: the Transfer button, the start-up timer's conversion of the
+// newest LOG file, and the Reference Zone and Reference Unit settings that conversions use.
+// The zone combo's edit text is the zone setting itself; the core reads its copy in g_strZoneText.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSignalBlocker>
+#include <climits>
+#include <filesystem>
+
+#include "app/KrvToolDlg.h"
+#include "app/SmallDialogs.h"
+#include "app/UiGlobals.h"
+#include "common/Format.h"
+#include "common/Settings.h"
+#include "common/Time.h"
+#include "convert/ConvertCommon.h"
+#include "convert/Dispatcher.h"
+#include "device/LogParams.h"
+#include "device/LogStore.h"
+#include "device/ParamFiles.h"
+#include "device/SysParams.h"
+#include "device/Ubx.h"
+#include "platform/FileLookup.h"
+#include "platform/Notifier.h"
+#include "platform/ShellOpener.h"
+
+namespace fs = std::filesystem;
+
+bool g_bFirstConversion = true;
+
+namespace {
+
+[[maybe_unused]] const bool kResetRegistered = RegisterGlobalsReset([] { g_bFirstConversion = true; });
+
+constexpr double kFeetPerMetre = 3.28084;
+constexpr double kKmPerMile = 1.60934;
+
+// Controls of the LOG Mode and GPS Parameter tabs that a unit change redisplays.
+constexpr int kLogTypeCombo = 1145;
+constexpr int kDistanceEdit = 1019;
+constexpr int kSpeedEdits[5] = {1022, 1023, 1024, 1025, 1026};  // highest .. lowest
+constexpr int kFixedAltitudeEdit = 1171;
+constexpr int kPAccEdit = 1185;
+constexpr int kTAccEdit = 1319;
+
+enum class LogFileCheck { Ok, Missing, Unreadable, Empty };
+
+// Size and record count of a LOG file; a folder is no LOG file.
+LogFileCheck CheckLogFile(const fs::path& path, int& records) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  if (!fs::exists(status) || fs::is_directory(status)) return LogFileCheck::Missing;
+  const uintmax_t size = fs::file_size(path, ec);
+  if (ec) return LogFileCheck::Unreadable;
+  if (size < static_cast<uintmax_t>(g_nTesRecordSize)) return LogFileCheck::Empty;
+  const uintmax_t count = size / static_cast<uintmax_t>(g_nTesRecordSize);
+  records = count > static_cast<uintmax_t>(INT_MAX) ? INT_MAX : static_cast<int>(count);
+  return LogFileCheck::Ok;
+}
+
+// A typed "day/file" name is looked up as the device's names are: exact case first, then not.
+fs::path TypedLogPath(const std::string& text) {
+  const size_t slash = text.find('/');
+  if (slash == std::string::npos || text.find('/', slash + 1) != std::string::npos) return LogRowPath(text);
+  return fs::path(ResolveDevicePath(g_szStartDir, {g_strDeviceDir, std::string_view(text).substr(0, slash),
+                                                   std::string_view(text).substr(slash + 1)}));
+}
+
+// "%hd" of a value truncated to an integer, as the device's 16-bit fields are shown.
+QString ShortText(double value) {
+  return QString::number(static_cast<int16_t>(static_cast<int>(value)));
+}
+
+void SetEditText(const KrvDialog& dlg, int id, const QString& text) {
+  if (auto* edit = dlg.Ctl<QLineEdit>(id)) edit->setText(text);
+}
+
+}  // namespace
+
+// ---- zone and units ----
+
+void CKrvToolDlg::FillUnitsAndZone() {
+  const int units = SysParams.units() >= 2 ? 0 : SysParams.units();
+  g_bImperial = units == 1;
+  auto* unitCombo = Ctl<QComboBox>(IDC_REFERENCE_UNIT);
+  {
+    const QSignalBlocker block(unitCombo);
+    unitCombo->setCurrentIndex(units);
+  }
+  const double hours = static_cast<float>(SysParams.zoneHundredths()) / 100.0f;
+  auto* zone = Ctl<QComboBox>(IDC_REFERENCE_ZONE);
+  zone->setEditText(QString::fromStdString(hours >= 0 ? Format("+%g", hours) : Format("%g", hours)));
+  g_strZoneText = zone->currentText().toStdString();
+  g_dZoneHours = ParseDouble(g_strZoneText);
+  FormatZoneSuffix();
+  g_bZoneChosen = true;
+}
+
+void CKrvToolDlg::UpdateZoneOffset() {
+  // Also run on short-lived objects without a window: the zone is the main window's combo.
+  if (g_pCtl)
+    if (auto* zone = g_pCtl->Get<QComboBox>(IDC_REFERENCE_ZONE)) g_strZoneText = zone->currentText().toStdString();
+  RefreshZoneOffset();
+}
+
+void CKrvToolDlg::OnCbnSelchangeReferenceZone() {
+  if (!g_bLoggedIn) {
+    ShowMessage(this, "Please Log in, first", "ERROR", MsgIcon::Error);
+    return;
+  }
+  g_bZoneChosen = true;
+  auto* zone = Ctl<QComboBox>(IDC_REFERENCE_ZONE);
+  const int index = zone->currentIndex();
+  const std::string text = index >= 0 && index < 58 ? zone->itemText(index).toStdString() : "+0";
+  SysParams.setZoneHundredths(static_cast<int16_t>(static_cast<int>(ParseDouble(text) * 100)));
+  if (WriteParamFile(PARAM_SYS)) ShowMessage(this, "Reference Zone Setting OK.", "Success", MsgIcon::Information);
+}
+
+void CKrvToolDlg::OnCbnSelchangeReferenceUnit() {
+  auto* units = Ctl<QComboBox>(IDC_REFERENCE_UNIT);
+  const bool before = g_bImperial;
+  if (!g_bLoggedIn) {
+    ShowMessage(this, "Please Log in, first", "ERROR", MsgIcon::Error);
+    const QSignalBlocker block(units);
+    units->setCurrentIndex(before ? 1 : 0);
+    return;
+  }
+  int index = units->currentIndex();
+  if (index < 0 || index > 1) {
+    index = 0;
+    const QSignalBlocker block(units);
+    units->setCurrentIndex(0);
+  }
+  const uint8_t beforeByte = SysParams.units();
+  g_bImperial = index == 1;
+  SysParams.setUnits(g_bImperial ? 1 : 0);
+  if (g_bImperial == before) return;
+  if (!WriteParamFile(PARAM_SYS)) {
+    ShowMessage(this, "Change reference unit fail!", "Fail", MsgIcon::Error);
+    g_bImperial = before;
+    SysParams.setUnits(beforeByte);
+    const QSignalBlocker block(units);
+    units->setCurrentIndex(before ? 1 : 0);
+    return;
+  }
+  ShowMessage(this, "Change reference unit success!", "Success", MsgIcon::Information);
+  ApplyLanguage(g_nLanguage);
+
+  // The device's values again, in the new unit.
+  const double length = g_bImperial ? kFeetPerMetre : 1.0;
+  const double speed = g_bImperial ? kKmPerMile : 1.0;
+  const auto* logType = Ctl<QComboBox>(kLogTypeCombo);
+  const int type = logType ? logType->currentIndex() : 0;
+  if (type != 0) {
+    FillLogModePreset(type);
+  } else {
+    SetEditText(*this, kDistanceEdit, ShortText(LogParams.distanceMetres() * length));
+    const double speeds[5] = {double(LogParams.highestSpeed()), double(LogParams.highSpeed()),
+                              double(LogParams.middleSpeed()), double(LogParams.lowSpeed()),
+                              double(LogParams.lowestSpeed())};
+    for (int i = 0; i < 5; ++i) SetEditText(*this, kSpeedEdits[i], ShortText(speeds[i] / speed));
+  }
+  SetEditText(*this, kFixedAltitudeEdit, QString::fromStdString(Format("%.2f", g_ubxEdit.fixedAlt() / 100.0 * length)));
+  SetEditText(*this, kPAccEdit, ShortText(g_ubxEdit.pAcc() * length));
+  SetEditText(*this, kTAccEdit, ShortText(g_ubxEdit.tAcc() * length));
+}
+
+// ---- the Transfer command ----
+
+void CKrvToolDlg::OnBnClickedTransfer() {
+  auto* format = Ctl<QComboBox>(IDC_TARGET_FORMAT);
+  int index = format->currentIndex();
+  if (index < 0 || index > 10) {
+    index = 0;
+    const QSignalBlocker block(format);
+    format->setCurrentIndex(0);
+  }
+  TransferLog(index + 1);
+}
+
+void CKrvToolDlg::TransferLog(int type) {
+  const std::string text = Ctl<QComboBox>(IDC_LOG_COMBO)->currentText().toStdString();
+  if (text.empty()) {
+    ShowMessage(this, "Select a LOG file (*.tes) first.", "NOTE", MsgIcon::Warning);
+    return;
+  }
+  const fs::path path = TypedLogPath(text);
+  int records = 0;
+  switch (CheckLogFile(path, records)) {
+    case LogFileCheck::Missing:
+      ShowMessage(this, "That LOG file not exist.", "NOTE", MsgIcon::Warning);
+      return;
+    case LogFileCheck::Unreadable:
+      ShowMessage(this, "Can't access LOG data!", "NOTE", MsgIcon::Warning);
+      return;
+    case LogFileCheck::Empty:
+      ShowMessage(this, "This track not record any points!", "NOTE", MsgIcon::Warning);
+      return;
+    case LogFileCheck::Ok:
+      break;
+  }
+  g_nLogPoints = records;
+  g_strLogPath = path.string();
+  RunConversion(type);
+  g_strLogPath.clear();
+  g_nLogPoints = 0;
+}
+
+void CKrvToolDlg::RunConversion(int type) {
+  const int threeD = Ctl<QCheckBox>(IDC_THREE_D_TRACK)->isChecked() ? 1 : 0;
+  auto* status = Ctl<QLabel>(IDC_STATUS_LINE);
+  status->setText("Converting...");
+  status->repaint();
+  if (!g_pConvertingDlg && g_bFirstConversion) {
+    g_pConvertingDlg = new CCOVDlg();
+    g_pConvertingDlg->Create();
+    g_bFirstConversion = false;
+  }
+  const ConvertResult result = ConvertTrack(type, g_strLogPath, threeD);
+  if (result == CONV_OK) {
+    status->setText("");
+    delete g_pConvertingDlg;
+    g_pConvertingDlg = nullptr;
+    ListOutputFiles(type);
+    return;
+  }
+  ShowMessage(this, ConvertResultMessage(result), "ERROR", MsgIcon::Error);
+  status->setText("Convert Failed!");
+  delete g_pConvertingDlg;
+  g_pConvertingDlg = nullptr;
+}
+
+ConvertResult CKrvToolDlg::ConvertTrack(int type, const std::string& logPath, int threeD) {
+  UpdateZoneOffset();
+  return ::ConvertTrack(type, logPath, threeD);
+}
+
+// ---- the start-up conversion ----
+
+void CKrvToolDlg::OnFirstTick() {
+  delete g_pReadingDlg;  // one left over from device access
+  g_pReadingDlg = nullptr;
+  if (g_strNewestLog.empty()) {
+    ShowMessage(this, "NO LOG Data!", "NOTE", MsgIcon::Warning);
+    return;
+  }
+  const fs::path path = LogRowPath(g_strNewestLog);
+  int records = 0;
+  switch (CheckLogFile(path, records)) {
+    case LogFileCheck::Missing:
+      ShowMessage(this, "That LOG file not exist.", "NOTE", MsgIcon::Warning);
+      return;
+    case LogFileCheck::Unreadable:
+      ShowMessage(this, "Can't access LOG data!", "NOTE", MsgIcon::Warning);
+      return;
+    case LogFileCheck::Empty:
+      ShowMessage(this, "The last track not record any points!", "NOTE", MsgIcon::Warning);
+      return;
+    case LogFileCheck::Ok:
+      break;
+  }
+  g_nLogPoints = records;
+  g_strLogPath = path.string();
+  RunConversion(FMT_GOOGLE_MAPS);
+  const QListWidget* output = Ctl<QListWidget>(IDC_OUTPUT_LIST);
+  if (output->count() > 0) {
+    const std::string row = output->item(output->count() - 1)->text().toStdString();
+    if (row.find('/') == std::string::npos && row.find("..") == std::string::npos)
+      TheShellOpener().Open(g_strOutputDir + row);
+  }
+  g_strLogPath.clear();
+  g_nLogPoints = 0;
+}

@@ -1,0 +1,577 @@
+// The LOG Data Transfer tab of the main window: the format combo, the output list of the chosen
+// format and its open, copy, delete and mail commands. Every file these commands touch is the
+// output folder plus a name taken from the list, and a listed name that could reach outside that
+// folder ("/" or "..") is refused, so nothing typed or planted in the list leaves the folder.
+#include <QAbstractButton>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <filesystem>
+
+#include "app/KrvToolDlg.h"
+#include "app/SmallDialogs.h"
+#include "app/UiGlobals.h"
+#include "app/UiTextQt.h"
+#include "common/Format.h"
+#include "common/Settings.h"
+#include "common/UiTextMain.h"
+#include "convert/Dispatcher.h"
+#include "platform/FileDialogs.h"
+#include "platform/FileLookup.h"
+#include "platform/Mailer.h"
+#include "platform/Notifier.h"
+#include "platform/ShellOpener.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMaxPageDataFiles = 100000;
+constexpr size_t kMailBodyLimit = 2048;
+constexpr const char* kCopyFailed = "Copy File failed.";
+constexpr const char* kMailSubject = "My trajectory.";
+constexpr const char* kMailBody = "\n\n\nNote:\nAdvance browser: Internet Explorer (IE).";
+
+// What the output list shows of a type and what its Save-As dialog offers.
+struct OutputFormat {
+  int type;
+  const char* pattern;  // one "*"; "" for the archives, which are never listed
+  const char* extension;
+  FileFilter filter;
+};
+
+const OutputFormat kOutputFormats[] = {
+    {FMT_GOOGLE_MAPS, "GM*.html", "html", {"Google Maps File (*.html)", "*.html"}},
+    {FMT_GOOGLE_EARTH, "GE*.kmz", "kmz", {"Google Earth File (*.kmz)", "*.kmz"}},
+    {FMT_VIRTUAL_EARTH, "VE_*.htm", "htm", {"Virtual Earth File (*.htm)", "*.htm"}},
+    {FMT_TK2, "*.tk2", "tk2", {"Voyaluma File (*.tk2)", "*.tk2"}},
+    {FMT_OZI_PLT, "*.plt", "plt", {"OziExplorer File (*.plt)", "*.plt"}},
+    {FMT_PAPAGO, "PPG_*.txt", "txt", {"PaPaGO File (*.txt)", "*.txt"}},
+    {FMT_GPX, "*.gpx", "gpx", {"GPX File (*.gpx)", "*.gpx"}},
+    {FMT_NMEA, "*.nmea", "nmea", {"NMEA Format File (*.nmea)", "*.nmea"}},
+    {FMT_CSV, "*.csv", "csv", {"Excel Format File (*.csv)", "*.csv"}},
+    {FMT_UTM, "UTM_*.txt", "txt", {"UTM File (*.txt)", "*.txt"}},
+    {FMT_TWD67, "TWD67TM2_*.txt", "txt", {"TWD67TM2 File (*.txt)", "*.txt"}},
+    {FMT_GOOGLE_MAPS_ZIP, "", "zip", {"Google Maps File (*.zip)", "*.zip"}},
+    {FMT_VIRTUAL_EARTH_ZIP, "", "zip", {"Virtual Earth File (*.zip)", "*.zip"}},
+};
+
+const OutputFormat* FindOutputFormat(int type) {
+  for (const OutputFormat& f : kOutputFormats)
+    if (f.type == type) return &f;
+  return nullptr;
+}
+
+// As the device's and the PC's file systems match names: one "*", without regard to case.
+bool MatchesPattern(const std::string& name, const std::string& pattern) {
+  const size_t star = pattern.find('*');
+  if (star == std::string::npos) return EqualsIgnoreAsciiCase(name, pattern);
+  const std::string_view prefix(pattern.data(), star);
+  const std::string_view suffix(pattern.data() + star + 1, pattern.size() - star - 1);
+  if (name.size() < prefix.size() + suffix.size()) return false;
+  const std::string_view n(name);
+  return EqualsIgnoreAsciiCase(n.substr(0, prefix.size()), prefix) &&
+         EqualsIgnoreAsciiCase(n.substr(n.size() - suffix.size()), suffix);
+}
+
+// A list row names a file of the output folder only when it is a plain file name.
+bool IsPlainFileName(const std::string& name) {
+  return !name.empty() && name.find('/') == std::string::npos && name.find("..") == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+std::string ListedPath(const std::string& name) {
+  return g_strListDir + name;
+}
+
+std::string WithZipExtension(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const size_t dot = path.rfind('.');
+  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (hasExtension ? path.substr(0, dot) : path) + ".zip";
+}
+
+std::string Stem(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+// The fourteen digits of GM_<stamp>.html / VE_<stamp>.htm: the name less its first three
+// characters and its extension.
+std::string PageStamp(const std::string& pageName) {
+  const std::string stem = Stem(pageName);
+  return stem.size() > 3 ? stem.substr(3) : std::string();
+}
+
+std::string PageDataName(int type, const std::string& stamp, int index) {
+  return Format(type == FMT_GOOGLE_MAPS ? "GTK_%s_%d.xml" : "VTK_%s_%d.xml", stamp.c_str(), index);
+}
+
+std::string PagePushName(int type, const std::string& stamp) {
+  return Format(type == FMT_GOOGLE_MAPS ? "GPH_%s.xml" : "VPH_%s.xml", stamp.c_str());
+}
+
+bool CopyReplacing(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  if (!fs::is_regular_file(from, ec)) return false;
+  return fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) && !ec;
+}
+
+bool RemoveFile(const std::string& path) {
+  std::error_code ec;
+  return fs::remove(path, ec);
+}
+
+// A listed file and, for a map page, its data files, push file and archive. Failures are silent.
+void DeleteOutput(int type, const std::string& name) {
+  RemoveFile(ListedPath(name));
+  if (type != FMT_GOOGLE_MAPS && type != FMT_VIRTUAL_EARTH) return;
+  const std::string stamp = PageStamp(name);
+  for (int i = 0; i < kMaxPageDataFiles && RemoveFile(ListedPath(PageDataName(type, stamp, i))); ++i) {
+  }
+  RemoveFile(ListedPath(PagePushName(type, stamp)));
+  RemoveFile(WithZipExtension(ListedPath(name)));
+}
+
+std::vector<std::string> ListRows(const QListWidget* list, bool selectedOnly) {
+  std::vector<std::string> rows;
+  for (int i = 0; i < list->count(); ++i)
+    if (!selectedOnly || list->item(i)->isSelected()) rows.push_back(list->item(i)->text().toStdString());
+  return rows;
+}
+
+QString Text(const char* slot, const char* fallback) {
+  return UiText(slot && *slot ? slot : fallback);
+}
+
+// Keys of the output list (F4, F10 and Delete) reach the tab's key handler before the list.
+class OutputListKeys : public QObject {
+ public:
+  explicit OutputListKeys(CKrvToolDlg* dlg) : QObject(dlg), m_dlg(dlg) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    m_dlg->OnLvnKeydownOutputList(key);
+    return key == Qt::Key_F4 || key == Qt::Key_F10 || key == Qt::Key_Delete;
+  }
+
+ private:
+  CKrvToolDlg* m_dlg;
+};
+
+int FormatIndex(const CKrvToolDlg& dlg) {
+  return dlg.Ctl<QComboBox>(IDC_TARGET_FORMAT)->currentIndex();
+}
+
+QListWidget* OutputList(const CKrvToolDlg& dlg) {
+  return dlg.Ctl<QListWidget>(IDC_OUTPUT_LIST);
+}
+
+// The four file commands serve every format but the two map pages, the page commands only those.
+bool IsFileFormatIndex(int index) {
+  return index == 1 || (index >= 3 && index <= 10);
+}
+int PageTypeOfIndex(int index) {
+  return index == 0 ? FMT_GOOGLE_MAPS : index == 2 ? FMT_VIRTUAL_EARTH : 0;
+}
+
+}  // namespace
+
+// ---- building ----
+
+void CKrvToolDlg::BuildTransferTab(QWidget* page) {
+  auto* layout = qobject_cast<QVBoxLayout*>(page->layout());
+  auto* access = AddGroup(IDC_ACCESS_GROUP, "[ LOG Data Access ]", page);
+  auto* grid = new QGridLayout(access);
+  grid->addWidget(AddLabel(IDC_TARGET_FORMAT_LABEL, "Target File Format:", access), 0, 0);
+  auto* format = new QComboBox(access);
+  m_ctl.Add(IDC_TARGET_FORMAT, format);
+  for (int type = FMT_GOOGLE_MAPS; type <= FMT_TWD67; ++type) format->addItem(TargetFormatText(type));
+  format->setCurrentIndex(0);
+  grid->addWidget(format, 0, 1);
+  auto* threeD = new QCheckBox("3D Track", access);
+  m_ctl.Add(IDC_THREE_D_TRACK, threeD);
+  threeD->hide();
+  grid->addWidget(threeD, 0, 2);
+
+  auto* source = AddGroup(IDC_SOURCE_GROUP, "[ LOG data source ]", access);
+  auto* sourceRow = new QHBoxLayout(source);
+  auto* device = new QRadioButton("Device :", source);
+  m_ctl.Add(IDC_SOURCE_DEVICE, device);
+  device->setChecked(true);
+  sourceRow->addWidget(device);
+  auto* logCombo = new QComboBox(source);
+  logCombo->setEditable(true);
+  logCombo->setInsertPolicy(QComboBox::NoInsert);
+  m_ctl.Add(IDC_LOG_COMBO, logCombo);
+  sourceRow->addWidget(logCombo, 1);
+  grid->addWidget(source, 1, 0, 1, 2);
+  grid->addWidget(AddButton(IDC_TRANSFER, "Transfer", access), 1, 2);
+  grid->setColumnStretch(1, 1);
+  layout->insertWidget(0, access);
+
+  auto* settings = new QHBoxLayout;
+  auto* unitGroup = AddGroup(IDC_REFERENCE_UNIT_GROUP, "[ Reference Unit ]", page);
+  auto* units = new QComboBox(unitGroup);
+  m_ctl.Add(IDC_REFERENCE_UNIT, units);
+  units->addItems({"1. Metric System", "2. Imperial System"});
+  (new QVBoxLayout(unitGroup))->addWidget(units);
+  auto* zoneGroup = AddGroup(IDC_REFERENCE_ZONE_GROUP, "[ Reference Zone ]", page);
+  auto* zone = new QComboBox(zoneGroup);
+  zone->setEditable(true);
+  zone->setInsertPolicy(QComboBox::NoInsert);
+  m_ctl.Add(IDC_REFERENCE_ZONE, zone);
+  // +14 down to -14 in half hours, with -5.75 in place of -5.5 .. -6's quarter.
+  QStringList zones;
+  for (int half = 28; half >= -28; --half) {
+    if (half == -12) zones << "-5.75";
+    const double hours = half / 2.0;
+    zones << QString::fromStdString(half >= 0 ? Format("+%g", hours) : Format("%g", hours));
+  }
+  zone->addItems(zones);
+  zone->setCurrentIndex(-1);
+  (new QVBoxLayout(zoneGroup))->addWidget(zone);
+  settings->addWidget(unitGroup);
+  settings->addWidget(zoneGroup);
+  layout->addLayout(settings);
+
+  // The status line sits just below the tab strip, outside the tabs.
+  auto* status = AddLabel(IDC_STATUS_LINE, "", this);
+  if (auto* outer = qobject_cast<QBoxLayout*>(this->layout())) outer->insertWidget(outer->indexOf(m_tabs) + 1, status);
+
+  connect(format, &QComboBox::activated, this, [this] { OnCbnSelchangeTargetFormat(); });
+  connect(Ctl<QPushButton>(IDC_TRANSFER), &QPushButton::clicked, this, [this] { OnBnClickedTransfer(); });
+  connect(units, &QComboBox::activated, this, [this] { OnCbnSelchangeReferenceUnit(); });
+  connect(zone, &QComboBox::activated, this, [this] { OnCbnSelchangeReferenceZone(); });
+  // The zone text is a setting the core reads (RefreshZoneOffset), typed or picked.
+  connect(zone, &QComboBox::editTextChanged, this, [this](const QString& text) {
+    if (g_hMainWnd == this) g_strZoneText = text.toStdString();
+  });
+  QListWidget* output = OutputList(*this);
+  connect(output, &QListWidget::itemDoubleClicked, this, [this] { OnNMDblclkOutputList(); });
+  connect(output, &QListWidget::customContextMenuRequested, this,
+          [this, output](const QPoint& pos) { OnNMRclickOutputList(output->viewport()->mapToGlobal(pos)); });
+  output->installEventFilter(new OutputListKeys(this));
+}
+
+void CKrvToolDlg::ApplyTransferTexts() {
+  Ctl<QGroupBox>(IDC_ACCESS_GROUP)->setTitle(Text(g_txtLogDataAccessGroup, "[ LOG Data Access ]"));
+  Ctl<QLabel>(IDC_TARGET_FORMAT_LABEL)->setText(Text(g_txtTargetFormatLabel, "Target File Format:"));
+  Ctl<QCheckBox>(IDC_THREE_D_TRACK)->setText(Text(g_txtThreeDTrack, "3D Track"));
+  Ctl<QGroupBox>(IDC_SOURCE_GROUP)->setTitle(Text(g_txtLogSourceGroup, "[ LOG data source ]"));
+  Ctl<QRadioButton>(IDC_SOURCE_DEVICE)->setText(Text(g_txtDeviceLabel, "Device :"));
+  Ctl<QPushButton>(IDC_TRANSFER)->setText(Text(g_txtTransfer, "Transfer"));
+  Ctl<QGroupBox>(IDC_REFERENCE_UNIT_GROUP)->setTitle(Text(g_txtReferenceUnitGroup, "[ Reference Unit ]"));
+  Ctl<QGroupBox>(IDC_REFERENCE_ZONE_GROUP)->setTitle(Text(g_txtReferenceZoneGroup, "[ Reference Zone ]"));
+  auto* units = Ctl<QComboBox>(IDC_REFERENCE_UNIT);
+  const QSignalBlocker block(units);
+  units->setItemText(0, Text(g_txtUnitMetric, "1. Metric System"));
+  units->setItemText(1, Text(g_txtUnitImperial, "2. Imperial System"));
+}
+
+// ---- format combo and output list ----
+
+void CKrvToolDlg::OnCbnSelchangeTargetFormat() {
+  auto* format = Ctl<QComboBox>(IDC_TARGET_FORMAT);
+  int index = format->currentIndex();
+  if (index < 0 || index > 10) {
+    index = 0;
+    const QSignalBlocker block(format);
+    format->setCurrentIndex(0);
+  }
+  Ctl(IDC_THREE_D_TRACK)->setVisible(index == 1);
+  ListOutputFiles(index + 1);
+}
+
+void CKrvToolDlg::OnShowTransferTab() {
+  auto* logCombo = Ctl<QComboBox>(IDC_LOG_COMBO);
+  logCombo->clear();
+  QStringList rows;
+  const QListWidget* logs = LogList();
+  rows.reserve(logs->count());
+  for (int i = 0; i < logs->count(); ++i) rows << logs->item(i)->text();
+  logCombo->addItems(rows);
+  logCombo->setCurrentIndex(logCombo->count() - 1);
+  Ctl(IDC_THREE_D_TRACK)->setVisible(FormatIndex(*this) == 1);
+}
+
+void CKrvToolDlg::ListOutputFiles(int type) {
+  QListWidget* list = OutputList(*this);
+  list->clear();
+  const OutputFormat* format = FindOutputFormat(type);
+  if (!format || !*format->pattern || g_strListDir.empty()) return;
+  QStringList names;
+  std::error_code ec;
+  for (fs::directory_iterator it(g_strListDir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::error_code typeEc;
+    if (MatchesPattern(name, format->pattern) && it->is_regular_file(typeEc)) names << QString::fromStdString(name);
+  }
+  list->addItems(names);  // the list sorts itself
+}
+
+// ---- popup menus and keys ----
+
+QMenu* CKrvToolDlg::BuildOutputListMenu(QWidget* parent, bool pages) {
+  auto* menu = new QMenu(parent);
+  auto add = [menu](int id, const char* text) { menu->addAction(text)->setData(id); };
+  if (pages) {
+    add(ID_PAGE_COPY_ZIP, "Copy to...(zip)");
+    add(ID_PAGE_COPY_HTML, "Copy to...(html)");
+    menu->addSeparator();
+    add(ID_PAGE_DELETE, "Delete...");
+    add(ID_PAGE_DELETE_ALL, "Delete all...");
+    menu->addSeparator();
+    add(ID_PAGE_MAIL, "Mail to friend");
+  } else {
+    add(ID_OUT_COPY_TO, "Copy to...");
+    add(ID_OUT_COPY_ALL_TO, "Copy all to... ");
+    menu->addSeparator();
+    add(ID_OUT_DELETE, "Delete...");
+    add(ID_OUT_DELETE_ALL, "Delete all...");
+  }
+  return menu;
+}
+
+void CKrvToolDlg::OnNMRclickOutputList(const QPoint& globalPos) {
+  const int index = FormatIndex(*this);
+  QMenu* menu = BuildOutputListMenu(this, index == 0 || index == 2);
+  QAction* chosen = menu->exec(globalPos);
+  const int id = chosen ? chosen->data().toInt() : 0;
+  delete menu;
+  if (id) OnCommand(id);
+}
+
+bool CKrvToolDlg::OnTransferCommand(int id) {
+  switch (id) {
+    case ID_OUT_COPY_TO:
+      OnCommandCopyTo();
+      return true;
+    case ID_OUT_COPY_ALL_TO:
+      OnCommandCopyAllTo();
+      return true;
+    case ID_OUT_DELETE:
+      OnCommandDelete();
+      return true;
+    case ID_OUT_DELETE_ALL:
+      OnCommandDeleteAll();
+      return true;
+    case ID_PAGE_COPY_HTML:
+      OnCommandCopyToHtml();
+      return true;
+    case ID_PAGE_COPY_ZIP:
+      OnCommandCopyToZip();
+      return true;
+    case ID_PAGE_DELETE:
+      OnCommandDeletePage();
+      return true;
+    case ID_PAGE_DELETE_ALL:
+      OnCommandDeleteAllPages();
+      return true;
+    case ID_PAGE_MAIL:
+      OnCommandMailToFriend();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CKrvToolDlg::OnLvnKeydownOutputList(int key) {
+  if (key == Qt::Key_F4) {
+    Ctl(IDC_INFO_LABEL)->show();
+  } else if (key == Qt::Key_Delete) {
+    DeleteSelectedOutputFiles(FormatIndex(*this) + 1);
+  } else if (key == Qt::Key_F10) {
+    DLGAPIVER dlg;
+    dlg.m_strGm = QString::fromStdString(g_strGmApiVersion);
+    dlg.m_strVe = QString::fromStdString(g_strVeApiVersion);
+    dlg.m_strGe = QString::fromStdString(g_strGeApiVersion);
+    if (dlg.DoModal() != QDialog::Accepted) return;
+    g_strGmApiVersion = dlg.m_strGm.toStdString();
+    g_strVeApiVersion = dlg.m_strVe.toStdString();
+    g_strGeApiVersion = dlg.m_strGe.toStdString();
+  }
+}
+
+void CKrvToolDlg::OnCommandCopyTo() {
+  const int index = FormatIndex(*this);
+  if (IsFileFormatIndex(index)) CopyOutputFile(index + 1);
+}
+
+void CKrvToolDlg::OnCommandCopyAllTo() {
+  const int index = FormatIndex(*this);
+  if (IsFileFormatIndex(index)) CopyAllOutputFiles(index + 1);
+}
+
+void CKrvToolDlg::OnCommandDelete() {
+  const int index = FormatIndex(*this);
+  if (IsFileFormatIndex(index) && OutputList(*this)->count() > 0) DeleteSelectedOutputFiles(index + 1);
+}
+
+void CKrvToolDlg::OnCommandDeleteAll() {
+  const int index = FormatIndex(*this);
+  if (IsFileFormatIndex(index) && OutputList(*this)->count() > 0) DeleteAllOutputFiles(index + 1);
+}
+
+void CKrvToolDlg::OnCommandCopyToHtml() {
+  if (const int type = PageTypeOfIndex(FormatIndex(*this))) CopyOutputFile(type);
+}
+
+void CKrvToolDlg::OnCommandCopyToZip() {
+  if (const int type = PageTypeOfIndex(FormatIndex(*this)))
+    CopyOutputFile(type == FMT_GOOGLE_MAPS ? FMT_GOOGLE_MAPS_ZIP : FMT_VIRTUAL_EARTH_ZIP);
+}
+
+void CKrvToolDlg::OnCommandDeletePage() {
+  const int type = PageTypeOfIndex(FormatIndex(*this));
+  if (type && OutputList(*this)->count() > 0) DeleteSelectedOutputFiles(type);
+}
+
+void CKrvToolDlg::OnCommandDeleteAllPages() {
+  const int type = PageTypeOfIndex(FormatIndex(*this));
+  if (type && OutputList(*this)->count() > 0) DeleteAllOutputFiles(type);
+}
+
+void CKrvToolDlg::OnNMDblclkOutputList() {
+  OpenOutputFile(FormatIndex(*this) + 1);
+}
+
+// ---- the list actions ----
+
+void CKrvToolDlg::CopyOutputFile(int type) {
+  const OutputFormat* format = FindOutputFormat(type);
+  if (!format) return;
+  const bool archive = type == FMT_GOOGLE_MAPS_ZIP || type == FMT_VIRTUAL_EARTH_ZIP;
+  std::string name, source, chosen;
+  for (const std::string& row : ListRows(OutputList(*this), true)) {
+    if (!IsPlainFileName(row)) continue;
+    const std::string from = archive ? WithZipExtension(ListedPath(row)) : ListedPath(row);
+    FileDialogRequest req;
+    req.title = "Save As...";
+    req.filters = {format->filter};
+    req.defaultExtension = format->extension;
+    req.initialName = archive ? from : row;
+    const FileDialogResult answer = TheFileDialogs().GetSaveFileName(req);
+    if (!answer.accepted) continue;
+    name = row;
+    source = from;
+    chosen = answer.path;
+    break;
+  }
+  if (chosen.empty()) return;
+  if (type != FMT_GOOGLE_MAPS && type != FMT_VIRTUAL_EARTH) {
+    if (!CopyReplacing(source, chosen)) ShowMessage(this, kCopyFailed, "Error", MsgIcon::Error);
+    return;
+  }
+  // A page goes into a folder named after it, with its data files beside it; the chosen name
+  // only gives the folder.
+  const fs::path chosenPath(chosen);
+  const std::string base = Stem(name);
+  const fs::path folder = chosenPath.parent_path() / base;
+  std::error_code ec;
+  const bool haveFolder = fs::is_directory(folder, ec) || fs::create_directory(folder, ec);
+  const fs::path page = haveFolder ? folder / (base + (type == FMT_GOOGLE_MAPS ? ".html" : ".htm")) : chosenPath;
+  const fs::path dataFolder = haveFolder ? folder : chosenPath.parent_path();
+  if (!CopyReplacing(source, page)) {
+    ShowMessage(this, kCopyFailed, "Error", MsgIcon::Error);
+    return;
+  }
+  const std::string stamp = PageStamp(name);
+  const std::string push = PagePushName(type, stamp);
+  CopyReplacing(ListedPath(push), dataFolder / push);
+  for (int i = 0; i < kMaxPageDataFiles; ++i) {
+    const std::string data = PageDataName(type, stamp, i);
+    if (!CopyReplacing(ListedPath(data), dataFolder / data)) break;
+  }
+}
+
+void CKrvToolDlg::CopyAllOutputFiles(int type) {
+  const OutputFormat* format = FindOutputFormat(type);
+  const std::vector<std::string> rows = ListRows(OutputList(*this), false);
+  if (!format || rows.empty()) return;
+  FileDialogRequest req;
+  req.title = "Select Save Path only (save file name the same as origin file)...";
+  req.filters = {format->filter};
+  req.defaultExtension = format->extension;
+  req.initialName = rows.front();
+  const FileDialogResult answer = TheFileDialogs().GetSaveFileName(req);
+  if (!answer.accepted) return;
+  const fs::path folder = fs::path(answer.path).parent_path();
+  for (const std::string& row : rows) {
+    if (!IsPlainFileName(row)) continue;
+    if (!CopyReplacing(ListedPath(row), folder / row)) {
+      ShowMessage(this, kCopyFailed, "Error", MsgIcon::Error);
+      return;
+    }
+  }
+}
+
+void CKrvToolDlg::DeleteSelectedOutputFiles(int type) {
+  const std::vector<std::string> rows = ListRows(OutputList(*this), true);
+  if (rows.empty()) {
+    ShowMessage(this, "Please select file first.", "NOTE", MsgIcon::Warning);
+    return;
+  }
+  for (const std::string& row : rows)
+    if (IsPlainFileName(row)) DeleteOutput(type, row);
+  ListOutputFiles(type);
+}
+
+void CKrvToolDlg::DeleteAllOutputFiles(int type) {
+  const std::vector<std::string> rows = ListRows(OutputList(*this), false);
+  if (rows.empty()) return;
+  for (const std::string& row : rows)
+    if (IsPlainFileName(row)) DeleteOutput(type, row);
+  // Rebuilt rather than emptied, so a file that could not be deleted stays visible.
+  ListOutputFiles(type);
+}
+
+void CKrvToolDlg::OpenOutputFile(int type) {
+  for (const std::string& row : ListRows(OutputList(*this), true)) {
+    if (!IsPlainFileName(row)) continue;
+    const ShellOpenResult result = TheShellOpener().Open(ListedPath(row));
+    if (type != FMT_GOOGLE_EARTH || result != ShellOpenResult::NoProgram) continue;
+    ShowMessage(this, "Please Download and Install Google Earth program, first", "NOTE", MsgIcon::Warning);
+    if (!g_strGoogleEarthDownloadUrl.empty()) TheShellOpener().Open(g_strGoogleEarthDownloadUrl);
+  }
+}
+
+// ---- mail ----
+
+void CKrvToolDlg::OnCommandMailToFriend() {
+  if (OutputList(*this)->count() == 0) return;
+  for (const std::string& row : ListRows(OutputList(*this), true)) {
+    if (!IsPlainFileName(row)) continue;
+    const std::string attachment = WithZipExtension(ListedPath(row));  // the page's archive
+    ShowMessage(this, "Mail Client must be running first.", "NOTE!!", MsgIcon::Information);
+    if (!SendMailWithAttachments(g_hMainWnd, attachment, kMailSubject, kMailBody))
+      ShowMessage(this,
+                  "Mail to friend fail.\nPlease copy this HTML file and then mail it via your Mail Client.\n"
+                  "Note:\nAdvance browser: Internet Explorer (IE).",
+                  "Error", MsgIcon::Error);
+  }
+}
+
+bool CKrvToolDlg::SendMailWithAttachments(QWidget* parent, const std::string& path, const std::string& subject,
+                                          const std::string& body) {
+  return MapiSendFiles(parent, {path}, subject, body);
+}
+
+bool CKrvToolDlg::MapiSendFiles(QWidget* parent, const std::vector<std::string>& paths, const std::string& subject,
+                                const std::string& body) {
+  if (paths.empty() || !parent) return false;
+  MailRequest request;
+  request.subject = subject;
+  request.body = body.substr(0, kMailBodyLimit);
+  request.attachments = paths;
+  return TheMailer().Send(request);
+}

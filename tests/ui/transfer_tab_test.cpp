@@ -1,0 +1,686 @@
+// The LOG Data Transfer tab driven through the main window: the output list by format, its copy,
+// delete, open and mail commands with their dialogs and messages, the zone and unit settings, the
+// Transfer button with its checks, busy window and failures, and the start-up conversion.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <functional>
+
+#include "app/KrvToolDlg.h"
+#include "app/SmallDialogs.h"
+#include "app/UiGlobals.h"
+#include "common/Format.h"
+#include "common/Settings.h"
+#include "device/LogParams.h"
+#include "device/ParamFiles.h"
+#include "device/SysParams.h"
+#include "device/Ubx.h"
+#include "platform/Mailer.h"
+#include "support/ui/UiTestSupport.h"
+
+using namespace krvui;
+using krvtest::ReadFile;
+using krvtest::WriteFile;
+
+namespace {
+
+constexpr const char* kPage = "GM_20130325102030.html";
+constexpr const char* kPage2 = "GM_20130402170000.html";
+constexpr const char* kMailNote = "Mail Client must be running first.";
+
+class RecordingMailer : public Mailer {
+ public:
+  bool Send(const MailRequest& request) override {
+    sent.push_back(request);
+    return result;
+  }
+  std::vector<MailRequest> sent;
+  bool result = true;
+};
+
+// Passes every box on to the test's notifier, first letting the test look at the window.
+class ObservingNotifier : public Notifier {
+ public:
+  ObservingNotifier(Notifier& inner, std::function<void()> look) : m_inner(inner), m_look(std::move(look)) {}
+  MsgAnswer Show(QWidget* owner, const std::string& text, const std::string& caption, MsgIcon icon,
+                 MsgButtons buttons) override {
+    m_look();
+    return m_inner.Show(owner, text, caption, icon, buttons);
+  }
+
+ private:
+  Notifier& m_inner;
+  std::function<void()> m_look;
+};
+
+class TransferTab : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    SetMailer(&mailer);
+    CKrvToolDlg::SetDeviceGoneAction([] {});
+  }
+  void TearDown() override {
+    SetMailer(nullptr);
+    UiTest::TearDown();
+    CKrvToolDlg::SetDeviceGoneAction(nullptr);
+  }
+  // A device with the given LOG files and zone (hundredths), opened by device access without the
+  // start-up timer.
+  void Start(const std::map<std::string, std::string>& logs = {}, int zoneHundredths = 800) {
+    FixtureDevice device;
+    device.files = logs;
+    MakeDevice(StartDir(), device);
+    SetZone(zoneHundredths);
+    g_szStartDir = StartDir().string();
+    g_hMainWnd = &dlg;
+    g_pCtl = &dlg.Controls();
+    g_listLog = dlg.Ctl<QListWidget>(IDC_LOG_LIST);
+    g_listOutput = List();
+    g_bLoggedIn = true;
+    ASSERT_TRUE(dlg.ReadParamFile(PARAM_SYS));
+    ASSERT_TRUE(dlg.AccessDevice());
+    ASSERT_EQ(g_strListDir, Out().string() + "/");
+  }
+  void SetZone(int hundredths) {
+    std::string sys = ReadFile(SysBinPath());
+    sys[141] = static_cast<char>(hundredths & 0xff);
+    sys[142] = static_cast<char>((hundredths >> 8) & 0xff);
+    WriteFile(SysBinPath(), sys);
+  }
+  void WriteLogRow(const std::string& row, const std::string& bytes) {
+    fs::create_directories((DeviceDir() / row).parent_path());
+    WriteFile(DeviceDir() / row, bytes);
+  }
+  fs::path SysBinPath() const { return DeviceDir() / "SYS" / "SYS.BIN"; }
+  int StoredZone() const {
+    const std::string sys = ReadFile(SysBinPath());
+    return static_cast<int16_t>(static_cast<uint8_t>(sys[141]) | static_cast<uint8_t>(sys[142]) << 8);
+  }
+  fs::path Out() const { return Documents() / "KRV505"; }
+  fs::path Pc(const std::string& name = "") const {
+    fs::create_directories(tmp / "pc");
+    return name.empty() ? tmp / "pc" : tmp / "pc" / name;
+  }
+  void Outputs(const std::vector<std::string>& names) {
+    for (const std::string& n : names) WriteFile(Out() / n, "content of " + n);
+  }
+  // Picks a format as the user does and lets its handler list the files.
+  void ChooseFormat(int index) {
+    dlg.Ctl<QComboBox>(IDC_TARGET_FORMAT)->setCurrentIndex(index);
+    dlg.OnCbnSelchangeTargetFormat();
+  }
+  QListWidget* List() { return Ctl<QListWidget>(dlg, IDC_OUTPUT_LIST); }
+  QString Status() { return Ctl<QLabel>(dlg, IDC_STATUS_LINE)->text(); }
+
+  CKrvToolDlg dlg;
+  RecordingMailer mailer;
+};
+
+std::vector<std::pair<int, std::string>> MenuItems(QMenu* menu) {
+  std::vector<std::pair<int, std::string>> items;
+  for (QAction* a : menu->actions())
+    items.push_back({a->isSeparator() ? 0 : a->data().toInt(), a->text().toStdString()});
+  return items;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST_F(TransferTab, OutputListShowsTheFilesOfTheChosenFormat) {
+  Start();
+  Outputs({kPage, "gm_old.HTML", "GTK_20130325102030_0.xml", "GM_20130325102030.zip", "GE_20130325102030.kmz",
+           "VE_20130325102030.htm", "VEx.htm", "TK2_20130325022030.tk2", "OZI_20130325022030.plt",
+           "PPG_20130325102030.txt", "UTM_20130325102030.txt", "TWD67TM2_20130325102030.txt", "notes.txt",
+           "sGPX_20130325022030.gpx", "NMEA_20130325022030.nmea", "CSV_20130325102030.csv"});
+  fs::create_directories(Out() / "GE_folder.kmz");  // a folder is no output file
+  const std::vector<std::vector<std::string>> expected = {
+      {kPage, "gm_old.HTML"},      {"GE_20130325102030.kmz"},       {"VE_20130325102030.htm"},
+      {"TK2_20130325022030.tk2"},  {"OZI_20130325022030.plt"},      {"PPG_20130325102030.txt"},
+      {"sGPX_20130325022030.gpx"}, {"NMEA_20130325022030.nmea"},    {"CSV_20130325102030.csv"},
+      {"UTM_20130325102030.txt"},  {"TWD67TM2_20130325102030.txt"},
+  };
+  for (int index = 0; index < 11; ++index) {
+    ChooseFormat(index);
+    EXPECT_EQ(Rows(List()), expected[index]) << "format " << index;
+    EXPECT_EQ(!dlg.Ctl(IDC_THREE_D_TRACK)->isHidden(), index == 1) << "format " << index;
+  }
+  for (int type : {0, 12, int(FMT_GOOGLE_MAPS_ZIP), int(FMT_VIRTUAL_EARTH_ZIP)}) {
+    dlg.ListOutputFiles(type);
+    EXPECT_TRUE(Rows(List()).empty()) << type;
+  }
+  ChooseFormat(-1);  // no selection: the first format
+  EXPECT_EQ(dlg.Ctl<QComboBox>(IDC_TARGET_FORMAT)->currentIndex(), 0);
+  EXPECT_EQ(Rows(List()), expected[0]);
+}
+
+TEST_F(TransferTab, ShowingTheTabFillsTheLogComboWithTheNewestSelected) {
+  Start({{"20130325/10_20_30.TES", LogBytes(3)},
+         {"20130326/23_40_00.TES", LogBytes(3, 2013, 3, 26, 23, 40, 0)},
+         {"20130402/09_00_00.TES", LogBytes(3, 2013, 4, 2, 9, 0, 0)}});
+  auto* combo = Ctl<QComboBox>(dlg, IDC_LOG_COMBO);
+  combo->addItem("stale");
+  dlg.Ctl<QComboBox>(IDC_TARGET_FORMAT)->setCurrentIndex(1);
+  dlg.Tabs()->setCurrentIndex(1);
+  ASSERT_EQ(combo->count(), 3);
+  EXPECT_EQ(combo->itemText(0), "20130325/10_20_30.TES");
+  EXPECT_EQ(combo->currentText(), "20130402/09_00_00.TES");
+  EXPECT_FALSE(dlg.Ctl(IDC_THREE_D_TRACK)->isHidden());
+  EXPECT_EQ(Ctl<QComboBox>(dlg, IDC_TARGET_FORMAT)->itemText(10), "11. TWD67TM2 (*.txt)");
+  EXPECT_EQ(Ctl<QComboBox>(dlg, IDC_REFERENCE_ZONE)->count(), 58);
+}
+
+TEST_F(TransferTab, PopupMenusOfferTheirCommandsInOrder) {
+  std::unique_ptr<QMenu> pages(dlg.BuildOutputListMenu(nullptr, true));
+  std::unique_ptr<QMenu> files(dlg.BuildOutputListMenu(nullptr, false));
+  EXPECT_EQ(MenuItems(pages.get()), (std::vector<std::pair<int, std::string>>{{ID_PAGE_COPY_ZIP, "Copy to...(zip)"},
+                                                                              {ID_PAGE_COPY_HTML, "Copy to...(html)"},
+                                                                              {0, ""},
+                                                                              {ID_PAGE_DELETE, "Delete..."},
+                                                                              {ID_PAGE_DELETE_ALL, "Delete all..."},
+                                                                              {0, ""},
+                                                                              {ID_PAGE_MAIL, "Mail to friend"}}));
+  EXPECT_EQ(MenuItems(files.get()), (std::vector<std::pair<int, std::string>>{{ID_OUT_COPY_TO, "Copy to..."},
+                                                                              {ID_OUT_COPY_ALL_TO, "Copy all to... "},
+                                                                              {0, ""},
+                                                                              {ID_OUT_DELETE, "Delete..."},
+                                                                              {ID_OUT_DELETE_ALL, "Delete all..."}}));
+}
+
+TEST_F(TransferTab, CopyOffersEachFormatsFilterAndCopiesTheFile) {
+  Start();
+  const struct {
+    int index, command;
+    const char* file;
+    const char* label;
+    const char* pattern;
+    const char* ext;
+    std::string copied;  // the file that lands at the chosen path
+  } cases[] = {
+      {1, ID_OUT_COPY_TO, "GE_1.kmz", "Google Earth File (*.kmz)", "*.kmz", "kmz", "GE_1.kmz"},
+      {3, ID_OUT_COPY_TO, "TK2_1.tk2", "Voyaluma File (*.tk2)", "*.tk2", "tk2", "TK2_1.tk2"},
+      {4, ID_OUT_COPY_TO, "OZI_1.plt", "OziExplorer File (*.plt)", "*.plt", "plt", "OZI_1.plt"},
+      {5, ID_OUT_COPY_TO, "PPG_1.txt", "PaPaGO File (*.txt)", "*.txt", "txt", "PPG_1.txt"},
+      {6, ID_OUT_COPY_TO, "sGPX_1.gpx", "GPX File (*.gpx)", "*.gpx", "gpx", "sGPX_1.gpx"},
+      {7, ID_OUT_COPY_TO, "NMEA_1.nmea", "NMEA Format File (*.nmea)", "*.nmea", "nmea", "NMEA_1.nmea"},
+      {8, ID_OUT_COPY_TO, "CSV_1.csv", "Excel Format File (*.csv)", "*.csv", "csv", "CSV_1.csv"},
+      {9, ID_OUT_COPY_TO, "UTM_1.txt", "UTM File (*.txt)", "*.txt", "txt", "UTM_1.txt"},
+      {10, ID_OUT_COPY_TO, "TWD67TM2_1.txt", "TWD67TM2 File (*.txt)", "*.txt", "txt", "TWD67TM2_1.txt"},
+      {0, ID_PAGE_COPY_ZIP, "GM_1.html", "Google Maps File (*.zip)", "*.zip", "zip", "GM_1.zip"},
+      {2, ID_PAGE_COPY_ZIP, "VE_1.htm", "Virtual Earth File (*.zip)", "*.zip", "zip", "VE_1.zip"},
+  };
+  for (const auto& c : cases) {
+    Outputs({c.file, c.copied});
+    ChooseFormat(c.index);
+    SelectRows(List(), {c.file});
+    const fs::path target = Pc(std::string("copy.") + c.ext);
+    dialogs.AnswerSave(target.string());
+    dlg.OnCommand(c.command);
+    const FileDialogRequest& req = dialogs.Requests().back();
+    EXPECT_EQ(req.title, "Save As...") << c.file;
+    ASSERT_EQ(req.filters.size(), 1u);
+    EXPECT_EQ(req.filters[0].label, c.label);
+    EXPECT_EQ(req.filters[0].pattern, c.pattern);
+    EXPECT_EQ(req.defaultExtension, c.ext);
+    EXPECT_EQ(req.owner, nullptr);
+    EXPECT_TRUE(req.overwritePrompt);
+    // An archive is proposed under its full path, any other file under its name.
+    EXPECT_EQ(req.initialName, c.command == ID_PAGE_COPY_ZIP ? (Out() / c.copied).string() : c.file);
+    EXPECT_EQ(ReadFile(target), "content of " + c.copied) << c.file;
+  }
+}
+
+TEST_F(TransferTab, CopyAsksForEachSelectedFileUntilOneIsSavedAndSaysWhenItFails) {
+  Start();
+  Outputs({"sGPX_1.gpx", "sGPX_2.gpx", "sGPX_3.gpx"});
+  ChooseFormat(6);
+  SelectRows(List(), {"sGPX_1.gpx", "sGPX_2.gpx", "sGPX_3.gpx"});
+  dialogs.CancelSave();
+  dialogs.AnswerSave(Pc("second.gpx").string());
+  dlg.OnCommand(ID_OUT_COPY_TO);
+  ASSERT_EQ(dialogs.Requests().size(), 2u);
+  EXPECT_EQ(dialogs.Requests()[1].initialName, "sGPX_2.gpx");
+  EXPECT_EQ(krvtest::ListFiles(Pc()), std::vector<std::string>{"second.gpx"});
+  EXPECT_EQ(ReadFile(Pc("second.gpx")), "content of sGPX_2.gpx");
+  dialogs.AnswerSave((tmp / "no" / "folder" / "x.gpx").string());
+  notifier.Expect("Copy File failed.", "Error", MsgIcon::Error);
+  dlg.OnCommand(ID_OUT_COPY_TO);
+}
+
+TEST_F(TransferTab, CopyToHtmlPutsThePageAndItsDataFilesInAFolderNamedAfterIt) {
+  Start();
+  Outputs({kPage, "GTK_20130325102030_0.xml", "GTK_20130325102030_1.xml", "GTK_20130325102030_3.xml",
+           "GPH_20130325102030.xml", "GM_20130325102030.zip", "GTK_20130402170000_0.xml"});
+  ChooseFormat(0);
+  SelectRows(List(), {kPage});
+  dialogs.AnswerSave(Pc("mytrip.html").string());
+  dlg.OnCommand(ID_PAGE_COPY_HTML);
+  const fs::path folder = Pc("GM_20130325102030");
+  // Data files up to the first missing index, the push file; not the archive or other pages' files.
+  EXPECT_EQ(krvtest::ListFiles(folder),
+            (std::vector<std::string>{"GM_20130325102030.html", "GPH_20130325102030.xml", "GTK_20130325102030_0.xml",
+                                      "GTK_20130325102030_1.xml"}));
+  EXPECT_EQ(ReadFile(folder / kPage), std::string("content of ") + kPage);
+  EXPECT_FALSE(fs::exists(Pc("mytrip.html")));
+  // Again into the same folder: reused, files replaced.
+  WriteFile(Out() / kPage, "newer page");
+  dialogs.AnswerSave(Pc("other.html").string());
+  dlg.OnCommand(ID_PAGE_COPY_HTML);
+  EXPECT_EQ(ReadFile(folder / kPage), "newer page");
+  // Where no folder can be made, the page goes to the chosen path and its data files beside it.
+  fs::remove_all(folder);
+  WriteFile(folder, "a file in the way");
+  dialogs.AnswerSave(Pc("mytrip.html").string());
+  dlg.OnCommand(ID_PAGE_COPY_HTML);
+  EXPECT_EQ(ReadFile(Pc("mytrip.html")), "newer page");
+  EXPECT_TRUE(fs::exists(Pc("GTK_20130325102030_1.xml")));
+  EXPECT_TRUE(fs::exists(Pc("GPH_20130325102030.xml")));
+}
+
+TEST_F(TransferTab, CopyAllCopiesEveryListedFileUnderItsOwnNameAndStopsAtAFailure) {
+  Start();
+  Outputs({"CSV_1.csv", "CSV_2.csv"});
+  ChooseFormat(8);
+  dialogs.AnswerSave(Pc("ignored.csv").string());
+  dlg.OnCommand(ID_OUT_COPY_ALL_TO);
+  EXPECT_EQ(dialogs.Requests().at(0).title, "Select Save Path only (save file name the same as origin file)...");
+  EXPECT_EQ(dialogs.Requests().at(0).initialName, "CSV_1.csv");
+  EXPECT_EQ(krvtest::ListFiles(Pc()), (std::vector<std::string>{"CSV_1.csv", "CSV_2.csv"}));
+  dialogs.AnswerSave((tmp / "missing" / "x.csv").string());
+  notifier.Expect("Copy File failed.", "Error", MsgIcon::Error);  // once, not per file
+  dlg.OnCommand(ID_OUT_COPY_ALL_TO);
+  dialogs.CancelSave();
+  dlg.OnCommand(ID_OUT_COPY_ALL_TO);
+}
+
+TEST_F(TransferTab, FileCommandsServeOnlyTheirFormats) {
+  Start();
+  Outputs({kPage, "GE_1.kmz"});
+  ChooseFormat(0);
+  SelectRows(List(), {kPage});
+  for (int id : {ID_OUT_COPY_TO, ID_OUT_COPY_ALL_TO, ID_OUT_DELETE, ID_OUT_DELETE_ALL}) dlg.OnCommand(id);
+  ChooseFormat(1);
+  SelectRows(List(), {"GE_1.kmz"});
+  for (int id : {ID_PAGE_COPY_HTML, ID_PAGE_COPY_ZIP, ID_PAGE_DELETE, ID_PAGE_DELETE_ALL}) dlg.OnCommand(id);
+  EXPECT_TRUE(dialogs.Requests().empty());
+  EXPECT_TRUE(fs::exists(Out() / kPage));
+  EXPECT_TRUE(fs::exists(Out() / "GE_1.kmz"));
+}
+
+TEST_F(TransferTab, DeletingAPageRemovesItsDataFilesPushFileAndArchive) {
+  Start();
+  Outputs({kPage, "GTK_20130325102030_0.xml", "GTK_20130325102030_1.xml", "GTK_20130325102030_3.xml",
+           "GPH_20130325102030.xml", "GM_20130325102030.zip", kPage2, "GTK_20130402170000_0.xml"});
+  ChooseFormat(0);
+  SelectRows(List(), {kPage});
+  dlg.OnCommand(ID_PAGE_DELETE);
+  EXPECT_EQ(Rows(List()), std::vector<std::string>{kPage2});
+  EXPECT_EQ(krvtest::ListFiles(Out()),
+            (std::vector<std::string>{kPage2, "GTK_20130325102030_3.xml", "GTK_20130402170000_0.xml"}));
+  dlg.OnCommand(ID_PAGE_DELETE_ALL);
+  EXPECT_TRUE(Rows(List()).empty());
+  EXPECT_EQ(krvtest::ListFiles(Out()), std::vector<std::string>{"GTK_20130325102030_3.xml"});
+}
+
+TEST_F(TransferTab, DeleteNeedsASelectionAndTheKeyServesEveryFormat) {
+  Start();
+  ChooseFormat(6);
+  notifier.Expect("Please select file first.", "NOTE", MsgIcon::Warning);
+  PressKey(List(), Qt::Key_Delete);  // the key asks even on an empty list
+  notifier.Verify();
+  dlg.OnCommand(ID_OUT_DELETE);  // the menu command does nothing on an empty list
+  dlg.OnCommand(ID_OUT_DELETE_ALL);
+  Outputs({"sGPX_1.gpx", "sGPX_2.gpx", "OZI_1.plt"});
+  ChooseFormat(6);
+  notifier.Expect("Please select file first.", "NOTE", MsgIcon::Warning);
+  dlg.OnCommand(ID_OUT_DELETE);
+  SelectRows(List(), {"sGPX_2.gpx"});
+  PressKey(List(), Qt::Key_Delete);  // no question asked
+  EXPECT_EQ(Rows(List()), std::vector<std::string>{"sGPX_1.gpx"});
+  dlg.OnCommand(ID_OUT_DELETE_ALL);
+  EXPECT_TRUE(Rows(List()).empty());
+  EXPECT_EQ(krvtest::ListFiles(Out()), std::vector<std::string>{"OZI_1.plt"});
+}
+
+TEST_F(TransferTab, DoubleClickOpensTheSelectedFilesAndOffersGoogleEarthWhenNothingOpensAKmz) {
+  Start();
+  g_strGoogleEarthDownloadUrl = "https://example.org/earth";
+  Outputs({"GE_1.kmz", "GE_2.kmz", "sGPX_1.gpx"});
+  ChooseFormat(1);
+  SelectRows(List(), {"GE_1.kmz", "GE_2.kmz"});
+  dlg.OnNMDblclkOutputList();
+  EXPECT_EQ(shell.opened, (std::vector<std::string>{(Out() / "GE_1.kmz").string(), (Out() / "GE_2.kmz").string()}));
+  shell.opened.clear();
+  shell.result = ShellOpenResult::NoProgram;
+  SelectRows(List(), {"GE_2.kmz"});
+  notifier.Expect("Please Download and Install Google Earth program, first", "NOTE", MsgIcon::Warning);
+  dlg.OnNMDblclkOutputList();
+  EXPECT_EQ(shell.opened, (std::vector<std::string>{(Out() / "GE_2.kmz").string(), "https://example.org/earth"}));
+  shell.opened.clear();
+  ChooseFormat(6);  // other formats say nothing when no program opens them
+  SelectRows(List(), {"sGPX_1.gpx"});
+  dlg.OnNMDblclkOutputList();
+  EXPECT_EQ(shell.opened, std::vector<std::string>{(Out() / "sGPX_1.gpx").string()});
+}
+
+TEST_F(TransferTab, MailSendsEachSelectedPagesArchiveInAMailOfItsOwn) {
+  Start();
+  Outputs({kPage, kPage2});
+  ChooseFormat(0);
+  SelectRows(List(), {kPage, kPage2});
+  notifier.Expect(kMailNote, "NOTE!!", MsgIcon::Information);
+  notifier.Expect(kMailNote, "NOTE!!", MsgIcon::Information);
+  dlg.OnCommand(ID_PAGE_MAIL);
+  ASSERT_EQ(mailer.sent.size(), 2u);
+  EXPECT_EQ(mailer.sent[0].attachments, std::vector<std::string>{(Out() / "GM_20130325102030.zip").string()});
+  EXPECT_EQ(mailer.sent[1].attachments, std::vector<std::string>{(Out() / "GM_20130402170000.zip").string()});
+  EXPECT_EQ(mailer.sent[0].subject, "My trajectory.");
+  EXPECT_EQ(mailer.sent[0].body, "\n\n\nNote:\nAdvance browser: Internet Explorer (IE).");
+  // What the xdg mailer runs: an argument list, no recipient.
+  EXPECT_EQ(MailArguments(mailer.sent[0]),
+            (std::vector<std::string>{"xdg-email", "--utf8", "--subject", "My trajectory.", "--body",
+                                      "\n\n\nNote:\nAdvance browser: Internet Explorer (IE).", "--attach",
+                                      (Out() / "GM_20130325102030.zip").string()}));
+  mailer.result = false;
+  SelectRows(List(), {kPage});
+  notifier.Expect(kMailNote, "NOTE!!", MsgIcon::Information);
+  notifier.Expect(
+      "Mail to friend fail.\nPlease copy this HTML file and then mail it via your Mail Client.\nNote:\nAdvance "
+      "browser: Internet Explorer (IE).",
+      "Error", MsgIcon::Error);
+  dlg.OnCommand(ID_PAGE_MAIL);
+  // No main window to own the mail, or nothing to attach: no mail.
+  EXPECT_FALSE(dlg.MapiSendFiles(nullptr, {"/x.zip"}, "s", "b"));
+  EXPECT_FALSE(dlg.MapiSendFiles(&dlg, {}, "s", "b"));
+  EXPECT_EQ(mailer.sent.size(), 3u);
+}
+
+TEST_F(TransferTab, ListedNamesThatLeaveTheOutputFolderAreRefused) {
+  Start();
+  WriteFile(Documents() / "outside.gpx", "the user's own");
+  fs::create_directories(Out() / "sub");
+  WriteFile(Out() / "sub" / "x.gpx", "nested");
+  ChooseFormat(6);
+  for (const char* planted : {"../outside.gpx", "sub/x.gpx", ".."}) List()->addItem(planted);
+  List()->selectAll();
+  dlg.OnNMDblclkOutputList();
+  dlg.OnCommand(ID_OUT_COPY_TO);
+  dialogs.AnswerSave(Pc("all.gpx").string());
+  dlg.OnCommand(ID_OUT_COPY_ALL_TO);
+  dlg.OnCommand(ID_OUT_DELETE);
+  for (const char* planted : {"../GM_x.html", "sub/GM_x.html"}) List()->addItem(planted);
+  List()->selectAll();
+  dlg.OnCommand(ID_PAGE_MAIL);
+  EXPECT_TRUE(shell.opened.empty());
+  EXPECT_TRUE(mailer.sent.empty());
+  EXPECT_EQ(dialogs.Requests().size(), 1u);  // only the copy-all dialog, which copied nothing
+  EXPECT_TRUE(krvtest::ListFiles(Pc()).empty());
+  EXPECT_EQ(ReadFile(Documents() / "outside.gpx"), "the user's own");
+  EXPECT_EQ(ReadFile(Out() / "sub" / "x.gpx"), "nested");
+}
+
+TEST_F(TransferTab, F4ShowsTheDeviceLabelAndF10EditsTheApiVersions) {
+  Start();
+  EXPECT_TRUE(dlg.Ctl(IDC_INFO_LABEL)->isHidden());
+  PressKey(List(), Qt::Key_F4);
+  EXPECT_FALSE(dlg.Ctl(IDC_INFO_LABEL)->isHidden());
+  OnModal([](KrvDialog& d) {
+    EXPECT_EQ(d.Ctl<QLineEdit>(IDC_APIVER_GM)->text(), "2.s");
+    d.Ctl<QLineEdit>(IDC_APIVER_GM)->setText("3");
+    d.Ctl<QLineEdit>(IDC_APIVER_GE)->setText("");
+    Click(d, IDOK);
+    return d.result();
+  });
+  PressKey(List(), Qt::Key_F10);
+  EXPECT_EQ(g_strGmApiVersion, "3");
+  EXPECT_EQ(g_strVeApiVersion, "6.1");
+  EXPECT_EQ(g_strGeApiVersion, "");
+  OnModal([](KrvDialog& d) {
+    d.Ctl<QLineEdit>(IDC_APIVER_VE)->setText("7");
+    Click(d, IDCANCEL);
+    return d.result();
+  });
+  PressKey(List(), Qt::Key_F10);
+  EXPECT_EQ(g_strVeApiVersion, "6.1");
+}
+
+TEST_F(TransferTab, DeviceZoneIsShownAndAChosenZoneIsStoredInHundredths) {
+  Start({}, -575);
+  auto* zone = Ctl<QComboBox>(dlg, IDC_REFERENCE_ZONE);
+  EXPECT_EQ(zone->currentText(), "-5.75");
+  EXPECT_DOUBLE_EQ(g_dZoneHours, -5.75);
+  EXPECT_EQ(g_strZoneSuffix, "-05:45");
+  EXPECT_TRUE(g_bZoneChosen);
+  const struct {
+    const char* entry;
+    int stored;
+  } cases[] = {{"+13.5", 1350}, {"-5.75", -575}, {"+0", 0}, {"-0.5", -50}, {"-14", -1400}, {"+14", 1400}};
+  for (const auto& c : cases) {
+    const int index = zone->findText(c.entry);
+    ASSERT_GE(index, 0) << c.entry;
+    g_bZoneChosen = false;
+    zone->setCurrentIndex(index);
+    notifier.Expect("Reference Zone Setting OK.", "Success", MsgIcon::Information);
+    dlg.OnCbnSelchangeReferenceZone();
+    EXPECT_EQ(SysParams.zoneHundredths(), c.stored) << c.entry;
+    EXPECT_EQ(StoredZone(), c.stored) << c.entry;
+    EXPECT_TRUE(g_bZoneChosen);
+    EXPECT_EQ(g_strZoneText, c.entry);
+  }
+  EXPECT_EQ(zone->itemText(0), "+14");
+  EXPECT_EQ(zone->itemText(39), "-5.5");
+  EXPECT_EQ(zone->itemText(40), "-5.75");
+  EXPECT_EQ(zone->itemText(41), "-6");
+  EXPECT_EQ(zone->itemText(57), "-14");
+  g_bLoggedIn = false;
+  notifier.Expect("Please Log in, first", "ERROR", MsgIcon::Error);
+  zone->setCurrentIndex(0);
+  dlg.OnCbnSelchangeReferenceZone();
+  EXPECT_EQ(StoredZone(), 1400);  // the last stored value, unchanged
+}
+
+TEST_F(TransferTab, ATypedZoneIsTheZoneOfTheNextConversion) {
+  Start({{"20130325/10_20_30.TES", LogBytes(2)}});
+  Ctl<QComboBox>(dlg, IDC_REFERENCE_ZONE)->setEditText("+5.5");
+  EXPECT_EQ(g_strZoneText, "+5.5");  // tool windows read the same setting
+  Ctl<QComboBox>(dlg, IDC_LOG_COMBO)->setEditText("20130325/10_20_30.TES");
+  dlg.Ctl<QComboBox>(IDC_TARGET_FORMAT)->setCurrentIndex(8);  // CSV, local times
+  Click(dlg, IDC_TRANSFER);
+  EXPECT_EQ(Rows(List()), std::vector<std::string>{"CSV_20130325155030.csv"});
+  EXPECT_DOUBLE_EQ(g_dZoneHours, 5.5);
+  // A short-lived main window object refreshes from the main window's combo, not its own.
+  CKrvToolDlg temporary;
+  temporary.UpdateZoneOffset();
+  EXPECT_DOUBLE_EQ(g_dZoneHours, 5.5);
+  EXPECT_EQ(g_strZoneSuffix, "+05:30");
+}
+
+TEST_F(TransferTab, UnitChangeIsWrittenToTheDeviceOrTakenBack) {
+  Start();
+  auto* units = Ctl<QComboBox>(dlg, IDC_REFERENCE_UNIT);
+  const std::string before = ReadFile(SysBinPath());
+  EXPECT_EQ(units->currentIndex(), 0);
+  dlg.OnCbnSelchangeReferenceUnit();  // the same unit: nothing written, nothing shown
+  EXPECT_EQ(ReadFile(SysBinPath()), before);
+  Ctl<QComboBox>(dlg, 1145)->setCurrentIndex(0);  // user-defined LOG mode
+  units->setCurrentIndex(1);
+  notifier.Expect("Change reference unit success!", "Success", MsgIcon::Information);
+  dlg.OnCbnSelchangeReferenceUnit();
+  EXPECT_TRUE(g_bImperial);
+  EXPECT_EQ(ReadFile(SysBinPath())[144], 1);
+  // The user-defined LOG values and the GPS values are shown again, in feet and miles.
+  EXPECT_EQ(Ctl<QLineEdit>(dlg, 1019)->text().toStdString(),
+            std::to_string(static_cast<int>(LogParams.distanceMetres() * 3.28084)));
+  EXPECT_EQ(Ctl<QLineEdit>(dlg, 1022)->text().toStdString(),
+            std::to_string(static_cast<int>(LogParams.highestSpeed() / 1.60934)));
+  EXPECT_EQ(Ctl<QLineEdit>(dlg, 1171)->text().toStdString(), Format("%.2f", g_ubxEdit.fixedAlt() / 100.0 * 3.28084));
+  EXPECT_EQ(Ctl<QLineEdit>(dlg, 1185)->text().toStdString(),
+            std::to_string(static_cast<int>(g_ubxEdit.pAcc() * 3.28084)));
+  // A failed write: both messages, the unit and the combo go back.
+  fs::rename(DeviceDir() / "SYS", DeviceDir() / "SYS.gone");
+  units->setCurrentIndex(0);
+  notifier.Expect("Write Parameter failrd (1:open)\n please plug out the device and than re-try again.", "ERROR",
+                  MsgIcon::Error);
+  notifier.Expect("Change reference unit fail!", "Fail", MsgIcon::Error);
+  dlg.OnCbnSelchangeReferenceUnit();
+  EXPECT_TRUE(g_bImperial);
+  EXPECT_EQ(SysParams.units(), 1);
+  EXPECT_EQ(units->currentIndex(), 1);
+}
+
+TEST_F(TransferTab, TransferChecksTheLogFileBeforeConverting) {
+  Start({{"20130325/10_20_30.TES", LogBytes(3)}});
+  fs::create_directories(DeviceDir() / "20130330" / "folder.TES");
+  WriteLogRow("20130331/short.TES", std::string(15, 'x'));
+  const struct {
+    const char* typed;
+    const char* message;
+  } cases[] = {
+      {"", "Select a LOG file (*.tes) first."},
+      {"20990101/00_00_00.TES", "That LOG file not exist."},
+      {"20130330/folder.TES", "That LOG file not exist."},
+      {"20130331/short.TES", "This track not record any points!"},
+  };
+  for (const auto& c : cases) {
+    Ctl<QComboBox>(dlg, IDC_LOG_COMBO)->setEditText(c.typed);
+    notifier.Expect(c.message, "NOTE", MsgIcon::Warning);
+    Click(dlg, IDC_TRANSFER);
+    notifier.Verify();
+    EXPECT_TRUE(g_strLogPath.empty());
+  }
+  EXPECT_EQ(krvtest::ListFiles(Out()), std::vector<std::string>{});
+  EXPECT_TRUE(g_bFirstConversion);
+}
+
+TEST_F(TransferTab, TransferConvertsWholeRecordsOnlyAndListsTheResult) {
+  Start();
+  const std::string two = LogBytes(2, 2013, 3, 25, 1, 0, 0);
+  const struct {
+    const char* row;
+    std::string bytes;
+    size_t points;
+  } cases[] = {
+      {"20130325/01_00_00.TES", two.substr(0, 16), 1},
+      {"20130325/02_00_00.TES", LogBytes(1, 2013, 3, 25, 2, 0, 0) + std::string(15, 'x'), 1},
+      {"20130325/03_00_00.TES", LogBytes(2, 2013, 3, 25, 3, 0, 0) + std::string(8, 'x'), 2},
+  };
+  ChooseFormat(6);  // GPX
+  for (const auto& c : cases) {
+    WriteLogRow(c.row, c.bytes);
+    Ctl<QComboBox>(dlg, IDC_LOG_COMBO)->setEditText(c.row);
+    Click(dlg, IDC_TRANSFER);
+    const std::string name = "sGPX_20130325" + std::string(c.row).substr(9, 2) + "0000.gpx";
+    EXPECT_EQ(Count(ReadFile(Out() / name), "<trkpt"), c.points) << c.row;
+    EXPECT_TRUE(g_strLogPath.empty());
+    EXPECT_EQ(g_nLogPoints, 0);
+    EXPECT_EQ(Status(), "");
+  }
+  EXPECT_EQ(Rows(List()), (std::vector<std::string>{"sGPX_20130325010000.gpx", "sGPX_20130325020000.gpx",
+                                                    "sGPX_20130325030000.gpx"}));
+  // A typed name in another case than the device shows is found as the device's names are.
+  Ctl<QComboBox>(dlg, IDC_LOG_COMBO)->setEditText("20130325/03_00_00.tes");
+  Click(dlg, IDC_TRANSFER);
+  EXPECT_EQ(Status(), "");
+}
+
+TEST_F(TransferTab, FormatIndexOutsideTheListConvertsToAGoogleMapsPage) {
+  Start({{"20130325/10_20_30.TES", LogBytes(3)}});
+  dlg.Tabs()->setCurrentIndex(1);
+  dlg.Ctl<QComboBox>(IDC_TARGET_FORMAT)->setCurrentIndex(-1);
+  Click(dlg, IDC_TRANSFER);
+  EXPECT_EQ(dlg.Ctl<QComboBox>(IDC_TARGET_FORMAT)->currentIndex(), 0);
+  EXPECT_EQ(Rows(List()), std::vector<std::string>{"GM_20130325182030.html"});  // zone +8
+  EXPECT_TRUE(fs::exists(Out() / "GM_20130325182030.zip"));
+}
+
+TEST_F(TransferTab, OnlyTheFirstConversionShowsTheBusyWindowAndAFailureSaysWhy) {
+  Start({{"20130325/10_20_30.TES", LogBytes(3)}});
+  dlg.Tabs()->setCurrentIndex(1);
+  ChooseFormat(8);
+  const std::string out = g_strOutputDir;
+  g_strOutputDir = (tmp / "no" / "such" / "folder").string() + "/";
+  struct Seen {
+    bool busy;
+    std::string caption, status;
+  };
+  std::vector<Seen> seen;
+  ObservingNotifier observer(notifier, [&] {
+    seen.push_back({g_pConvertingDlg != nullptr, g_pConvertingDlg ? g_pConvertingDlg->windowTitle().toStdString() : "",
+                    Status().toStdString()});
+  });
+  SetNotifier(&observer);
+  for (int i = 0; i < 2; ++i) {
+    notifier.Expect("Open target file fail, please try again!", "ERROR", MsgIcon::Error);
+    Click(dlg, IDC_TRANSFER);
+    EXPECT_EQ(Status(), "Convert Failed!");
+    EXPECT_EQ(g_pConvertingDlg, nullptr);
+  }
+  SetNotifier(&notifier);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_TRUE(seen[0].busy);
+  EXPECT_EQ(seen[0].caption, "KRV_Tool Converting LOG Data............");
+  EXPECT_EQ(seen[0].status, "Converting...");
+  EXPECT_FALSE(seen[1].busy);
+  EXPECT_EQ(seen[1].status, "Converting...");
+  EXPECT_TRUE(Rows(List()).empty());  // a failure does not refresh the list
+  g_strOutputDir = out;
+  Click(dlg, IDC_TRANSFER);
+  EXPECT_EQ(Status(), "");
+  EXPECT_EQ(Rows(List()), std::vector<std::string>{"CSV_20130325182030.csv"});
+}
+
+TEST_F(TransferTab, FirstTickConvertsTheNewestLogToAGoogleMapsPageAndOpensIt) {
+  FixtureDevice device;
+  device.files = {{"20130325/10_20_30.TES", LogBytes(3)}, {"20130402/09_00_00.TES", LogBytes(3, 2013, 4, 2, 9, 0, 0)}};
+  MakeDevice(StartDir(), device);
+  SetZone(800);
+  ASSERT_TRUE(dlg.OnInitDialog());
+  dlg.Ctl<QComboBox>(IDC_TARGET_FORMAT)->setCurrentIndex(6);  // the page is made whatever is chosen
+  dlg.OnTimer(kStartTimerId);
+  EXPECT_EQ(shell.opened, std::vector<std::string>{g_strOutputDir + kPage2});
+  EXPECT_TRUE(fs::exists(g_strOutputDir + kPage2));
+  EXPECT_EQ(Rows(List()), std::vector<std::string>{kPage2});
+  EXPECT_FALSE(g_bFirstConversion);
+  EXPECT_EQ(g_pConvertingDlg, nullptr);
+  EXPECT_TRUE(g_strLogPath.empty());
+  EXPECT_EQ(g_nLogPoints, 0);
+  EXPECT_TRUE(g_bWatcherStarted);
+}
+
+TEST_F(TransferTab, FirstTickWithoutAUsableLogSaysSoAndStillStartsTheDriveWatch) {
+  const struct {
+    const char* what;
+    const char* message;
+  } cases[] = {
+      {"none", "NO LOG Data!"},
+      {"missing", "That LOG file not exist."},
+      {"short", "The last track not record any points!"},
+  };
+  for (const auto& c : cases) {
+    ResetGlobals();
+    fs::remove_all(DeviceDir());
+    FixtureDevice device;
+    if (std::string(c.what) != "none") device.files = {{"20130325/10_20_30.TES", LogBytes(3)}};
+    MakeDevice(StartDir(), device);
+    CKrvToolDlg main;
+    ASSERT_TRUE(main.OnInitDialog());
+    if (std::string(c.what) == "missing") fs::remove(DeviceDir() / "20130325" / "10_20_30.TES");
+    if (std::string(c.what) == "short") WriteFile(DeviceDir() / "20130325" / "10_20_30.TES", "0123456789");
+    notifier.Expect(c.message, "NOTE", MsgIcon::Warning);
+    main.OnTimer(kStartTimerId);
+    notifier.Verify();
+    EXPECT_TRUE(shell.opened.empty()) << c.what;
+    EXPECT_TRUE(g_bWatcherStarted) << c.what;
+    EXPECT_TRUE(g_bFirstConversion) << c.what;
+  }
+}
