@@ -1,6 +1,7 @@
 // The Device Setting tab driven by control id after a real start-up: what device access shows,
 // the name, information, power-off and action-mode commands with their range checks, the PIN
 // change, the login test and failed writes, each checked against the bytes of SYS.BIN on disk.
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -250,4 +251,18 @@ TEST_F(DeviceSettingTab, FailedWritesNeverSaySettingOk) {
   Press(IDC_SHAKE_SET);
   // Name and power-off time stayed in the image and go with the next write; the PIN is the old one.
   EXPECT_EQ(File(PARAM_SYS), Expected(PARAM_SYS, {{4, Field20("Other")}, {60, Le16(120)}, {58, Le16(300)}}));
+}
+
+TEST_F(DeviceSettingTab, CaptionsFollowTheDevicesLanguageAndKeepComboSelections) {
+  Start(-1, [](std::string& sys, std::string& log, std::string&) {
+    sys[143] = 3;  // German
+    log[4] = 2;    // bicycle
+  });
+  EXPECT_EQ(Ctl<QPushButton>(*dlg, IDC_COLD_START)->text(), "Kaltstart");
+  EXPECT_EQ(Ctl<QGroupBox>(*dlg, IDC_LOG_MODE_GROUP)->title(), "[ LOG-Modus ]");
+  EXPECT_EQ(Ctl<QPushButton>(*dlg, IDC_CHANGE_PASSWORD)->text(), "Passwort ändern");
+  EXPECT_EQ(Ctl<QComboBox>(*dlg, IDC_LOG_TYPE)->currentIndex(), 2);
+  EXPECT_EQ(Ctl<QComboBox>(*dlg, IDC_GPS_PRESET)->currentIndex(), 2);
+  EXPECT_EQ(Ctl<QComboBox>(*dlg, IDC_GPS_PRESET)->count(), 6);
+  EXPECT_EQ(Ctl<QComboBox>(*dlg, IDC_MIX_MODE)->itemText(0), "LOGMODE_MIX_HTDS");  // the same in every language
 }
