@@ -4,7 +4,8 @@
 // Track (PT_track.xml): 10 points 100 m apart going north from 25.0 N 121.5 E, 10 s apart, a
 // push at point 5 (1-based). Items: A a photo exactly on point 3 whose time fits point 5 (index
 // 5, 0-based); B a photo 20 m east of point 6 whose time fits point 6; C a video link half-way
-// between points 8 and 9; D a photo 1 km away with hostile text and addresses.
+// between points 8 and 9; D a photo 1 km away with hostile text and addresses; E a photo 30 m
+// beyond the last point whose time fits no point.
 // Pages: PT_track (filter off), PT_filter (filter on, same data), PT_items (items only),
 // PT_one (a track of one point), PT_imperial (imperial units, language from --language).
 #include <cstdio>
@@ -74,6 +75,8 @@ std::string Items() {
       {Lat(kLat0 + kStep * 5), Lat(kLng0 + 1000 * eastPerMetre), "Photo", "320", "240", "0", std::to_string(kT0),
        EscapeHtmlText("\"></div></script><script>window.__hacked=1</script>"), "javascript:window.__hacked=2",
        EscapeXmlText("<img src=x onerror=\"window.__hacked=3\">"), "javascript:window.__hacked=4"},
+      {Lat(kLat0 + kStep * 9 + 30 / 111320.0), Lat(kLng0), "Photo", "320", "240", "0", std::to_string(kT0 - 100),
+       EscapeHtmlText("Beyond the end"), "PT_Photo0.jpg", "", ""},
   };
   std::string out;
   for (const Item& it : items) out += PhotoLink(it);

@@ -3,7 +3,7 @@
 // playback step is taken exactly when the test says.
 // The fixture (see make_phototrack_pages.cpp): 10 points P0..P9 100 m apart going north, push at
 // P4; items A on P3 (time fits P5), B 20 m east of P6, C a video half-way between P8 and P9, D a
-// photo 1 km away with hostile text.
+// photo 1 km away with hostile text, E a photo 30 m beyond P9 whose time fits no point.
 import { test, before, after, describe } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -141,7 +141,7 @@ describe("photo-track page", () => {
     assert.deepEqual(v.lines, [{ points: 10, color: "#ff8800", weight: 4 }]);
     assert.deepEqual(v.icons, {
       "track_start.png": ["P0"], "track_end.png": ["P9"], "push_to_log.png": ["P4"],
-      "PT_Photo0.jpg": ["I0"], "PT_Photo1.jpg": ["I1"], "movies.png": ["I2", "I3"],
+      "PT_Photo0.jpg": ["I0", "I4"], "PT_Photo1.jpg": ["I1"], "movies.png": ["I2", "I3"],
     });
     assert.equal(v.tracer, "P0");
     assert.equal(await page.evaluate(() => Tracer_marker.icon.url.split("/").pop()), "user.png");
@@ -163,7 +163,7 @@ describe("photo-track page", () => {
     assert.equal((await step(page, 500)).tracer, "P2");
     // A lies exactly on P3: revealed there, the tracer stays on the point, the next step waits 5 s.
     let v = await step(page, 500);
-    assert.deepEqual([v.tracer, v.info && v.info.at, v.pending], ["P3", "I0", 3]);
+    assert.deepEqual([v.tracer, v.info && v.info.at, v.pending], ["P3", "I0", 4]);
     assert.match(v.info.content, /<img src="PT_Photo0\.jpg" width="320" height="240"/);
     assert.match(v.info.content, /Description:\u00a0&lt;b&gt;bold&lt;\/b&gt;\u00a0&amp;\u00a0&lt;script&gt;x\(\)&lt;\/script&gt;/);
     assert.match(v.info.content, /^<a href="PT_Photo0\.jpg" target="_blank">Photo<\/a><hr\/>/, "an empty link target is the picture");
@@ -173,18 +173,21 @@ describe("photo-track page", () => {
     assert.equal((await step(page, 500)).tracer, "P5");
     // B is 20 m from P6 and nearer to it than to P7: the tracer moves onto B.
     v = await step(page, 500);
-    assert.deepEqual([v.tracer, v.info.at, v.pending], ["I1", "I1", 2]);
+    assert.deepEqual([v.tracer, v.info.at, v.pending], ["I1", "I1", 3]);
     assert.match(v.info.content, /<img src="PT_Photo1\.jpg" alt=""/, "no size when the width is 0");
     assert.equal((await step(page, 5000)).tracer, "P7");
     // C lies on the segment P8-P9, 50 m from both ends.
     v = await step(page, 500);
-    assert.deepEqual([v.tracer, v.info.at, v.pending], ["I2", "I2", 1]);
+    assert.deepEqual([v.tracer, v.info.at, v.pending], ["I2", "I2", 2]);
     assert.match(v.info.content, /<a href="https:\/\/video\.example\/watch\?v=1&amp;t=2" target="_blank">https:\/\/video\.example\/watch\?v=1&amp;t=2<\/a>/);
+    // E is within 50 m of the last point: revealed there and shown 5 s before the next pass;
+    // after the pass every item is pending again.
     v = await step(page, 5000);
-    assert.deepEqual([v.tracer, v.info, v.pending], ["P9", null, 4], "at the last point the items are pending again");
+    assert.deepEqual([v.tracer, v.info.at, v.pending], ["I4", "I4", 5]);
     assert.deepEqual((await panel(page)).slice(4), ["Track_time: 0 h 1 m 30 s / 0 h 1 m 30 s",
       "Track_Distance: 0 Km 900 M / 0 Km 900 M", "Track points: 10/10"]);
-    assert.equal((await step(page, 500)).tracer, "P0");
+    assert.equal((await step(page, 4999)).tracer, "I4");
+    assert.equal((await step(page, 1)).tracer, "P0");
     assert.deepEqual((await panel(page)).slice(2), ["Speed: 0 Km/h", "Altitude: 12 M", "Track_time: 0 h 0 m 0 s / 0 h 1 m 30 s",
       "Track_Distance: 0 Km 0 M / 0 Km 900 M", "Track points: 1/10"]);
     assert.equal(await page.evaluate(() => document.getElementById("SPDDiv").style.color), "rgb(186, 85, 211)");
@@ -199,11 +202,13 @@ describe("photo-track page", () => {
   test("with the photo-time filter a photo is revealed only at the point its time falls after", async () => {
     const { page, errors } = await open(pageUrl("PT_filter"));
     let v = await step(page, 1500);
-    assert.deepEqual([v.tracer, v.info, v.pending], ["P3", null, 4], "A's time fits P5, not P3");
+    assert.deepEqual([v.tracer, v.info, v.pending], ["P3", null, 5], "A's time fits P5, not P3");
     v = await step(page, 1500);
     assert.deepEqual([v.tracer, v.info.at], ["I1", "I1"]);
     v = await step(page, 5500);
     assert.deepEqual([v.tracer, v.info.at], ["I2", "I2"], "a link ignores the filter");
+    v = await step(page, 5000);
+    assert.deepEqual([v.tracer, v.info.at], ["I4", "I4"], "at the last point the time does not count");
     assert.deepEqual(errors, []);
     await page.close();
   });
@@ -231,7 +236,7 @@ describe("photo-track page", () => {
     await step(page, 150); // the step scheduled before the change: P3, where A is revealed
     await page.click("#TraceStop");
     v = await view(page);
-    assert.deepEqual([v.tracer, v.info, v.pending, v.run], [null, null, 4, false]);
+    assert.deepEqual([v.tracer, v.info, v.pending, v.run], [null, null, 5, false]);
     assert.deepEqual((await panel(page)).slice(4), ["Track_time: 0 h 0 m 0 s / 0 h 1 m 30 s",
       "Track_Distance: 0 Km 0 M / 0 Km 900 M", "Track points: 1/10"]);
     assert.deepEqual(await page.evaluate(() => window.__maps.calls.at(-1)), ["panTo", 25, 121.5]);
@@ -278,7 +283,7 @@ describe("photo-track page", () => {
     const { page, errors } = await open(pageUrl("PT_items"));
     const v = await step(page, 3000);
     assert.deepEqual([v.lines, v.tracer], [[], null]);
-    assert.deepEqual(v.icons, { "PT_Photo0.jpg": ["I0"], "PT_Photo1.jpg": ["I1"], "movies.png": ["I2", "I3"] });
+    assert.deepEqual(v.icons, { "PT_Photo0.jpg": ["I0", "I4"], "PT_Photo1.jpg": ["I1"], "movies.png": ["I2", "I3"] });
     assert.deepEqual(await page.evaluate(() => [window.__maps.map.controls[1].length, window.__maps.map.controls[7].length,
       typeof nowPushTrack, PhotoMark.length]), [0, 0, "undefined", 0]);
     const info = await page.evaluate(() => {
@@ -317,7 +322,7 @@ describe("photo-track page", () => {
   test("opened from disk, the page works from its inline copy", async () => {
     const { page, errors } = await open(`file://${outDir}/PT_track.html`);
     let v = await view(page);
-    assert.deepEqual([v.lines.map((l) => l.points), v.tracer, v.pending], [[10], "P0", 4]);
+    assert.deepEqual([v.lines.map((l) => l.points), v.tracer, v.pending], [[10], "P0", 5]);
     v = await step(page, 1500);
     assert.deepEqual([v.tracer, v.info.at], ["P3", "I0"]);
     assert.equal(await page.$eval("#PageMessage", (e) => e.style.display), "none");
