@@ -60,7 +60,8 @@ before(async () => {
   base = `http://127.0.0.1:${server.address().port}`;
   outDir = fs.mkdtempSync(path.join(os.tmpdir(), "krv-phototrack-"));
   execFileSync(makePages, [outDir, "--script-url", `${base}/maps/api/js`, "--icon-base", `${base}/icons`, "--language", "1"]);
-  if (iconDir) for (const name of ["PT_Photo0.jpg", "PT_Photo1.jpg"]) fs.copyFileSync(path.join(iconDir, "img", "camera.png"), path.join(outDir, name));
+  const camera = path.join(iconDir, "img", "camera.png");
+  if (iconDir && fs.existsSync(camera)) for (const name of ["PT_Photo0.jpg", "PT_Photo1.jpg"]) fs.copyFileSync(camera, path.join(outDir, name));
   profile = fs.mkdtempSync(path.join(os.tmpdir(), "krv-chromium-"));
   context = await chromium.launchPersistentContext(profile, {
     executablePath: chromiumPath,
