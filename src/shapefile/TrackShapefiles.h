@@ -1,0 +1,59 @@
+// The shapefile tool's Transfer: one LOG section (.tap file) to a zipped Point shapefile (all,
+// push or shake-on points, one record each) or PolyLine shapefile (one line, one summary row),
+// in the output folder g_strOutputDir. Core only: the window reads its fields, calls
+// TransferShapefile and shows the outcome's message; so the checks and texts live here.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "convert/TrackRows.h"
+
+enum ShapefilePointKind : int { SHP_POINTS_ALL = 0, SHP_POINTS_PUSH = 1, SHP_POINTS_SHAKE = 2 };
+
+constexpr int SHP_WRITE_OK = 0;
+constexpr int SHP_WRITE_FAILED = 4;
+
+// Archive name of an export, after the first row's local date and time.
+std::string PointShapefileArchiveName(const TrackRow& first, int kind);
+std::string PolyLineShapefileArchiveName(const TrackRow& first);
+
+// "Point.shp/.shx/.dbf" in the output folder, zipped into SH_POINT_ALL_/PUSH_/SHAKE_<stamp>.zip.
+// Every row goes into the box and into speed and heading; only rows of the kind are written.
+// SHP_WRITE_OK, or SHP_WRITE_FAILED when a part cannot be created or written, the archive fails,
+// or there is no row (no archive then, and no part file left).
+int WritePointShapefile(const std::vector<TrackRow>& rows, int kind);
+// "PolyLine.*" zipped into SH_POLYLINE_<stamp>.zip: one line through every row, one summary row.
+int WritePolyLineShapefile(const std::vector<TrackRow>& rows);
+
+enum ShapefileTransferResult : int {
+  SHP_TRANSFER_OK = 0,
+  SHP_TRANSFER_READ_FAILED = 1,
+  SHP_TRANSFER_TOO_FEW_POINTS = 2,
+  SHP_TRANSFER_NO_POINTS = 3,
+  SHP_TRANSFER_WRITE_FAILED = SHP_WRITE_FAILED,
+};
+
+// What the window's controls hold when "Transfer" is pressed.
+struct ShapefileTransferRequest {
+  std::string sectionName;      // text of the section combo: a .tap name in the output folder
+  std::string pointCountText;   // "Total points", "Push points", "Shake on points" fields
+  std::string pushCountText;
+  std::string shakeCountText;
+  int shapeType = -1;           // type combo index: 0 PolyLine, 1 Point, -1 none selected
+  int pointKind = -1;           // checked radio button: 0 all, 1 push, 2 shake-on, -1 none
+};
+
+struct ShapefileTransferOutcome {
+  int result = SHP_TRANSFER_OK;
+  std::string message;          // shown with caption "Error" and the error icon; "" on success
+  int listKind = 0;             // archive list to refresh on success: 1 line, 21/22/23 points
+  bool selectPolyLine = false;  // no type was selected: select "1. PolyLine", hide the radios
+  std::string archivePath;      // the archive written
+};
+
+// The checks and the export. `status` (may be empty) gets the status-line text before the
+// writer runs and "" after it.
+ShapefileTransferOutcome TransferShapefile(const ShapefileTransferRequest& request,
+                                           const std::function<void(const std::string&)>& status);
