@@ -62,7 +62,7 @@ TEST_F(DeviceSettingTab, NameAndInformationAreStoredUpTo19Characters) {
       {IDC_DEVICE_INFO, IDC_CHANGE_DEVICE_INFO, 24, "The Device Information length too long, max 19 chars."},
   };
   for (const auto& f : fields) {
-    for (const std::string text : {std::string(19, 'N'), std::string(), std::string("My logger")}) {
+    for (const std::string& text : {std::string(19, 'N'), std::string(), std::string("My logger")}) {
       Type(f.edit, QString::fromStdString(text));
       ExpectSuccess("Setting OK.");
       Press(f.button);

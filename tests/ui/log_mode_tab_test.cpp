@@ -104,9 +104,15 @@ TEST_F(LogModeTab, DeviceModesShowTheirFixedValuesAndStoreOnlyTheType) {
   };
   for (const auto& c : cases) {
     Choose(IDC_LOG_TYPE, c.type);
-    if (c.time) EXPECT_EQ(Text(IDC_TIME_INTERVAL), c.time);
-    if (c.distance) EXPECT_EQ(Text(IDC_DISTANCE_INTERVAL), c.distance);
-    if (c.heading) EXPECT_EQ(Text(IDC_HEADING), c.heading);
+    if (c.time) {
+      EXPECT_EQ(Text(IDC_TIME_INTERVAL), c.time);
+    }
+    if (c.distance) {
+      EXPECT_EQ(Text(IDC_DISTANCE_INTERVAL), c.distance);
+    }
+    if (c.heading) {
+      EXPECT_EQ(Text(IDC_HEADING), c.heading);
+    }
     EXPECT_EQ(Text(IDC_SPEED_HIGHEST), c.highest);
     EXPECT_EQ(Text(IDC_SPEED_LOWEST), c.lowest);
     EXPECT_TRUE(Checked(c.radio));
