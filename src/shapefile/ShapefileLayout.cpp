@@ -24,7 +24,9 @@ void AppendLe32(std::string& out, uint32_t v) {
   out.append(b, 4);
 }
 
-void AppendBe32(std::string& out, int32_t v) { AppendLe32(out, SwapBytes32(static_cast<uint32_t>(v))); }
+void AppendBe32(std::string& out, int32_t v) {
+  AppendLe32(out, SwapBytes32(static_cast<uint32_t>(v)));
+}
 
 void AppendLe16(std::string& out, uint16_t v) {
   out.push_back(static_cast<char>(v));
@@ -64,10 +66,18 @@ void ShapeBox::Add(double lat, double lon) {
   GrowBoundingBox(maxLat, maxLon, minLat, minLon, lat, lon);
 }
 
-int32_t PointShpWords(uint64_t records) { return WordsOrFail(50, 14, records); }
-int32_t PointShxWords(uint64_t records) { return WordsOrFail(50, 4, records); }
-int32_t PolyLineShpWords(uint64_t points) { return WordsOrFail(78, 8, points); }
-int32_t PolyLineContentWords(uint64_t points) { return WordsOrFail(24, 8, points); }
+int32_t PointShpWords(uint64_t records) {
+  return WordsOrFail(50, 14, records);
+}
+int32_t PointShxWords(uint64_t records) {
+  return WordsOrFail(50, 4, records);
+}
+int32_t PolyLineShpWords(uint64_t points) {
+  return WordsOrFail(78, 8, points);
+}
+int32_t PolyLineContentWords(uint64_t points) {
+  return WordsOrFail(24, 8, points);
+}
 
 void AppendShpMainHeader(std::string& out, int32_t fileWords, int32_t shapeType, const ShapeBox& box) {
   AppendBe32(out, 9994);
@@ -148,7 +158,9 @@ void DbfTable::Set(size_t field, std::string_view value) {
   std::memset(at + n, 0, m_fields[field].length - n);
 }
 
-ShapefileParts::~ShapefileParts() { Discard(); }
+ShapefileParts::~ShapefileParts() {
+  Discard();
+}
 
 bool ShapefileParts::Open(const std::string& folder, const std::string& base) {
   Discard();
@@ -168,7 +180,8 @@ bool ShapefileParts::Finish(const std::string& archivePath) {
   if (ok) {
     ZipWriter zip;
     ok = zip.Create(archivePath);
-    for (int i = 0; i < 3 && ok; ++i) ok = zip.AddFile(m_folder + m_base + kPartExtensions[i], m_base + kPartExtensions[i]);
+    for (int i = 0; i < 3 && ok; ++i)
+      ok = zip.AddFile(m_folder + m_base + kPartExtensions[i], m_base + kPartExtensions[i]);
     ok = zip.Close() && ok;
   }
   Discard();

@@ -20,9 +20,12 @@ const char* const kPointArchivePrefix[3] = {"SH_POINT_ALL_", "SH_POINT_PUSH_", "
 
 bool IsSelected(const TrackRow& r, int kind) {
   switch (kind) {
-    case SHP_POINTS_PUSH: return r.push;
-    case SHP_POINTS_SHAKE: return r.shake;
-    default: return true;
+    case SHP_POINTS_PUSH:
+      return r.push;
+    case SHP_POINTS_SHAKE:
+      return r.shake;
+    default:
+      return true;
   }
 }
 
@@ -150,8 +153,7 @@ int WritePoints(const std::vector<TrackRow>& rows, int kind) {
   parts.shp.Write(shp);
   parts.shx.Write(shx);
   parts.dbf.Write(dbf);
-  return parts.Finish(g_strOutputDir + PointShapefileArchiveName(rows.front(), kind)) ? SHP_WRITE_OK
-                                                                                       : SHP_WRITE_FAILED;
+  return parts.Finish(g_strOutputDir + PointShapefileArchiveName(rows.front(), kind)) ? SHP_WRITE_OK : SHP_WRITE_FAILED;
 }
 
 int WritePolyLine(const std::vector<TrackRow>& rows) {
@@ -249,7 +251,9 @@ std::string PointShapefileArchiveName(const TrackRow& first, int kind) {
   return kPointArchivePrefix[kind] + first.Stamp() + ".zip";
 }
 
-std::string PolyLineShapefileArchiveName(const TrackRow& first) { return "SH_POLYLINE_" + first.Stamp() + ".zip"; }
+std::string PolyLineShapefileArchiveName(const TrackRow& first) {
+  return "SH_POLYLINE_" + first.Stamp() + ".zip";
+}
 
 int WritePointShapefile(const std::vector<TrackRow>& rows, int kind) {
   return Guarded([&] { return WritePoints(rows, kind); });

@@ -37,12 +37,12 @@ enum ShapefileTransferResult : int {
 
 // What the window's controls hold when "Transfer" is pressed.
 struct ShapefileTransferRequest {
-  std::string sectionName;      // text of the section combo: a .tap name in the output folder
-  std::string pointCountText;   // "Total points", "Push points", "Shake on points" fields
+  std::string sectionName;     // text of the section combo: a .tap name in the output folder
+  std::string pointCountText;  // "Total points", "Push points", "Shake on points" fields
   std::string pushCountText;
   std::string shakeCountText;
-  int shapeType = -1;           // type combo index: 0 PolyLine, 1 Point, -1 none selected
-  int pointKind = -1;           // checked radio button: 0 all, 1 push, 2 shake-on, -1 none
+  int shapeType = -1;  // type combo index: 0 PolyLine, 1 Point, -1 none selected
+  int pointKind = -1;  // checked radio button: 0 all, 1 push, 2 shake-on, -1 none
 };
 
 struct ShapefileTransferOutcome {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "ShapefileFixture.h"
 #include "common/Settings.h"
 #include "shapefile/ShapefileLayout.h"
 #include "shapefile/TapTrackReader.h"
 #include "shapefile/TrackShapefiles.h"
-#include "ShapefileFixture.h"
 
 namespace {
 using namespace shptest;
@@ -82,9 +82,9 @@ TEST_F(TrackShapefileTest, AllPointsArchiveIsReadByOgrWithTheFieldsAndExtent) {
   const std::string so = Ogr(o.archivePath, true);
   EXPECT_NE(so.find("Geometry: Point"), std::string::npos) << so;
   EXPECT_NE(so.find("Feature Count: 3"), std::string::npos) << so;
-  for (const char* field : {"Desc.: String (31.0)", "Longitude: Real (13.7)", "Latitude: Real (13.7)",
-                            "Alti.(m): Integer (6.0)", "Spd.(KMH): Real (8.2)", "Heading: Integer (4.0)",
-                            "Time: String (20.0)", "Zone: String (7.0)"})
+  for (const char* field :
+       {"Desc.: String (31.0)", "Longitude: Real (13.7)", "Latitude: Real (13.7)", "Alti.(m): Integer (6.0)",
+        "Spd.(KMH): Real (8.2)", "Heading: Integer (4.0)", "Time: String (20.0)", "Zone: String (7.0)"})
     EXPECT_NE(so.find(field), std::string::npos) << field << "\n" << so;
   EXPECT_NE(so.find("Extent: (121.563722, 25.032722) - (121.566278, 25.036278)"), std::string::npos) << so;
 
@@ -286,17 +286,26 @@ TEST_F(TrackShapefileTest, PolyLineOfTwoPointsHasTheDocumentedLayoutAndSummary) 
   EXPECT_EQ(Le16(p.dbf, 8), 417);
   EXPECT_EQ(Le16(p.dbf, 10), 173);
   EXPECT_EQ(p.dbf.size(), 417u + 173);
-  const std::vector<std::string> want = {"",           "00000002",    "14.994",      "001_02:03:04",
-                                         "121.5000000", "25.0000000", "121.6000000", "25.1000000",
-                                         "0.58",        "2024_03_01 10:00:00", "2024_03_02 12:03:04", "+08:00"};
+  const std::vector<std::string> want = {"",
+                                         "00000002",
+                                         "14.994",
+                                         "001_02:03:04",
+                                         "121.5000000",
+                                         "25.0000000",
+                                         "121.6000000",
+                                         "25.1000000",
+                                         "0.58",
+                                         "2024_03_01 10:00:00",
+                                         "2024_03_02 12:03:04",
+                                         "+08:00"};
   for (int f = 0; f < 12; ++f) EXPECT_EQ(DbfValue(p.dbf, 0, f), want[f]) << "field " << f;
 
   const std::string so = Ogr(o.archivePath, true);
   EXPECT_NE(so.find("Geometry: Line String"), std::string::npos) << so;
   EXPECT_NE(so.find("Feature Count: 1"), std::string::npos) << so;
-  for (const char* field : {"Points: Integer (9.0)", "Dis.(Km): Real (12.3)", "Time: String (13.0)",
-                            "1st Lon.: Real (13.7)", "last Lat.: Real (13.7)", "AVG (KMH): Real (8.2)",
-                            "Start Time: String (20.0)", "End Time: String (20.0)"})
+  for (const char* field :
+       {"Points: Integer (9.0)", "Dis.(Km): Real (12.3)", "Time: String (13.0)", "1st Lon.: Real (13.7)",
+        "last Lat.: Real (13.7)", "AVG (KMH): Real (8.2)", "Start Time: String (20.0)", "End Time: String (20.0)"})
     EXPECT_NE(so.find(field), std::string::npos) << field << "\n" << so;
   const std::string all = Ogr(o.archivePath, false);
   EXPECT_NE(all.find("LINESTRING (121.5 25.0,121.6 25.1)"), std::string::npos) << all;
