@@ -389,6 +389,38 @@ TEST_F(TrackShapefileTest, FailedPartGivesTheFailureAndNoArchive) {
   EXPECT_FALSE(fs::exists(tmp / "PolyLine.dbf"));
 }
 
+// Sections long enough that every part is written in several pieces.
+TEST_F(TrackShapefileTest, LongSectionsStayWholeAcrossWriteChunks) {
+  std::vector<TesRecord> recs;
+  const int n = 70000;
+  for (int i = 0; i < n; ++i)
+    recs.push_back(Rec(2024, 3, 1, 2, i / 3600 % 60, i % 60, 24.0 + i * 1e-5, 121.0 + (i % 1000) * 1e-5, i % 500,
+                       i % 7 == 3 ? kPush : 0));
+  const ShapefileTransferOutcome o = Transfer(recs, 1, SHP_POINTS_ALL);
+  ASSERT_EQ(o.result, SHP_TRANSFER_OK) << o.message;
+  const Parts p = ReadParts(o.archivePath, "Point");
+  ASSERT_EQ(p.shp.size(), 100u + 28u * n);
+  ASSERT_EQ(p.shx.size(), 100u + 8u * n);
+  ASSERT_EQ(p.dbf.size(), 289u + 103u * n);
+  for (int k = 0; k < n; ++k) {
+    ASSERT_EQ(Be32(p.shx, 100 + 8 * static_cast<size_t>(k)), 50 + 14 * k) << k;
+    ASSERT_EQ(Be32(p.shp, 100 + 28 * static_cast<size_t>(k)), k + 1) << k;
+    ASSERT_EQ(p.dbf[289 + 103 * static_cast<size_t>(k)], ' ') << k;
+  }
+  EXPECT_EQ(DbfValue(p.dbf, n - 1, 2), "24.6999900");
+  EXPECT_NE(Ogr(o.archivePath, true).find("Feature Count: 70000"), std::string::npos);
+
+  const ShapefileTransferOutcome line = Transfer(recs, 0, -1);
+  ASSERT_EQ(line.result, SHP_TRANSFER_OK) << line.message;
+  const Parts l = ReadParts(line.archivePath, "PolyLine");
+  ASSERT_EQ(l.shp.size(), 156u + 16u * n);
+  EXPECT_DOUBLE_EQ(F64(l.shp, 156 + 16 * static_cast<size_t>(n - 1) + 8), 24.69999);
+  EXPECT_EQ(DbfValue(l.dbf, 0, 1), "00070000");
+  const std::string so = Ogr(line.archivePath, true);
+  EXPECT_NE(so.find("Feature Count: 1"), std::string::npos) << so;
+  EXPECT_NE(so.find("Extent: (120.999722, 23.999722) - (121.010268, 24.700268)"), std::string::npos) << so;
+}
+
 TEST_F(TrackShapefileTest, TapReaderDecodesLocalTimesAndFlagsAndKeepsRowsOfAShortFile) {
   const std::vector<TesRecord> recs = {Rec(2024, 12, 31, 20, 0, 0, 1.0, 2.0, 3, kPush | TES_FLAG_NEW_TRACK),
                                        Rec(2024, 12, 31, 20, 0, 1, 1.5, 2.5, -4, TES_FLAG_NEW_TRACK | kShake)};
