@@ -1,5 +1,7 @@
 #include "platform/ZipWriter.h"
 
+#include "platform/AtomicFile.h"
+
 #include <sys/stat.h>
 #include <zip.h>
 #include <zlib.h>
@@ -70,7 +72,15 @@ bool ZipWriter::Create(const std::string& archivePath) {
   if (m_zip) Close();
   m_failed = false;
   m_path = archivePath;
-  m_zip = zipOpen64(archivePath.c_str(), APPEND_STATUS_CREATE);
+  // Built beside the target and renamed over it when whole, so a failed export never takes
+  // away the archive an earlier one left.
+  struct stat st {};
+  if (stat(archivePath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    m_failed = true;  // never put an archive in place of a folder
+    return false;
+  }
+  m_tempPath = MakeTempPathBeside(archivePath);
+  m_zip = m_tempPath.empty() ? nullptr : zipOpen64(m_tempPath.c_str(), APPEND_STATUS_CREATE);
   if (!m_zip) m_failed = true;
   return m_zip != nullptr;
 }
@@ -119,6 +129,7 @@ bool ZipWriter::Close() {
   if (!m_zip) return !m_failed;
   if (zipClose(m_zip, nullptr) != ZIP_OK) m_failed = true;
   m_zip = nullptr;
-  if (m_failed) std::remove(m_path.c_str());
+  if (!m_failed && !ReplaceWithTempFile(m_tempPath, m_path)) m_failed = true;
+  if (m_failed) std::remove(m_tempPath.c_str());
   return !m_failed;
 }

@@ -23,7 +23,7 @@ class ZipWriter {
   // already-compressed suffix. The entry's time is the file's modification time.
   bool AddFile(const std::string& filePath, const std::string& nameInArchive);
   // Writes the central directory and closes. True only when Create, every AddFile and the close
-  // succeeded; otherwise the archive file is deleted.
+  // succeeded; otherwise nothing is left and an archive already at the path stays as it was.
   bool Close();
   bool IsOpen() const { return m_zip != nullptr; }
   bool Failed() const { return m_failed; }
@@ -32,6 +32,7 @@ class ZipWriter {
   void* m_zip = nullptr;  // zipFile
   bool m_failed = false;
   std::string m_path;
+  std::string m_tempPath;
 };
 
 // True for names whose suffix marks data that is already compressed (.jpg, .png, .zip, ...);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 
 namespace {
 namespace fs = std::filesystem;
+using krvtest::ListFiles;
 using krvtest::ReadFile;
 using krvtest::RunTool;
 using krvtest::WriteFile;
@@ -116,17 +118,31 @@ TEST_F(ZipWriterTest, AnArchiveThatCannotBeCreatedFailsEveryStep) {
   EXPECT_FALSE(zip.Create((tmp / "no" / "such" / "dir.zip").string()));
 }
 
-// A full disk: the archive opens, but its bytes never land.
-TEST_F(ZipWriterTest, AFullDiskMakesCloseFail) {
+// A full disk: the archive opens, but its bytes never land; an archive an earlier export left
+// under the same name stays as it was.
+TEST_F(ZipWriterTest, AFullDiskMakesCloseFailAndKeepsTheEarlierArchive) {
+  std::mt19937 random(7);  // bytes that do not compress, so the archive outgrows the limit
   std::string big(3 << 20, '\0');
-  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 2654435761u) >> 13);
+  for (char& c : big) c = static_cast<char>(random());
   WriteFile(tmp / "big.bin", big);
-  const fs::path archive = tmp / "full.zip";
-  fs::create_symlink("/dev/full", archive);
-  ZipWriter zip;
-  ASSERT_TRUE(zip.Create(archive.string()));
-  zip.AddFile((tmp / "big.bin").string(), "big.bin");
-  EXPECT_FALSE(zip.Close());
+  WriteFile(tmp / "a.txt", "earlier");
+  const std::string archive = (tmp / "full.zip").string();
+  {
+    ZipWriter zip;
+    ASSERT_TRUE(zip.Create(archive));
+    ASSERT_TRUE(zip.AddFile((tmp / "a.txt").string(), "a.txt"));
+    ASSERT_TRUE(zip.Close());
+  }
+  const std::string earlier = ReadFile(archive);
+  {
+    krvtest::FileSizeLimit limit(1 << 20);
+    ZipWriter zip;
+    ASSERT_TRUE(zip.Create(archive));
+    zip.AddFile((tmp / "big.bin").string(), "big.bin");
+    EXPECT_FALSE(zip.Close());
+  }
+  EXPECT_EQ(ReadFile(archive), earlier);
+  EXPECT_EQ(ListFiles(tmp.path()).size(), 3u) << "no temporary file is left";
 }
 
 TEST(ZipNames, AlreadyCompressedSuffixesAreStored) {

@@ -15,25 +15,7 @@ using krvtest::ListFiles;
 using krvtest::ReadFile;
 using krvtest::WriteFile;
 
-// Limits the size of files this process may write (a full disk, even for root), restored after.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &m_old);
-    m_oldHandler = signal(SIGXFSZ, SIG_IGN);
-    rlimit lim = m_old;
-    lim.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lim);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &m_old);
-    signal(SIGXFSZ, m_oldHandler);
-  }
-
- private:
-  rlimit m_old{};
-  sighandler_t m_oldHandler;
-};
+using krvtest::FileSizeLimit;
 
 TEST(AtomicFile, ReplacesTheWholeFileAndKeepsItsMode) {
   krvtest::TempDir dir;

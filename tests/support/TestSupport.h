@@ -3,6 +3,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <filesystem>
 #include <string>
@@ -59,5 +61,27 @@ std::string SchemaDir();
 TesRecord Rec(int year, int month, int day, int hour, int minute, int second, double lat, double lon,
               int alt = 0, uint16_t flags = 0);
 void WriteLog(const fs::path& p, const std::vector<TesRecord>& records);
+
+// Limits the size of files this process may write (a full disk, even for root), restored after.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &m_old);
+    m_oldHandler = signal(SIGXFSZ, SIG_IGN);
+    rlimit lim = m_old;
+    lim.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lim);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &m_old);
+    signal(SIGXFSZ, m_oldHandler);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit m_old{};
+  sighandler_t m_oldHandler;
+};
 
 }  // namespace krvtest
