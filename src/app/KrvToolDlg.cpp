@@ -13,7 +13,9 @@
 #include <QTabWidget>
 
 #include "app/UiGlobals.h"
+#include "app/UiTextQt.h"
 #include "common/UiText.h"
+#include "common/UiTextMain.h"
 
 namespace {
 
@@ -149,6 +151,7 @@ void CKrvToolDlg::BuildLogManageTab(QWidget* page) {
   connect(list, &QListWidget::customContextMenuRequested, this,
           [this, list](const QPoint& pos) { OnNMRclickLogList(list->viewport()->mapToGlobal(pos)); });
   connect(list, &QListWidget::itemSelectionChanged, this, [this] { OnLvnItemchangedLogList(); });
+  connect(list, &QListWidget::itemDoubleClicked, this, [this] { OnNMDblclkLogList(); });
   list->installEventFilter(this);
 }
 
@@ -185,6 +188,21 @@ bool CKrvToolDlg::OnCommand(int id) {
     case ID_LOG_COPY_FROM:
       OnCommandCopyLogFrom();
       return true;
+    case ID_LANG_ENGLISH:
+      OnCommandLanguageEn();
+      return true;
+    case ID_LANG_ZH_TW:
+      OnCommandLanguageZhTw();
+      return true;
+    case ID_LANG_ZH_CN:
+      OnCommandLanguageZhCn();
+      return true;
+    case ID_LANG_GERMAN:
+      OnCommandLanguageDe();
+      return true;
+    case ID_LANG_JAPANESE:
+      OnCommandLanguageJa();
+      return true;
     default:
       return OnTransferCommand(id);
   }
@@ -200,22 +218,20 @@ bool CKrvToolDlg::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CKrvToolDlg::ApplyTexts() {
-  // English for now; the text table's slots replace these literals.
-  for (int i = 0; i < 6; ++i) m_tabs->setTabText(i, kTabTexts[i]);
-  Ctl<QGroupBox>(IDC_LOG_GROUP)->setTitle("[ LOG Data Manage ]");
-  Ctl<QLabel>(IDC_LOG_LIST_LABEL)->setText("LOG Data List:");
-  Ctl<QPushButton>(IDC_CLEAR_ALL_LOG)->setText("Clear All LOG DATA");
-  Ctl<QPushButton>(IDC_COPY_ALL_LOG)->setText("Copy All LOG DATA to PC");
-  Ctl<QPushButton>(IDC_ADD_LOG)->setText("Copy LOG DATA from PC");
+  // Before the first device access the slots are empty: the built-in English stays then.
+  auto text = [](const char* slot, const char* builtIn) { return UiText(slot && *slot ? slot : builtIn); };
+  const char* tabSlots[6] = {g_txtTabLogManage, g_txtTabTransfer,    g_txtTabDeviceSetting,
+                             g_txtTabLogMode,   g_txtTabGpsBehavior, g_txtTabGpsParameters};
+  for (int i = 0; i < 6; ++i) m_tabs->setTabText(i, text(tabSlots[i], kTabTexts[i]));
+  Ctl<QGroupBox>(IDC_LOG_GROUP)->setTitle(text(g_txtLogManageGroup, "[ LOG Data Manage ]"));
+  Ctl<QLabel>(IDC_LOG_LIST_LABEL)->setText(text(g_txtLogListLabel, "LOG Data List:"));
+  Ctl<QPushButton>(IDC_CLEAR_ALL_LOG)->setText(text(g_txtClearAllLog, "Clear All LOG DATA"));
+  Ctl<QPushButton>(IDC_COPY_ALL_LOG)->setText(text(g_txtCopyAllLog, "Copy All LOG DATA to PC"));
+  Ctl<QPushButton>(IDC_ADD_LOG)->setText(text(g_txtAddLog, "Copy LOG DATA from PC"));
   ApplyTransferTexts();
   ApplyDeviceSettingTexts();
   ApplyLogModeTexts();
   ApplyGpsTexts();
-}
-
-void CKrvToolDlg::ApplyLanguage(int language) {
-  LoadMainTexts(language);  // the settings tabs read the slots
-  ApplyTexts();
 }
 
 void CKrvToolDlg::OnTcnSelchangeTabs() {

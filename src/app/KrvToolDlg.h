@@ -130,6 +130,8 @@ class CKrvToolDlg : public CTrayIconDialog {
   void OnNMRclickLogList(const QPoint& globalPos);
   void OnLvnKeydownLogList(int key);
   void OnLvnItemchangedLogList() {}
+  // Track information of every selected row (the last one stays shown), with address requests.
+  void OnNMDblclkLogList();
   // Popup menu 170 "popLOGList" (a new one per right click); each action's data is its command id.
   QMenu* BuildLogListMenu(QWidget* parent);
 
@@ -142,7 +144,14 @@ class CKrvToolDlg : public CTrayIconDialog {
 
   // ---- seams for the later tabs ----
   void ApplyTexts();                 // every text of the window (language switching plugs in here)
-  void ApplyLanguage(int language);  // loads the texts of a language, then ApplyTexts
+  void ApplyLanguage(int language);  // loads the texts of a language, relabels every window
+  // The Language menu: checks its item, applies the language and stores it in SYS.BIN.
+  void OnCommandLanguage(int language);
+  void OnCommandLanguageEn() { OnCommandLanguage(0); }
+  void OnCommandLanguageZhTw() { OnCommandLanguage(1); }
+  void OnCommandLanguageZhCn() { OnCommandLanguage(2); }
+  void OnCommandLanguageDe() { OnCommandLanguage(3); }
+  void OnCommandLanguageJa() { OnCommandLanguage(4); }
   void FillDeviceSettingTab();       // device name and info, shake mode, power-off times, enabling
   void FillUnitsAndZone();           // units combo 1201 and zone combo 1089 from SysParams
   void FillLogModePreset(int type);  // LOG type 0..3 on the LOG Mode tab; other values nothing

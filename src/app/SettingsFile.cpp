@@ -24,6 +24,7 @@ const Entry kEntries[] = {
     {"GoogleEarthDownloadUrl", kDefaultGoogleEarthDownloadUrl, &g_strGoogleEarthDownloadUrl},
     {"VoyalumaInstallDir", "", &g_strVoyalumaInstallDir},  // "" = the desktop application is not installed
     {"VoyalumaDbDir", "", &g_strVoyalumaDbDir},
+    {"GeocodeServiceUrl", "", &g_strGeocodeServiceUrl},  // "" = no address lookup
 };
 
 // QSettings reads an unquoted value with commas as a list; the settings are plain strings.

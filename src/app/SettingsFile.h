@@ -12,6 +12,7 @@ inline constexpr const char* kDefaultGoogleEarthDownloadUrl = "https://www.googl
 
 std::string SettingsFilePath();
 // Fills g_strGoogleMapsScriptUrl, g_strGoogleMapsApiKey, g_strVirtualEarthScriptUrl,
-// g_strIconBaseUrl, g_strCodePage, g_strVoyalumaInstallDir and g_strVoyalumaDbDir. False when the
-// file could be neither read nor created (the defaults are in force then).
+// g_strIconBaseUrl, g_strCodePage, g_strVoyalumaInstallDir, g_strVoyalumaDbDir and
+// g_strGeocodeServiceUrl. False when the file could be neither read nor created (the defaults are
+// in force then).
 bool LoadSettingsFile();

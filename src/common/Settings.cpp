@@ -43,6 +43,7 @@ std::string g_strMakerWebUrl;
 std::string g_strGoogleEarthDownloadUrl;
 std::string g_strVoyalumaInstallDir;
 std::string g_strVoyalumaDbDir;
+std::string g_strGeocodeServiceUrl;
 
 namespace {
 std::vector<GlobalsResetFn>& Resets() {
@@ -95,5 +96,6 @@ void ResetGlobals() {
   g_strGoogleEarthDownloadUrl.clear();
   g_strVoyalumaInstallDir.clear();
   g_strVoyalumaDbDir.clear();
+  g_strGeocodeServiceUrl.clear();
   for (GlobalsResetFn fn : Resets()) fn();
 }

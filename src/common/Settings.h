@@ -50,6 +50,8 @@ extern std::string g_strGoogleEarthDownloadUrl;  // offered when no program open
 // "" = not installed. TK2 files are copied into their TK2 sub-folders.
 extern std::string g_strVoyalumaInstallDir;
 extern std::string g_strVoyalumaDbDir;
+// Reverse-geocoding service of the track information (scheme and host, e.g. "https://host"); "" = off.
+extern std::string g_strGeocodeServiceUrl;
 
 // Resets every core global to its start value. Tests call it between cases; a reset hook lets
 // each subsystem that owns globals register its own reset (see RegisterGlobalsReset).

@@ -1,0 +1,276 @@
+#include "app/TrackInfoDlg.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPushButton>
+#include <QStringDecoder>
+#include <QUrl>
+#include <cmath>
+#include <cstdio>
+
+#include "app/KrvToolDlg.h"
+#include "app/UiGlobals.h"
+#include "app/UiTextQt.h"
+#include "common/Format.h"
+#include "common/Settings.h"
+#include "common/UiTextMain.h"
+#include "convert/ConvertCommon.h"
+#include "device/LogStore.h"
+#include "device/TesRecord.h"
+#include "platform/Notifier.h"
+
+namespace {
+
+constexpr int kCaptionIds[] = {IDC_INFO_TRACK_LABEL,  IDC_INFO_START_LABEL,     IDC_INFO_STOP_LABEL,
+                               IDC_INFO_POINTS_LABEL, IDC_INFO_START_POS_LABEL, IDC_INFO_STOP_POS_LABEL};
+constexpr int kValueIds[] = {IDC_INFO_TRACK,  IDC_INFO_START,     IDC_INFO_STOP,
+                             IDC_INFO_POINTS, IDC_INFO_START_POS, IDC_INFO_STOP_POS};
+
+void SetLabel(const KrvDialog& dlg, int id, const std::string& text) {
+  if (auto* l = dlg.Ctl<QLabel>(id)) l->setText(QString::fromStdString(text));
+}
+
+}  // namespace
+
+// ---- the window ----
+
+DLG_TRACK_INFO::DLG_TRACK_INFO(QWidget* parent) : KrvDialog(parent) {
+  setWindowTitle("Track Information");
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  setPalette(pal);
+  auto* grid = new QGridLayout(this);
+  for (int i = 0; i < 6; ++i) {
+    QLabel* caption = AddLabel(kCaptionIds[i], "");
+    caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    QLabel* value = AddLabel(kValueIds[i], "");  // plain text: addresses come from the service
+    value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    value->setMinimumWidth(320);
+    grid->addWidget(caption, i, 0);
+    grid->addWidget(value, i, 1);
+  }
+  QPushButton* close = AddButton(IDOK, "");
+  grid->addWidget(close, 6, 0, 1, 2, Qt::AlignHCenter);
+  connect(close, &QPushButton::clicked, this, [this] { OnOK(); });
+}
+
+DLG_TRACK_INFO::~DLG_TRACK_INFO() {
+  if (g_pTrackInfoDlg == this) g_pTrackInfoDlg = nullptr;
+}
+
+bool DLG_TRACK_INFO::OnInitDialog() {
+  RefreshLabels(g_nLanguage);
+  SetLabel(*this, IDC_INFO_TRACK, g_strTrackInfoName);
+  SetLabel(*this, IDC_INFO_START, g_strTrackInfoStart);
+  SetLabel(*this, IDC_INFO_STOP, g_strTrackInfoStop);
+  SetLabel(*this, IDC_INFO_POINTS, g_strTrackInfoPoints);
+  RefreshPositions();
+  return true;
+}
+
+void DLG_TRACK_INFO::RefreshLabels(int /*language*/) {
+  const char* texts[] = {g_txtInfoTrack,  g_txtInfoStartTime, g_txtInfoStopTime,
+                         g_txtInfoPoints, g_txtInfoStartPos,  g_txtInfoStopPos};
+  for (int i = 0; i < 6; ++i) Ctl<QLabel>(kCaptionIds[i])->setText(UiText(texts[i]));
+  Ctl<QPushButton>(IDOK)->setText(UiText(g_txtInfoClose));
+}
+
+void DLG_TRACK_INFO::RefreshPositions() {
+  SetLabel(*this, IDC_INFO_START_POS, g_strTrackInfoStartPos);
+  SetLabel(*this, IDC_INFO_STOP_POS, g_strTrackInfoStopPos);
+}
+
+// ---- texts ----
+
+std::string TrackInfoTimeText(int year, int month, int day, int hour, int minute, int second, double zoneHours) {
+  const double magnitude = std::fabs(zoneHours);
+  const int zoneWhole = static_cast<int>(magnitude);
+  // The epsilon keeps 5.75 h from giving 44 minutes after a decimal parse.
+  const int zoneMinutes = static_cast<int>((magnitude - zoneWhole) * 60 + 1e-6);
+  return Format("%04d_%02d_%02dT%02d:%02d:%02dZ%c%02d:%02d", year, month, day, hour, minute, second,
+                zoneHours < 0 ? '-' : '+', zoneWhole, zoneMinutes);
+}
+
+std::string TrackInfoPositionText(double latitude, double longitude) {
+  return Format("%f %c, %f %c", std::fabs(latitude), latitude < 0 ? 'S' : 'N', std::fabs(longitude),
+                longitude < 0 ? 'W' : 'E');
+}
+
+const char* GeocodeLanguageCode(int language) {
+  static const char* const kCodes[] = {"en", "zh-TW", "zh-CN", "de", "ja"};
+  return language >= 0 && language < 5 ? kCodes[language] : "en";
+}
+
+std::string GeocodeRequestUrl(const std::string& base, double latitude, double longitude, int language) {
+  if (base.empty()) return "";
+  QUrl url(QString::fromStdString(base), QUrl::StrictMode);
+  const QString scheme = url.scheme().toLower();
+  if (!url.isValid() || (scheme != "http" && scheme != "https") || url.host().isEmpty() || url.hasQuery() ||
+      url.hasFragment())
+    return "";
+  QString path = url.path();
+  while (path.endsWith('/')) path.chop(1);
+  url.setPath(path + "/maps/geo");
+  auto enc = [](const std::string& v) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdString(v)));
+  };
+  const QString query = "ll=" + enc(Format("%f,%f", latitude, longitude)) +
+                        "&output=csv&oe=utf8&sensor=false&hl=" + enc(GeocodeLanguageCode(language));
+  url.setQuery(query, QUrl::StrictMode);
+  return url.toString(QUrl::FullyEncoded).toStdString();
+}
+
+bool ParseGeocodeReply(std::string_view body, std::string* address) {
+  if (body.ends_with("\r\n"))
+    body.remove_suffix(2);
+  else if (body.ends_with('\n'))
+    body.remove_suffix(1);
+  // 200,<accuracy digit>,"<address>"
+  if (body.size() < 9 || !body.starts_with("200,") || body[4] < '0' || body[4] > '9' || body[5] != ',' ||
+      body[6] != '"' || body.back() != '"')
+    return false;
+  for (unsigned char c : body)
+    if (c < 0x20 || c == 0x7f) return false;
+  const std::string_view text = body.substr(7, body.size() - 8);
+  if (text.find('?') != std::string_view::npos) return false;
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString decoded = utf8.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+  if (utf8.hasError()) return false;
+  for (QChar c : decoded)
+    if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) return false;
+  *address = std::string(text);
+  return true;
+}
+
+// ---- geocoding client ----
+
+GeocodeClient::GeocodeClient(QObject* parent) : QObject(parent), m_net(new QNetworkAccessManager(this)) {
+  setObjectName("GeocodeClient");
+}
+
+bool GeocodeClient::Request(int which, double latitude, double longitude, int language) {
+  const std::string url = GeocodeRequestUrl(g_strGeocodeServiceUrl, latitude, longitude, language);
+  if (url.empty()) return false;
+  if (m_pending[which]) {
+    QNetworkReply* old = m_pending[which];
+    m_pending[which] = nullptr;
+    old->abort();
+  }
+  QNetworkRequest request{QUrl(QString::fromStdString(url))};
+  request.setTransferTimeout(15000);
+  QNetworkReply* reply = m_net->get(request);
+  m_pending[which] = reply;
+  connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+    if (received > kMaxReplyBytes) reply->abort();
+  });
+  connect(reply, &QNetworkReply::finished, this, [this, which, reply] { OnFinished(which, reply); });
+  return true;
+}
+
+void GeocodeClient::OnFinished(int which, QNetworkReply* reply) {
+  reply->deleteLater();
+  if (m_pending[which] != reply) return;  // replaced by a newer request
+  m_pending[which] = nullptr;
+  if (reply->error() != QNetworkReply::NoError) return;
+  const QByteArray body = reply->read(kMaxReplyBytes + 1);
+  if (body.size() > kMaxReplyBytes) return;
+  std::string address;
+  if (ParseGeocodeReply(std::string_view(body.constData(), static_cast<size_t>(body.size())), &address))
+    OnGeocodeAddress(which, address);
+}
+
+GeocodeClient* MainGeocodeClient(QObject* mainWindow) {
+  auto* client = mainWindow->findChild<GeocodeClient*>("GeocodeClient", Qt::FindDirectChildrenOnly);
+  return client ? client : new GeocodeClient(mainWindow);
+}
+
+void OnGeocodeAddress(int which, const std::string& address) {
+  if (!g_pTrackInfoDlg) return;
+  (which == 0 ? g_strTrackInfoStartPos : g_strTrackInfoStopPos) = address;
+  g_pTrackInfoDlg->RefreshPositions();
+}
+
+// ---- double click on the LOG list ----
+
+namespace {
+
+struct Position {
+  double latitude, longitude;
+  bool valid;
+};
+
+Position RecordPosition(const TesRecord& r) {
+  const double lat = r.latitude / 10000000.0, lon = r.longitude / 10000000.0;
+  return {lat, lon, lat >= -90 && lat <= 90 && lon >= -180 && lon <= 180};
+}
+
+std::string RecordTimeText(const TesRecord& r) {
+  RefreshZoneOffset();
+  int y, mo, d, h, mi, s;
+  DecodeTesTime(r.time, &y, &mo, &d, &h, &mi, &s);
+  return TrackInfoTimeText(y + 2000, mo, d, h, mi, s, g_dZoneHours);
+}
+
+bool ReadRecord(std::FILE* f, TesRecord* r) {
+  unsigned char buf[kTesRecordSize];
+  if (std::fread(buf, 1, sizeof buf, f) != sizeof buf) return false;
+  *r = ReadTesRecord(buf);
+  return true;
+}
+
+}  // namespace
+
+void CKrvToolDlg::OnNMDblclkLogList() {
+  QListWidget* list = LogList();
+  for (int i = 0; i < list->count(); ++i) {
+    if (!list->item(i)->isSelected()) continue;
+    const std::string row = list->item(i)->text().toStdString();
+    const std::filesystem::path path = LogRowPath(row);
+    g_strTrackInfoName = row;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) {
+      ShowMessage(this, "Can't access LOG data!", "NOTE", MsgIcon::Error);
+      return;
+    }
+    g_strTrackInfoPoints = Format("%ld", static_cast<long>(size / g_nTesRecordSize));
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+      ShowMessage(this, "Can't open LOG data!", "NOTE", MsgIcon::Error);
+      return;
+    }
+    auto fail = [&](const char* text) {
+      std::fclose(f);
+      ShowMessage(this, text, "NOTE", MsgIcon::Error);
+    };
+    TesRecord first, last;
+    if (!ReadRecord(f, &first)) return fail("Can't read LOG data!(1)");
+    const Position start = RecordPosition(first);
+    g_strTrackInfoStart = RecordTimeText(first);
+    if (std::fseek(f, -static_cast<long>(kTesRecordSize), SEEK_END) != 0) return fail("Can't read LOG data!(2)");
+    if (!ReadRecord(f, &last)) return fail("Can't read LOG data!(3)");
+    const Position stop = RecordPosition(last);
+    g_strTrackInfoStop = RecordTimeText(last);
+    std::fclose(f);
+
+    GeocodeClient* geocoder = MainGeocodeClient(this);
+    if (start.valid) {
+      geocoder->Request(0, start.latitude, start.longitude, g_nLanguage);
+      g_strTrackInfoStartPos = TrackInfoPositionText(start.latitude, start.longitude);
+    }
+    if (stop.valid) {
+      geocoder->Request(1, stop.latitude, stop.longitude, g_nLanguage);
+      g_strTrackInfoStopPos = TrackInfoPositionText(stop.latitude, stop.longitude);
+    }
+
+    delete g_pTrackInfoDlg;
+    g_pTrackInfoDlg = new DLG_TRACK_INFO(this);
+    g_pTrackInfoDlg->OnInitDialog();
+    g_pTrackInfoDlg->show();
+  }
+}
