@@ -31,23 +31,44 @@ const char* LanguageCjkFamily(int language) {
   }
 }
 
+namespace {
+
+// Classes the platform theme may give fonts of their own; those win over the application font,
+// so each gets the language's family as well.
+constexpr const char* kFontClasses[] = {"QMenu",          "QMenuBar",          "QMessageBox",
+                                        "QLabel",         "QTipLabel",         "QStatusBar",
+                                        "QPushButton",    "QCheckBox",         "QRadioButton",
+                                        "QToolButton",    "QAbstractItemView", "QListView",
+                                        "QHeaderView",    "QTabBar",           "QGroupBox",
+                                        "QComboMenuItem", "QComboLineEdit",    "QDockWidgetTitle",
+                                        "QSmallFont",     "QMiniFont",         "QMdiSubWindowTitleBar"};
+
+QFont WithFamily(const QFont& base, const char* cjk) {
+  if (!cjk) return base;
+  QStringList families = base.families();
+  if (families.isEmpty()) families << base.family();
+  families.removeAll(QString::fromLatin1(cjk));
+  families.prepend(QString::fromLatin1(cjk));  // first: the start family may carry CJK glyphs of its own
+  QFont font = base;
+  font.setFamilies(families);
+  return font;
+}
+
+}  // namespace
+
 void ApplyLanguageFont(int language) {
   if (!qApp) return;
-  static QFont startFont;  // the application font before the first switch
-  static bool saved = false;
-  if (!saved) {
+  // The fonts before the first switch, so English and German get them back.
+  static QFont startFont;
+  static QList<QFont> startClassFonts;
+  if (startClassFonts.isEmpty()) {
     startFont = QApplication::font();
-    saved = true;
+    for (const char* name : kFontClasses) startClassFonts << QApplication::font(name);
   }
-  QFont font = startFont;
-  if (const char* cjk = LanguageCjkFamily(language)) {
-    QStringList families = startFont.families();
-    if (families.isEmpty()) families << startFont.family();
-    families.removeAll(QString::fromLatin1(cjk));
-    families << QString::fromLatin1(cjk);
-    font.setFamilies(families);
-  }
-  QApplication::setFont(font);
+  const char* cjk = LanguageCjkFamily(language);
+  QApplication::setFont(WithFamily(startFont, cjk));
+  for (qsizetype i = 0; i < startClassFonts.size(); ++i)
+    QApplication::setFont(WithFamily(startClassFonts[i], cjk), kFontClasses[i]);
 }
 
 void CKrvToolDlg::ApplyLanguage(int language) {

@@ -9,6 +9,6 @@ extern ToolWindowLanguageFn g_pfnShapefileLanguage;  // shapefile tool
 
 // The CJK family each language is drawn with: Noto Sans CJK TC, SC, JP; nullptr for English and German.
 const char* LanguageCjkFamily(int language);
-// Sets the application font for the language: the start-up family first, then the language's CJK
-// family ahead of the system fallback. English and German get the start-up font back.
+// Sets the application font for the language: the language's CJK family first (it has Latin glyphs
+// too), then the start-up families. English and German get the start-up font back.
 void ApplyLanguageFont(int language);

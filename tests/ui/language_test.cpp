@@ -5,10 +5,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QGlyphRun>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QRawFont>
 #include <QSet>
+#include <QTabBar>
+#include <QTextLayout>
 
 #include "app/LanguageSwitch.h"
 #include "app/UiGlobals.h"
@@ -109,7 +114,20 @@ TEST_F(Language, EachCommandRelabelsTheWindowKeepsSelectionsAndStoresTheLanguage
     const QStringList families = QApplication::font().families();
     if (c.cjkFamily) {
       EXPECT_TRUE(QFontDatabase::hasFamily(c.cjkFamily)) << c.cjkFamily;
-      EXPECT_TRUE(families.contains(c.cjkFamily)) << families.join(',').toStdString();
+      // Tab, button and label texts are drawn from that family, whatever the process locale prefers.
+      QWidget* button = Ctl<QPushButton>(*dlg, IDC_CLEAR_ALL_LOG);
+      QWidget* label = Ctl<QLabel>(*dlg, IDC_LOG_LIST_LABEL);
+      for (const auto& [text, font] : {std::pair{dlg->Tabs()->tabText(0), dlg->Tabs()->tabBar()->font()},
+                                       std::pair{Ctl<QPushButton>(*dlg, IDC_CLEAR_ALL_LOG)->text(), button->font()},
+                                       std::pair{Ctl<QLabel>(*dlg, IDC_LOG_LIST_LABEL)->text(), label->font()}}) {
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        ASSERT_FALSE(runs.isEmpty());
+        for (const QGlyphRun& run : runs) EXPECT_EQ(run.rawFont().familyName(), c.cjkFamily) << text.toStdString();
+      }
     }
     for (const char* other : {"Noto Sans CJK TC", "Noto Sans CJK SC", "Noto Sans CJK JP"})
       if (!c.cjkFamily || std::string_view(other) != c.cjkFamily) EXPECT_FALSE(families.contains(other)) << other;
