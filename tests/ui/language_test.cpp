@@ -130,7 +130,9 @@ TEST_F(Language, EachCommandRelabelsTheWindowKeepsSelectionsAndStoresTheLanguage
       }
     }
     for (const char* other : {"Noto Sans CJK TC", "Noto Sans CJK SC", "Noto Sans CJK JP"})
-      if (!c.cjkFamily || std::string_view(other) != c.cjkFamily) EXPECT_FALSE(families.contains(other)) << other;
+      if (!c.cjkFamily || std::string_view(other) != c.cjkFamily) {
+        EXPECT_FALSE(families.contains(other)) << other;
+      }
   }
 }
 
@@ -181,7 +183,9 @@ TEST_F(Language, OpenToolWindowsAreMarkedAndRelabelledThroughTheirSeams) {
     EXPECT_EQ(g_bShapefileLangChanged, c.shapeOpen);
     EXPECT_EQ(g_geoCalls - geo, c.geoOpen && c.seams ? 1 : 0);
     EXPECT_EQ(g_shapeCalls - shape, c.shapeOpen && c.seams ? 1 : 0);
-    if (c.seams) EXPECT_EQ(g_lastLanguage, 2);
+    if (c.seams) {
+      EXPECT_EQ(g_lastLanguage, 2);
+    }
   }
   g_pfnGeoLanguage = g_pfnShapefileLanguage = nullptr;
   g_pGeoDlg = nullptr;

@@ -221,7 +221,9 @@ TEST_F(TrackInfo, ReplyParsing) {
     std::string address = "unchanged";
     const bool ok = ParseGeocodeReply(c.body, &address);
     EXPECT_EQ(ok, c.address != nullptr) << c.body;
-    if (c.address) EXPECT_EQ(address, c.address) << c.body;
+    if (c.address) {
+      EXPECT_EQ(address, c.address) << c.body;
+    }
   }
 }
 
