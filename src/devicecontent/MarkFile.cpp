@@ -1,0 +1,320 @@
+#include "devicecontent/MarkFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "common/Format.h"
+#include "common/Settings.h"
+#include "common/TextCodec.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileLookup.h"
+
+namespace {
+
+// UTF-8 to UTF-16 units; a broken sequence gives U+FFFD.
+std::u16string ToUtf16(std::string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    const auto c = static_cast<uint8_t>(s[i]);
+    uint32_t cp = 0xFFFD;
+    size_t len = 1;
+    if (c < 0x80) {
+      cp = c;
+    } else if ((c >> 5) == 6 || (c >> 4) == 14 || (c >> 3) == 30) {
+      len = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+      uint32_t v = c & (0x3F >> (len - 1));
+      bool ok = i + len <= s.size();
+      for (size_t k = 1; ok && k < len; ++k) {
+        const auto cc = static_cast<uint8_t>(s[i + k]);
+        if ((cc >> 6) != 2) ok = false;
+        v = (v << 6) | (cc & 0x3F);
+      }
+      if (ok) cp = v;
+      else len = 1;
+    }
+    i += len;
+    if (cp >= 0x10000 && cp <= 0x10FFFF) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp > 0xFFFF ? 0xFFFD : cp));
+    }
+  }
+  return out;
+}
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+size_t Utf8Length(std::string_view s) {
+  if (s.empty()) return 0;
+  const auto c = static_cast<uint8_t>(s[0]);
+  const size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+  return std::min(len, s.size());
+}
+
+struct Latin {
+  char16_t ch;
+  uint8_t code;
+};
+constexpr Latin kLatin[] = {{u'\u00C4', 0x8E}, {u'\u00D6', 0x99}, {u'\u00D8', 0xED},
+                            {u'\u00DC', 0x9A}, {u'\u00DF', 0xE1}, {u'\u00E4', 0x84},
+                            {u'\u00E8', 0x8A}, {u'\u00F6', 0x94}, {u'\u00FC', 0x81}};
+
+int16_t LowBits16(long long v) {
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned long long>(v) & 0xFFFF));
+}
+
+}  // namespace
+
+std::array<uint8_t, kMarkNameSize> EncodeMarkName(std::string_view utf8) {
+  std::array<uint8_t, kMarkNameSize> field{};
+  std::u16string units = ToUtf16(utf8);
+  if (units.size() > kMarkNameMaxChars) units.resize(kMarkNameMaxChars);
+  size_t n = 0;
+  auto two = [&](uint16_t code) {
+    field[n++] = static_cast<uint8_t>(code >> 8);
+    field[n++] = static_cast<uint8_t>(code);
+  };
+  for (char16_t u : units) {
+    const Latin* latin = nullptr;
+    for (const Latin& l : kLatin)
+      if (l.ch == u) latin = &l;
+    if (latin) {
+      field[n++] = latin->code;
+    } else if (u <= 0xFF) {
+      field[n++] = static_cast<uint8_t>(u);
+    } else if (u >= 0x3041 && u <= 0x3058) {
+      two(static_cast<uint16_t>(u - 26970));
+    } else if (u >= 0x3059 && u <= 0x3093) {
+      two(static_cast<uint16_t>(u - 26905));
+    } else if (u >= 0x30A1 && u <= 0x30A4) {
+      two(static_cast<uint16_t>(u - 26918));
+    } else if (u >= 0x30A5 && u <= 0x30F6) {
+      two(static_cast<uint16_t>(u - 26884));
+    } else if (u == 0x30FC) {
+      two(0xC6E3);
+    } else if (u == 0x25BC) {
+      field[n++] = 0x1F;
+    } else if (u == 0x25B2) {
+      field[n++] = 0x1E;
+    } else {
+      std::string ansi;
+      if (u < 0xD800 || u > 0xDFFF) {
+        std::string one;
+        AppendUtf8(one, u);
+        ansi = WideToAnsi(one);
+      }
+      // WideToAnsi gives "?" for what the code page lacks: fewer than two bytes either way.
+      if (ansi.size() >= 2) {
+        field[n++] = static_cast<uint8_t>(ansi[0]);
+        field[n++] = static_cast<uint8_t>(ansi[1]);
+      } else {
+        two(0xA270);
+      }
+    }
+    if (n >= kMarkNameMaxChars) break;
+  }
+  return field;
+}
+
+std::string DecodeMarkName(const uint8_t* f) {
+  std::string out;
+  size_t i = 0;
+  while (i < kMarkNameSize) {
+    const uint8_t b = f[i];
+    if (b == 0) break;
+    if (b >= 0x20 && b <= 0x80) {
+      AppendUtf8(out, b);
+      ++i;
+      continue;
+    }
+    if (b == 0x1F || b == 0x1E) {
+      AppendUtf8(out, b == 0x1F ? 0x25BC : 0x25B2);
+      ++i;
+      continue;
+    }
+    const Latin* latin = nullptr;
+    for (const Latin& l : kLatin)
+      if (l.code == b) latin = &l;
+    if (latin) {
+      AppendUtf8(out, latin->ch);
+      ++i;
+      continue;
+    }
+    // A lead byte in the last byte of the field is paired with NUL: nothing beyond is read.
+    const uint8_t next = i + 1 < kMarkNameSize ? f[i + 1] : 0;
+    i += 2;
+    const uint16_t c = static_cast<uint16_t>(b << 8 | next);
+    if (c == 0xC6E3) {
+      AppendUtf8(out, 0x30FC);
+    } else if (c >= 0xC6E7 && c <= 0xC6FE) {
+      AppendUtf8(out, static_cast<uint16_t>(c + 26970));
+    } else if (c >= 0xC740 && c <= 0xC77A) {
+      AppendUtf8(out, static_cast<uint16_t>(c + 26905));
+    } else if (c > 0xC77A && c <= 0xC77E) {
+      AppendUtf8(out, static_cast<uint16_t>(c + 26918));
+    } else if (c >= 0xC7A1 && c <= 0xC7F2) {
+      AppendUtf8(out, static_cast<uint16_t>(c + 26884));
+    } else if (c == 0xA270) {
+      break;
+    } else {
+      const char pair[2] = {static_cast<char>(b), static_cast<char>(next)};
+      const std::string text = AnsiToCString(std::string_view(pair, next ? 2 : 1));
+      if (text.empty() || text[0] == '\0') break;
+      out.append(text, 0, Utf8Length(text));
+    }
+  }
+  return out;
+}
+
+std::array<uint8_t, kMarkRecordSize> MarkRecord::Serialize() const {
+  std::array<uint8_t, kMarkRecordSize> b{};
+  std::memcpy(&b[0], &markIndex, 2);  // little-endian targets only, like the device
+  std::memcpy(&b[2], &altitude, 2);
+  std::memcpy(&b[4], &latitude, 4);
+  std::memcpy(&b[8], &longitude, 4);
+  b[12] = iconNumber;
+  std::memcpy(&b[13], name.data(), kMarkNameSize);
+  return b;
+}
+
+MarkRecord MarkRecord::Parse(const uint8_t* b) {
+  MarkRecord r;
+  std::memcpy(&r.markIndex, b, 2);
+  std::memcpy(&r.altitude, b + 2, 2);
+  std::memcpy(&r.latitude, b + 4, 4);
+  std::memcpy(&r.longitude, b + 8, 4);
+  r.iconNumber = b[12];
+  std::memcpy(r.name.data(), b + 13, kMarkNameSize);
+  return r;
+}
+
+MarkRow MarkRowFromRecord(const MarkRecord& r) {
+  MarkRow row;
+  row.icon = Format("%d", r.iconNumber);
+  row.latitude = Format("%f", static_cast<double>(r.latitude));
+  row.longitude = Format("%f", static_cast<double>(r.longitude));
+  row.altitude = Format("%d", r.altitude);
+  row.name = DecodeMarkName(r.name.data());
+  return row;
+}
+
+MarkRecord MarkRecordFromRow(const MarkRow& row, int16_t markIndex) {
+  MarkRecord r;
+  r.markIndex = markIndex;
+  r.iconNumber = static_cast<uint8_t>(static_cast<unsigned long long>(ParseInt(row.icon)) & 0xFF);
+  r.latitude = static_cast<float>(ParseDouble(row.latitude));
+  r.longitude = static_cast<float>(ParseDouble(row.longitude));
+  r.altitude = LowBits16(ParseInt(row.altitude));
+  r.name = EncodeMarkName(row.name);
+  return r;
+}
+
+std::array<uint8_t, kMarkHeaderSize>& KeptMarkHeader() {
+  static std::array<uint8_t, kMarkHeaderSize> header{};
+  return header;
+}
+
+std::string MarkFilePath() {
+  return ResolveDevicePath(g_szStartDir, {g_strDeviceDir, "SYS", "MARK.BIN"});
+}
+std::string MarkIconPath(int iconNumber) {
+  const std::string name = Format("%d.bmp", iconNumber);
+  return ResolveDevicePath(g_szStartDir, {g_strDeviceDir, "SYS", "ICON", name});
+}
+
+namespace {
+// Reads exactly `size` bytes: 1 whole, 0 the file ended first, -1 a read error.
+int ReadExactly(int fd, uint8_t* buf, size_t size) {
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd, buf + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) return 0;
+    got += static_cast<size_t>(n);
+  }
+  return 1;
+}
+}  // namespace
+
+MarkReadResult ReadMarkFile(std::vector<MarkRecord>& records) {
+  records.clear();
+  const int fd = ::open(MarkFilePath().c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return MarkReadResult::OpenFailed;
+  uint8_t header[kMarkHeaderSize];
+  if (ReadExactly(fd, header, sizeof header) != 1) {
+    ::close(fd);
+    return MarkReadResult::HeaderFailed;
+  }
+  std::memcpy(KeptMarkHeader().data(), header, sizeof header);
+  const size_t count = std::min<size_t>(header[1], kMaxMarks);
+  records.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    uint8_t rec[kMarkRecordSize];
+    const int r = ReadExactly(fd, rec, sizeof rec);
+    if (r == 0) break;
+    if (r < 0) {
+      records.clear();
+      ::close(fd);
+      return MarkReadResult::ReadFailed;
+    }
+    records.push_back(MarkRecord::Parse(rec));
+  }
+  ::close(fd);
+  return MarkReadResult::Ok;
+}
+
+MarkWriteResult WriteMarkFile(const std::vector<MarkRecord>& records) {
+  if (records.size() > kMaxMarks) return MarkWriteResult::TooMany;
+  AtomicFile file;
+  if (!file.Open(MarkFilePath())) return MarkWriteResult::OpenFailed;
+  auto& header = KeptMarkHeader();
+  header[0] = 0;
+  header[1] = static_cast<uint8_t>(records.size());
+  if (!file.Write(header.data(), header.size())) return MarkWriteResult::HeaderFailed;
+  for (size_t i = 0; i < records.size(); ++i) {
+    MarkRecord r = records[i];
+    r.markIndex = static_cast<int16_t>(i);
+    const auto bytes = r.Serialize();
+    if (!file.Write(bytes.data(), bytes.size())) return MarkWriteResult::WriteFailed;
+  }
+  return file.Commit() ? MarkWriteResult::Ok : MarkWriteResult::WriteFailed;
+}
+
+std::string MarkReadMessage(MarkReadResult r) {
+  switch (r) {
+    case MarkReadResult::OpenFailed: return "Unable open View Mark file.";
+    case MarkReadResult::HeaderFailed: return "Unable read Mark file.(Header)";
+    case MarkReadResult::ReadFailed:
+      return "Read View Mark file.\nPlease close this dialog, and then try again.";
+    default: return {};
+  }
+}
+
+std::string MarkWriteMessage(MarkWriteResult r) {
+  switch (r) {
+    case MarkWriteResult::Ok: return "Save View Mark OK.";
+    case MarkWriteResult::TooMany: return "Over Max. View Mark Number: 32.";
+    case MarkWriteResult::OpenFailed: return "Unable open View Mark file.";
+    case MarkWriteResult::HeaderFailed: return "Unable write View Mark file.(Header)\nPlease try again.";
+    case MarkWriteResult::WriteFailed: return "Unable write View Mark file.\nPlease try again.";
+  }
+  return {};
+}

@@ -1,0 +1,415 @@
+#include "devicecontent/MftFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "common/Format.h"
+#include "common/Settings.h"
+#include "common/TextCodec.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileLookup.h"
+
+namespace {
+
+void PutU16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+void PutU32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+uint32_t GetU32(const uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// Reads up to `size` bytes from the start of `path`: the count read, -1 when it cannot be opened
+// or a read fails.
+long ReadPrefix(const std::string& path, void* buf, size_t size) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd, static_cast<char*>(buf) + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return -1;
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  ::close(fd);
+  return static_cast<long>(got);
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+MftWriteResult FromAtomic(AtomicWriteResult r) {
+  switch (r) {
+    case AtomicWriteResult::Ok: return MftWriteResult::Ok;
+    case AtomicWriteResult::OpenFailed: return MftWriteResult::OpenFailed;
+    default: return MftWriteResult::WriteFailed;
+  }
+}
+
+// Copies the rest of `fd` into `out`; false on a read or write failure.
+bool CopyRest(int fd, AtomicFile& out) {
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    if (!out.Write(buf, static_cast<size_t>(n))) return false;
+  }
+}
+
+std::string TrackFileName(uint32_t number) {
+  return Format("%08u.MFT", number);
+}
+
+}  // namespace
+
+MftIndex::MftIndex() {
+  ClearSlots();
+}
+
+void MftIndex::ClearSlots() {
+  for (auto& s : slots) s.fill(static_cast<char>(0xFF));
+}
+
+bool MftIndex::SlotFree(size_t k) const {
+  if (k >= kMftSlotCount) return true;
+  for (char c : slots[k])
+    if (static_cast<uint8_t>(c) != 0xFF) return false;
+  return true;
+}
+
+long MftIndex::SlotNumber(size_t k) const {
+  if (k >= kMftSlotCount) return -1;
+  long v = 0;
+  for (char c : slots[k]) {
+    if (c < '0' || c > '9') return -1;
+    v = v * 10 + (c - '0');
+  }
+  return v;
+}
+
+void MftIndex::SetSlot(size_t k, uint32_t number) {
+  if (k >= kMftSlotCount || number > 99999999u) return;
+  const std::string digits = Format("%08u", number);
+  std::memcpy(slots[k].data(), digits.data(), 8);
+}
+
+std::array<uint8_t, kMftIndexSize> MftIndex::Serialize() const {
+  std::array<uint8_t, kMftIndexSize> b{};
+  b[0] = trackCount;
+  b[1] = nextSlot;
+  PutU32(&b[2], nextNumber);
+  for (size_t k = 0; k < kMftSlotCount; ++k) std::memcpy(&b[6 + 8 * k], slots[k].data(), 8);
+  return b;
+}
+
+bool MftIndex::Parse(std::string_view bytes) {
+  if (bytes.size() < kMftIndexSize) return false;
+  const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
+  trackCount = b[0];
+  nextSlot = b[1];
+  nextNumber = GetU32(b + 2);
+  for (size_t k = 0; k < kMftSlotCount; ++k) std::memcpy(slots[k].data(), b + 6 + 8 * k, 8);
+  return true;
+}
+
+std::string BuildMftTrackFile(const MftTrackHeader& h, const std::vector<MftPoint>& points) {
+  if (points.size() > 0xFFFF) return {};
+  std::string out(kMftTrackHeaderSize + points.size() * kMftPointSize, '\0');
+  auto* b = reinterpret_cast<uint8_t*>(out.data());
+  std::memcpy(b, h.name.data(), kMftNameSize);
+  std::memcpy(b + 20, &h.distance, 8);  // little-endian IEEE double on every target we build for
+  PutU16(b + 52, h.totalAscent);
+  PutU16(b + 54, static_cast<uint16_t>(h.maxAltitude));
+  PutU16(b + 56, static_cast<uint16_t>(h.minAltitude));
+  PutU16(b + 74, static_cast<uint16_t>(points.size()));
+  PutU32(b + 80, static_cast<uint32_t>(h.lastLatitude));
+  PutU32(b + 84, static_cast<uint32_t>(h.lastLongitude));
+  uint8_t* p = b + kMftTrackHeaderSize;
+  for (const MftPoint& pt : points) {
+    PutU32(p, static_cast<uint32_t>(pt.latitude));
+    PutU32(p + 4, static_cast<uint32_t>(pt.longitude));
+    PutU16(p + 8, static_cast<uint16_t>(pt.altitude));
+    p += kMftPointSize;
+  }
+  return out;
+}
+
+std::array<uint8_t, kMftNameSize> EncodeMftName(std::string_view utf8) {
+  std::array<uint8_t, kMftNameSize> field{};
+  const std::string ansi = WideToAnsi(utf8);
+  std::memcpy(field.data(), ansi.data(), std::min(ansi.size(), kMftNameSize));
+  return field;
+}
+
+std::string DecodeMftName(const uint8_t* field) {
+  size_t n = 0;
+  while (n < kMftNameSize && field[n] != 0) ++n;
+  return AnsiToCString(std::string_view(reinterpret_cast<const char*>(field), n));
+}
+
+std::string MftDir() {
+  return ResolveDevicePath(g_szStartDir, {g_strDeviceDir, "MFT"});
+}
+std::string MftIndexPath() {
+  return ResolveDevicePath(g_szStartDir, {g_strDeviceDir, "MFT", "HEADER.MFT"});
+}
+std::string MftTrackPath(uint32_t number) {
+  const std::string name = TrackFileName(number);
+  return ResolveDevicePath(g_szStartDir, {g_strDeviceDir, "MFT", name});
+}
+std::string SystemBinPath() {
+  return ResolveDevicePath(g_szStartDir, {g_strDeviceDir, "SYS", "SYSTEM.BIN"});
+}
+
+std::string MftIndexWriteMessage(MftWriteResult r) {
+  if (r == MftWriteResult::OpenFailed) return kMftIndexOpenFailedText;
+  if (r == MftWriteResult::WriteFailed) return kMftIndexWriteFailedText;
+  return {};
+}
+std::string SystemBinWriteMessage(MftWriteResult r) {
+  if (r == MftWriteResult::OpenFailed) return kSystemBinOpenFailedText;
+  if (r == MftWriteResult::WriteFailed) return kSystemBinWriteFailedText;
+  return {};
+}
+
+void MftStore::SetNotLoaded() {
+  index.trackCount = kMftNotLoaded;
+  index.nextSlot = kMftNotLoaded;
+  index.nextNumber = kMftNotLoaded;
+  systemBin.bytes[0] = kSystemBinNotLoaded;
+}
+
+uint8_t MftStore::UsedSlots() const {
+  if (index.trackCount == kMftNotLoaded) return 0;
+  return std::min<uint8_t>(index.trackCount, kMftSlotCount);
+}
+
+bool MftStore::LoadIndex() {
+  char buf[kMftIndexSize];
+  if (ReadPrefix(MftIndexPath(), buf, sizeof buf) != static_cast<long>(kMftIndexSize)) return false;
+  index.Parse(std::string_view(buf, sizeof buf));
+  if (index.trackCount >= kMftSlotCount && index.trackCount != kMftNotLoaded)
+    index.trackCount = kMftSlotCount;
+  return true;
+}
+
+std::vector<MftListRow> MftStore::ListRows() const {
+  std::vector<MftListRow> rows;
+  const uint8_t used = UsedSlots();
+  rows.reserve(used);
+  for (size_t k = 0; k < used; ++k) {
+    MftListRow row;
+    const long number = index.SlotNumber(k);
+    if (number < 0) {
+      row.fileName = AnsiToCString(std::string_view(index.slots[k].data(), 8)) + ".MFT";
+      rows.push_back(std::move(row));
+      continue;
+    }
+    row.fileName = TrackFileName(static_cast<uint32_t>(number));
+    uint8_t header[kMftTrackHeaderSize];
+    if (ReadPrefix(MftTrackPath(static_cast<uint32_t>(number)), header, sizeof header) ==
+        static_cast<long>(kMftTrackHeaderSize)) {
+      row.readable = true;
+      row.name = DecodeMftName(header);
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+MftWriteResult MftStore::WriteIndex() {
+  const auto bytes = index.Serialize();
+  return FromAtomic(WriteFileAtomically(MftIndexPath(), bytes.data(), bytes.size()));
+}
+
+void MftStore::ReadSystemBin() {
+  SystemBinImage fresh;
+  if (ReadPrefix(SystemBinPath(), fresh.bytes.data(), kSystemBinSize) ==
+      static_cast<long>(kSystemBinSize)) {
+    systemBin = fresh;
+    // A file whose first byte happens to be the marker still counts as read.
+    if (systemBin.bytes[0] == kSystemBinNotLoaded) systemBin.bytes[0] = 0;
+  } else {
+    systemBin.bytes[0] = kSystemBinNotLoaded;
+  }
+}
+
+MftWriteResult MftStore::WriteSystemBin() {
+  systemBin.bytes[0] = 0;
+  return FromAtomic(WriteFileAtomically(SystemBinPath(), systemBin.bytes.data(), kSystemBinSize));
+}
+
+long MftStore::FindFreeNumber() {
+  // An out-of-range nextNumber is tried once, then 0..19 in turn: 21 tries cover every number.
+  for (int attempt = 0; attempt <= static_cast<int>(kMftSlotCount); ++attempt) {
+    const uint32_t candidate = index.nextNumber;
+    index.nextNumber = candidate + 1 >= kMftSlotCount ? 0 : candidate + 1;
+    if (candidate > 99999999u) continue;  // would not fit the eight digits of a slot
+    const std::string digits = Format("%08u", candidate);
+    bool taken = false;
+    for (const auto& s : index.slots)
+      if (std::memcmp(s.data(), digits.data(), 8) == 0) taken = true;
+    if (!taken) return static_cast<long>(candidate);
+  }
+  return -1;
+}
+
+MftInstallOutcome MftStore::Install(const std::function<std::string()>& obtainSource) {
+  MftInstallOutcome out;
+  const std::string dir = MftDir();
+  if (!IsDirectory(dir)) {
+    const std::string deviceDir = ResolveDevicePath(g_szStartDir, {g_strDeviceDir});
+    if (!IsDirectory(deviceDir) || ::mkdir(dir.c_str(), 0777) != 0) {
+      out.result = MftInstallResult::FolderFailed;
+      return out;
+    }
+  }
+  if (!IsRegularFile(MftIndexPath())) {
+    if (index.trackCount == kMftNotLoaded && index.nextSlot == kMftNotLoaded) {
+      index.trackCount = index.nextSlot = 0;
+      index.nextNumber = 0;
+      index.ClearSlots();
+    }
+    out.indexWrite = WriteIndex();
+    if (out.indexWrite != MftWriteResult::Ok) {
+      out.result = MftInstallResult::IndexWriteFailed;
+      return out;
+    }
+  }
+  // A damaged index whose nextSlot points past the slot array is full as well.
+  if (index.trackCount >= kMftSlotCount || index.nextSlot >= kMftSlotCount) {
+    out.result = MftInstallResult::Full;
+    return out;
+  }
+  const long number = FindFreeNumber();
+  if (number < 0) {
+    out.result = MftInstallResult::Full;
+    return out;
+  }
+  out.number = static_cast<uint32_t>(number);
+  const std::string source = obtainSource ? obtainSource() : std::string();
+  if (source.empty()) {
+    out.result = MftInstallResult::Cancelled;
+    return out;
+  }
+  {
+    const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    AtomicFile target;
+    const bool ok = fd >= 0 && target.Open(MftTrackPath(out.number)) && CopyRest(fd, target) &&
+                    target.Commit();
+    if (fd >= 0) ::close(fd);
+    if (!ok) {
+      out.result = MftInstallResult::CopyFailed;
+      return out;
+    }
+  }
+  index.SetSlot(index.nextSlot, out.number);
+  if (index.trackCount < kMftSlotCount) ++index.trackCount;
+  if (index.nextSlot < kMftSlotCount) ++index.nextSlot;
+  out.indexWrite = WriteIndex();
+  return out;
+}
+
+MftStore::DeleteOutcome MftStore::DeleteTrack(size_t slot) {
+  DeleteOutcome out;
+  if (slot >= UsedSlots()) return out;
+  const long number = index.SlotNumber(slot);
+  if (number >= 0) ::unlink(MftTrackPath(static_cast<uint32_t>(number)).c_str());
+  const size_t used = std::min<size_t>(index.nextSlot, kMftSlotCount);
+  if (slot < used) {
+    for (size_t k = slot + 1; k < used; ++k) index.slots[k - 1] = index.slots[k];
+    index.slots[used - 1].fill(static_cast<char>(0xFF));
+  }
+  if (index.nextSlot > 0) --index.nextSlot;
+  if (index.trackCount > 0) --index.trackCount;
+  out.index = WriteIndex();
+
+  const uint8_t i = static_cast<uint8_t>(slot);
+  uint8_t& refA = systemBin.trackRefA();
+  if (refA == i) {
+    systemBin.trackRefAState() = 0;
+    refA = 255;
+  } else if (refA > i && refA != 255) {
+    --refA;
+  }
+  uint8_t& refB = systemBin.trackRefB();
+  if (refB == i) {
+    systemBin.ClearTrackRefBOn();
+    refB = 255;
+  } else if (refB > i && refB != 255) {
+    --refB;
+  }
+  out.systemBin = systemBin.Loaded() ? WriteSystemBin() : MftWriteResult::Skipped;
+  return out;
+}
+
+MftStore::DeleteOutcome MftStore::DeleteAll() {
+  DeleteOutcome out;
+  const uint8_t used = UsedSlots();
+  if (used == 0) return out;
+  for (size_t k = 0; k < used; ++k) {
+    const long number = index.SlotNumber(k);
+    if (number >= 0) ::unlink(MftTrackPath(static_cast<uint32_t>(number)).c_str());
+  }
+  systemBin.trackRefAState() = 0;
+  systemBin.trackRefA() = 255;
+  systemBin.ClearTrackRefBOn();
+  systemBin.trackRefB() = 255;
+  out.systemBin = systemBin.Loaded() ? WriteSystemBin() : MftWriteResult::Skipped;
+  index.trackCount = index.nextSlot = 0;
+  index.nextNumber = 0;
+  index.ClearSlots();
+  out.index = WriteIndex();
+  return out;
+}
+
+MftRenameResult MftStore::Rename(size_t slot, std::string_view utf8Name) {
+  const long number = slot < UsedSlots() ? index.SlotNumber(slot) : -1;
+  if (number < 0) return MftRenameResult::OpenFailed;
+  const std::string path = MftTrackPath(static_cast<uint32_t>(number));
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return MftRenameResult::OpenFailed;
+  uint8_t header[kMftTrackHeaderSize];
+  size_t got = 0;
+  while (got < sizeof header) {
+    const ssize_t n = ::read(fd, header + got, sizeof header - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  if (got < sizeof header) {
+    ::close(fd);
+    return MftRenameResult::ReadFailed;
+  }
+  const auto name = EncodeMftName(utf8Name);
+  std::memcpy(header, name.data(), kMftNameSize);
+  AtomicFile out;
+  const bool ok = out.Open(path) && out.Write(header, sizeof header) && CopyRest(fd, out) &&
+                  out.Commit();
+  ::close(fd);
+  return ok ? MftRenameResult::Ok : MftRenameResult::WriteFailed;
+}
+
+MftStore& TheMftStore() {
+  static MftStore store;
+  return store;
+}

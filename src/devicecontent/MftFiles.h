@@ -1,0 +1,174 @@
+// Favourite tracks on the device: the index KRV505/MFT/HEADER.MFT, the track files
+// KRV505/MFT/<8 digits>.MFT and the slot references in KRV505/SYS/SYSTEM.BIN, and the operations
+// of the favourite-track window on them. Slot bytes come from the device, so a track file name is
+// only ever formed from a slot that holds eight ASCII digits, re-formatted through "%08d".
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr size_t kMftSlotCount = 20;
+inline constexpr size_t kMftIndexSize = 166;
+inline constexpr size_t kMftTrackHeaderSize = 96;
+inline constexpr size_t kMftPointSize = 10;
+inline constexpr size_t kMftNameSize = 20;
+inline constexpr size_t kSystemBinSize = 98;
+inline constexpr uint8_t kMftNotLoaded = 255;
+inline constexpr uint8_t kSystemBinNotLoaded = 0x55;
+
+struct MftIndex {
+  uint8_t trackCount = kMftNotLoaded;
+  uint8_t nextSlot = kMftNotLoaded;
+  uint32_t nextNumber = kMftNotLoaded;
+  std::array<std::array<char, 8>, kMftSlotCount> slots{};  // "%08d" or eight 0xFF bytes
+
+  MftIndex();
+  void ClearSlots();  // all slots free
+  bool SlotFree(size_t k) const;
+  // The number of slot k when it holds eight ASCII digits, else -1.
+  long SlotNumber(size_t k) const;
+  void SetSlot(size_t k, uint32_t number);
+  std::array<uint8_t, kMftIndexSize> Serialize() const;
+  // False when fewer than kMftIndexSize bytes are given.
+  bool Parse(std::string_view bytes);
+};
+
+struct MftTrackHeader {
+  std::array<uint8_t, kMftNameSize> name{};  // ANSI code page, NUL padded
+  double distance = 0;                       // metres
+  uint16_t totalAscent = 0;
+  int16_t maxAltitude = 0;
+  int16_t minAltitude = 0;
+  uint16_t pointCount = 0;
+  int32_t lastLatitude = 0;  // 1e-7 degrees
+  int32_t lastLongitude = 0;
+};
+struct MftPoint {
+  int32_t latitude = 0;  // 1e-7 degrees
+  int32_t longitude = 0;
+  int16_t altitude = 0;
+};
+// A whole track file: the header (reserved bytes 0, pointCount from `points`) and its points.
+// Empty when there are more than 65535 points.
+std::string BuildMftTrackFile(const MftTrackHeader& header, const std::vector<MftPoint>& points);
+// The 20 name bytes of a UTF-8 name in the ANSI code page (cut at 20 bytes, NUL padded).
+std::array<uint8_t, kMftNameSize> EncodeMftName(std::string_view utf8);
+// The name field read up to its first NUL (at most 20 bytes), as UTF-8.
+std::string DecodeMftName(const uint8_t* field);
+
+// The whole 98-byte SYSTEM.BIN; only the bytes below are ever changed.
+struct SystemBinImage {
+  std::array<uint8_t, kSystemBinSize> bytes{};
+  SystemBinImage() { bytes[0] = kSystemBinNotLoaded; }
+  bool Loaded() const { return bytes[0] != kSystemBinNotLoaded; }
+  uint8_t& trackRefA() { return bytes[84]; }
+  uint8_t& trackRefAState() { return bytes[85]; }
+  uint8_t& trackRefB() { return bytes[86]; }
+  void ClearTrackRefBOn() { bytes[37] &= static_cast<uint8_t>(~0x20); }
+};
+
+enum class MftWriteResult {
+  Ok,
+  OpenFailed,   // the file (its temporary file) could not be created
+  WriteFailed,  // a write, fsync, close or the rename failed; the old file is unchanged
+  Skipped,      // SYSTEM.BIN was never read: not written over with an image of unknown content
+};
+
+enum class MftInstallResult {
+  Ok,
+  FolderFailed,     // the MFT folder could not be created
+  IndexWriteFailed, // the first write of a missing index failed (indexWrite says how)
+  Full,             // no free slot or no free file number
+  Cancelled,        // the caller gave no source
+  CopyFailed,       // the source could not be read or the track file not written
+};
+struct MftInstallOutcome {
+  MftInstallResult result = MftInstallResult::Ok;
+  MftWriteResult indexWrite = MftWriteResult::Ok;  // of step "index write" (first or final)
+  uint32_t number = 0;                             // the file number taken
+};
+
+enum class MftRenameResult {
+  Ok,
+  OpenFailed,    // the track file cannot be opened ("(1)")
+  ReadFailed,    // shorter than its header ("(2)")
+  WriteFailed,   // the new file could not be written ("(4)"); the old one is unchanged
+};
+
+// One row of the favourite-track list, one per used slot, so that row r is always slot r.
+struct MftListRow {
+  std::string fileName;  // "00000007.MFT"; the slot's bytes as read when they are not digits
+  std::string name;      // track name (UTF-8); empty when the file is unreadable
+  bool readable = false; // the track file exists, is named by digits and has a whole header
+};
+
+// The two images of the favourite-track store; one instance lives for the whole run
+// (TheMftStore()), so a re-created window starts from their last content.
+class MftStore {
+ public:
+  MftIndex index;
+  SystemBinImage systemBin;
+
+  // The not-loaded state the window sets before reading (slots kept).
+  void SetNotLoaded();
+  // Reads HEADER.MFT; false (image and list unchanged) when it is missing or short. A trackCount
+  // of 20..254 becomes 20.
+  bool LoadIndex();
+  // The rows of the used slots below trackCount (none for 255).
+  std::vector<MftListRow> ListRows() const;
+  MftWriteResult WriteIndex();
+  // Reads SYSTEM.BIN; missing or short: byte 0 of the image becomes the not-loaded marker.
+  void ReadSystemBin();
+  // Byte 0 set to 0, then the whole image written.
+  MftWriteResult WriteSystemBin();
+  // The next file number not held by any slot; advances nextNumber. -1 when none is free.
+  long FindFreeNumber();
+  // Installs the file `obtainSource` returns (called once the number is chosen; "" = cancelled)
+  // into the next slot, writes the index. The caller reloads the list when result is Ok.
+  MftInstallOutcome Install(const std::function<std::string()>& obtainSource);
+  struct DeleteOutcome {
+    MftWriteResult index = MftWriteResult::Ok;
+    MftWriteResult systemBin = MftWriteResult::Ok;
+  };
+  // Removes slot `slot` (a used one; others change nothing), shifts the later slots and the
+  // SYSTEM.BIN references.
+  DeleteOutcome DeleteTrack(size_t slot);
+  // Removes all tracks (nothing when trackCount is 0).
+  DeleteOutcome DeleteAll();
+  // Rewrites the 20 name bytes of slot `slot`'s track file; all other bytes kept.
+  MftRenameResult Rename(size_t slot, std::string_view utf8Name);
+
+ private:
+  uint8_t UsedSlots() const;  // trackCount clamped to the slot array
+};
+MftStore& TheMftStore();
+
+// Paths (start folder, each part found with its exact case first, then ignoring case).
+std::string MftDir();
+std::string MftIndexPath();
+std::string MftTrackPath(uint32_t number);  // MftDir()/"%08d".MFT
+std::string SystemBinPath();
+
+// Message texts (the window shows them; captions and icons as noted).
+inline constexpr const char* kMftIndexOpenFailedText =
+    "Write HEADER.MFT failrd.(Open)\n please plug out the device and than re-try again.";
+inline constexpr const char* kMftIndexWriteFailedText =
+    "Write HEADER.MFT failrd.\n please plug out the device and than re-try again.";
+inline constexpr const char* kSystemBinOpenFailedText =
+    "Write SYSTEM.BIN failrd.(Open)\n please plug out the device and than re-try again.";
+inline constexpr const char* kSystemBinWriteFailedText =
+    "Write SYSTEM.BIN failrd.\n please plug out the device and than re-try again.";
+inline constexpr const char* kMftWriteCaption = "ERROR";  // no icon
+inline constexpr const char* kMftFolderFailedText =
+    "Copy My Favorite Track to device failed./n Unable to create MFT folder.";  // "Error", error
+inline constexpr const char* kMftFullText =
+    "My Favorite Track is full, please delete the old one first.";  // "NOTE", warning icon
+inline constexpr const char* kMftCopyFailedText = "Copy My Faviate Track to device failed.";  // "Error"
+// "" for Ok and Skipped.
+std::string MftIndexWriteMessage(MftWriteResult r);
+std::string SystemBinWriteMessage(MftWriteResult r);
