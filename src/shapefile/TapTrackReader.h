@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "convert/TrackRows.h"
-
-constexpr size_t kTrackFileHeaderSize = 512;
+#include "geotag/TrackSection.h"  // kTrackFileHeaderSize
 
 enum TapReadResult : int {
   TAP_READ_OK = 0,

@@ -36,7 +36,9 @@ TEST(CWideFieldSplitter, FieldsByIndexTable) {
       // The open dialog's file list: folder, then names, joined by U+00C5.
       {u"/home/ü/写真Åa.jpgÅb c.JPG", u'\u00C5', 3, {u"/home/ü/写真", u"a.jpg", u"b c.JPG"}},
       {u"x\ty\t\tz", u'\t', 4, {u"x", u"y", u"", u"z"}},
-      {u"Latitude:25.033964 N deg. Longitude:121.564468 E deg.", u' ', 6,
+      {u"Latitude:25.033964 N deg. Longitude:121.564468 E deg.",
+       u' ',
+       6,
        {u"Latitude:25.033964", u"N", u"deg.", u"Longitude:121.564468", u"E", u"deg."}},
   };
   for (const auto& c : cases) {
