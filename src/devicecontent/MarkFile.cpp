@@ -33,8 +33,10 @@ std::u16string ToUtf16(std::string_view s) {
         if ((cc >> 6) != 2) ok = false;
         v = (v << 6) | (cc & 0x3F);
       }
-      if (ok) cp = v;
-      else len = 1;
+      if (ok)
+        cp = v;
+      else
+        len = 1;
     }
     i += len;
     if (cp >= 0x10000 && cp <= 0x10FFFF) {
@@ -300,21 +302,29 @@ MarkWriteResult WriteMarkFile(const std::vector<MarkRecord>& records) {
 
 std::string MarkReadMessage(MarkReadResult r) {
   switch (r) {
-    case MarkReadResult::OpenFailed: return "Unable open View Mark file.";
-    case MarkReadResult::HeaderFailed: return "Unable read Mark file.(Header)";
+    case MarkReadResult::OpenFailed:
+      return "Unable open View Mark file.";
+    case MarkReadResult::HeaderFailed:
+      return "Unable read Mark file.(Header)";
     case MarkReadResult::ReadFailed:
       return "Read View Mark file.\nPlease close this dialog, and then try again.";
-    default: return {};
+    default:
+      return {};
   }
 }
 
 std::string MarkWriteMessage(MarkWriteResult r) {
   switch (r) {
-    case MarkWriteResult::Ok: return "Save View Mark OK.";
-    case MarkWriteResult::TooMany: return "Over Max. View Mark Number: 32.";
-    case MarkWriteResult::OpenFailed: return "Unable open View Mark file.";
-    case MarkWriteResult::HeaderFailed: return "Unable write View Mark file.(Header)\nPlease try again.";
-    case MarkWriteResult::WriteFailed: return "Unable write View Mark file.\nPlease try again.";
+    case MarkWriteResult::Ok:
+      return "Save View Mark OK.";
+    case MarkWriteResult::TooMany:
+      return "Over Max. View Mark Number: 32.";
+    case MarkWriteResult::OpenFailed:
+      return "Unable open View Mark file.";
+    case MarkWriteResult::HeaderFailed:
+      return "Unable write View Mark file.(Header)\nPlease try again.";
+    case MarkWriteResult::WriteFailed:
+      return "Unable write View Mark file.\nPlease try again.";
   }
   return {};
 }

@@ -68,7 +68,7 @@ MarkWriteResult WriteMarkFile(const std::vector<MarkRecord>& records);
 std::string MarkFilePath();
 std::string MarkIconPath(int iconNumber);  // SYS/ICON/<n>.bmp
 
-std::string MarkReadMessage(MarkReadResult r);   // "" for Ok
+std::string MarkReadMessage(MarkReadResult r);  // "" for Ok
 std::string MarkWriteMessage(MarkWriteResult r);
 inline constexpr const char* kMarkErrorCaption = "ERROR!!";  // error icon
 inline constexpr const char* kMarkSavedCaption = "OK!";      // no icon

@@ -57,9 +57,12 @@ bool IsDirectory(const std::string& path) {
 
 MftWriteResult FromAtomic(AtomicWriteResult r) {
   switch (r) {
-    case AtomicWriteResult::Ok: return MftWriteResult::Ok;
-    case AtomicWriteResult::OpenFailed: return MftWriteResult::OpenFailed;
-    default: return MftWriteResult::WriteFailed;
+    case AtomicWriteResult::Ok:
+      return MftWriteResult::Ok;
+    case AtomicWriteResult::OpenFailed:
+      return MftWriteResult::OpenFailed;
+    default:
+      return MftWriteResult::WriteFailed;
   }
 }
 
@@ -207,8 +210,7 @@ bool MftStore::LoadIndex() {
   char buf[kMftIndexSize];
   if (ReadPrefix(MftIndexPath(), buf, sizeof buf) != static_cast<long>(kMftIndexSize)) return false;
   index.Parse(std::string_view(buf, sizeof buf));
-  if (index.trackCount >= kMftSlotCount && index.trackCount != kMftNotLoaded)
-    index.trackCount = kMftSlotCount;
+  if (index.trackCount >= kMftSlotCount && index.trackCount != kMftNotLoaded) index.trackCount = kMftSlotCount;
   return true;
 }
 
@@ -243,8 +245,7 @@ MftWriteResult MftStore::WriteIndex() {
 
 void MftStore::ReadSystemBin() {
   SystemBinImage fresh;
-  if (ReadPrefix(SystemBinPath(), fresh.bytes.data(), kSystemBinSize) ==
-      static_cast<long>(kSystemBinSize)) {
+  if (ReadPrefix(SystemBinPath(), fresh.bytes.data(), kSystemBinSize) == static_cast<long>(kSystemBinSize)) {
     systemBin = fresh;
     // A file whose first byte happens to be the marker still counts as read.
     if (systemBin.bytes[0] == kSystemBinNotLoaded) systemBin.bytes[0] = 0;
@@ -314,8 +315,7 @@ MftInstallOutcome MftStore::Install(const std::function<std::string()>& obtainSo
   {
     const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     AtomicFile target;
-    const bool ok = fd >= 0 && target.Open(MftTrackPath(out.number)) && CopyRest(fd, target) &&
-                    target.Commit();
+    const bool ok = fd >= 0 && target.Open(MftTrackPath(out.number)) && CopyRest(fd, target) && target.Commit();
     if (fd >= 0) ::close(fd);
     if (!ok) {
       out.result = MftInstallResult::CopyFailed;
@@ -403,8 +403,7 @@ MftRenameResult MftStore::Rename(size_t slot, std::string_view utf8Name) {
   const auto name = EncodeMftName(utf8Name);
   std::memcpy(header, name.data(), kMftNameSize);
   AtomicFile out;
-  const bool ok = out.Open(path) && out.Write(header, sizeof header) && CopyRest(fd, out) &&
-                  out.Commit();
+  const bool ok = out.Open(path) && out.Write(header, sizeof header) && CopyRest(fd, out) && out.Commit();
   ::close(fd);
   return ok ? MftRenameResult::Ok : MftRenameResult::WriteFailed;
 }

@@ -81,11 +81,11 @@ enum class MftWriteResult {
 
 enum class MftInstallResult {
   Ok,
-  FolderFailed,     // the MFT folder could not be created
-  IndexWriteFailed, // the first write of a missing index failed (indexWrite says how)
-  Full,             // no free slot or no free file number
-  Cancelled,        // the caller gave no source
-  CopyFailed,       // the source could not be read or the track file not written
+  FolderFailed,      // the MFT folder could not be created
+  IndexWriteFailed,  // the first write of a missing index failed (indexWrite says how)
+  Full,              // no free slot or no free file number
+  Cancelled,         // the caller gave no source
+  CopyFailed,        // the source could not be read or the track file not written
 };
 struct MftInstallOutcome {
   MftInstallResult result = MftInstallResult::Ok;
@@ -95,16 +95,16 @@ struct MftInstallOutcome {
 
 enum class MftRenameResult {
   Ok,
-  OpenFailed,    // the track file cannot be opened ("(1)")
-  ReadFailed,    // shorter than its header ("(2)")
-  WriteFailed,   // the new file could not be written ("(4)"); the old one is unchanged
+  OpenFailed,   // the track file cannot be opened ("(1)")
+  ReadFailed,   // shorter than its header ("(2)")
+  WriteFailed,  // the new file could not be written ("(4)"); the old one is unchanged
 };
 
 // One row of the favourite-track list, one per used slot, so that row r is always slot r.
 struct MftListRow {
-  std::string fileName;  // "00000007.MFT"; the slot's bytes as read when they are not digits
-  std::string name;      // track name (UTF-8); empty when the file is unreadable
-  bool readable = false; // the track file exists, is named by digits and has a whole header
+  std::string fileName;   // "00000007.MFT"; the slot's bytes as read when they are not digits
+  std::string name;       // track name (UTF-8); empty when the file is unreadable
+  bool readable = false;  // the track file exists, is named by digits and has a whole header
 };
 
 // The two images of the favourite-track store; one instance lives for the whole run
@@ -167,7 +167,7 @@ inline constexpr const char* kMftWriteCaption = "ERROR";  // no icon
 inline constexpr const char* kMftFolderFailedText =
     "Copy My Favorite Track to device failed./n Unable to create MFT folder.";  // "Error", error
 inline constexpr const char* kMftFullText =
-    "My Favorite Track is full, please delete the old one first.";  // "NOTE", warning icon
+    "My Favorite Track is full, please delete the old one first.";                            // "NOTE", warning icon
 inline constexpr const char* kMftCopyFailedText = "Copy My Faviate Track to device failed.";  // "Error"
 // "" for Ok and Skipped.
 std::string MftIndexWriteMessage(MftWriteResult r);

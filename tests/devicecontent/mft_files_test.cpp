@@ -225,12 +225,11 @@ TEST_F(MftTest, FindFreeNumber) {
     long expect;
     uint32_t after;
   } cases[] = {
-      {5, 3, 5, 6},     // 3 and 4 are taken
-      {5, 19, 19, 0},   // wraps after 19
-      {0, 0, 0, 1},
-      {5, 500, 500, 0},  // out of range: tried once as it is, then from 0
-      {5, 0xFFFFFFFFu, 5, 6},  // too long for a slot's eight digits: skipped
-      {20, 7, -1, 7},   // every number taken
+      {5, 3, 5, 6},                              // 3 and 4 are taken
+      {5, 19, 19, 0},                            // wraps after 19
+      {0, 0, 0, 1},           {5, 500, 500, 0},  // out of range: tried once as it is, then from 0
+      {5, 0xFFFFFFFFu, 5, 6},                    // too long for a slot's eight digits: skipped
+      {20, 7, -1, 7},                            // every number taken
   };
   for (const Case& c : cases) {
     MftIndex idx;

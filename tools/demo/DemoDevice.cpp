@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "common/Format.h"
+#include "demo/DemoContent.h"
 #include "demo/DemoParams.h"
 #include "demo/DemoTracks.h"
 
@@ -18,6 +19,7 @@ std::string WriteDemoDevice(const std::string& root, const DemoDeviceOptions& op
     std::string err = WriteDemoParameterFiles((device / "SYS").string());
     if (!err.empty()) return err;
   }
+  if (std::string err = WriteDemoDeviceContent(device.string()); !err.empty()) return err;
   for (const DemoTrackSpec& spec : DemoTrackSet(options.longTrackPoints)) {
     const auto records = MakeDemoTrack(spec);
     // The logger starts a new LOG file for each power-on; one file per track here.
