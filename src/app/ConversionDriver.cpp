@@ -61,6 +61,24 @@ LogFileCheck CheckLogFile(const fs::path& path, int& records) {
   return LogFileCheck::Ok;
 }
 
+// Shows the NOTE of a LOG file that cannot be converted; true when it can.
+bool LogFileUsable(QWidget* owner, const fs::path& path, const char* emptyText, int& records) {
+  switch (CheckLogFile(path, records)) {
+    case LogFileCheck::Missing:
+      ShowMessage(owner, "That LOG file not exist.", "NOTE", MsgIcon::Warning);
+      return false;
+    case LogFileCheck::Unreadable:
+      ShowMessage(owner, "Can't access LOG data!", "NOTE", MsgIcon::Warning);
+      return false;
+    case LogFileCheck::Empty:
+      ShowMessage(owner, emptyText, "NOTE", MsgIcon::Warning);
+      return false;
+    case LogFileCheck::Ok:
+      break;
+  }
+  return true;
+}
+
 // A typed "day/file" name is looked up as the device's names are: exact case first, then not.
 fs::path TypedLogPath(const std::string& text) {
   const size_t slash = text.find('/');
@@ -189,19 +207,7 @@ void CKrvToolDlg::TransferLog(int type) {
   }
   const fs::path path = TypedLogPath(text);
   int records = 0;
-  switch (CheckLogFile(path, records)) {
-    case LogFileCheck::Missing:
-      ShowMessage(this, "That LOG file not exist.", "NOTE", MsgIcon::Warning);
-      return;
-    case LogFileCheck::Unreadable:
-      ShowMessage(this, "Can't access LOG data!", "NOTE", MsgIcon::Warning);
-      return;
-    case LogFileCheck::Empty:
-      ShowMessage(this, "This track not record any points!", "NOTE", MsgIcon::Warning);
-      return;
-    case LogFileCheck::Ok:
-      break;
-  }
+  if (!LogFileUsable(this, path, "This track not record any points!", records)) return;
   g_nLogPoints = records;
   g_strLogPath = path.string();
   RunConversion(type);
@@ -249,19 +255,7 @@ void CKrvToolDlg::OnFirstTick() {
   }
   const fs::path path = LogRowPath(g_strNewestLog);
   int records = 0;
-  switch (CheckLogFile(path, records)) {
-    case LogFileCheck::Missing:
-      ShowMessage(this, "That LOG file not exist.", "NOTE", MsgIcon::Warning);
-      return;
-    case LogFileCheck::Unreadable:
-      ShowMessage(this, "Can't access LOG data!", "NOTE", MsgIcon::Warning);
-      return;
-    case LogFileCheck::Empty:
-      ShowMessage(this, "The last track not record any points!", "NOTE", MsgIcon::Warning);
-      return;
-    case LogFileCheck::Ok:
-      break;
-  }
+  if (!LogFileUsable(this, path, "The last track not record any points!", records)) return;
   g_nLogPoints = records;
   g_strLogPath = path.string();
   RunConversion(FMT_GOOGLE_MAPS);
