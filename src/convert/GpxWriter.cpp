@@ -46,9 +46,7 @@ Motion MotionAt(size_t i) {
   if (i == 0) return m;
   const TrackRow& p = g_trackRows[i - 1];
   const TrackRow& r = g_trackRows[i];
-  const unsigned seconds =
-      static_cast<unsigned>(SecondsBetween(r.FullYear(), r.month, r.day, r.hour, r.minute, r.second, p.FullYear(),
-                                           p.month, p.day, p.hour, p.minute, p.second));
+  const unsigned seconds = static_cast<unsigned>(SecondsBetweenRows(r, p));
   m.speed = static_cast<int>(SpeedKmh(p.lat, p.lon, r.lat, r.lon, seconds));
   if (g_bImperial) m.speed = static_cast<int>(m.speed / kKmPerMile);
   m.course = BearingDeg(p.lat, p.lon, r.lat, r.lon);
@@ -70,17 +68,7 @@ void AppendPointHead(std::string& out, const char* tag, const TrackRow& r) {
   out += "\">\n <ele>";
   AppendF(out, r.alt);
   out += "</ele>\n <time>";
-  AppendInt(out, r.FullYear(), 4);
-  out += '-';
-  AppendInt(out, r.month, 2);
-  out += '-';
-  AppendInt(out, r.day, 2);
-  out += 'T';
-  AppendInt(out, r.hour, 2);
-  out += ':';
-  AppendInt(out, r.minute, 2);
-  out += ':';
-  AppendInt(out, r.second, 2);
+  r.AppendDateTime(out);
   out += "Z</time>\n";
 }
 

@@ -38,10 +38,7 @@ bool IsRealDateTime(const TrackRow& r) {
          r.minute <= 59 && r.second >= 0 && r.second <= 59;
 }
 
-int SecondsApart(const TrackRow& a, const TrackRow& b) {
-  return SecondsBetween(a.FullYear(), a.month, a.day, a.hour, a.minute, a.second, b.FullYear(), b.month, b.day, b.hour,
-                        b.minute, b.second);
-}
+int SecondsApart(const TrackRow& a, const TrackRow& b) { return SecondsBetweenRows(a, b); }
 
 // Writes the sections of one conversion; all buffers are kept from section to section, so a
 // million-point section costs a handful of allocations, not one per point.
@@ -116,17 +113,7 @@ void KmzSectionWriter::AppendPointName(size_t i, bool withSpeed, int speed) {
   m_name = "Point ";
   AppendInt(m_name, static_cast<long long>(i + 1));
   m_name += ". ";
-  AppendInt(m_name, r.FullYear(), 4);
-  m_name += '-';
-  AppendInt(m_name, r.month, 2);
-  m_name += '-';
-  AppendInt(m_name, r.day, 2);
-  m_name += 'T';
-  AppendInt(m_name, r.hour, 2);
-  m_name += ':';
-  AppendInt(m_name, r.minute, 2);
-  m_name += ':';
-  AppendInt(m_name, r.second, 2);
+  r.AppendDateTime(m_name);
   m_name += 'Z';
   m_name += g_strZoneSuffix;
   if (!withSpeed) return;

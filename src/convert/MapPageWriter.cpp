@@ -22,10 +22,7 @@ constexpr int kMaxTrackRows = 10000;
 constexpr int kLongGapSeconds = 31536000;  // 365 days
 constexpr size_t kFlushBytes = 1 << 16;
 
-int SecondsApart(const TrackRow& a, const TrackRow& b) {
-  return SecondsBetween(a.FullYear(), a.month, a.day, a.hour, a.minute, a.second, b.FullYear(), b.month, b.day, b.hour,
-                        b.minute, b.second);
-}
+int SecondsApart(const TrackRow& a, const TrackRow& b) { return SecondsBetweenRows(a, b); }
 
 // How a row stands in the track split that every list of the page follows.
 enum class RowKind {

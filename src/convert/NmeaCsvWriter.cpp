@@ -42,9 +42,7 @@ struct Motion {
 Motion MotionBetween(const TrackRow& prev, const TrackRow& row) {
   Motion m;
   m.course = BearingDeg(prev.lat, prev.lon, row.lat, row.lon);
-  m.seconds = static_cast<unsigned>(SecondsBetween(row.FullYear(), row.month, row.day, row.hour, row.minute,
-                                                   row.second, prev.FullYear(), prev.month, prev.day, prev.hour,
-                                                   prev.minute, prev.second));
+  m.seconds = static_cast<unsigned>(SecondsBetweenRows(row, prev));
   m.kmh = SpeedKmh(prev.lat, prev.lon, row.lat, row.lon, m.seconds);
   return m;
 }

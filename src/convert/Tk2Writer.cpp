@@ -82,8 +82,7 @@ Totals SumTotals() {
     if (r.push) ++t.push;
     if (i > 0) {
       const TrackRow& p = g_trackRows[i - 1];
-      t.seconds += static_cast<uint64_t>(SecondsBetween(r.FullYear(), r.month, r.day, r.hour, r.minute, r.second,
-                                                        p.FullYear(), p.month, p.day, p.hour, p.minute, p.second));
+      t.seconds += static_cast<uint64_t>(SecondsBetweenRows(r, p));
       t.km += DistanceKm(prev.latitude * 1e-7, prev.longitude * 1e-7, rec.latitude * 1e-7, rec.longitude * 1e-7);
     }
     prev = rec;

@@ -2,6 +2,7 @@
 
 #include "common/Format.h"
 #include "common/Settings.h"
+#include "common/Time.h"
 
 std::vector<TrackRow> g_trackRows;
 std::vector<TrackRow> g_pushRows;
@@ -41,6 +42,25 @@ std::string TrackRow::Stamp() const {
   AppendInt(s, FullYear(), 4);
   for (int v : {month, day, hour, minute, second}) AppendInt(s, v, 2);
   return s;
+}
+
+void TrackRow::AppendDateTime(std::string& out, char dateSeparator, char middle) const {
+  AppendInt(out, FullYear(), 4);
+  out.push_back(dateSeparator);
+  AppendInt(out, month, 2);
+  out.push_back(dateSeparator);
+  AppendInt(out, day, 2);
+  out.push_back(middle);
+  AppendInt(out, hour, 2);
+  out.push_back(':');
+  AppendInt(out, minute, 2);
+  out.push_back(':');
+  AppendInt(out, second, 2);
+}
+
+int SecondsBetweenRows(const TrackRow& a, const TrackRow& b) {
+  return SecondsBetween(a.FullYear(), a.month, a.day, a.hour, a.minute, a.second, b.FullYear(), b.month, b.day, b.hour,
+                        b.minute, b.second);
 }
 
 TrackRow MakeTrackRow(const TesRecord& r, bool firstRecord) {

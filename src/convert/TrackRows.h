@@ -23,7 +23,12 @@ struct TrackRow {
   std::string Text() const;
   // "%04d%02d%02d%02d%02d%02d" of the row's date and time, the stamp of output file names.
   std::string Stamp() const;
+  // "YYYY-MM-DDTHH:MM:SS" with the given separators in place of '-' and 'T'.
+  void AppendDateTime(std::string& out, char dateSeparator = '-', char middle = 'T') const;
 };
+
+// Whole seconds between the date-times of two rows (calendar arithmetic, either order).
+int SecondsBetweenRows(const TrackRow& a, const TrackRow& b);
 
 // Builds the row of one record; the time is decoded with the zone now in g_dZoneHours.
 TrackRow MakeTrackRow(const TesRecord& r, bool firstRecord);

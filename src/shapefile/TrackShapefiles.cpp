@@ -29,25 +29,10 @@ bool IsSelected(const TrackRow& r, int kind) {
   }
 }
 
-int SecondsApart(const TrackRow& a, const TrackRow& b) {
-  return SecondsBetween(a.FullYear(), a.month, a.day, a.hour, a.minute, a.second, b.FullYear(), b.month, b.day, b.hour,
-                        b.minute, b.second);
-}
+int SecondsApart(const TrackRow& a, const TrackRow& b) { return SecondsBetweenRows(a, b); }
 
 // "%04d_%02d_%02d %02d:%02d:%02d"
-void AppendLocalTime(std::string& out, const TrackRow& r) {
-  AppendInt(out, r.FullYear(), 4);
-  out.push_back('_');
-  AppendInt(out, r.month, 2);
-  out.push_back('_');
-  AppendInt(out, r.day, 2);
-  out.push_back(' ');
-  AppendInt(out, r.hour, 2);
-  out.push_back(':');
-  AppendInt(out, r.minute, 2);
-  out.push_back(':');
-  AppendInt(out, r.second, 2);
-}
+void AppendLocalTime(std::string& out, const TrackRow& r) { r.AppendDateTime(out, '_', ' '); }
 
 std::string ZoneText() {
   FormatZoneSuffix();
