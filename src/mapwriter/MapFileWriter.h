@@ -115,6 +115,14 @@ class CMapFileWriter {
                            bool hasTrack, bool hybridMap, std::string_view userIconUrl, bool photoTimeFilter,
                            std::string_view dataCopy = {});
 
+  // ---- Position picker and mark pages (PickerPages.cpp) ----
+  // centre: "lat,lng" in decimal degrees (a text of another form gives a page without a marker).
+  // width and height are not read: the map area is always 300 x 275 pixels.
+  void WritePositionPickerPage(int width, std::string_view centre, int height);
+  // The marks are read at run time from "MyMark.xml" beside the page; dataCopy (the file's whole
+  // text) is embedded as the copy the page reads when it cannot load the file (opened from disk).
+  void WriteMarkPage(int zoom, double centreLat, double centreLon, std::string_view dataCopy = {});
+
  private:
   bool OpenMode(const std::string& path, OutputFile::Mode mode);
   void WriteText(unsigned indent, std::string_view text);  // XML-escaped
