@@ -1,0 +1,187 @@
+// The position picker and mark pages in headless Chromium with the recording Google Maps stand-in:
+// the picker's marker and the position text it reports after drags (the geotagging window parses
+// it), the mark page's marks read from MyMark.xml (served) or its inline copy (opened from disk),
+// and its drag report. The fixture: see make_picker_pages.cpp.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import { pathToFileURL, fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const makePages = process.env.KRV_MAKE_PICKER_PAGES;
+const chromiumPath = process.env.KRV_CHROMIUM || "/usr/bin/chromium";
+
+let server, base, outDir, profile, context;
+const serverFlags = { failScripts: false };
+
+function serve(req, res) {
+  const url = new URL(req.url, base);
+  let file = null;
+  if (url.pathname === "/maps/api/js") file = serverFlags.failScripts ? null : path.join(here, "standin/gmaps.js");
+  else if (url.pathname.startsWith("/pages/")) file = path.join(outDir, path.basename(url.pathname));
+  if (!file || !fs.existsSync(file)) {
+    res.writeHead(404, { "Content-Type": "text/plain" });
+    res.end("not found");
+    return;
+  }
+  const type = file.endsWith(".js") ? "text/javascript" : file.endsWith(".xml") ? "text/xml" : "text/html; charset=utf-8";
+  res.writeHead(200, { "Content-Type": type });
+  fs.createReadStream(file).pipe(res);
+}
+
+before(async () => {
+  assert.ok(makePages, "KRV_MAKE_PICKER_PAGES names the page generator");
+  server = http.createServer(serve);
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  base = `http://127.0.0.1:${server.address().port}`;
+  outDir = fs.mkdtempSync(path.join(os.tmpdir(), "krv-picker-"));
+  execFileSync(makePages, [outDir, "--script-url", `${base}/maps/api/js`]);
+  profile = fs.mkdtempSync(path.join(os.tmpdir(), "krv-chromium-"));
+  context = await chromium.launchPersistentContext(profile, {
+    executablePath: chromiumPath,
+    headless: true,
+    viewport: { width: 800, height: 600 },
+    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
+      "--disable-sync", "--no-first-run"],
+  });
+});
+
+after(async () => {
+  if (context) await context.close();
+  if (server) server.close();
+  for (const dir of [outDir, profile]) if (dir) fs.rmSync(dir, { recursive: true, force: true });
+});
+
+async function open(url) {
+  const page = await context.newPage();
+  const errors = [];
+  const dialogs = [];
+  page.on("pageerror", (e) => errors.push(String(e)));
+  page.on("dialog", async (d) => {
+    dialogs.push(d.message());
+    await d.dismiss();
+  });
+  await page.goto(url);
+  await page.waitForFunction(() => document.readyState === "complete");
+  return { page, errors, dialogs };
+}
+
+const text = (page, id) => page.evaluate((id) => document.getElementById(id).textContent, id);
+
+// Moves a marker as a drag would, and fires the drag's events.
+function drag(page, marker, lat, lng) {
+  return page.evaluate(([m, lat, lng]) => {
+    const k = m === "picker" ? Shape_ModifyPoint : MarkVec[m];
+    google.maps.event.trigger(k, "dragstart");
+    k.setPosition(new google.maps.LatLng(lat, lng));
+    google.maps.event.trigger(k, "dragend");
+  }, [marker, lat, lng]);
+}
+
+test("picker: marker at the centre, each drag reports the new position", async () => {
+  const { page, errors } = await open(`${base}/pages/CPOSGM2.html`);
+  const start = await page.evaluate(() => ({
+    markers: window.__maps.markers.size,
+    at: [Shape_ModifyPoint.getPosition().lat(), Shape_ModifyPoint.getPosition().lng()],
+    zoom: window.__maps.map.options.zoom,
+    size: [document.getElementById("map").offsetWidth, document.getElementById("map").offsetHeight],
+  }));
+  assert.deepEqual(start, { markers: 1, at: [24.5, 121.25], zoom: 9, size: [300, 275] });
+  assert.equal(await text(page, "pLatiLong"), "Latitude:24.5 N deg. Longitude:121.25 E deg.");
+
+  await drag(page, "picker", -33.9, 18.4);
+  assert.equal(await text(page, "pLatiLong"), "Latitude:33.9 S deg. Longitude:18.4 E deg.");
+  await drag(page, "picker", 0, -0.5);
+  assert.equal(await text(page, "pLatiLong"), "Latitude:0 N deg. Longitude:0.5 W deg.");
+  const after = await page.evaluate(() => {
+    google.maps.event.trigger(Shape_ModifyPoint, "click");
+    return { calls: window.__maps.calls, info: window.__maps.info.content, open: window.__maps.info.open };
+  });
+  assert.deepEqual(after.calls, [["setCenter", -33.9, 18.4], ["setCenter", 0, -0.5]]);
+  assert.equal(after.open, true);
+  assert.equal(after.info, "This position is:<br><b>[Lat/Long] 0  ,-0.5</b>");
+  await page.evaluate(() => google.maps.event.trigger(Shape_ModifyPoint, "dragstart"));
+  assert.equal(await page.evaluate(() => window.__maps.info.open), false);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test("picker without its map script still reports the centre and says why there is no map", async () => {
+  serverFlags.failScripts = true;
+  try {
+    const { page, errors } = await open(`${base}/pages/CPOSGM2.html`);
+    assert.equal(await text(page, "pLatiLong"), "Latitude:24.5 N deg. Longitude:121.25 E deg.");
+    assert.match(await text(page, "PageMessage"), /map service is unavailable/);
+    assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("PageMessage")).display), "block");
+    assert.deepEqual(errors, []);
+    await page.close();
+  } finally {
+    serverFlags.failScripts = false;
+  }
+});
+
+const marksView = (page) => page.evaluate(() => ({
+  pntnum: Pntnum,
+  shown: window.__maps.markers.size,
+  at: MarkVec.map((m) => [m.getPosition().lat(), m.getPosition().lng()]),
+  icons: MarkVec.map((m) => (m.icon ? m.icon.url.split("/").pop() : null)),
+  zoom: window.__maps.map.options.zoom,
+  centre: [window.__maps.map.options.center.lat(), window.__maps.map.options.center.lng()],
+}));
+
+for (const [how, url] of [["served", () => `${base}/pages/MyMark.html`],
+  ["opened from disk (inline copy)", () => pathToFileURL(path.join(outDir, "MyMark.html")).href]]) {
+  test(`mark page ${how}: every mark shown, a drag reported in the editor's form`, async () => {
+    // From disk the page must do without the data file: take it away so only the copy is left.
+    const data = path.join(outDir, "MyMark.xml");
+    const fromDisk = how.startsWith("opened");
+    if (fromDisk) fs.renameSync(data, data + ".away");
+    let opened;
+    try {
+      opened = await open(url());
+    } finally {
+      if (fromDisk) fs.renameSync(data + ".away", data);
+    }
+    const { page, errors, dialogs } = opened;
+    assert.deepEqual(await marksView(page), {
+      pntnum: 3,
+      shown: 3,
+      at: [[24.5, 121.25], [-33.9, 18.4], [0, -0.5]],
+      icons: [null, "7.bmp", "1.bmp"], // a path with a drive letter is no address the page loads
+      zoom: 1,
+      centre: [0, 0],
+    });
+    assert.equal(await text(page, "Active"), "");
+    await drag(page, 1, -34, 18.5);
+    assert.equal(await text(page, "Active"), "[[[[[Index=1,7.bmp,-34,18.5,Shop, north, gate,Drag]]]]]");
+    await drag(page, 0, 25, 121);
+    assert.equal(await text(page, "Active"), "[[[[[Index=0,3.bmp,25,121,Home,Drag]]]]]");
+    const card = await page.evaluate(() => window.__maps.info.content);
+    assert.equal(card, "<p align=\"left\"><br>Index:0<br>Icon:3.bmp<br>Latitude: 25<br>Longitude: 121<br>Name:Home<br>State: Drag</p>");
+    // A name holding markup stays text: in the card and in the report.
+    await drag(page, 2, 1, 2);
+    assert.equal(await text(page, "Active"), "[[[[[Index=2,1.bmp,1,2,<img src=x onerror=alert(1)>,Drag]]]]]");
+    assert.match(await page.evaluate(() => window.__maps.info.content), /Name:&lt;img src=x onerror=alert\(1\)&gt;<br>/);
+    assert.equal(await page.evaluate(() => document.querySelectorAll("#Active *").length), 0);
+    assert.deepEqual(errors, []);
+    assert.deepEqual(dialogs, []);
+    await page.close();
+  });
+}
+
+test("mark page without its map script says the map service is unavailable", async () => {
+  serverFlags.failScripts = true;
+  try {
+    const { page, errors } = await open(pathToFileURL(path.join(outDir, "MyMark.html")).href);
+    assert.match(await text(page, "PageMessage"), /map service is unavailable/);
+    assert.deepEqual(errors, []);
+    await page.close();
+  } finally {
+    serverFlags.failScripts = false;
+  }
+});
