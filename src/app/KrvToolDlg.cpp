@@ -124,6 +124,7 @@ void CKrvToolDlg::BuildMenuBar() {
   add(help, ID_HELP_MSCHART, "MSCHART Register");
   help->addSeparator();
   add(help, ID_HELP_DOWNLOAD_TOOL, "Download latest KRV_Tool");
+  connect(help, &QMenu::aboutToShow, this, [this] { UpdateHelpMenu(); });
 }
 
 void CKrvToolDlg::BuildLogManageTab(QWidget* page) {
@@ -204,7 +205,7 @@ bool CKrvToolDlg::OnCommand(int id) {
       OnCommandLanguageJa();
       return true;
     default:
-      return OnTransferCommand(id);
+      return OnToolCommand(id) || OnTransferCommand(id);
   }
 }
 

@@ -54,6 +54,18 @@ enum : int {
   ID_LOG_DELETE = 32869,
   ID_LOG_DELETE_ALL = 32870,
   ID_LOG_COPY_FROM = 32871,
+  // Commands of the sister builds' menus (167, 171, 174), handled here as well.
+  ID_TOOL_GEOTAG_NO_WAIT = 32855,
+  ID_HELP_MSCHART_ALT = 32856,
+  ID_TOOL_VIEW_MARK = 32872,
+  ID_TOOL_SHAPEFILE_ALT = 32881,
+  ID_TOOL_FAV_TRACK = 32887,
+  ID_HELP_KLP_DEVICE_MANUAL = 32873,
+  ID_HELP_KLP_TOOL_MANUAL = 32899,
+  ID_HELP_DOWNLOAD_KLP_TOOL = 32874,
+  ID_HELP_KNH_MANUAL = 32893,
+  ID_HELP_DOWNLOAD_VOYALUMA_ALT = 32894,
+  ID_HELP_DOWNLOAD_KNH_TOOL = 32895,
 };
 
 // LOG Data Transfer tab (dialog 102) and the main window's status line.
@@ -139,6 +151,26 @@ class CKrvToolDlg : public CTrayIconDialog {
   // Runs the handler of a menu command; false when the command has none (yet).
   bool OnCommand(int id);
   QAction* MenuAction(int id) const;  // the menu bar's action of a command
+
+  // ---- tool windows, manuals and downloads (MenuCommands.cpp) ----
+  bool OnToolCommand(int id);  // the commands below; false for any other id
+  void OnCommandGeotagging();
+  void OnCommandGeotaggingNoWait();
+  void OnCommandShapefileTool();
+  void OnCommandShapefileToolAlt() { OnCommandShapefileTool(); }
+  void OnCommandViewMark();
+  void OnCommandMyFavoriteTrack();
+  void OnCommandUserManual();
+  void OnCommandKlpDeviceManual();
+  void OnCommandKlpToolManual();
+  void OnCommandKnhUserManual();
+  void OnCommandDownloadVoyaluma();
+  void OnCommandDownloadLatestTool();
+  void OnCommandDownloadKlpTool();
+  void OnCommandDownloadKnhTool();
+  void OnCommandMschartRegister();
+  void OnCommandMschartRegisterAlt() { OnCommandMschartRegister(); }
+  void UpdateHelpMenu();  // manuals and downloads enabled only with a download server
   QTabWidget* Tabs() const { return m_tabs; }
   QWidget* TabPage(int index) const;
 

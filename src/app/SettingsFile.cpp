@@ -25,6 +25,7 @@ const Entry kEntries[] = {
     {"VoyalumaInstallDir", "", &g_strVoyalumaInstallDir},  // "" = the desktop application is not installed
     {"VoyalumaDbDir", "", &g_strVoyalumaDbDir},
     {"GeocodeServiceUrl", "", &g_strGeocodeServiceUrl},  // "" = no address lookup
+    {"DownloadServerUrl", "", &g_strDownloadServerUrl},  // "" = no manuals or downloads
 };
 
 // QSettings reads an unquoted value with commas as a list; the settings are plain strings.

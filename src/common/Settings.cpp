@@ -44,6 +44,7 @@ std::string g_strGoogleEarthDownloadUrl;
 std::string g_strVoyalumaInstallDir;
 std::string g_strVoyalumaDbDir;
 std::string g_strGeocodeServiceUrl;
+std::string g_strDownloadServerUrl;
 
 namespace {
 std::vector<GlobalsResetFn>& Resets() {
@@ -97,5 +98,6 @@ void ResetGlobals() {
   g_strVoyalumaInstallDir.clear();
   g_strVoyalumaDbDir.clear();
   g_strGeocodeServiceUrl.clear();
+  g_strDownloadServerUrl.clear();
   for (GlobalsResetFn fn : Resets()) fn();
 }

@@ -52,6 +52,8 @@ extern std::string g_strVoyalumaInstallDir;
 extern std::string g_strVoyalumaDbDir;
 // Reverse-geocoding service of the track information (scheme and host, e.g. "https://host"); "" = off.
 extern std::string g_strGeocodeServiceUrl;
+// The maker's download server (scheme and host) of the manuals and downloads; "" = those items off.
+extern std::string g_strDownloadServerUrl;
 
 // Resets every core global to its start value. Tests call it between cases; a reset hook lets
 // each subsystem that owns globals register its own reset (see RegisterGlobalsReset).

@@ -1,0 +1,47 @@
+#include "app/ToolWindowStubs.h"
+
+#include <QCloseEvent>
+
+#include "app/SmallDialogs.h"
+#include "app/UiGlobals.h"
+
+ToolWindowStub::ToolWindowStub(const char* caption, bool* openFlag, CDLGANAL** busy, void** globalPointer)
+    : KrvDialog(nullptr), m_openFlag(openFlag), m_busy(busy), m_global(globalPointer) {
+  setWindowTitle(QString::fromUtf8(caption));
+  setModal(false);
+}
+
+ToolWindowStub::~ToolWindowStub() {
+  if (*m_global == this) {
+    *m_global = nullptr;
+    *m_openFlag = false;
+  }
+}
+
+bool ToolWindowStub::Create(int templateId, QWidget* parent) {
+  m_templateId = templateId;
+  if (parent) setParent(parent, windowFlags() | Qt::Dialog);
+  setWindowIcon(ProgramIcon());
+  if (m_busy && *m_busy) {
+    delete *m_busy;
+    *m_busy = nullptr;
+  }
+  return true;
+}
+
+void ToolWindowStub::closeEvent(QCloseEvent* event) {
+  *m_openFlag = false;
+  hide();
+  event->ignore();  // hidden, not destroyed: the opener deletes it when asked again
+}
+
+// The globals are typed pointers; the base keeps their address as void** to stay one class.
+GEODlg::GEODlg(QWidget*)
+    : ToolWindowStub("Geotagging / Report", &g_bGeoDlgOpen, &g_pGeoAnalyzeDlg, reinterpret_cast<void**>(&g_pGeoDlg)) {}
+CSHPDLG::CSHPDLG(QWidget*)
+    : ToolWindowStub("GIS Shapefile Tool", &g_bShapefileDlgOpen, &g_pShapefileAnalyzeDlg,
+                     reinterpret_cast<void**>(&g_pShapefileDlg)) {}
+DLGMARK::DLGMARK(QWidget*)
+    : ToolWindowStub("View Mark", &g_bMarkDlgOpen, nullptr, reinterpret_cast<void**>(&g_pMarkDlg)) {}
+DLG_QFT::DLG_QFT(QWidget*)
+    : ToolWindowStub("My FavoriteTrack", &g_bFavTrackDlgOpen, nullptr, reinterpret_cast<void**>(&g_pFavTrackDlg)) {}

@@ -1,0 +1,58 @@
+// Placeholder tool windows (geotagging, shapefile tool, marks, favourite tracks): class name,
+// caption and the open/close contract the menu openers rely on, nothing else yet. Each real window
+// replaces its class here; the contract it must keep is the one of ToolWindowStub.
+#pragma once
+
+#include "app/KrvDialog.h"
+
+class CDLGANAL;
+
+inline constexpr int IDD_GEO = 155;
+inline constexpr int IDD_SHAPEFILE = 186;
+inline constexpr int IDD_MARK = 174;
+inline constexpr int IDD_FAV_TRACK = 189;
+
+// Closing only hides the window and clears its open flag; the opener deletes it later. The
+// destructor clears the global pointer when it still names this window (deleted with its parent).
+class ToolWindowStub : public KrvDialog {
+  Q_OBJECT
+ public:
+  ~ToolWindowStub() override;
+  int TemplateId() const { return m_templateId; }
+  // Modeless window under parent; its initialisation removes the busy window shown before it.
+  bool Create(int templateId, QWidget* parent);
+
+ protected:
+  ToolWindowStub(const char* caption, bool* openFlag, CDLGANAL** busy, void** globalPointer);
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  bool* m_openFlag;
+  CDLGANAL** m_busy;
+  void** m_global;
+  int m_templateId = 0;
+};
+
+class GEODlg : public ToolWindowStub {
+  Q_OBJECT
+ public:
+  explicit GEODlg(QWidget* parent = nullptr);
+};
+
+class CSHPDLG : public ToolWindowStub {
+  Q_OBJECT
+ public:
+  explicit CSHPDLG(QWidget* parent = nullptr);
+};
+
+class DLGMARK : public ToolWindowStub {
+  Q_OBJECT
+ public:
+  explicit DLGMARK(QWidget* parent = nullptr);
+};
+
+class DLG_QFT : public ToolWindowStub {
+  Q_OBJECT
+ public:
+  explicit DLG_QFT(QWidget* parent = nullptr);
+};
