@@ -1,0 +1,232 @@
+// GPX files -> favourite-track files: which track and segment, names, the distance filter, the
+// point limit, number edge cases, our own GPX output read back, and damaged files.
+#include <cstring>
+
+#include "common/Format.h"
+#include "common/Geodesy.h"
+#include "common/Settings.h"
+#include "convert/Dispatcher.h"
+#include "devicecontent/GpxImport.h"
+#include "devicecontent/MftFiles.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+struct Decoded {
+  std::string name;
+  double distance = 0;
+  uint16_t ascent = 0, count = 0;
+  int16_t maxAlt = 0, minAlt = 0;
+  int32_t lastLat = 0, lastLon = 0;
+  std::vector<MftPoint> points;
+};
+template <class T>
+T Get(const std::string& b, size_t at) {
+  T v;
+  std::memcpy(&v, b.data() + at, sizeof v);
+  return v;
+}
+Decoded Decode(const std::string& f) {
+  Decoded d;
+  if (f.size() < kMftTrackHeaderSize) return d;
+  d.name = DecodeMftName(reinterpret_cast<const uint8_t*>(f.data()));
+  d.distance = Get<double>(f, 20);
+  d.ascent = Get<uint16_t>(f, 52);
+  d.maxAlt = Get<int16_t>(f, 54);
+  d.minAlt = Get<int16_t>(f, 56);
+  d.count = Get<uint16_t>(f, 74);
+  d.lastLat = Get<int32_t>(f, 80);
+  d.lastLon = Get<int32_t>(f, 84);
+  for (size_t at = kMftTrackHeaderSize; at + kMftPointSize <= f.size(); at += kMftPointSize)
+    d.points.push_back({Get<int32_t>(f, at), Get<int32_t>(f, at + 4), Get<int16_t>(f, at + 8)});
+  return d;
+}
+
+std::string Pt(double lat, double lon, const std::string& ele = "") {
+  std::string s = "<trkpt lat=\"" + Format("%.9f", lat) + "\" lon=\"" + Format("%.9f", lon) + "\">";
+  if (!ele.empty()) s += "<ele>" + ele + "</ele>";
+  return s + "</trkpt>";
+}
+std::string Gpx(const std::string& trks, const std::string& root = "gpx") {
+  return "<?xml version=\"1.0\"?>\n<" + root + " version=\"1.1\">" + trks + "</" + root + ">";
+}
+
+class GpxImportTest : public krvtest::CoreTest {
+ protected:
+  void SetUp() override {
+    CoreTest::SetUp();
+    g_strCodePage = "CP1252";
+  }
+};
+
+TEST_F(GpxImportTest, FirstSegmentOfFirstTrackWithItsNameAndFields) {
+  const std::string gpx = Gpx(
+      "<metadata><name>file</name></metadata>"
+      "<trk><name>Morning &amp; more</name><trkseg>" +
+      Pt(24.5, 121.25, "100") + Pt(24.5001, 121.25, "100.4") + Pt(91, 0, "5") + "<trkpt lat=\"90\"><ele>101</ele></trkpt>" +
+      Pt(-10, -179.5) + Pt(1, 1, "12.7") + Pt(1, 1, "-3.9") +
+      "</trkseg><trkseg>" + Pt(5, 5) + "</trkseg></trk><trk><trkseg>" + Pt(6, 6) + "</trkseg></trk>");
+  const GpxImportOutcome o = BuildMftFromGpx(gpx, 0, 3);
+  ASSERT_EQ(o.result, GpxImportResult::Ok);
+  const Decoded d = Decode(o.trackFile);
+  EXPECT_EQ(d.name, "Morning & more");
+  ASSERT_EQ(d.count, 6);  // lat 91 dropped; lat 90 without lon kept with lon 0
+  ASSERT_EQ(d.points.size(), 6u);
+  EXPECT_EQ(d.points[0].latitude, 245000000);
+  EXPECT_EQ(d.points[0].longitude, 1212500000);
+  EXPECT_EQ(d.points[2].latitude, 900000000);
+  EXPECT_EQ(d.points[2].longitude, 0);
+  EXPECT_EQ(d.points[3].longitude, -1795000000);
+  EXPECT_EQ(d.points[3].altitude, 0);  // no ele
+  EXPECT_EQ(d.points[4].altitude, 12);
+  EXPECT_EQ(d.points[5].altitude, -3);
+  // 100 -> 100.4 adds 0, 100.4 -> 101 adds 1, 0 -> 12.7 adds 13.
+  EXPECT_EQ(d.ascent, 14);
+  EXPECT_EQ(d.maxAlt, 101);
+  EXPECT_EQ(d.minAlt, -3);
+  EXPECT_EQ(d.lastLat, 10000000);
+  EXPECT_EQ(d.lastLon, 10000000);
+  double dist = DistanceM(24.5, 121.25, 24.5001, 121.25) + DistanceM(24.5001, 121.25, 90, 0) +
+                DistanceM(90, 0, -10, -179.5) + DistanceM(-10, -179.5, 1, 1);
+  EXPECT_DOUBLE_EQ(d.distance, dist);
+}
+
+TEST_F(GpxImportTest, NamesAndSegmentSearch) {
+  struct Case {
+    std::string trk, root, name;
+    GpxImportResult result;
+  } cases[] = {
+      {"<trk><trkseg>" + Pt(1, 1) + "</trkseg></trk>", "gpx", "GPX_MFT03", GpxImportResult::Ok},
+      {"<trk><name>ABCDEFGHIJKLMNOPQRSTUVWXY</name><trkseg>" + Pt(1, 1) + "</trkseg></trk>", "GPX",
+       "ABCDEFGHIJKLMNOPQR", GpxImportResult::Ok},
+      {"<trk><trkseg>" + Pt(1, 1) + "</trkseg></trk>", "Gpx", "", GpxImportResult::NoGpx},
+      // A name after the first segment: the segment after it is taken, or none is found.
+      {"<trk><trkseg>" + Pt(1, 1) + "</trkseg><name>n</name><trkseg>" + Pt(2, 2) + "</trkseg></trk>", "gpx",
+       "n", GpxImportResult::Ok},
+      {"<trk><trkseg>" + Pt(1, 1) + "</trkseg><name>n</name></trk>", "gpx", "", GpxImportResult::NoTrkseg},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.trk);
+    const GpxImportOutcome o = BuildMftFromGpx(Gpx(c.trk, c.root), 0, 3);
+    ASSERT_EQ(o.result, c.result);
+    if (c.result != GpxImportResult::Ok) continue;
+    const Decoded d = Decode(o.trackFile);
+    EXPECT_EQ(d.name, c.name);
+    ASSERT_EQ(d.points.size(), 1u);
+    EXPECT_EQ(d.points[0].latitude, c.name == "n" ? 20000000 : 10000000);
+  }
+}
+
+TEST_F(GpxImportTest, DistanceFilterKeepsFirstAndPointsBeyondThreshold) {
+  const double degPerM = 1.0 / DistanceM(0, 0, 1, 0);
+  struct Case {
+    double stepM;
+    int points, filter;
+    std::vector<int> kept;  // indexes of the points kept
+  } cases[] = {
+      {4, 10, 1, {0, 3, 6, 9}},      // 12 m steps; the last point is kept only when it is far enough
+      {4, 9, 1, {0, 3, 6}},          // the last (8 m after 6) is dropped
+      {4, 4, 0, {0, 1, 2, 3}},       // " Non "
+      {4, 4, 11, {0, 1, 2, 3}},      // out of range = " Non "
+      {4, 4, -1, {0, 1, 2, 3}},
+      {6, 5, 1, {0, 2, 4}},
+      {25, 4, 2, {0, 1, 2, 3}},
+      {25, 5, 3, {0, 2, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.stepM << " m, filter " << c.filter);
+    std::string seg;
+    for (int i = 0; i < c.points; ++i) seg += Pt(23 + i * c.stepM * degPerM, 120);
+    const GpxImportOutcome o = BuildMftFromGpx(Gpx("<trk><trkseg>" + seg + "</trkseg></trk>"), c.filter, 0);
+    ASSERT_EQ(o.result, GpxImportResult::Ok);
+    const Decoded d = Decode(o.trackFile);
+    ASSERT_EQ(d.points.size(), c.kept.size());
+    for (size_t k = 0; k < c.kept.size(); ++k)
+      EXPECT_NEAR(d.points[k].latitude, (23 + c.kept[k] * c.stepM * degPerM) * 1e7, 1);
+  }
+}
+
+TEST_F(GpxImportTest, AtMost4810PointsAndWrappingAltitudes) {
+  std::string seg;
+  for (int i = 0; i < 5000; ++i) seg += Pt(10, 10, i == 1 ? "70000" : i == 2 ? "1e300" : "nan");
+  const GpxImportOutcome o = BuildMftFromGpx(Gpx("<trk><trkseg>" + seg + "</trkseg></trk>"), 0, 0);
+  ASSERT_EQ(o.result, GpxImportResult::Ok);
+  const Decoded d = Decode(o.trackFile);
+  EXPECT_EQ(d.count, 4810);
+  EXPECT_EQ(o.trackFile.size(), kMftTrackHeaderSize + 4810 * kMftPointSize);
+  EXPECT_EQ(d.points[1].altitude, static_cast<int16_t>(70000 - 65536));
+}
+
+TEST_F(GpxImportTest, Utf16FileWithByteOrderMark) {
+  const std::string utf8 = Gpx("<trk><name>Caf\xC3\xA9</name><trkseg>" + Pt(1, 2) + "</trkseg></trk>");
+  std::string utf16 = "\xFF\xFE";
+  for (unsigned char ch : utf8) {
+    if (ch == 0xC3) continue;
+    utf16 += ch == 0xA9 ? '\xE9' : static_cast<char>(ch);
+    utf16 += '\0';
+  }
+  const GpxImportOutcome o = BuildMftFromGpx(utf16, 0, 0);
+  ASSERT_EQ(o.result, GpxImportResult::Ok);
+  EXPECT_EQ(static_cast<uint8_t>(o.trackFile[3]), 0xE9);  // "é" in CP1252
+  EXPECT_EQ(Decode(o.trackFile).name, "Caf\xC3\xA9");
+  // A UTF-8 byte-order mark is read as code-page text before the root and does no harm.
+  EXPECT_EQ(BuildMftFromGpx("\xEF\xBB\xBF" + utf8, 0, 0).result, GpxImportResult::Ok);
+}
+
+TEST_F(GpxImportTest, DamagedFilesGiveTheirCodes) {
+  const std::string good = Gpx("<trk><trkseg>" + Pt(1, 1) + "</trkseg></trk>");
+  struct Case {
+    std::string bytes;
+    GpxImportResult result;
+  } cases[] = {
+      {"", GpxImportResult::ParseFailed},
+      {"just text", GpxImportResult::ParseFailed},
+      {"<gpx><trk><trkseg>", GpxImportResult::ParseFailed},
+      {"<gpx><trk></gpx>", GpxImportResult::ParseFailed},
+      {std::string("<gpx>\0", 6) + std::string(200, 'x'), GpxImportResult::BinaryData},
+      {Gpx("<wpt lat=\"1\" lon=\"1\"/>"), GpxImportResult::NoTrk},
+      {Gpx("<trk><name>x</name></trk>"), GpxImportResult::NoTrkseg},
+      {Gpx("<trk><trkseg></trkseg></trk>"), GpxImportResult::NoTrackPoint},
+      {Gpx("<trk><trkseg><trkpt lat=\"abc\" lon=\"200\"/><trkpt lat=\"-91\"/></trkseg></trk>"),
+       GpxImportResult::NoTrackPoint},
+      {"\xFF\xFE", GpxImportResult::ParseFailed},
+      {"\xFF\xFE<\0g\0", GpxImportResult::ParseFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes.substr(0, 60));
+    const GpxImportOutcome o = BuildMftFromGpx(c.bytes, 0, 0);
+    EXPECT_EQ(o.result, c.result);
+    EXPECT_TRUE(o.trackFile.empty());
+    EXPECT_FALSE(GpxImportMessage(o.result).empty());
+  }
+  EXPECT_EQ(GpxImportMessage(GpxImportResult::NoGpx), "Unable parse this GPX file.(No <gpx>)");
+  EXPECT_EQ(BuildMftFromGpx(good, 0, 0).result, GpxImportResult::Ok);
+}
+
+TEST_F(GpxImportTest, OurOwnGpxOutputImportsBack) {
+  g_bZoneChosen = true;
+  g_strZoneText = "+8";
+  const std::vector<TesRecord> recs = {
+      krvtest::Rec(2013, 3, 25, 3, 59, 58, 24.123456, 121.654321, 35),
+      krvtest::Rec(2013, 3, 25, 4, 0, 3, 24.124456, 121.655321, 48),
+      krvtest::Rec(2013, 3, 25, 4, 0, 8, 24.125456, 121.656321, 40),
+  };
+  krvtest::WriteLog(tmp / "in.TES", recs);
+  ASSERT_EQ(ConvertTrack(FMT_GPX, (tmp / "in.TES").string(), 0), CONV_OK);
+  const auto files = krvtest::ListFiles(tmp.path(), "sGPX_");
+  ASSERT_EQ(files.size(), 1u);
+  const GpxImportOutcome o = BuildMftFromGpx(krvtest::ReadFile(tmp / files[0]), 0, 0);
+  ASSERT_EQ(o.result, GpxImportResult::Ok) << GpxImportMessage(o.result);
+  const Decoded d = Decode(o.trackFile);
+  ASSERT_EQ(d.points.size(), recs.size());
+  for (size_t i = 0; i < recs.size(); ++i) {
+    EXPECT_NEAR(d.points[i].latitude, recs[i].latitude, 2) << i;
+    EXPECT_NEAR(d.points[i].longitude, recs[i].longitude, 2) << i;
+  }
+  EXPECT_EQ(d.points[1].altitude, 48);
+  EXPECT_EQ(d.maxAlt, 48);
+  EXPECT_EQ(d.minAlt, 35);
+  EXPECT_EQ(d.ascent, 13);
+}
+
+}  // namespace
