@@ -17,5 +17,8 @@ std::string EscapeHtmlText(std::string_view text);
 // The same, blanks kept.
 std::string EscapeXmlText(std::string_view text);
 
+// True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates, at most U+10FFFF).
+bool IsValidUtf8(std::string_view bytes);
+
 // Latin base letter + combining mark (U+0300..U+0327) to the precomposed Latin-1 letter.
 std::string ComposeLatin(std::string_view utf8);

@@ -87,7 +87,15 @@ GpxImportOutcome BuildMftFromGpx(std::string_view bytes, int filterIndex, size_t
     text = Utf16ToUtf8(bytes.substr(2), chars);
   } else {
     chars = std::min(bytes.find('\0'), bytes.size());
-    text = AnsiToCString(bytes.substr(0, chars));
+    // XML without a byte-order mark is UTF-8 unless it says otherwise, and almost every GPX
+    // writer writes UTF-8: take well-formed UTF-8 as it is, anything else as code-page text.
+    std::string_view body = bytes.substr(0, chars);
+    if (IsValidUtf8(body)) {
+      if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
+      text.assign(body);
+    } else {
+      text = AnsiToCString(body);
+    }
   }
   if (static_cast<long long>(chars) < static_cast<long long>(bytes.size() / 2) - 20) {
     out.result = GpxImportResult::BinaryData;

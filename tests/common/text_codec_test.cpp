@@ -151,3 +151,23 @@ TEST(CodePageForLocale, FromTheUsersLanguage) {
 }
 
 }  // namespace
+
+TEST(IsValidUtf8, AcceptsWellFormedTextOnly) {
+  struct Case {
+    const char* bytes;
+    bool valid;
+  } cases[] = {
+      {"", true},
+      {"plain", true},
+      {"Caf\xC3\xA9", true},
+      {"\xE8\xB7\xAF\xE7\xB7\x9A", true},
+      {"\xF0\x9F\x98\x80", true},
+      {"Caf\xE9", false},          // CP1252
+      {"\xC3", false},             // cut short
+      {"\xC0\xAF", false},         // overlong
+      {"\xED\xA0\x80", false},     // surrogate
+      {"\xF4\x90\x80\x80", false}, // above U+10FFFF
+      {"\xA4\x40", false},         // Big5 bytes
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
+}

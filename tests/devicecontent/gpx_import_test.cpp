@@ -169,8 +169,19 @@ TEST_F(GpxImportTest, Utf16FileWithByteOrderMark) {
   ASSERT_EQ(o.result, GpxImportResult::Ok);
   EXPECT_EQ(static_cast<uint8_t>(o.trackFile[3]), 0xE9);  // "é" in CP1252
   EXPECT_EQ(Decode(o.trackFile).name, "Caf\xC3\xA9");
-  // A UTF-8 byte-order mark is read as code-page text before the root and does no harm.
-  EXPECT_EQ(BuildMftFromGpx("\xEF\xBB\xBF" + utf8, 0, 0).result, GpxImportResult::Ok);
+}
+
+TEST_F(GpxImportTest, Utf8NamesAreReadAsUtf8AndCodePageBytesAsCodePage) {
+  const std::string utf8 = Gpx("<trk><name>Caf\xC3\xA9</name><trkseg>" + Pt(1, 2) + "</trkseg></trk>");
+  for (const std::string& bytes : {utf8, "\xEF\xBB\xBF" + utf8}) {
+    const GpxImportOutcome o = BuildMftFromGpx(bytes, 0, 0);
+    ASSERT_EQ(o.result, GpxImportResult::Ok);
+    EXPECT_EQ(Decode(o.trackFile).name, "Caf\xC3\xA9");
+  }
+  // Not UTF-8: an old file in the code page (CP1252 here) still reads.
+  const GpxImportOutcome o = BuildMftFromGpx(Gpx("<trk><name>Caf\xE9</name><trkseg>" + Pt(1, 2) + "</trkseg></trk>"), 0, 0);
+  ASSERT_EQ(o.result, GpxImportResult::Ok);
+  EXPECT_EQ(Decode(o.trackFile).name, "Caf\xC3\xA9");
 }
 
 TEST_F(GpxImportTest, DamagedFilesGiveTheirCodes) {
