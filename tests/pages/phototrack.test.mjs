@@ -12,7 +12,7 @@ import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
+import { launchChromium } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const makePages = process.env.KRV_MAKE_PHOTOTRACK_PAGES;
@@ -63,13 +63,7 @@ before(async () => {
   const camera = path.join(iconDir, "img", "camera.png");
   if (iconDir && fs.existsSync(camera)) for (const name of ["PT_Photo0.jpg", "PT_Photo1.jpg"]) fs.copyFileSync(camera, path.join(outDir, name));
   profile = fs.mkdtempSync(path.join(os.tmpdir(), "krv-chromium-"));
-  context = await chromium.launchPersistentContext(profile, {
-    executablePath: chromiumPath,
-    headless: true,
-    viewport: { width: 1024, height: 700 },
-    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
-      "--disable-sync", "--no-first-run"],
-  });
+  context = await launchChromium(chromiumPath, profile, { width: 1024, height: 700 });
 });
 
 after(async () => {

@@ -10,7 +10,7 @@ import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import { pathToFileURL, fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
+import { launchChromium } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const makePages = process.env.KRV_MAKE_PICKER_PAGES;
@@ -42,13 +42,7 @@ before(async () => {
   outDir = fs.mkdtempSync(path.join(os.tmpdir(), "krv-picker-"));
   execFileSync(makePages, [outDir, "--script-url", `${base}/maps/api/js`]);
   profile = fs.mkdtempSync(path.join(os.tmpdir(), "krv-chromium-"));
-  context = await chromium.launchPersistentContext(profile, {
-    executablePath: chromiumPath,
-    headless: true,
-    viewport: { width: 800, height: 600 },
-    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
-      "--disable-sync", "--no-first-run"],
-  });
+  context = await launchChromium(chromiumPath, profile, { width: 800, height: 600 });
 });
 
 after(async () => {

@@ -10,7 +10,7 @@ import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { chromium } from "playwright-core";
+import { launchChromium } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const makePages = process.env.KRV_MAKE_PAGES;
@@ -65,13 +65,7 @@ before(async () => {
   execFileSync(makePages, [outDir, "--script-url", `${base}/maps/api/js`, "--ve-url", `${base}/mapcontrol/mapcontrol.ashx`,
     "--icon-base", `${base}/icons`, "--device", "Tom & <Jerry>"]);
   profile = fs.mkdtempSync(path.join(os.tmpdir(), "krv-chromium-"));
-  context = await chromium.launchPersistentContext(profile, {
-    executablePath: chromiumPath,
-    headless: true,
-    viewport: { width: 1280, height: 800 },
-    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
-      "--disable-sync", "--no-first-run"],
-  });
+  context = await launchChromium(chromiumPath, profile, { width: 1280, height: 800 });
   browser = context;
 });
 
