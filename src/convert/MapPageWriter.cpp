@@ -200,6 +200,12 @@ class MapPageWriter {
   int m_tracks = 0;
   CMapFileWriter m_page;
   std::string m_buffer;
+  // Hands the buffer to `out` once it is large (always with `all`), so no document is held whole.
+  void Spill(OutputFile& out, bool all) {
+    if (!all && m_buffer.size() < kFlushBytes) return;
+    out.Write(m_buffer);
+    m_buffer.clear();
+  }
 };
 
 void MapPageWriter::WriteCases() {
@@ -282,10 +288,7 @@ bool MapPageWriter::WriteDataFiles() {
         return true;
       },
       [&] {
-        if (m_buffer.size() >= kFlushBytes) {
-          out.Write(m_buffer);
-          m_buffer.clear();
-        }
+        Spill(out, false);
       });
   if (!ok) return false;
   return finish();
@@ -299,13 +302,9 @@ bool MapPageWriter::WritePushFile() {
   m_buffer.clear();
   for (const TrackRow& r : m_push) {
     AppendPushLine(m_buffer, r, m_imperial);
-    if (m_buffer.size() >= kFlushBytes) {
-      out.Write(m_buffer);
-      m_buffer.clear();
-    }
+    Spill(out, false);
   }
-  out.Write(m_buffer);
-  m_buffer.clear();
+  Spill(out, true);
   out.Write("</params>\n");
   return out.Close();
 }
@@ -402,10 +401,7 @@ void MapPageWriter::WriteDataCopies() {
         return true;
       },
       [&] {
-        if (m_buffer.size() >= kFlushBytes) {
-          out->Write(m_buffer);
-          m_buffer.clear();
-        }
+        Spill(*out, false);
       });
   out->Write(m_buffer);
   m_buffer.clear();
@@ -416,13 +412,9 @@ void MapPageWriter::WriteDataCopies() {
   out->Write("<params>\n");
   for (const TrackRow& r : m_push) {
     AppendPushLine(m_buffer, r, m_imperial);
-    if (m_buffer.size() >= kFlushBytes) {
-      out->Write(m_buffer);
-      m_buffer.clear();
-    }
+    Spill(*out, false);
   }
-  out->Write(m_buffer);
-  m_buffer.clear();
+  Spill(*out, true);
   out->Write("</params>\n");
   m_page.WriteTrackPageDataCopyTail();
 }
