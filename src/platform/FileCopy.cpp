@@ -1,0 +1,57 @@
+#include "platform/FileCopy.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/AtomicFile.h"
+
+namespace {
+
+bool SameFile(const struct stat& a, const std::string& to) {
+  struct stat b;
+  if (::stat(to.c_str(), &b) != 0) return false;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
+FileCopyResult CopyFileWhole(const std::string& from, const std::string& to) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return FileCopyResult::SourceMissing;
+  struct stat st;
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(in);
+    return FileCopyResult::SourceMissing;
+  }
+  if (SameFile(st, to)) {
+    ::close(in);
+    return FileCopyResult::SameFile;
+  }
+  AtomicFile out;
+  if (!out.Open(to)) {
+    ::close(in);
+    return FileCopyResult::WriteFailed;
+  }
+  std::vector<char> buffer(1 << 20);
+  for (;;) {
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(in);
+      out.Abort();
+      return FileCopyResult::ReadFailed;
+    }
+    if (n == 0) break;
+    if (!out.Write(buffer.data(), static_cast<size_t>(n))) {
+      ::close(in);
+      out.Abort();
+      return FileCopyResult::WriteFailed;
+    }
+  }
+  ::close(in);
+  return out.Commit() ? FileCopyResult::Ok : FileCopyResult::WriteFailed;
+}

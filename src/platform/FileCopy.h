@@ -1,0 +1,16 @@
+// Copying a file to a place the user chose (Copy to, Copy all to, saving outputs). The copy goes
+// through a temporary file beside the target and is renamed over it when whole, so a failed copy
+// keeps whatever the target held; a file is never copied onto itself, which would truncate it.
+#pragma once
+
+#include <string>
+
+enum class FileCopyResult {
+  Ok,
+  SameFile,       // source and target are one file (also through links): nothing was written
+  SourceMissing,  // the source is not a regular file
+  ReadFailed,
+  WriteFailed,    // the temporary file could not be made, written or renamed; the target is unchanged
+};
+
+FileCopyResult CopyFileWhole(const std::string& from, const std::string& to);
