@@ -170,6 +170,7 @@ ManualGeotag MakeManualGeotag(const TypedCoordinates& position, bool south, bool
   const double a = std::fmin(std::fabs(alt), 4294967295.0);
   const auto whole = static_cast<long long>(a);
   g.altitudeMetres = static_cast<uint32_t>(imperial ? static_cast<long long>(a / kFeetPerMetre) : whole);
+  g.signedAltitudeMetres = (g.belowSeaLevel ? -a : a) / (imperial ? kFeetPerMetre : 1.0);
   g.altitudeText = g.belowSeaLevel ? "-" : "";
   AppendInt(g.altitudeText, whole);
   g.altitudeText += imperial ? " ft" : " m";

@@ -51,6 +51,9 @@ struct ManualGeotag {
   std::string latitudeText, longitudeText, altitudeText;  // "%.7f N", "%.7f E", "%ld m" / "%ld ft"
   uint32_t altitudeMetres = 0;  // whole metres of the magnitude
   bool belowSeaLevel = false;   // altitude reference 1
+  double signedAltitudeMetres = 0;  // the typed altitude in metres, untruncated (the row keeps it)
+  double SignedLatitude() const { return latitudeRef == 'S' ? -latitude : latitude; }
+  double SignedLongitude() const { return longitudeRef == 'W' ? -longitude : longitude; }
 };
 // The altitude field is read as a number (empty, no number or not finite: 0).
 ManualGeotag MakeManualGeotag(const TypedCoordinates& position, bool south, bool west, std::string_view altitude,
