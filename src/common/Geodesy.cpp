@@ -2,11 +2,21 @@
 
 #include <cmath>
 
+double LongitudeStep(double lon1, double lon2) {
+  const double d = lon2 - lon1;
+  return d > 180.0 || d < -180.0 ? std::remainder(d, 360.0) : d;
+}
+
+double InterpolateLongitude(double lon1, double lon2, double f) {
+  const double lon = lon1 + f * LongitudeStep(lon1, lon2);
+  return lon > 180.0 || lon < -180.0 ? std::remainder(lon, 360.0) : lon;
+}
+
 namespace {
 double FlatDistance(double lat1, double lon1, double lat2, double lon2, double unitsPerArcMinute) {
   const double dy = (lat2 - lat1) * 60.0;
   const double mid = (lat1 + lat2) * 0.5;
-  const double dx = std::cos(mid * 0.0174532925) * (lon2 - lon1) * 60.0;
+  const double dx = std::cos(mid * 0.0174532925) * LongitudeStep(lon1, lon2) * 60.0;
   if (dy == 0) return std::fabs(dx) * unitsPerArcMinute;
   const double a = std::atan(std::fabs(dx) / std::fabs(dy));
   return std::fabs(dy) / std::cos(a) * unitsPerArcMinute;

@@ -1,12 +1,20 @@
 #include "common/OutputFile.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
+
+#include "platform/AtomicFile.h"
 
 namespace {
 constexpr size_t kFlushAt = 1 << 20;
 }
 
-OutputFile::~OutputFile() { Close(); }
+OutputFile::~OutputFile() {
+  Abort();
+}
 
 bool OutputFile::Open(const std::string& path, Mode mode) {
   Close();
@@ -16,7 +24,21 @@ bool OutputFile::Open(const std::string& path, Mode mode) {
   m_path = path;
   m_buffer.clear();
   m_buffer.reserve(kFlushAt + 4096);
-  m_file = std::fopen(path.c_str(), "wb");
+  m_tempPath.clear();
+  struct stat st {};
+  const bool exists = ::stat(path.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) {
+    // never put a file in place of a folder
+  } else if (exists && !S_ISREG(st.st_mode)) {
+    m_file = std::fopen(path.c_str(), "wb");  // a device or pipe cannot be replaced
+  } else if (const int fd = CreateTempFileBeside(path, &m_tempPath); fd >= 0) {
+    m_file = ::fdopen(fd, "wb");
+    if (!m_file) {
+      ::close(fd);
+      ::unlink(m_tempPath.c_str());
+      m_tempPath.clear();
+    }
+  }
   if (!m_file) {
     m_failed = true;
     return false;
@@ -81,5 +103,20 @@ bool OutputFile::Close() {
   if (std::ferror(m_file)) m_failed = true;
   if (std::fclose(m_file) != 0) m_failed = true;
   m_file = nullptr;
+  if (!m_tempPath.empty()) {
+    if (!m_failed && std::rename(m_tempPath.c_str(), m_path.c_str()) != 0) m_failed = true;
+    if (m_failed) ::unlink(m_tempPath.c_str());
+    m_tempPath.clear();
+  }
   return !m_failed;
+}
+
+void OutputFile::Abort() {
+  if (!m_file) return;
+  std::fclose(m_file);
+  m_file = nullptr;
+  m_buffer.clear();
+  m_failed = true;
+  if (!m_tempPath.empty()) ::unlink(m_tempPath.c_str());
+  m_tempPath.clear();
 }

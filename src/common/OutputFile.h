@@ -1,6 +1,10 @@
 // Buffered output file with a sticky error: once a write fails, every later call is a no-op and
 // Close() reports the failure, so no writer can report success over a short file.
 // Text mode ends lines with CR LF (the writer adds the CR), binary mode with LF.
+// The content goes to a temporary file beside the target and is renamed over it only by a
+// successful Close, so a failed or killed conversion never leaves a short file under the final
+// name and a failed rewrite keeps the previous file. (A target that is a device, like /dev/null,
+// is written directly.)
 #pragma once
 
 #include <cstdio>
@@ -11,7 +15,7 @@ class OutputFile {
  public:
   enum Mode { Text, Binary };
   OutputFile() = default;
-  ~OutputFile();  // closes (the result is lost; call Close to learn it)
+  ~OutputFile();  // an unclosed file is abandoned (Abort): only Close puts it in place
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
@@ -25,8 +29,12 @@ class OutputFile {
   void WriteLine(std::string_view text);
   // Raw bytes, no translation.
   void WriteBytes(const void* data, size_t size);
-  // Flushes and closes; true only when every write, the flush and the close succeeded.
+  // Flushes, closes and renames the temporary file over the target; true only when every write,
+  // the flush, the close and the rename succeeded. On failure the temporary file is removed and
+  // the target is as it was before Open.
   bool Close();
+  // Closes and removes the temporary file; the target stays as it was.
+  void Abort();
   const std::string& Path() const { return m_path; }
 
  private:
@@ -37,4 +45,5 @@ class OutputFile {
   bool m_endsInCr = false;  // the last text byte was a CR, even when the buffer was flushed since
   std::string m_buffer;
   std::string m_path;
+  std::string m_tempPath;  // empty when writing the target directly (a device)
 };

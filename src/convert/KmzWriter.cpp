@@ -244,7 +244,7 @@ void KmzSectionWriter::WriteDistancePosts(size_t count) {
       AppendInt(m_name, post);
       m_name += m_imperial ? " Mile" : " Km";
       m_pos.clear();
-      AppendFixed(m_pos, (1 - f) * a.lon + f * b.lon, 7);
+      AppendFixed(m_pos, InterpolateLongitude(a.lon, b.lon, f), 7);
       m_pos += ',';
       AppendFixed(m_pos, (1 - f) * a.lat + f * b.lat, 7);
       m_out.WriteHiddenPointPlacemark(m_alt, m_name, m_pos);

@@ -169,11 +169,7 @@ SectionSplit SplitTesFile(const fs::path& logFile, const fs::path& outputFolder,
     if (!file.Open(path.string(), OutputFile::Binary)) return SPLIT_ERR_CREATE;
     file.WriteBytes(bytes, sizeof bytes);
     file.WriteBytes(body.data(), body.size());
-    if (!file.Close()) {
-      std::error_code removeEc;
-      fs::remove(path, removeEc);
-      return SPLIT_ERR_WRITE;
-    }
+    if (!file.Close()) return SPLIT_ERR_WRITE;  // a section file of an earlier run stays whole
     out.sections.push_back(section);
     return SPLIT_OK;
   };

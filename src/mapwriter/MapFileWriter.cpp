@@ -79,7 +79,14 @@ bool WriteUtf8Text(std::u16string_view text, OutputFile* stream) {
 }
 
 CMapFileWriter::~CMapFileWriter() {
-  Close();
+  Abort();
+}
+
+void CMapFileWriter::Abort() {
+  if (!m_pFile) return;
+  m_pFile->Abort();
+  m_pFile.reset();
+  m_bFailed = true;
 }
 
 bool CMapFileWriter::OpenMode(const std::string& path, OutputFile::Mode mode) {

@@ -1,7 +1,8 @@
 // The one text-file writer behind every KML document and HTML map page, with its KML element
 // writers, and the UTF-16 to UTF-8 step for text that arrives from the windows as UTF-16.
 // Every write goes through a sticky-error OutputFile, so Close() (or WriteKmlTail) decides whether
-// the document is whole; a caller never reports success over a short file.
+// the document is whole; a caller never reports success over a short file. The document only
+// takes its name at a successful Close: until then it is a temporary file beside the target.
 #pragma once
 
 #include <memory>
@@ -34,17 +35,20 @@ bool WriteUtf8Text(std::u16string_view text, OutputFile* stream);
 class CMapFileWriter {
  public:
   CMapFileWriter() = default;
-  ~CMapFileWriter();  // closes an open stream; its result is lost, so owners call Close
+  ~CMapFileWriter();  // an unclosed document is abandoned (Abort); the target stays as it was
   CMapFileWriter(const CMapFileWriter&) = delete;
   CMapFileWriter& operator=(const CMapFileWriter&) = delete;
 
-  // Creates or truncates the file; text mode stores each line feed as CR LF, binary mode as LF.
+  // Starts a new document for the path (its temporary file; an existing file stays until Close);
+  // text mode stores each line feed as CR LF, binary mode as LF.
   // False leaves the writer closed. Opening clears the failure state of an earlier document.
   bool Open(const std::string& path);
   bool OpenBinary(const std::string& path);
   // Closes the stream. True only when every write since Open, the flush and the close
   // succeeded and nothing was written while the writer was closed. A closed writer stays closed.
   bool Close();
+  // Drops the open document: its temporary file goes, the target stays as it was.
+  void Abort();
   bool IsOpen() const { return m_pFile != nullptr; }
   bool Failed() const;
   // The open stream, for WriteUtf8Text on the same document; null while closed.

@@ -15,6 +15,7 @@
 #include "common/UiTextGeo.h"
 #include "common/UiTextMain.h"
 #include "mapwriter/MapFileWriter.h"
+#include "mapwriter/PageHelpers.h"
 #include "mapwriter/TrackPage.h"
 
 namespace {
@@ -84,15 +85,6 @@ function MapApiLoaded() {
 function MakeIcon(url, size, anchor) {
   if (!MapReady) return null;
   return {url: url, scaledSize: new google.maps.Size(size, size), origin: new google.maps.Point(0, 0), anchor: new google.maps.Point(anchor, anchor)};
-}
-function ShowPageMessage(text) {
-  var box = document.getElementById("PageMessage");
-  if (box == null) return;
-  box.textContent = text;
-  box.style.display = text ? "block" : "none";
-}
-function ShowMapUnavailable() {
-  ShowPageMessage("The map service is unavailable: the map script could not be loaded.");
 }
 function HtmlText(text) {
   return String(text == null ? "" : text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;").replace(/'/g, "&#39;");
@@ -366,6 +358,7 @@ void CMapFileWriter::WritePhotoTrackPage(int lineWidth, std::string_view apiKey,
     line += "];";
     WriteLine(1, line);
   }
+  WritePageHelpers(*this, 1);
   WritePhotoTrackBlock(*this, 1, kHelpers);
   WritePhotoTrackFunctions(*this, hasTrack);
   WriteLine(1, "//]]>");

@@ -153,32 +153,7 @@ function ChangeName() {
   PhTimes = [];
 )PAGE";
 
-// importXML and its parser, at depth 3.
 constexpr std::string_view kImportXml = R"PAGE(
-function importXML(file) {
-  var doc = null;
-  try {
-    var request = new XMLHttpRequest();
-    request.open("GET", file, false);
-    request.send(null);
-    if (request.status == 200 || request.status == 0) doc = ParseXmlText(request.responseText);
-  } catch (e) {
-    doc = null;
-  }
-  if (doc == null) {
-    var copy = document.getElementById(file);
-    if (copy != null) doc = ParseXmlText(copy.textContent);
-  }
-  if (doc == null) ShowPageMessage("The data file " + file + " could not be loaded.");
-  return doc;
-}
-function ParseXmlText(text) {
-  if (!text) return null;
-  var doc = new DOMParser().parseFromString(text.replace(/^\s+/, ""), "application/xml");
-  if (doc == null || doc.getElementsByTagName("parsererror").length > 0) return null;
-  if (doc.documentElement == null || doc.documentElement.nodeName != "params") return null;
-  return doc;
-}
 var doc = importXML(DataFile);
 )PAGE";
 

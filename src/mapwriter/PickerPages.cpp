@@ -11,6 +11,7 @@
 #include "common/Settings.h"
 #include "common/TextCodec.h"
 #include "mapwriter/MapFileWriter.h"
+#include "mapwriter/PageHelpers.h"
 #include "mapwriter/PhotoTrackPage.h"
 #include "mapwriter/TrackPage.h"
 
@@ -35,15 +36,6 @@ constexpr std::string_view kMeta = "<meta http-equiv=\"content-type\" content=\"
 constexpr std::string_view kHelpers = R"PAGE(
 function MapApiLoaded() {
   return typeof google == "object" && google != null && typeof google.maps == "object" && typeof google.maps.Map == "function";
-}
-function ShowPageMessage(text) {
-  var box = document.getElementById("PageMessage");
-  if (box == null) return;
-  box.textContent = text;
-  box.style.display = text ? "block" : "none";
-}
-function ShowMapUnavailable() {
-  ShowPageMessage("The map service is unavailable: the map script could not be loaded.");
 }
 )PAGE";
 
@@ -130,29 +122,6 @@ function GetMap() {
   }
   map = new google.maps.Map(document.getElementById("myMap"), {zoom: MapZoom, center: new google.maps.LatLng(MapCentre[0], MapCentre[1]), mapTypeId: google.maps.MapTypeId.ROADMAP, scaleControl: true});
   GetPoint();
-}
-function ParseXmlText(text) {
-  if (!text) return null;
-  var doc = new DOMParser().parseFromString(text.replace(/^\s+/, ""), "application/xml");
-  if (doc == null || doc.getElementsByTagName("parsererror").length > 0) return null;
-  if (doc.documentElement == null || doc.documentElement.nodeName != "params") return null;
-  return doc;
-}
-function importXML(file) {
-  var doc = null;
-  try {
-    var request = new XMLHttpRequest();
-    request.open("GET", file, false);
-    request.send(null);
-    if (request.status == 200 || request.status == 0) doc = ParseXmlText(request.responseText);
-  } catch (e) {
-    doc = null;
-  }
-  if (doc == null) {
-    var copy = document.getElementById(file);
-    if (copy != null) doc = ParseXmlText(copy.textContent);
-  }
-  return doc;
 }
 function GetPoint() {
   var doc = importXML(MarkFile);
@@ -246,6 +215,7 @@ void CMapFileWriter::WritePositionPickerPage(int /*width*/, std::string_view cen
   WriteLine(1, ParseCoordinatePair(centre, lat, lng) ? "var PageCentre = [" + lat + ", " + lng + "];"
                                                      : std::string("var PageCentre = null;"));
   WriteNestedBlock(*this, 1, kHelpers);
+  WritePageHelpers(*this, 1);
   WriteNestedBlock(*this, 1, kPickerScript);
   WriteLine(1, "//]]>");
   WriteLine(1, "</script>");
@@ -282,6 +252,7 @@ void CMapFileWriter::WriteMarkPage(int zoom, double centreLat, double centreLon,
   line += "];";
   WriteLine(1, line);
   WritePhotoTrackBlock(*this, 1, kHelpers);
+  WritePageHelpers(*this, 1);
   WritePhotoTrackBlock(*this, 1, kMarkScript);
   WriteLine(1, "//]]>");
   WriteLine(1, "</script>");

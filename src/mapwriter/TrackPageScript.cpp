@@ -7,6 +7,7 @@
 #include "common/Format.h"
 #include "common/TextCodec.h"
 #include "mapwriter/MapFileWriter.h"
+#include "mapwriter/PageHelpers.h"
 #include "mapwriter/TrackPage.h"
 
 namespace {
@@ -71,15 +72,6 @@ constexpr std::string_view kEarthIcons = R"PAGE(
 
 // Helpers both kinds share: messages in the page, HTML text, the 1-based point lists.
 constexpr std::string_view kCommonHelpers = R"PAGE(
-    function ShowPageMessage(text) {
-      var box = document.getElementById("PageMessage");
-      if (box == null) return;
-      box.textContent = text;
-      box.style.display = text ? "block" : "none";
-    }
-    function ShowMapUnavailable() {
-      ShowPageMessage("The map service is unavailable: the map script could not be loaded.");
-    }
     function HtmlText(text) {
       return String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
     }
@@ -505,8 +497,9 @@ constexpr std::string_view kLoaderRead = R"PAGE(
       nowTime = [];
       gpsLogs = [];
       ShowPageMessage("");
-      var points = importXML(nowxml);
-      if (points == null) return;
+      var xml = importXML(nowxml);
+      if (xml == null) return;
+      var points = xml.getElementsByTagName("param");
       for (var i = 0; i < points.length; i++) {
         var lat = parseFloat(points[i].getAttribute("lat"));
         var lng = parseFloat(points[i].getAttribute("lng"));
@@ -524,33 +517,6 @@ constexpr std::string_view kLoaderTail = R"PAGE(
       document.getElementById("ToPoint").value = "1";
       window.status = "Reloading new track; please wait!!.....40%";
       window.status = "";
-      function importXML(file) {
-        var doc = null;
-        try {
-          var request = new XMLHttpRequest();
-          request.open("GET", file, false);
-          request.send(null);
-          if (request.status == 200 || request.status == 0) doc = ParseXmlText(request.responseText);
-        } catch (e) {
-          doc = null;
-        }
-        if (doc == null) {
-          var copy = document.getElementById(file);
-          if (copy != null) doc = ParseXmlText(copy.textContent);
-        }
-        if (doc == null) {
-          ShowPageMessage("The track data file " + file + " could not be loaded.");
-          return null;
-        }
-        return doc.getElementsByTagName("param");
-      }
-      function ParseXmlText(text) {
-        if (!text) return null;
-        var doc = new DOMParser().parseFromString(text, "application/xml");
-        if (doc == null || doc.getElementsByTagName("parsererror").length > 0) return null;
-        if (doc.documentElement == null || doc.documentElement.nodeName != "params") return null;
-        return doc;
-      }
     }
 )PAGE";
 
@@ -598,6 +564,7 @@ void CMapFileWriter::WriteTrackPageHead(bool googleMaps, std::string_view centre
             "points. \\\"Cancel\\\" Show all points.\";");
   WriteTrackPageBlock(*this, googleMaps ? kGoogleIcons : kEarthIcons);
   WriteTrackPageBlock(*this, kCommonHelpers);
+  WritePageHelpers(*this, 2);
   const std::string centreText(centre);
   if (googleMaps) {
     WriteTrackPageBlock(*this, kGoogleGetMapHead);

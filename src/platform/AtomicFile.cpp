@@ -14,29 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// O_EXCL with a fresh name each try: no other writer (or a leftover of a crash) is ever reused.
-int CreateTempBeside(const std::string& target, std::string* tempPath) {
-  static std::atomic<unsigned> counter{0};
-  const fs::path t(target);
-  const fs::path dir = t.has_parent_path() ? t.parent_path() : fs::path(".");
-  std::random_device rd;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[48];
-    std::snprintf(suffix, sizeof suffix, ".%ld.%u.%08x.tmp", static_cast<long>(getpid()), counter++, rd());
-    const std::string path = (dir / ("." + t.filename().string() + suffix)).string();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd >= 0) {
-      struct stat st;
-      // Keep the target's permissions; FAT refuses fchmod, which is harmless there.
-      if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) (void)::fchmod(fd, st.st_mode & 07777);
-      *tempPath = path;
-      return fd;
-    }
-    if (errno != EEXIST) return -1;
-  }
-  return -1;
-}
-
 bool WriteAll(int fd, const void* data, size_t size) {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
@@ -77,6 +54,60 @@ bool SyncCloseRename(int fd, const std::string& tempPath, const std::string& tar
 
 }  // namespace
 
+std::string OwnTempName(std::string_view targetName, long pid, unsigned counter, unsigned random) {
+  char suffix[48];
+  std::snprintf(suffix, sizeof suffix, ".%ld.%u.%08x.tmp", pid, counter, random);
+  std::string name = ".";
+  name += targetName;
+  name += suffix;
+  return name;
+}
+
+bool IsOwnTempName(std::string_view name) {
+  auto digitsBefore = [&](char sep, size_t minCount, size_t maxCount, bool hex) {
+    size_t n = 0;
+    while (!name.empty() && n <= maxCount) {
+      const char c = name.back();
+      const bool ok = (c >= '0' && c <= '9') || (hex && c >= 'a' && c <= 'f');
+      if (!ok) break;
+      name.remove_suffix(1);
+      ++n;
+    }
+    if (n < minCount || n > maxCount || name.empty() || name.back() != sep) return false;
+    name.remove_suffix(1);
+    return true;
+  };
+  constexpr std::string_view kTail = ".tmp";
+  if (name.size() <= kTail.size() || name.substr(name.size() - kTail.size()) != kTail) return false;
+  name.remove_suffix(kTail.size());
+  if (!digitsBefore('.', 8, 8, true) || !digitsBefore('.', 1, 10, false) || !digitsBefore('.', 1, 19, false))
+    return false;
+  // What is left is "." + the target's name.
+  return name.size() >= 2 && name.front() == '.';
+}
+
+// O_EXCL with a fresh name each try: no other writer (or a leftover of a crash) is ever reused.
+int CreateTempFileBeside(const std::string& target, std::string* tempPath) {
+  static std::atomic<unsigned> counter{0};
+  const fs::path t(target);
+  const fs::path dir = t.has_parent_path() ? t.parent_path() : fs::path(".");
+  std::random_device rd;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string path =
+        (dir / OwnTempName(t.filename().string(), static_cast<long>(getpid()), counter++, rd())).string();
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0) {
+      struct stat st;
+      // Keep the target's permissions; FAT refuses fchmod, which is harmless there.
+      if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) (void)::fchmod(fd, st.st_mode & 07777);
+      *tempPath = path;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
 AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data, size_t size) {
   AtomicFile f;
   if (!f.Open(path)) return AtomicWriteResult::OpenFailed;
@@ -92,7 +123,7 @@ bool AtomicFile::Open(const std::string& target) {
   Abort();
   m_failed = false;
   m_target = target;
-  m_fd = CreateTempBeside(target, &m_tempPath);
+  m_fd = CreateTempFileBeside(target, &m_tempPath);
   if (m_fd < 0) m_tempPath.clear();
   return m_fd >= 0;
 }
@@ -132,7 +163,7 @@ void AtomicFile::Abort() {
 
 std::string MakeTempPathBeside(const std::string& target) {
   std::string path;
-  const int fd = CreateTempBeside(target, &path);
+  const int fd = CreateTempFileBeside(target, &path);
   if (fd < 0) return {};
   ::close(fd);
   return path;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 enum class AtomicWriteResult {
   Ok,
@@ -49,3 +50,13 @@ class AtomicFile {
 // failure).
 std::string MakeTempPathBeside(const std::string& target);
 bool ReplaceWithTempFile(const std::string& tempPath, const std::string& target);
+
+// The program's own temporary names, the one pattern every writer uses:
+// "." + target name + "." + pid + "." + counter + "." + 8 hex digits + ".tmp". The start-up sweep
+// removes a crash's leftovers by this pattern, so a user's file of a similar name stays.
+std::string OwnTempName(std::string_view targetName, long pid, unsigned counter, unsigned random);
+bool IsOwnTempName(std::string_view fileName);
+
+// Creates a new temporary file beside `target` (O_EXCL, mode of an existing regular target kept)
+// and returns its descriptor, or -1; `tempPath` receives its path.
+int CreateTempFileBeside(const std::string& target, std::string* tempPath);

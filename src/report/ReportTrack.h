@@ -20,9 +20,10 @@ enum ReportTrackResult : int {
 };
 
 struct ReportTrackStats {
-  int32_t totalSeconds = 0;
-  int32_t stoppedSeconds = 0;  // gaps whose speed is not above 0
-  int32_t movingSeconds = 0;
+  // 64 bits: a damaged section can jump years between points, many times over.
+  int64_t totalSeconds = 0;
+  int64_t stoppedSeconds = 0;  // gaps whose speed is not above 0
+  int64_t movingSeconds = 0;
   double distanceKm = 0.0;  // sum of the unrounded gap distances
   double maxSpeedKmh = 0.0;
   std::string startText;  // "%04d-%02d-%02dT%02d:%02d:%02d", local

@@ -192,7 +192,7 @@ void ShapefileParts::Discard() {
   if (m_base.empty()) return;
   OutputFile* files[3] = {&shp, &shx, &dbf};
   for (int i = 0; i < 3; ++i) {
-    files[i]->Close();
+    files[i]->Abort();
     // unlink, not remove: something else under a part's name (a folder) is not ours to delete
     unlink((m_folder + m_base + kPartExtensions[i]).c_str());
   }

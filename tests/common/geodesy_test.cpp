@@ -42,7 +42,12 @@ INSTANTIATE_TEST_SUITE_P(
                       DistanceCase{"west_south_west", 25.033, 121.5654, 25.0301, 121.5611, -1},
                       DistanceCase{"southern_hemisphere", -33.8688, 151.2093, -33.9, 151.3, -1},
                       DistanceCase{"across_the_equator", -0.01, -78.5, 0.02, -78.49, -1},
-                      DistanceCase{"long_leg", 25.0, 121.0, 52.5, 13.4, -1}),
+                      DistanceCase{"long_leg", 25.0, 121.0, 52.5, 13.4, -1},
+                      // across the 180 degree meridian: as far as to the same point written
+                      // on this side of it (about 5 m and 82 km)
+                      DistanceCase{"across_180_east", 0, 179.99995, 0, -180.0, FlatEarthKm(0, 179.99995, 0, 180.0)},
+                      DistanceCase{"across_180_from_west", 10, -179.75, 10, 179.5, FlatEarthKm(10, 180.25, 10, 179.5)},
+                      DistanceCase{"along_180", 45, 180.0, 45, -180.0, 0}),
     [](const auto& info) { return std::string(info.param.what); });
 
 struct SpeedCase {
@@ -61,6 +66,7 @@ TEST(SpeedKmh, DistanceOverTimeWithItsTwoSpecialCases) {
       {"no_distance_no_time", 10, 20, 10, 20, 0, 0},
       {"one_arc_minute_in_an_hour", 0, 0, 1.0 / 60, 0, 3600, 1.852},
       {"one_arc_minute_in_a_minute", 0, 0, 1.0 / 60, 0, 60, 111.12},
+      {"5_m_across_180_in_4s", 0, 179.99995, 0, -180.0, 4, FlatEarthKm(0, 179.99995, 0, 180.0) * 900},
   };
   for (const auto& c : cases)
     EXPECT_NEAR(SpeedKmh(c.lat1, c.lon1, c.lat2, c.lon2, c.seconds), c.kmh, 1e-9) << c.what;

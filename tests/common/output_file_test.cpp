@@ -88,4 +88,57 @@ TEST(OutputFile, ReopenStartsClean) {
   EXPECT_EQ(ReadFile(tmp / "f.txt"), "ok\r\n");
 }
 
+// The file takes its name only at a successful Close; until then, and after any failure, the
+// previous file of that name is untouched and no temporary file stays behind.
+TEST(OutputFile, OnlyASuccessfulCloseReplacesThePreviousFile) {
+  TempDir tmp;
+  const std::string path = (tmp / "GPX_1.gpx").string();
+  krvtest::WriteFile(path, "previous good file");
+  const std::string big(200000, 'n');
+  struct Case {
+    const char* what;
+    bool (*run)(OutputFile& out, const std::string& big);
+  };
+  const Case cases[] = {
+      {"abandoned by the destructor", [](OutputFile&, const std::string&) { return true; }},
+      {"aborted",
+       [](OutputFile& out, const std::string&) {
+         out.Abort();
+         return !out.Close();
+       }},
+      {"disk full in the middle",
+       [](OutputFile& out, const std::string& bytes) {
+         krvtest::FileSizeLimit limit(1000);
+         out.Write(bytes);
+         return !out.Close();
+       }},
+  };
+  for (const Case& c : cases) {
+    {
+      OutputFile out;
+      ASSERT_TRUE(out.Open(path, OutputFile::Text)) << c.what;
+      out.Write("half");
+      EXPECT_EQ(ReadFile(path), "previous good file") << c.what;
+      EXPECT_TRUE(c.run(out, big)) << c.what;
+    }
+    EXPECT_EQ(ReadFile(path), "previous good file") << c.what;
+    EXPECT_EQ(krvtest::ListFiles(tmp.path()), std::vector<std::string>{"GPX_1.gpx"}) << c.what;
+  }
+  OutputFile out;
+  ASSERT_TRUE(out.Open(path, OutputFile::Text));
+  out.Write("new");
+  ASSERT_TRUE(out.Close());
+  EXPECT_EQ(ReadFile(path), "new");
+  EXPECT_EQ(krvtest::ListFiles(tmp.path()), std::vector<std::string>{"GPX_1.gpx"});
+}
+
+TEST(OutputFile, AFolderUnderTheNameIsNeverReplaced) {
+  TempDir tmp;
+  std::filesystem::create_directory(tmp / "GE_1.kml");
+  OutputFile out;
+  EXPECT_FALSE(out.Open((tmp / "GE_1.kml").string(), OutputFile::Text));
+  EXPECT_TRUE(std::filesystem::is_directory(tmp / "GE_1.kml"));
+  EXPECT_EQ(krvtest::ListFiles(tmp.path()), std::vector<std::string>{"GE_1.kml"});
+}
+
 }  // namespace

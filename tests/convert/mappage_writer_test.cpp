@@ -229,7 +229,7 @@ TEST_F(MapPageWriterTest, WithoutPushPointsThereIsNoPushEntryAnywhere) {
 struct BlockedCase {
   const char* what;
   std::string blocked;  // a folder made under this name so the file cannot be created
-  bool pageLeft;
+  bool pageLeft;        // only a whole page is ever left under its name
 };
 
 void PrintTo(const BlockedCase& c, std::ostream* os) {
@@ -250,8 +250,8 @@ TEST_P(MapPageBlocked, AFileThatCannotBeCreatedFailsWithoutArchive) {
 
 INSTANTIATE_TEST_SUITE_P(Files, MapPageBlocked,
                          ::testing::Values(BlockedCase{"page", "GM_" + S + ".html", false},
-                                           BlockedCase{"second_track_file", "GTK_" + S + "_1.xml", true},
-                                           BlockedCase{"push_file", "GPH_" + S + ".xml", true},
+                                           BlockedCase{"second_track_file", "GTK_" + S + "_1.xml", false},
+                                           BlockedCase{"push_file", "GPH_" + S + ".xml", false},
                                            BlockedCase{"archive", "GM_" + S + ".zip", true}),
                          [](const auto& info) { return std::string(info.param.what); });
 

@@ -177,13 +177,30 @@ TEST_F(MapFileWriterTest, WritingThroughAClosedWriterFailsSafely) {
   EXPECT_EQ(Bytes(), "\t\t</Document>\r\n\t</kml>\r\n");
 }
 
-TEST_F(MapFileWriterTest, DestroyingAWriterClosesItsStream) {
+// Only a successful Close puts a document under its name: an abandoned one (a conversion that
+// returned early, or failed) leaves the previous file and no temporary file.
+TEST_F(MapFileWriterTest, OnlyCloseReplacesThePreviousDocument) {
+  krvtest::WriteFile(Path(), "previous");
   {
     CMapFileWriter w;
     ASSERT_TRUE(w.Open(Path()));
-    w.WriteLine(1, "kept");
+    w.WriteLine(1, "abandoned");
+    EXPECT_EQ(Bytes(), "previous");
   }
+  EXPECT_EQ(Bytes(), "previous");
+  CMapFileWriter w;
+  ASSERT_TRUE(w.Open(Path()));
+  w.WriteLine(1, "aborted");
+  w.Abort();
+  EXPECT_FALSE(w.IsOpen());
+  EXPECT_FALSE(w.Close());
+  EXPECT_EQ(Bytes(), "previous");
+  EXPECT_EQ(krvtest::ListFiles(tmp.path()), std::vector<std::string>{"doc.kml"});
+  ASSERT_TRUE(w.Open(Path()));
+  w.WriteLine(1, "kept");
+  EXPECT_TRUE(w.Close());
   EXPECT_EQ(Bytes(), "\tkept\r\n");
+  EXPECT_EQ(krvtest::ListFiles(tmp.path()), std::vector<std::string>{"doc.kml"});
 }
 
 TEST_F(MapFileWriterTest, AFileThatCannotBeCreatedLeavesTheWriterClosed) {

@@ -90,7 +90,7 @@ const std::vector<std::string> kFunctions = {
     "function photoMarkInfo(marker,tabtype,tabimg,tabdes,tabhtm)",
     "function AddPhotoHtmlToMap()",
     "function ChangeName()",
-    "\t\t\tfunction importXML(file)",
+    "\t\t\tvar doc = importXML(DataFile);",
     "function GPSLog(lat, lng, vv)",
     "function getWindowHeight()",
     "function resizeMap()",

@@ -319,7 +319,7 @@ describe("Google Maps page", () => {
     extraFiles.set("/empty/GM.html", html.replace(copy(`GTK_${STAMP}_2.xml`),
       `\t<script type="application/xml" id="GTK_${STAMP}_2.xml">\r\n<params>\r\n</params>\r\n\t</script>\r\n`));
     let { page, errors } = await open(`${base}/broken/GM.html`);
-    assert.equal(await page.$eval("#PageMessage", (e) => e.textContent), `The track data file GTK_${STAMP}_2.xml could not be loaded.`);
+    assert.equal(await page.$eval("#PageMessage", (e) => e.textContent), `The data file GTK_${STAMP}_2.xml could not be loaded.`);
     assert.deepEqual((await gmState(page)).polylines, []);
     await page.selectOption("#alltrack", "1"); // its copy is still there
     assert.deepEqual((await gmState(page)).polylines.map((p) => p.points), [12]);

@@ -102,4 +102,31 @@ TEST(AtomicFile, TemporaryCopyWrittenByAnotherLibraryReplacesTheTarget) {
   EXPECT_EQ(ReadFile(photo), "tagged");
 }
 
+// The start-up sweep deletes by this pattern, so it must take the program's own names and
+// nothing a user might call a file.
+TEST(AtomicFile, OwnTemporaryNamesAreToldApartFromSimilarNames) {
+  EXPECT_TRUE(IsOwnTempName(OwnTempName("GPX_1.gpx", 4242, 7, 0xdeadbeef)));
+  EXPECT_TRUE(IsOwnTempName(OwnTempName("x", 1, 0, 0)));
+  const std::string made = MakeTempPathBeside("/tmp/none/SYS.BIN");  // no folder: nothing made
+  EXPECT_EQ(made, "");
+  krvtest::TempDir dir;
+  const std::string real = MakeTempPathBeside((dir / "SYS.BIN").string());
+  EXPECT_TRUE(IsOwnTempName(fs::path(real).filename().string())) << real;
+  for (const char* name : {
+           "GPX_1.gpx",
+           ".GPX_1.gpx.tmp",
+           "GPX_1.gpx.12.3.deadbeef.tmp",    // no leading dot
+           ".GPX_1.gpx.12.3.deadbee.tmp",    // seven hex digits
+           ".GPX_1.gpx.12.3.DEADBEEF.tmp",   // upper-case hex
+           ".GPX_1.gpx.12.3.deadbeef.tmp~",  // an editor's backup
+           ".GPX_1.gpx.12.3.deadbeef.TMP",
+           ".GPX_1.gpx.1x.3.deadbeef.tmp",
+           ".GPX_1.gpx..3.deadbeef.tmp",
+           "..12.3.deadbeef.tmp",  // no target name
+           ".12.3.deadbeef.tmp",
+           "notes.12.3.deadbeef.tmp.txt",
+       })
+    EXPECT_FALSE(IsOwnTempName(name)) << name;
+}
+
 }  // namespace

@@ -122,6 +122,20 @@ TEST_F(ReportTrackTest, GapsOfTwoPoints) {
   }
 }
 
+TEST_F(ReportTrackTest, TimeSumsOfJumpsOfYearsDoNotOverflow) {
+  // Each jump is close to the largest gap an int holds; three of them overflow 32 bits.
+  const std::vector<TesRecord> recs = {
+      Rec(2000, 1, 1, 0, 0, 0, 0.0, 0.0), Rec(2063, 1, 1, 0, 0, 0, 0.01, 0.0), Rec(2000, 1, 1, 0, 0, 0, 0.02, 0.0),
+      Rec(2063, 1, 1, 0, 0, 0, 0.02, 0.0),  // standing
+  };
+  ASSERT_EQ(Read(recs), REPORT_TRACK_OK);
+  const int64_t jump = track.points[1].seconds;
+  ASSERT_GT(jump, 1'900'000'000);
+  EXPECT_EQ(stats.totalSeconds, 3 * jump);
+  EXPECT_EQ(stats.movingSeconds, 2 * jump);
+  EXPECT_EQ(stats.stoppedSeconds, jump);
+}
+
 TEST_F(ReportTrackTest, OnePointSection) {
   stats.totalSeconds = 99;  // left over from an earlier window
   stats.maxSpeedKmh = 5;

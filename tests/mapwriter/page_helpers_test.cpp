@@ -1,0 +1,72 @@
+// The message line and data loader that every map page carries come from one block: each page
+// writer emits it exactly once, whole, and defines none of its functions a second time.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+#include "common/Settings.h"
+#include "mapwriter/MapFileWriter.h"
+#include "mapwriter/PageHelpers.h"
+#include "support/TestSupport.h"
+
+namespace {
+using krvtest::ReadFile;
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+// Lines without their leading tabs, so blocks written at different depths compare alike.
+std::string Untabbed(const std::string& text) {
+  std::string out;
+  bool lineStart = true;
+  for (char c : text) {
+    if (lineStart && c == '\t') continue;
+    lineStart = c == '\n';
+    out += c;
+  }
+  return out;
+}
+
+class PageHelpersTest : public krvtest::CoreTest {
+ protected:
+  std::string Write(const std::function<void(CMapFileWriter&)>& body) {
+    CMapFileWriter w;
+    EXPECT_TRUE(w.Open((tmp / "page.html").string()));
+    body(w);
+    EXPECT_TRUE(w.Close());
+    return ReadFile(tmp / "page.html");
+  }
+};
+
+TEST_F(PageHelpersTest, EveryPageWriterEmitsTheOneHelperBlockOnce) {
+  g_strGoogleMapsScriptUrl = "https://maps.googleapis.com/maps/api/js";
+  const std::string block = Untabbed(Write([](CMapFileWriter& w) { WritePageHelpers(w, 0); }));
+  ASSERT_NE(block.find("function importXML(file)"), std::string::npos);
+
+  const struct {
+    const char* page;
+    std::function<void(CMapFileWriter&)> write;
+  } kPages[] = {
+      {"track page (Google Maps)", [](CMapFileWriter& w) { w.WriteTrackPageHead(true, "25,121", false); }},
+      {"track page (Virtual Earth)", [](CMapFileWriter& w) { w.WriteTrackPageHead(false, "25,121", false); }},
+      {"photo-track page",
+       [](CMapFileWriter& w) {
+         w.WritePhotoTrackPage(5, "", "", "25,121", "00ff00", "PGM_Photo1.xml", "", false, false, "", false);
+       }},
+      {"position picker", [](CMapFileWriter& w) { w.WritePositionPickerPage(0, "25,121", 0); }},
+      {"mark page", [](CMapFileWriter& w) { w.WriteMarkPage(9, 25, 121); }},
+  };
+  for (const auto& p : kPages) {
+    const std::string page = Untabbed(Write(p.write));
+    EXPECT_EQ(Count(page, block), 1) << p.page;
+    for (const char* name : {"function ShowPageMessage(", "function ShowMapUnavailable(", "function ParseXmlText(",
+                             "function importXML("})
+      EXPECT_EQ(Count(page, name), 1) << p.page << ": " << name;
+  }
+}
+
+}  // namespace
