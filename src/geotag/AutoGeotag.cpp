@@ -1,0 +1,117 @@
+#include "geotag/AutoGeotag.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "common/Settings.h"
+#include "convert/ConvertCommon.h"
+#include "geotag/PhotoExif.h"
+
+namespace {
+
+struct FileCloser {
+  void operator()(FILE* f) const { std::fclose(f); }
+};
+
+// Leading digits of a field (at most 9); false when there are none.
+bool LeadingNumber(const std::string& s, size_t from, size_t to, int& out) {
+  while (from < to && s[from] == ' ') ++from;
+  int v = 0, digits = 0;
+  for (; from < to && s[from] >= '0' && s[from] <= '9' && digits < 9; ++from, ++digits) v = v * 10 + (s[from] - '0');
+  out = v;
+  return digits > 0;
+}
+
+}  // namespace
+
+double InterpolateLinear(double x0, double y0, double x1, double y1, double x) {
+  if (x == x0) return y0;
+  if (x == x1) return y1;
+  return y0 * (x - x1) / (x0 - x1) + y1 * (x - x0) / (x1 - x0);
+}
+
+int32_t PhotoTimeValue(const std::string& t) {
+  // Fields at ":" (year, month, "day hour", minute, second); the third one split at its blank.
+  size_t colon[4];
+  size_t from = 0;
+  for (int i = 0; i < 4; ++i) {
+    colon[i] = t.find(':', from);
+    if (colon[i] == std::string::npos) return -1;
+    from = colon[i] + 1;
+  }
+  const size_t blank = t.find(' ', colon[1] + 1);
+  if (blank == std::string::npos || blank > colon[2]) return -1;
+  int year, month, day, hour, minute, second;
+  if (!LeadingNumber(t, 0, colon[0], year) || !LeadingNumber(t, colon[0] + 1, colon[1], month) ||
+      !LeadingNumber(t, colon[1] + 1, blank, day) || !LeadingNumber(t, blank + 1, colon[2], hour) ||
+      !LeadingNumber(t, colon[2] + 1, colon[3], minute) || !LeadingNumber(t, colon[3] + 1, t.size(), second))
+    return -1;
+  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) return -1;
+  return MakeLocalTimeValue(year, month, day, hour, minute, second);
+}
+
+bool TrackMatcher::Load(const LogSection& section, const std::string& workDir) {
+  if (!m_file.empty() && m_file == section.fileName && m_zone == g_dZoneHours) return true;
+  m_file.clear();
+  m_points.clear();
+  m_complete = false;
+  std::unique_ptr<FILE, FileCloser> in(std::fopen((workDir + section.fileName).c_str(), "rb"));
+  if (!in) return false;
+  unsigned char header[kTrackFileHeaderSize];
+  if (std::fread(header, 1, sizeof header, in.get()) != sizeof header) return false;
+  const int32_t n = section.pointCount;
+  if (n < 1 || n > 10 * kMaxTefSectionPoints) return false;
+  std::vector<unsigned char> bytes(static_cast<size_t>(n) * kTesRecordSize);
+  const size_t got = std::fread(bytes.data(), kTesRecordSize, static_cast<size_t>(n), in.get());
+  if (got == 0) return false;
+  m_points.reserve(got);
+  for (size_t i = 0; i < got; ++i) {
+    const TesRecord r = ReadTesRecord(bytes.data() + i * kTesRecordSize);
+    int32_t time = section.startTime;  // the first point is the section's start
+    if (i > 0) {
+      int y, mo, d, h, mi, s;
+      DecodeTesTime(r.time, &y, &mo, &d, &h, &mi, &s);
+      time = MakeLocalTimeValue(y + 2000, mo, d, h, mi, s);
+    }
+    m_points.push_back({time, r.latitude / 1e7, r.longitude / 1e7, static_cast<double>(r.altitude)});
+  }
+  m_complete = got == static_cast<size_t>(n);
+  m_file = section.fileName;
+  m_zone = g_dZoneHours;
+  return true;
+}
+
+bool TrackMatcher::Find(const std::vector<LogSection>& sections, const std::string& workDir, int32_t t,
+                        TrackFix& fix) {
+  if (t < 0) return false;
+  for (const LogSection& section : sections) {
+    if (t < section.startTime || t > section.endTime) continue;
+    if (!Load(section, workDir)) return false;
+    for (size_t i = 1; i < m_points.size(); ++i) {
+      const Point& a = m_points[i - 1];
+      const Point& b = m_points[i];
+      if (a.time <= t && t <= b.time) {
+        fix.latitude = InterpolateLinear(a.time, a.latitude, b.time, b.latitude, t);
+        fix.longitude = InterpolateLinear(a.time, a.longitude, b.time, b.longitude, t);
+        fix.altitudeMetres = InterpolateLinear(a.time, a.altitude, b.time, b.altitude, t);
+        return true;
+      }
+    }
+    if (!m_complete) return false;  // a record could not be read: the search ends
+  }
+  return false;
+}
+
+AutoTagResult GeotagPhotoFromLog(PhotoRow& row, const std::vector<LogSection>& sections, const std::string& workDir,
+                                 bool backup, TrackMatcher& matcher) {
+  if (sections.empty()) return AutoTagResult::NotTagged;
+  RefreshZoneOffset();
+  const int32_t t = PhotoTimeValue(row.takenTime);
+  if (t < 0) return AutoTagResult::NotTagged;
+  TrackFix fix;
+  if (!matcher.Find(sections, workDir, t, fix)) return AutoTagResult::NotTagged;
+  if (WriteGpsToPhoto(row.Path(), fix.latitude, fix.longitude, fix.altitudeMetres, backup) != GpsWriteResult::Ok)
+    return AutoTagResult::Failed;
+  row.SetGpsFix(fix.latitude, fix.longitude, fix.altitudeMetres);
+  return AutoTagResult::Tagged;
+}

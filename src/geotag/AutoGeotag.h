@@ -1,0 +1,52 @@
+// Automatic geotagging: a photo's EXIF date-time, read as local time in the device's zone, is
+// looked up in the LOG sections; the two track points around it give the position by linear
+// interpolation in time, which is then written into the photo (PhotoExif.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "geotag/PhotoRow.h"
+#include "geotag/TrackSection.h"
+
+// y0 at x0, y1 at x1, the straight line through both in between (Lagrange form).
+double InterpolateLinear(double x0, double y0, double x1, double y1, double x);
+
+// "YYYY:MM:DD hh:mm:ss" (EXIF) as a MakeLocalTimeValue; -1 when a field is missing or out of
+// range (an unset camera clock writes zeros).
+int32_t PhotoTimeValue(const std::string& dateTime);
+
+struct TrackFix {
+  double latitude = 0, longitude = 0;  // signed degrees
+  double altitudeMetres = 0;
+};
+
+// Finds the position of a time in the sections: the first section (in list order) whose start
+// and end enclose it and in which two consecutive points enclose it. A section's points are
+// decoded once and kept while the same section file is asked again under the same zone.
+class TrackMatcher {
+ public:
+  // False when no section holds the time or a section file cannot be read.
+  bool Find(const std::vector<LogSection>& sections, const std::string& workDir, int32_t time, TrackFix& fix);
+  void Clear() { m_file.clear(); }
+
+ private:
+  struct Point {
+    int32_t time;
+    double latitude, longitude, altitude;
+  };
+  bool Load(const LogSection& section, const std::string& workDir);
+  std::string m_file;  // cached section file ("" = none)
+  double m_zone = 0;
+  bool m_complete = false;  // every point the section names was read
+  std::vector<Point> m_points;
+};
+
+enum class AutoTagResult { NotTagged, Tagged, Failed };
+
+// Geotags one photo row from the sections: NotTagged when the photo has no usable time or no
+// section holds it (the photo and row unchanged), Failed when writing the photo failed (both
+// unchanged), Tagged when the photo holds the position and the row shows it.
+AutoTagResult GeotagPhotoFromLog(PhotoRow& row, const std::vector<LogSection>& sections, const std::string& workDir,
+                                 bool backup, TrackMatcher& matcher);

@@ -1,0 +1,346 @@
+#include "geotag/PhotoExif.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <exiv2/exiv2.hpp>
+#include <filesystem>
+
+#include "common/TextCodec.h"
+#include "platform/AtomicFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+PhotoRenameFault g_renameFault = nullptr;
+
+// Photos beyond this are not read into memory for tagging (no camera writes such JPEGs).
+constexpr off_t kMaxPhotoBytes = off_t(1) << 30;
+constexpr size_t kMaxAsciiChars = 255;
+
+void MuteExiv2() {
+  static const bool muted = [] {
+    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+    return true;
+  }();
+  (void)muted;
+}
+
+const Exiv2::Exifdatum* Find(const Exiv2::ExifData& exif, const char* key) {
+  auto it = exif.findKey(Exiv2::ExifKey(key));
+  if (it == exif.end() || it->count() == 0) return nullptr;
+  return &*it;
+}
+
+// An ASCII item as text: up to its first NUL, trailing blanks removed, from the code page.
+bool AsciiOf(const Exiv2::ExifData& exif, const char* key, std::string& out) {
+  const Exiv2::Exifdatum* d = Find(exif, key);
+  if (!d || d->typeId() != Exiv2::asciiString) return false;
+  std::string s = d->toString();
+  const size_t nul = s.find('\0');
+  if (nul != std::string::npos) s.resize(nul);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+  if (s.size() > kMaxAsciiChars) s.resize(kMaxAsciiChars);
+  out = AnsiToCString(s);
+  return true;
+}
+
+// Numerator and denominator of rational i as unsigned 32-bit numbers.
+bool RationalOf(const Exiv2::Exifdatum& d, long i, uint32_t& num, uint32_t& den) {
+  if (d.count() <= i) return false;
+  if (const auto* u = dynamic_cast<const Exiv2::URationalValue*>(&d.value())) {
+    num = u->value_.at(static_cast<size_t>(i)).first;
+    den = u->value_.at(static_cast<size_t>(i)).second;
+    return true;
+  }
+  if (d.typeId() == Exiv2::signedRational) {
+    const Exiv2::Rational r = d.toRational(i);
+    if (r.first < 0 || r.second < 0) return false;
+    num = static_cast<uint32_t>(r.first);
+    den = static_cast<uint32_t>(r.second);
+    return true;
+  }
+  return false;
+}
+
+// Degrees, minutes, seconds; any zero denominator or a non-finite sum counts as no value.
+bool DegreesOf(const Exiv2::ExifData& exif, const char* key, double limit, double& out) {
+  const Exiv2::Exifdatum* d = Find(exif, key);
+  if (!d || d->count() < 3) return false;
+  double parts[3];
+  for (long i = 0; i < 3; ++i) {
+    uint32_t num = 0, den = 0;
+    if (!RationalOf(*d, i, num, den) || den == 0) return false;
+    parts[i] = static_cast<double>(num) / static_cast<double>(den);
+  }
+  const double v = parts[0] + parts[1] / 60.0 + parts[2] / 3600.0;
+  if (!std::isfinite(v) || v > limit) return false;
+  out = v;
+  return true;
+}
+
+bool PixelsOf(const Exiv2::ExifData& exif, const char* key, int64_t& out) {
+  const Exiv2::Exifdatum* d = Find(exif, key);
+  if (!d || (d->typeId() != Exiv2::unsignedLong && d->typeId() != Exiv2::unsignedShort)) return false;
+  out = static_cast<int64_t>(d->toLong(0));
+  return out >= 0;
+}
+
+void ReadItems(const Exiv2::ExifData& exif, PhotoExif& e) {
+  std::string time;
+  if (AsciiOf(exif, "Exif.Photo.DateTimeOriginal", time) && !time.empty()) {
+    e.hasTime = true;
+    e.dateTime = time;
+  } else if (AsciiOf(exif, "Exif.Image.DateTime", time) && !time.empty()) {
+    e.hasTime = true;
+    e.dateTime = time;
+  }
+  double lat = 0, lon = 0;
+  if (DegreesOf(exif, "Exif.GPSInfo.GPSLatitude", 90.0, lat)) {
+    e.hasLatitude = true;
+    e.latitude = lat;
+    AsciiOf(exif, "Exif.GPSInfo.GPSLatitudeRef", e.latitudeRef);
+  }
+  if (DegreesOf(exif, "Exif.GPSInfo.GPSLongitude", 180.0, lon)) {
+    e.hasLongitude = true;
+    e.longitude = lon;
+    AsciiOf(exif, "Exif.GPSInfo.GPSLongitudeRef", e.longitudeRef);
+  }
+  if (const Exiv2::Exifdatum* alt = Find(exif, "Exif.GPSInfo.GPSAltitude")) {
+    uint32_t num = 0, den = 0;
+    if (RationalOf(*alt, 0, num, den) && den != 0) {
+      bool below = false;
+      if (const Exiv2::Exifdatum* ref = Find(exif, "Exif.GPSInfo.GPSAltitudeRef")) below = ref->toLong(0) != 0;
+      const double metres = static_cast<double>(num / den);
+      e.hasAltitude = true;
+      e.altitudeMetres = below ? -metres : metres;
+    }
+  }
+  AsciiOf(exif, "Exif.GPSInfo.GPSMapDatum", e.datum);
+  PixelsOf(exif, "Exif.Photo.PixelXDimension", e.pixelWidth);
+  PixelsOf(exif, "Exif.Photo.PixelYDimension", e.pixelHeight);
+}
+
+bool ReadWhole(const std::string& path, std::string& out, mode_t* mode) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxPhotoBytes;
+  if (ok) {
+    *mode = st.st_mode & 07777;
+    out.resize(static_cast<size_t>(st.st_size));
+    size_t at = 0;
+    while (ok && at < out.size()) {
+      const ssize_t n = ::read(fd, out.data() + at, out.size() - at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) ok = false;
+      else at += static_cast<size_t>(n);
+    }
+  }
+  ::close(fd);
+  return ok;
+}
+
+bool WriteAll(int fd, const std::string& data) {
+  size_t at = 0;
+  while (at < data.size()) {
+    const ssize_t n = ::write(fd, data.data() + at, data.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// A unique temporary file beside target holding data, closed (not yet flushed); "" on failure.
+std::string TempCopyBeside(const std::string& target, const std::string& data, mode_t mode) {
+  std::string temp = MakeTempPathBeside(target);
+  if (temp.empty()) return {};
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+  bool ok = fd >= 0;
+  if (ok) {
+    (void)::fchmod(fd, mode);  // FAT refuses; harmless
+    ok = WriteAll(fd, data);
+    if (::close(fd) != 0) ok = false;
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return {};
+  }
+  return temp;
+}
+
+enum class NewFile { Created, Exists, Failed };
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Writes data as a new file that never replaces one already there.
+NewFile WriteNewFile(const std::string& target, const std::string& data, mode_t mode) {
+  if (Exists(target)) return NewFile::Exists;
+  const std::string temp = TempCopyBeside(target, data, mode);
+  if (temp.empty()) return NewFile::Failed;
+  const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  const bool synced = fd >= 0 && ::fsync(fd) == 0;
+  if (fd >= 0) ::close(fd);
+  if (!synced) {
+    ::unlink(temp.c_str());
+    return NewFile::Failed;
+  }
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return NewFile::Created;
+  const int error = errno;
+  NewFile result = NewFile::Failed;
+  if (error == EEXIST) {
+    result = NewFile::Exists;
+  } else if ((error == EINVAL || error == ENOSYS) && !Exists(target)) {
+    // A file system without the no-replace rename: the check just made has to do.
+    if (::rename(temp.c_str(), target.c_str()) == 0) return NewFile::Created;
+  } else if (error == EINVAL || error == ENOSYS) {
+    result = NewFile::Exists;
+  }
+  ::unlink(temp.c_str());
+  return result;
+}
+
+bool ReplaceWhole(const std::string& target, const std::string& data, mode_t mode) {
+  const std::string temp = TempCopyBeside(target, data, mode);
+  if (temp.empty()) return false;
+  if (g_renameFault && g_renameFault()) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return ReplaceWithTempFile(temp, target);  // flush, rename; removes the temporary file on failure
+}
+
+Exiv2::URationalValue DegreesValue(double absDegrees) {
+  const double d = std::trunc(absDegrees);
+  const double m = (absDegrees - d) * 60.0;
+  const double mWhole = std::trunc(m);
+  const double s = (m - mWhole) * 60.0;
+  Exiv2::URationalValue v;
+  v.value_.push_back({static_cast<uint32_t>(d), 1});
+  v.value_.push_back({static_cast<uint32_t>(mWhole), 1});
+  v.value_.push_back({static_cast<uint32_t>(std::trunc(s * 100000.0)), 100000});
+  return v;
+}
+
+}  // namespace
+
+void SetPhotoRenameFault(PhotoRenameFault fault) {
+  g_renameFault = fault;
+}
+
+PhotoExif ReadPhotoExif(const std::string& path) {
+  MuteExiv2();
+  PhotoExif e;
+  try {
+    auto image = Exiv2::ImageFactory::open(path);
+    if (!image.get()) return e;
+    image->readMetadata();
+    e.readable = true;
+    ReadItems(image->exifData(), e);
+  } catch (const std::exception&) {
+    return PhotoExif{};
+  } catch (...) {
+    return PhotoExif{};
+  }
+  return e;
+}
+
+int FillPhotoRow(const std::string& path, PhotoRow& row) {
+  const PhotoExif e = ReadPhotoExif(path);
+  row.takenTime = e.hasTime ? e.dateTime : std::string();
+  row.hasLatitude = e.hasLatitude;
+  row.latitude = e.latitude;
+  row.latitudeRef = e.latitudeRef;
+  row.hasLongitude = e.hasLongitude;
+  row.longitude = e.longitude;
+  row.longitudeRef = e.longitudeRef;
+  row.hasAltitude = e.hasAltitude;
+  row.altitudeMetres = e.altitudeMetres;
+  row.datum = e.datum;
+  row.pixelWidth = e.pixelWidth;
+  row.pixelHeight = e.pixelHeight;
+  return (e.hasTime ? 1 : 0) + (row.Geotagged() ? 2 : 0);
+}
+
+bool TagPhotoBytes(const std::string& photo, double latitude, double longitude, double altitudeMetres,
+                   std::string& tagged) {
+  MuteExiv2();
+  try {
+    auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(photo.data()),
+                                           static_cast<long>(photo.size()));
+    if (!image.get()) return false;
+    image->readMetadata();
+    Exiv2::ExifData& exif = image->exifData();
+    const Exiv2::AsciiValue datum("WGS-84");
+    exif["Exif.GPSInfo.GPSMapDatum"].setValue(&datum);
+    Exiv2::DataValue version(Exiv2::unsignedByte);
+    version.read("2 2 0 0");
+    exif["Exif.GPSInfo.GPSVersionID"].setValue(&version);
+    const Exiv2::URationalValue lat = DegreesValue(std::fabs(latitude));
+    exif["Exif.GPSInfo.GPSLatitude"].setValue(&lat);
+    const Exiv2::AsciiValue latRef(latitude < 0 ? "S" : "N");
+    exif["Exif.GPSInfo.GPSLatitudeRef"].setValue(&latRef);
+    const Exiv2::URationalValue lon = DegreesValue(std::fabs(longitude));
+    exif["Exif.GPSInfo.GPSLongitude"].setValue(&lon);
+    const Exiv2::AsciiValue lonRef(longitude < 0 ? "W" : "E");
+    exif["Exif.GPSInfo.GPSLongitudeRef"].setValue(&lonRef);
+    Exiv2::URationalValue alt;
+    alt.value_.push_back({static_cast<uint32_t>(std::min(std::trunc(std::fabs(altitudeMetres)), 4.0e9)), 1});
+    exif["Exif.GPSInfo.GPSAltitude"].setValue(&alt);
+    Exiv2::DataValue altRef(Exiv2::unsignedByte);
+    altRef.read(altitudeMetres < 0 ? "1" : "0");
+    exif["Exif.GPSInfo.GPSAltitudeRef"].setValue(&altRef);
+    image->writeMetadata();
+
+    Exiv2::BasicIo& io = image->io();
+    if (io.open() != 0) return false;
+    const long size = io.size();
+    if (size <= 0) return false;
+    io.seek(0, Exiv2::BasicIo::beg);
+    tagged.resize(static_cast<size_t>(size));
+    const long got = io.read(reinterpret_cast<Exiv2::byte*>(tagged.data()), size);
+    io.close();
+    return got == size;
+  } catch (const std::exception&) {
+    return false;
+  } catch (...) {
+    return false;
+  }
+}
+
+GpsWriteResult WriteGpsToPhoto(const std::string& path, double latitude, double longitude, double altitudeMetres,
+                               bool backup) {
+  if (!std::isfinite(latitude) || !std::isfinite(longitude) || !std::isfinite(altitudeMetres) ||
+      std::fabs(latitude) > 90.0 || std::fabs(longitude) > 180.0)
+    return GpsWriteResult::BadPosition;
+  std::string original;
+  mode_t mode = 0644;
+  if (!ReadWhole(path, original, &mode)) return GpsWriteResult::ReadFailed;
+  std::string tagged;
+  if (!TagPhotoBytes(original, latitude, longitude, altitudeMetres, tagged)) return GpsWriteResult::MetadataFailed;
+
+  std::string backupPath;
+  if (backup) {
+    const fs::path p(path);
+    backupPath = (p.parent_path() / ("BACK_" + p.filename().string())).string();
+    switch (WriteNewFile(backupPath, original, mode)) {
+      case NewFile::Created: break;
+      case NewFile::Exists: backupPath.clear(); break;  // kept: the original of an earlier tagging
+      case NewFile::Failed: return GpsWriteResult::BackupFailed;
+    }
+  }
+  if (!ReplaceWhole(path, tagged, mode)) {
+    if (!backupPath.empty()) ::unlink(backupPath.c_str());  // made by this call only
+    return GpsWriteResult::ReplaceFailed;
+  }
+  return GpsWriteResult::Ok;
+}

@@ -1,0 +1,58 @@
+// EXIF of the user's photos: reading the date-time, GPS position, datum and pixel size, and
+// writing the GPS item set. A photo is never damaged: the new metadata is put into a copy held in
+// memory (the image data is not re-encoded), written whole under a unique temporary name beside
+// the photo, flushed and only then renamed over it. exiv2 never opens the photo for writing, and
+// every library exception ends here as a result code.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "geotag/PhotoRow.h"
+
+struct PhotoExif {
+  bool readable = false;  // the metadata could be read
+  bool hasTime = false;
+  std::string dateTime;  // DateTimeOriginal, else DateTime; trailing NULs and blanks removed
+  bool hasLatitude = false, hasLongitude = false;
+  double latitude = 0, longitude = 0;  // absolute degrees, finite and on the globe
+  std::string latitudeRef, longitudeRef;
+  bool hasAltitude = false;
+  double altitudeMetres = 0;  // whole metres, negative below sea level
+  std::string datum;
+  int64_t pixelWidth = -1, pixelHeight = -1;
+};
+
+// Tags are read by key, so a reference applies whatever order the items come in. A zero
+// denominator, a value that is not finite or a coordinate off the globe counts as no position.
+PhotoExif ReadPhotoExif(const std::string& path);
+
+// Fills the row's time, position, altitude, datum and pixel size from the photo's EXIF.
+// Returns 1 when a date-time was found, 2 for a latitude and a longitude, 3 for both, 0 neither.
+int FillPhotoRow(const std::string& path, PhotoRow& row);
+
+enum class GpsWriteResult {
+  Ok = 0,
+  BadPosition,     // not finite, or off the globe: nothing written
+  ReadFailed,      // the photo cannot be read
+  MetadataFailed,  // exiv2 refused the photo (not a picture it can write, damaged)
+  BackupFailed,    // the BACK_ copy could not be written whole: the photo was left alone
+  ReplaceFailed,   // the tagged copy could not be written or renamed over the photo
+};
+
+// The eight GPS items (datum WGS-84, version 2.2.0.0, latitude and longitude as D/1 M/1
+// S100000/100000 with their references, altitude A/1 of the whole metres with its reference)
+// put into a JPEG held in memory; every other item stays. False when exiv2 refuses the bytes.
+bool TagPhotoBytes(const std::string& photo, double latitude, double longitude, double altitudeMetres,
+                   std::string& tagged);
+
+// Geotags the photo at `path` (signed degrees, metres). With `backup`, "BACK_" + name is written
+// whole beside it first, unless a file of that name exists: that is the untouched original of an
+// earlier tagging (or the user's own file) and is kept. Only files this call created are ever
+// removed; on any failure the photo is byte-identical and no temporary file is left.
+GpsWriteResult WriteGpsToPhoto(const std::string& path, double latitude, double longitude, double altitudeMetres,
+                               bool backup);
+
+// Test seam: when set and it returns true, the rename of the tagged copy over the photo fails.
+using PhotoRenameFault = bool (*)();
+void SetPhotoRenameFault(PhotoRenameFault fault);

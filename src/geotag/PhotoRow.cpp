@@ -1,0 +1,80 @@
+#include "geotag/PhotoRow.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/Format.h"
+
+double PhotoRow::SignedLatitude() const {
+  return !latitudeRef.empty() && (latitudeRef[0] == 'S' || latitudeRef[0] == 's') ? -latitude : latitude;
+}
+
+double PhotoRow::SignedLongitude() const {
+  return !longitudeRef.empty() && (longitudeRef[0] == 'W' || longitudeRef[0] == 'w') ? -longitude : longitude;
+}
+
+void PhotoRow::SetGpsFix(double latitudeDeg, double longitudeDeg, double altitudeM) {
+  hasLatitude = hasLongitude = hasAltitude = true;
+  latitude = std::fabs(latitudeDeg);
+  longitude = std::fabs(longitudeDeg);
+  latitudeRef = latitudeDeg < 0 ? "S" : "N";
+  longitudeRef = longitudeDeg < 0 ? "W" : "E";
+  altitudeMetres = altitudeM;
+  datum = "WGS-84";
+}
+
+std::string CoordinateText(double absDegrees, const std::string& ref) {
+  std::string text;
+  AppendFixed(text, absDegrees, 7);
+  if (!ref.empty()) {
+    text += ' ';
+    text += ref;
+  }
+  return text;
+}
+
+std::string AltitudeText(double metres, bool imperial) {
+  if (!std::isfinite(metres)) return {};
+  double value = std::fabs(metres) * (imperial ? kFeetPerMetreExact : 1.0);
+  // A value that is a whole number but for rounding (feet typed, kept as metres) stays that number.
+  const double nearest = std::round(value);
+  value = std::fabs(value - nearest) < 1e-6 ? nearest : std::trunc(value);
+  std::string text = metres < 0 ? "-" : "";
+  AppendInt(text, static_cast<long long>(std::min(value, 9.0e15)));
+  text += imperial ? " ft" : " m";
+  return text;
+}
+
+std::string FormatTwoDecimals(double value) {
+  std::string digits = Format("%.6f", value);
+  const size_t point = digits.find('.');
+  std::string whole = digits.substr(0, point);
+  if (whole == "0") whole.clear();
+  std::string decimals = point == std::string::npos ? "00" : digits.substr(point + 1, 2);
+  return whole + "." + decimals;
+}
+
+std::string FileSizeText(uint64_t s) {
+  if (s <= 1024) return Format("%llu BYTES", static_cast<unsigned long long>(s));
+  const uint64_t k = s / 1024;
+  if (k <= 1024) return FormatTwoDecimals(static_cast<double>(s) / 1024.0) + " KB";
+  return FormatTwoDecimals(static_cast<double>(k) / 1024.0) + " MB";
+}
+
+std::string PhotoCellText(const PhotoRow& row, int column, bool imperial) {
+  switch (column) {
+    case PHOTO_COL_FILE_NAME: return row.fileName;
+    case PHOTO_COL_TAKEN_TIME: return row.takenTime;
+    case PHOTO_COL_LATITUDE: return row.hasLatitude ? CoordinateText(row.latitude, row.latitudeRef) : std::string();
+    case PHOTO_COL_LONGITUDE: return row.hasLongitude ? CoordinateText(row.longitude, row.longitudeRef) : std::string();
+    case PHOTO_COL_ALTITUDE: return row.hasAltitude ? AltitudeText(row.altitudeMetres, imperial) : std::string();
+    case PHOTO_COL_DATUM: return row.datum;
+    case PHOTO_COL_DESCRIPTION: return row.description;
+    case PHOTO_COL_WIDTH: return row.pixelWidth >= 0 ? Format("%lld", static_cast<long long>(row.pixelWidth)) : "";
+    case PHOTO_COL_HEIGHT: return row.pixelHeight >= 0 ? Format("%lld", static_cast<long long>(row.pixelHeight)) : "";
+    case PHOTO_COL_PATH: return row.folder;
+    case PHOTO_COL_SIZE: return row.hasSize ? FileSizeText(row.sizeBytes) : std::string();
+    case PHOTO_COL_GEOTAG: return row.Geotagged() ? "Y" : "N";
+    default: return {};
+  }
+}

@@ -1,0 +1,145 @@
+#include "report/ReportCharts.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "common/Format.h"
+#include "common/OutputFile.h"
+#include "common/UiTextGeo.h"
+
+const ReportChartSpec kReportChartSpecs[8] = {
+    {"SPD", false, ReportValue::Speed},   {"ALT", false, ReportValue::Altitude},
+    {"HEAD", false, ReportValue::Heading}, {"DIS", false, ReportValue::Distance},
+    {"JSPD", true, ReportValue::Speed},   {"JALT", true, ReportValue::Altitude},
+    {"JHEAD", true, ReportValue::Heading}, {"JDIS", true, ReportValue::Distance},
+};
+
+namespace {
+
+// What "%.2f" of v reads back as, so chart values equal their texts.
+double Round2(double v) {
+  return ParseDouble(Format("%.2f", v));
+}
+
+}  // namespace
+
+ReportChartTitles ReportChartTitlesOf(int chart) {
+  static const std::string* const kTitles[8] = {&g_strChartSpeed,  &g_strChartAltitude,  &g_strChartHeading,
+                                                &g_strChartDistance, &g_strChartSpeedJ,  &g_strChartAltitudeJ,
+                                                &g_strChartHeadingJ, &g_strChartDistanceJ};
+  static const std::string* const kValueAxes[4] = {&g_strAxisSpeed, &g_strAxisAltitude, &g_strAxisHeading,
+                                                   &g_strAxisDistance};
+  const ReportChartSpec& spec = kReportChartSpecs[chart];
+  return {*kTitles[chart], spec.journey ? g_strAxisJourney : g_strAxisTime,
+          *kValueAxes[static_cast<int>(spec.value)]};
+}
+
+std::string ReportTimeLabel(const ReportPoint& p) {
+  const CalendarTime& t = p.local;
+  std::string s = "20";
+  s.reserve(19);
+  AppendInt(s, t.year, 2);
+  s += '-';
+  AppendInt(s, t.month, 2);
+  s += '-';
+  AppendInt(s, t.day, 2);
+  s += 'T';
+  AppendInt(s, t.hour, 2);
+  s += ':';
+  AppendInt(s, t.minute, 2);
+  s += ':';
+  AppendInt(s, t.second, 2);
+  return s;
+}
+
+ReportSeries BuildReportSeries(int chart, const ReportTrack& track, double distanceFactor, double altitudeFactor) {
+  const ReportChartSpec& spec = kReportChartSpecs[chart];
+  ReportSeries out;
+  const size_t n = track.points.size();
+  out.labels.reserve(n);
+  out.values.reserve(n);
+  out.valueTexts.reserve(n);
+  double journey = 0.0;
+  for (size_t i = 0; i < n; ++i) {
+    const ReportPoint& p = track.points[i];
+    // The rows carry distance and speed with two decimals; the charts plot those.
+    const double rowKm = Round2(p.distanceKm);
+    if (spec.journey) {
+      if (i > 0) journey += rowKm / distanceFactor;
+      out.labels.push_back(Format("%.2f", journey));
+    } else {
+      out.labels.push_back(ReportTimeLabel(p));
+    }
+    std::string text;
+    switch (spec.value) {
+      case ReportValue::Speed: text = Format("%.2f", Round2(p.speedKmh) / distanceFactor); break;
+      case ReportValue::Altitude: text = Format("%.2f", p.altitude * altitudeFactor); break;
+      case ReportValue::Heading: text = Format("%d", p.heading); break;
+      case ReportValue::Distance: text = Format("%.2f", rowKm / distanceFactor); break;
+    }
+    out.values.push_back(ParseDouble(text));
+    out.valueTexts.push_back(std::move(text));
+  }
+  return out;
+}
+
+std::string ReportChartBmpName(int chart, const std::string& stamp) {
+  return kReportChartSpecs[chart].prefix + stamp + ".bmp";
+}
+std::string ReportChartJpgName(int chart, const std::string& stamp) {
+  return kReportChartSpecs[chart].prefix + stamp + ".jpg";
+}
+
+namespace {
+
+void Put16(unsigned char* p, uint16_t v) {
+  p[0] = static_cast<unsigned char>(v);
+  p[1] = static_cast<unsigned char>(v >> 8);
+}
+void Put32(unsigned char* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+}  // namespace
+
+bool WriteDibFile(const std::string& path, int width, int height, const uint32_t* pixels, int stride) {
+  if (width <= 0 || height <= 0 || !pixels || stride < width) return false;
+  const uint32_t rowBytes = (static_cast<uint32_t>(width) * 24 + 31) / 32 * 4;
+  const uint64_t imageSize = static_cast<uint64_t>(rowBytes) * static_cast<uint32_t>(height);
+  if (imageSize > 0x7fffffffu) return false;
+  constexpr uint32_t kOffset = 14 + 40;
+  unsigned char head[kOffset] = {};
+  head[0] = 'B';
+  head[1] = 'M';
+  Put32(head + 2, kOffset + static_cast<uint32_t>(imageSize));
+  Put32(head + 10, kOffset);
+  Put32(head + 14, 40);
+  Put32(head + 18, static_cast<uint32_t>(width));
+  Put32(head + 22, static_cast<uint32_t>(height));
+  Put16(head + 26, 1);
+  Put16(head + 28, 24);
+  Put32(head + 34, static_cast<uint32_t>(imageSize));
+
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+  OutputFile out;
+  if (!out.Open(path, OutputFile::Binary)) return false;
+  out.WriteBytes(head, sizeof head);
+  std::string row(rowBytes, '\0');
+  for (int y = height - 1; y >= 0; --y) {
+    const uint32_t* src = pixels + static_cast<size_t>(y) * static_cast<size_t>(stride);
+    for (int x = 0; x < width; ++x) {
+      row[3 * x] = static_cast<char>(src[x] & 0xff);
+      row[3 * x + 1] = static_cast<char>((src[x] >> 8) & 0xff);
+      row[3 * x + 2] = static_cast<char>((src[x] >> 16) & 0xff);
+    }
+    out.WriteBytes(row.data(), row.size());
+  }
+  if (!out.Close()) {
+    std::filesystem::remove(path, ec);
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,326 @@
+// EXIF reading of photo rows and the safe GPS write: what the reader makes of each tag set (by key,
+// whatever the order; broken values as no position), what exiftool reads back from a tagged photo,
+// image data kept, and the photo left byte-identical with no stray file when any step fails.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "geotag/PhotoExif.h"
+#include "geotag/PhotoFixtures.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using krvtest::ListFiles;
+using krvtest::ReadFile;
+using photofix::MakePhoto;
+using photofix::SetValue;
+namespace fs = std::filesystem;
+
+class PhotoExifTest : public krvtest::CoreTest {
+ protected:
+  fs::path Photo(const std::function<void(Exiv2::ExifData&)>& edit = {}, const std::string& name = "p.jpg") {
+    const fs::path p = tmp / name;
+    MakePhoto(p, edit);
+    return p;
+  }
+};
+
+// exiftool's values (-n) of the given tags, tab-separated in that order.
+std::vector<std::string> ExifToolValues(const fs::path& photo, const std::vector<std::string>& tags) {
+  std::vector<std::string> argv = {"exiftool", "-n", "-T"};
+  for (const std::string& t : tags) argv.push_back("-" + t);
+  argv.push_back(photo.string());
+  const krvtest::ToolResult r = krvtest::RunTool(argv);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  std::vector<std::string> values;
+  std::string line = r.out.substr(0, r.out.find('\n'));
+  size_t from = 0;
+  for (;;) {
+    const size_t tab = line.find('\t', from);
+    values.push_back(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
+    if (tab == std::string::npos) break;
+    from = tab + 1;
+  }
+  return values;
+}
+
+std::string RawItem(const fs::path& photo, const char* key) {
+  auto image = Exiv2::ImageFactory::open(photo.string());
+  image->readMetadata();
+  auto it = image->exifData().findKey(Exiv2::ExifKey(key));
+  return it == image->exifData().end() ? "<none>" : it->toString();
+}
+
+TEST_F(PhotoExifTest, ReadsTimePositionAltitudeDatumAndSizeByKey) {
+  const fs::path p = Photo([](Exiv2::ExifData& e) {
+    // Values before their references, both date-time tags: neither order nor tag number matters.
+    SetValue(e, "Exif.GPSInfo.GPSLatitude", Exiv2::unsignedRational, "45/1 30/1 0/100000");
+    SetValue(e, "Exif.GPSInfo.GPSLongitude", Exiv2::unsignedRational, "151/1 15/1 0/1");
+    SetValue(e, "Exif.GPSInfo.GPSLatitudeRef", Exiv2::asciiString, "S");
+    SetValue(e, "Exif.GPSInfo.GPSLongitudeRef", Exiv2::asciiString, "W");
+    SetValue(e, "Exif.GPSInfo.GPSAltitude", Exiv2::unsignedRational, "127/10");
+    SetValue(e, "Exif.GPSInfo.GPSAltitudeRef", Exiv2::unsignedByte, "1");
+    SetValue(e, "Exif.GPSInfo.GPSMapDatum", Exiv2::asciiString, "TOKYO  ");
+    SetValue(e, "Exif.Image.DateTime", Exiv2::asciiString, "2013:03:25 23:59:59");
+    SetValue(e, "Exif.Photo.DateTimeOriginal", Exiv2::asciiString, "2013:03:25 10:20:30");
+    SetValue(e, "Exif.Photo.PixelXDimension", Exiv2::unsignedLong, "4000");
+    SetValue(e, "Exif.Photo.PixelYDimension", Exiv2::unsignedShort, "3000");
+  });
+  PhotoRow row;
+  EXPECT_EQ(FillPhotoRow(p.string(), row), 3);
+  EXPECT_EQ(row.takenTime, "2013:03:25 10:20:30");  // the original time wins
+  EXPECT_EQ(PhotoCellText(row, PHOTO_COL_LATITUDE, false), "45.5000000 S");
+  EXPECT_EQ(PhotoCellText(row, PHOTO_COL_LONGITUDE, false), "151.2500000 W");
+  EXPECT_DOUBLE_EQ(row.altitudeMetres, -12);  // whole metres, below sea level
+  EXPECT_EQ(PhotoCellText(row, PHOTO_COL_ALTITUDE, false), "-12 m");
+  EXPECT_EQ(row.datum, "TOKYO");
+  EXPECT_EQ(row.pixelWidth, 4000);
+  EXPECT_EQ(row.pixelHeight, 3000);
+  EXPECT_EQ(PhotoCellText(row, PHOTO_COL_GEOTAG, false), "Y");
+}
+
+TEST_F(PhotoExifTest, ResultTellsTimeAndPositionApart) {
+  const struct {
+    const char* name;
+    std::function<void(Exiv2::ExifData&)> edit;
+    int result;
+  } cases[] = {
+      {"nothing", {}, 0},
+      {"DateTime only",
+       [](Exiv2::ExifData& e) { SetValue(e, "Exif.Image.DateTime", Exiv2::asciiString, "2013:03:25 10:20:30"); }, 1},
+      {"GPS only",
+       [](Exiv2::ExifData& e) {
+         SetValue(e, "Exif.GPSInfo.GPSLatitude", Exiv2::unsignedRational, "25/1 2/1 0/1");
+         SetValue(e, "Exif.GPSInfo.GPSLongitude", Exiv2::unsignedRational, "121/1 33/1 0/1");
+       },
+       2},
+      {"latitude without longitude",
+       [](Exiv2::ExifData& e) { SetValue(e, "Exif.GPSInfo.GPSLatitude", Exiv2::unsignedRational, "25/1 2/1 0/1"); },
+       0},
+  };
+  for (const auto& c : cases) {
+    PhotoRow row;
+    EXPECT_EQ(FillPhotoRow(Photo(c.edit).string(), row), c.result) << c.name;
+  }
+}
+
+// Each of these must read as "no position": never inf, NaN or a point off the globe.
+TEST_F(PhotoExifTest, BrokenCoordinatesCountAsNoPosition) {
+  const struct {
+    const char* latitude;
+    const char* longitude;
+    Exiv2::TypeId type;
+  } cases[] = {
+      {"0/0 0/0 0/0", "121/1 0/1 0/1", Exiv2::unsignedRational},  // all denominators zero
+      {"25/1 0/0 0/1", "121/1 0/1 0/1", Exiv2::unsignedRational},  // one zero next to others
+      {"91/1 0/1 0/1", "121/1 0/1 0/1", Exiv2::unsignedRational},  // off the globe
+      {"25/1 0/1 0/1", "180/1 0/1 1/1", Exiv2::unsignedRational},
+      {"25/1 0/1", "121/1 0/1 0/1", Exiv2::unsignedRational},  // two values only
+      {"25 0 0", "121 0 0", Exiv2::unsignedShort},             // not rationals
+      {"-25/1 0/1 0/1", "121/1 0/1 0/1", Exiv2::signedRational},
+  };
+  for (const auto& c : cases) {
+    const fs::path p = Photo([&](Exiv2::ExifData& e) {
+      SetValue(e, "Exif.GPSInfo.GPSLatitude", c.type, c.latitude);
+      SetValue(e, "Exif.GPSInfo.GPSLongitude", c.type, c.longitude);
+      SetValue(e, "Exif.GPSInfo.GPSAltitude", Exiv2::unsignedRational, "100/0");
+    });
+    PhotoRow row;
+    EXPECT_EQ(FillPhotoRow(p.string(), row), 0) << c.latitude << " / " << c.longitude;
+    EXPECT_EQ(PhotoCellText(row, PHOTO_COL_GEOTAG, false), "N");
+    EXPECT_FALSE(row.hasAltitude);
+    for (int col : {PHOTO_COL_LATITUDE, PHOTO_COL_LONGITUDE}) {
+      const std::string text = PhotoCellText(row, col, false);
+      EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+      EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+    }
+  }
+}
+
+TEST_F(PhotoExifTest, AsciiValuesLoseTrailingZerosAndBlanks) {
+  const fs::path p = Photo([](Exiv2::ExifData& e) {
+    const std::string bytes("2013:03:25 10:20:30  \0\0\0", 24);
+    SetValue(e, "Exif.Image.DateTime", Exiv2::asciiString, bytes);
+  });
+  PhotoRow row;
+  EXPECT_EQ(FillPhotoRow(p.string(), row), 1);
+  EXPECT_EQ(row.takenTime, "2013:03:25 10:20:30");
+}
+
+TEST_F(PhotoExifTest, NoPictureOrABrokenJpegGivesAnEmptyRow) {
+  std::string truncated = photofix::PlainJpegBytes();
+  truncated.resize(300);
+  std::string corrupt = photofix::PlainJpegBytes();
+  for (size_t i = 20; i < 200; ++i) corrupt[i] = static_cast<char>(i * 37);
+  for (const std::string& bytes : {std::string(), std::string("not a picture at all"), truncated, corrupt,
+                                   std::string("\xFF\xD8\xFF\xE1\xFF\xFF" "Exif\0\0MM\0\x2A\0\0\0\x08\xFF\xFF", 26)}) {
+    krvtest::WriteFile(tmp / "x.jpg", bytes);
+    PhotoRow row;
+    EXPECT_EQ(FillPhotoRow((tmp / "x.jpg").string(), row), 0);
+    EXPECT_EQ(PhotoCellText(row, PHOTO_COL_GEOTAG, false), "N");
+  }
+  PhotoRow row;
+  EXPECT_EQ(FillPhotoRow((tmp / "missing.jpg").string(), row), 0);
+}
+
+TEST_F(PhotoExifTest, ExifToolReadsTheEightGpsItemsWritten) {
+  if (!krvtest::HaveTool("exiftool")) GTEST_SKIP() << "exiftool missing";
+  const struct {
+    double lat, lon, alt;
+    const char *latRef, *lonRef, *altRef, *rawLat, *rawAlt;
+  } cases[] = {
+      {-45.5, 170.25, -12.7, "S", "E", "1", "45/1 30/1 0/100000", "12/1"},
+      {25.0339639, 121.5644722, 101.9, "N", "E", "0", "25/1 2/1 227003/100000", "101/1"},
+      {51.4778, -0.0014, 0, "N", "W", "0", "51/1 28/1 4008000/100000", "0/1"},
+  };
+  for (const auto& c : cases) {
+    const fs::path p = Photo([](Exiv2::ExifData& e) {
+      SetValue(e, "Exif.Image.Make", Exiv2::asciiString, "Test camera");
+      SetValue(e, "Exif.GPSInfo.GPSLatitudeRef", Exiv2::asciiString, "N");
+      SetValue(e, "Exif.GPSInfo.GPSLatitude", Exiv2::unsignedRational, "1/1 0/1 0/1");
+    });
+    const std::string before = ReadFile(p);
+    ASSERT_EQ(WriteGpsToPhoto(p.string(), c.lat, c.lon, c.alt, false), GpsWriteResult::Ok);
+    const std::vector<std::string> v =
+        ExifToolValues(p, {"GPS:GPSLatitude", "GPS:GPSLatitudeRef", "GPS:GPSLongitude", "GPS:GPSLongitudeRef",
+                           "GPS:GPSAltitude", "GPS:GPSAltitudeRef", "GPS:GPSMapDatum", "GPS:GPSVersionID", "Make"});
+    ASSERT_EQ(v.size(), 9u);
+    const double dms = std::fabs(c.lat);
+    EXPECT_NEAR(std::stod(v[0]), dms, 1e-6) << c.lat;
+    EXPECT_EQ(v[1], c.latRef);
+    EXPECT_NEAR(std::stod(v[2]), std::fabs(c.lon), 1e-6);
+    EXPECT_EQ(v[3], c.lonRef);
+    EXPECT_EQ(v[4], std::to_string(static_cast<int>(std::trunc(std::fabs(c.alt)))));
+    EXPECT_EQ(v[5], c.altRef);
+    EXPECT_EQ(v[6], "WGS-84");
+    EXPECT_EQ(v[7], "2 2 0 0");
+    EXPECT_EQ(v[8], "Test camera");  // other items stay
+    EXPECT_EQ(RawItem(p, "Exif.GPSInfo.GPSLatitude"), c.rawLat);
+    EXPECT_EQ(RawItem(p, "Exif.GPSInfo.GPSAltitude"), c.rawAlt);
+    EXPECT_EQ(photofix::ScanData(ReadFile(p)), photofix::ScanData(before));  // image data untouched
+    PhotoRow row;
+    EXPECT_EQ(FillPhotoRow(p.string(), row), 2);
+    EXPECT_EQ(ListFiles(tmp.path()), std::vector<std::string>{"p.jpg"});
+  }
+}
+
+TEST_F(PhotoExifTest, ABackupIsTheOriginalAndASecondTaggingKeepsIt) {
+  const fs::path p = Photo();
+  const std::string original = ReadFile(p);
+  ASSERT_EQ(WriteGpsToPhoto(p.string(), 10, 20, 30, true), GpsWriteResult::Ok);
+  EXPECT_EQ(ReadFile(tmp / "BACK_p.jpg"), original);
+  const std::string once = ReadFile(p);
+  ASSERT_EQ(WriteGpsToPhoto(p.string(), 11, 21, 31, true), GpsWriteResult::Ok);
+  EXPECT_EQ(ReadFile(tmp / "BACK_p.jpg"), original);
+  EXPECT_NE(ReadFile(p), once);
+  EXPECT_EQ(ListFiles(tmp.path()), (std::vector<std::string>{"BACK_p.jpg", "p.jpg"}));
+}
+
+TEST_F(PhotoExifTest, UsersOwnAccAndBackFilesAreNeverTouched) {
+  const fs::path p = Photo();
+  krvtest::WriteFile(tmp / "ACC_p.jpg", "mine");
+  krvtest::WriteFile(tmp / "BACK_p.jpg", "also mine");
+  ASSERT_EQ(WriteGpsToPhoto(p.string(), 10, 20, 30, true), GpsWriteResult::Ok);
+  EXPECT_EQ(ReadFile(tmp / "ACC_p.jpg"), "mine");
+  EXPECT_EQ(ReadFile(tmp / "BACK_p.jpg"), "also mine");
+  EXPECT_EQ(ListFiles(tmp.path()), (std::vector<std::string>{"ACC_p.jpg", "BACK_p.jpg", "p.jpg"}));
+}
+
+TEST_F(PhotoExifTest, PositionsThatCannotBeWrittenLeaveThePhotoAlone) {
+  const fs::path p = Photo();
+  const std::string original = ReadFile(p);
+  for (const auto& pos : std::vector<std::array<double, 3>>{
+           {NAN, 0, 0}, {0, INFINITY, 0}, {0, 0, NAN}, {90.5, 0, 0}, {0, -180.5, 0}}) {
+    EXPECT_EQ(WriteGpsToPhoto(p.string(), pos[0], pos[1], pos[2], true), GpsWriteResult::BadPosition);
+  }
+  EXPECT_EQ(WriteGpsToPhoto((tmp / "missing.jpg").string(), 1, 2, 3, true), GpsWriteResult::ReadFailed);
+  krvtest::WriteFile(tmp / "bad.jpg", "not a picture");
+  EXPECT_EQ(WriteGpsToPhoto((tmp / "bad.jpg").string(), 1, 2, 3, true), GpsWriteResult::MetadataFailed);
+  EXPECT_EQ(ReadFile(tmp / "bad.jpg"), "not a picture");
+  EXPECT_EQ(ReadFile(p), original);
+  EXPECT_EQ(ListFiles(tmp.path()), (std::vector<std::string>{"bad.jpg", "p.jpg"}));
+}
+
+// Fault injection: the photo byte-identical, no temporary file, the user's ACC_/BACK_ kept.
+class PhotoWriteFaults : public PhotoExifTest {
+ protected:
+  void TearDown() override {
+    SetPhotoRenameFault(nullptr);
+    for (const fs::path& m : mounts) krvtest::RunTool({"umount", "-l", m.string()});
+    PhotoExifTest::TearDown();
+  }
+  // A tmpfs of the given size at tmp/name; false when this machine does not allow mounting.
+  bool Mount(const std::string& name, const std::string& size) {
+    const fs::path m = tmp / name;
+    fs::create_directories(m);
+    if (geteuid() != 0 || krvtest::RunTool({"mount", "-t", "tmpfs", "-o", "size=" + size, "tmpfs", m.string()}).exitCode != 0)
+      return false;
+    mounts.push_back(m);
+    return true;
+  }
+  void ExpectUntouched(const fs::path& dir, const std::string& original, const std::vector<std::string>& files) {
+    EXPECT_EQ(ReadFile(dir / "p.jpg"), original);
+    EXPECT_EQ(ListFiles(dir), files);
+  }
+  std::vector<fs::path> mounts;
+};
+
+TEST_F(PhotoWriteFaults, AFailingRenameLeavesThePhotoAndNoNewFile) {
+  const fs::path p = Photo();
+  const std::string original = ReadFile(p);
+  krvtest::WriteFile(tmp / "ACC_p.jpg", "mine");
+  SetPhotoRenameFault([] { return true; });
+  EXPECT_EQ(WriteGpsToPhoto(p.string(), 10, 20, 30, true), GpsWriteResult::ReplaceFailed);
+  ExpectUntouched(tmp.path(), original, {"ACC_p.jpg", "p.jpg"});  // the backup it made is gone too
+  krvtest::WriteFile(tmp / "BACK_p.jpg", "also mine");
+  EXPECT_EQ(WriteGpsToPhoto(p.string(), 10, 20, 30, true), GpsWriteResult::ReplaceFailed);
+  ExpectUntouched(tmp.path(), original, {"ACC_p.jpg", "BACK_p.jpg", "p.jpg"});
+  EXPECT_EQ(ReadFile(tmp / "BACK_p.jpg"), "also mine");
+}
+
+TEST_F(PhotoWriteFaults, AFullFileSystemLeavesThePhotoAndNoNewFile) {
+  if (!Mount("card", "16k")) GTEST_SKIP() << "no tmpfs mount here";
+  const fs::path dir = tmp / "card";
+  // Fill the card so the photo fits but a second copy does not.
+  MakePhoto(dir / "p.jpg");
+  const std::string original = ReadFile(dir / "p.jpg");
+  krvtest::WriteFile(dir / "ACC_p.jpg", "mine");
+  {
+    std::string filler(4096, 'x');
+    for (int i = 0; i < 16; ++i) {
+      const fs::path f = dir / ("fill" + std::to_string(i));
+      krvtest::WriteFile(f, filler);
+      if (fs::file_size(f) != filler.size()) {
+        fs::remove(f);
+        break;
+      }
+    }
+  }
+  std::vector<std::string> files = ListFiles(dir);
+  for (bool backup : {true, false}) {
+    const GpsWriteResult r = WriteGpsToPhoto((dir / "p.jpg").string(), 10, 20, 30, backup);
+    EXPECT_TRUE(r == GpsWriteResult::BackupFailed || r == GpsWriteResult::ReplaceFailed) << static_cast<int>(r);
+    ExpectUntouched(dir, original, files);
+  }
+}
+
+TEST_F(PhotoWriteFaults, AReadOnlyFolderLeavesThePhoto) {
+  if (!Mount("card", "1m")) GTEST_SKIP() << "no tmpfs mount here";
+  const fs::path dir = tmp / "card";
+  MakePhoto(dir / "p.jpg");
+  const std::string original = ReadFile(dir / "p.jpg");
+  ASSERT_EQ(krvtest::RunTool({"mount", "-o", "remount,ro", dir.string()}).exitCode, 0);
+  for (bool backup : {true, false}) {
+    const GpsWriteResult r = WriteGpsToPhoto((dir / "p.jpg").string(), 10, 20, 30, backup);
+    EXPECT_EQ(r, backup ? GpsWriteResult::BackupFailed : GpsWriteResult::ReplaceFailed);
+    ExpectUntouched(dir, original, {"p.jpg"});
+  }
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// Photo-list cell texts: file sizes, two-decimal numbers, coordinates and the altitude in either
+// unit made from the one number in metres the row keeps.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "geotag/PhotoRow.h"
+
+namespace {
+
+TEST(PhotoRowText, FileSizesInBytesKilobytesAndMegabytes) {
+  const struct {
+    uint64_t bytes;
+    const char* text;
+  } cases[] = {
+      {0, "0 BYTES"},          {1024, "1024 BYTES"},          {1025, "1.00 KB"},
+      {1536, "1.50 KB"},       {1024 * 1024, "1024.00 KB"},   {1025 * 1024, "1.00 MB"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FileSizeText(c.bytes), c.text) << c.bytes;
+  EXPECT_EQ(FileSizeText(5ull * 1024 * 1024 * 1024), "5120.00 MB");
+}
+
+TEST(PhotoRowText, TwoDecimalsCutNotRoundedAndNoLeadingZero) {
+  EXPECT_EQ(FormatTwoDecimals(12.3456789), "12.34");
+  EXPECT_EQ(FormatTwoDecimals(2.999), "2.99");
+  EXPECT_EQ(FormatTwoDecimals(0.5), ".50");
+  EXPECT_EQ(FormatTwoDecimals(2.9999999), "3.00");  // rounded at the sixth decimal first
+}
+
+TEST(PhotoRowText, AltitudeIsWholeMetresOrFeetTowardZero) {
+  const struct {
+    double metres;
+    const char* metric;
+    const char* imperial;
+  } cases[] = {
+      {100, "100 m", "328 ft"},   {-12.7, "-12 m", "-41 ft"}, {-5, "-5 m", "-16 ft"},
+      {0, "0 m", "0 ft"},         {8848.9, "8848 m", "29031 ft"},
+      {100 / kFeetPerMetreExact, "30 m", "100 ft"},  // typed in feet: stays 100 ft
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(AltitudeText(c.metres, false), c.metric) << c.metres;
+    EXPECT_EQ(AltitudeText(c.metres, true), c.imperial) << c.metres;
+  }
+  EXPECT_EQ(AltitudeText(std::numeric_limits<double>::quiet_NaN(), false), "");
+}
+
+TEST(PhotoRowText, CellsOfARow) {
+  PhotoRow row;
+  row.fileName = "a.jpg";
+  row.folder = "/photos/";
+  EXPECT_EQ(PhotoCellText(row, PHOTO_COL_GEOTAG, false), "N");
+  EXPECT_EQ(PhotoCellText(row, PHOTO_COL_LATITUDE, false), "");
+  EXPECT_EQ(PhotoCellText(row, PHOTO_COL_ALTITUDE, false), "");
+  EXPECT_EQ(PhotoCellText(row, PHOTO_COL_WIDTH, false), "");
+  row.SetGpsFix(-45.5, -151.25, -12.7);
+  row.pixelWidth = 4000;
+  row.hasSize = true;
+  row.sizeBytes = 1025;
+  EXPECT_EQ(PhotoCellText(row, PHOTO_COL_LATITUDE, false), "45.5000000 S");
+  EXPECT_EQ(PhotoCellText(row, PHOTO_COL_LONGITUDE, false), "151.2500000 W");
+  EXPECT_EQ(PhotoCellText(row, PHOTO_COL_ALTITUDE, true), "-41 ft");
+  EXPECT_EQ(PhotoCellText(row, PHOTO_COL_DATUM, false), "WGS-84");
+  EXPECT_EQ(PhotoCellText(row, PHOTO_COL_GEOTAG, false), "Y");
+  EXPECT_EQ(PhotoCellText(row, PHOTO_COL_WIDTH, false), "4000");
+  EXPECT_EQ(PhotoCellText(row, PHOTO_COL_SIZE, false), "1.00 KB");
+  EXPECT_EQ(PhotoCellText(row, PHOTO_COL_PATH, false), "/photos/");
+  EXPECT_DOUBLE_EQ(row.SignedLatitude(), -45.5);
+  EXPECT_DOUBLE_EQ(row.SignedLongitude(), -151.25);
+  EXPECT_EQ(row.Path(), "/photos/a.jpg");
+}
+
+}  // namespace
