@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
@@ -32,8 +33,7 @@ QTabBar* TabBarOf(QWidget* w) {
 }  // namespace
 
 PositionPicker::PositionPicker(KrvDialog& dlg)
-    : QObject(&dlg),
-      m_dlg(dlg),
+    : m_dlg(dlg),
       m_browser(dlg.Ctl<BrowserView>(geoid::kBrowser)),
       m_tab(TabBarOf(dlg.Ctl(geoid::kMapCoordTab))),
       m_lat(dlg.Ctl<QLineEdit>(geoid::kLatitude)),
@@ -41,14 +41,9 @@ PositionPicker::PositionPicker(KrvDialog& dlg)
       m_alt(dlg.Ctl<QLineEdit>(geoid::kAltitude)),
       m_ns(dlg.Ctl<QComboBox>(geoid::kNorthSouth)),
       m_ew(dlg.Ctl<QComboBox>(geoid::kEastWest)),
-      m_item(dlg.Ctl<QLabel>(geoid::kCurrentItem)) {
-  if (m_tab) connect(m_tab, &QTabBar::currentChanged, this, [this] { OnTcnSelchangeMapCoordTab(); });
-  if (m_browser) {
-    m_browser->SetWatchedElements({QStringLiteral("pLatiLong")});
-    connect(m_browser, &BrowserView::DocumentComplete, this, [this] { OnDocumentCompleteBrowser(); });
-    connect(m_browser, &BrowserView::PageChanged, this, [this] { OnStatusTextChangeBrowser(); });
-  }
-}
+      m_item(dlg.Ctl<QLabel>(geoid::kCurrentItem)) {}
+
+void PositionPicker::WatchPage(BrowserView& browser) { browser.SetWatchedElements({QStringLiteral("pLatiLong")}); }
 
 std::string PositionPicker::PagePath() const {
   return (std::filesystem::path(g_strWorkDir) / kPickerPageName).string();
@@ -130,14 +125,20 @@ void PositionPicker::OnDocumentCompleteBrowser() { g_bPickerPageLoaded = 1; }
 
 void PositionPicker::OnStatusTextChangeBrowser() {
   if (!g_bPickerPageLoaded || !m_browser) return;
-  m_browser->GetBodyText([this](const QString& body) {
+  // The answer comes later: the window may be gone by then (the browser then drops it).
+  QPointer<KrvDialog> dlg(&m_dlg);
+  m_browser->GetBodyText([dlg](const QString& body) {
     PickedPosition p;
-    if (!ParsePositionReport(body.toStdString(), p)) return;
-    if (m_lat) m_lat->setText(QString::fromStdString(p.latitude));
-    if (m_lon) m_lon->setText(QString::fromStdString(p.longitude));
-    if (m_ns) m_ns->setCurrentIndex(p.south ? 1 : 0);
-    if (m_ew) m_ew->setCurrentIndex(p.west ? 1 : 0);
+    if (!dlg || !ParsePositionReport(body.toStdString(), p)) return;
+    PositionPicker(*dlg).ApplyReport(p);
   });
+}
+
+void PositionPicker::ApplyReport(const PickedPosition& p) {
+  if (m_lat) m_lat->setText(QString::fromStdString(p.latitude));
+  if (m_lon) m_lon->setText(QString::fromStdString(p.longitude));
+  if (m_ns) m_ns->setCurrentIndex(p.south ? 1 : 0);
+  if (m_ew) m_ew->setCurrentIndex(p.west ? 1 : 0);
 }
 
 bool PositionPicker::ReadTypedPosition(TypedCoordinates& position) {
@@ -180,5 +181,8 @@ void PositionPicker::SetCurrentItem(const QString& label) {
 }
 
 void PositionPicker::SetStatus(const QString& text) {
-  if (auto* status = m_dlg.Ctl<QLabel>(geoid::kStatusLine)) status->setText(text);
+  if (auto* status = m_dlg.Ctl<QLabel>(geoid::kStatusLine)) {
+    status->setText(text);
+    status->repaint();  // shown before the photo is written
+  }
 }

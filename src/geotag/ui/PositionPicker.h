@@ -2,9 +2,10 @@
 // coordinate fields, switched by the "Map"/"Coordinates" tab strip. The page is rewritten for
 // every preview and every switch to the map; after each load and each marker drag the window reads
 // the page's position report back into the fields, from where the manual commands take it.
+// A PositionPicker is a short-lived view of the window's controls (taken by id), made by each
+// handler; it holds nothing between events.
 #pragma once
 
-#include <QObject>
 #include <QString>
 #include <functional>
 #include <string>
@@ -65,11 +66,12 @@ struct PreviewCells {
   QString label;         // the current-item label afterwards
 };
 
-class PositionPicker : public QObject {
-  Q_OBJECT
+class PositionPicker {
  public:
-  // Takes the window's controls by id and connects the tab strip and the browser.
+  // Takes the window's controls by id; the window connects their events to the handlers below.
   explicit PositionPicker(KrvDialog& dlg);
+  // The report elements of the picker page that the browser watches.
+  static void WatchPage(BrowserView& browser);
 
   // The two preview commands: nothing for an empty list, a note when no row is selected, else
   // Preview of the first selected row.
@@ -102,6 +104,7 @@ class PositionPicker : public QObject {
 
  private:
   void ShowMapSide(bool map);
+  void ApplyReport(const PickedPosition& position);
 
   KrvDialog& m_dlg;
   BrowserView* m_browser;

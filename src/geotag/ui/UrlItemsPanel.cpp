@@ -2,10 +2,8 @@
 
 #include <QComboBox>
 #include <QCursor>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
 #include <QTreeWidget>
 
 #include "app/KrvDialog.h"
@@ -21,23 +19,11 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
-UrlItemsPanel::UrlItemsPanel(KrvDialog& dlg, PositionPicker& picker, std::function<void(int)> otherCommand)
-    : QObject(&dlg),
-      m_dlg(dlg),
-      m_picker(picker),
-      m_otherCommand(std::move(otherCommand)),
+UrlItemsPanel::UrlItemsPanel(KrvDialog& dlg)
+    : m_dlg(dlg),
       m_list(dlg.Ctl<QTreeWidget>(geoid::kUrlList)),
       m_link(dlg.Ctl<QLineEdit>(geoid::kUrlLink)),
-      m_type(dlg.Ctl<QComboBox>(geoid::kUrlType)) {
-  if (auto* add = dlg.Ctl<QPushButton>(geoid::kAddUrl))
-    connect(add, &QPushButton::clicked, this, [this] { OnBnClickedAddUrl(); });
-  if (m_list) {
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_list, &QWidget::customContextMenuRequested, this, [this] { OnNMRclickUrlList(); });
-    m_list->installEventFilter(this);
-  }
-}
+      m_type(dlg.Ctl<QComboBox>(geoid::kUrlType)) {}
 
 int UrlItemsPanel::FirstSelectedRow() const {
   if (!m_list) return -1;
@@ -110,8 +96,9 @@ void UrlItemsPanel::OnCommandUrlDescription() {
 }
 
 void UrlItemsPanel::OnCommandManualGeotagUrl() {
+  PositionPicker picker(m_dlg);
   TypedCoordinates at;
-  if (!m_picker.ReadTypedPosition(at)) return;
+  if (!picker.ReadTypedPosition(at)) return;
   if (!m_list || m_list->topLevelItemCount() == 0) return;
   const int row = FirstSelectedRow();
   if (row < 0) {
@@ -119,10 +106,10 @@ void UrlItemsPanel::OnCommandManualGeotagUrl() {
     return;
   }
   QTreeWidgetItem* item = m_list->topLevelItem(row);
-  item->setText(UrlRow::kLatitude, Q(PositionCell(at.latitude, m_picker.South() ? 'S' : 'N')));
-  item->setText(UrlRow::kLongitude, Q(PositionCell(at.longitude, m_picker.West() ? 'W' : 'E')));
+  item->setText(UrlRow::kLatitude, Q(PositionCell(at.latitude, picker.South() ? 'S' : 'N')));
+  item->setText(UrlRow::kLongitude, Q(PositionCell(at.longitude, picker.West() ? 'W' : 'E')));
   item->setText(UrlRow::kGeoTag, QStringLiteral("Y"));
-  m_picker.SetCurrentItem(Q(UrlItemLabel(row)));
+  picker.SetCurrentItem(Q(UrlItemLabel(row)));
 }
 
 void UrlItemsPanel::OnCommandPreviewUrlPosition() {
@@ -135,10 +122,10 @@ void UrlItemsPanel::OnCommandPreviewUrlPosition() {
     cells.longitude = item->text(UrlRow::kLongitude).toStdString();
     cells.label = Q(UrlItemLabel(row));
   }
-  m_picker.PreviewCommand(false, count, row >= 0 ? &cells : nullptr);
+  PositionPicker(m_dlg).PreviewCommand(false, count, row >= 0 ? &cells : nullptr);
 }
 
-void UrlItemsPanel::FillUrlMenu(QMenu& menu) const {
+void UrlItemsPanel::FillUrlMenu(QMenu& menu) {
   auto add = [&menu](int command, const char* text) { menu.addAction(QString::fromLatin1(text))->setData(command); };
   add(geoid::kCmdCancelSelectedUrl, "Cancel Selected URL Item ");
   add(geoid::kCmdCancelAllUrls, "Cancel All URL Items ");
@@ -152,56 +139,52 @@ void UrlItemsPanel::FillUrlMenu(QMenu& menu) const {
   add(geoid::kCmdUrlShapefile, "Make Shapefile (All Geotagging URL)");
 }
 
-void UrlItemsPanel::OnNMRclickUrlList() {
+int UrlItemsPanel::OnNMRclickUrlList() {
   QMenu menu(&m_dlg);
   FillUrlMenu(menu);
-  if (QAction* chosen = menu.exec(QCursor::pos())) RunCommand(chosen->data().toInt());
+  const QAction* chosen = menu.exec(QCursor::pos());
+  return chosen ? chosen->data().toInt() : 0;
 }
 
-void UrlItemsPanel::RunCommand(int command) {
+bool UrlItemsPanel::RunCommand(int command) {
   switch (command) {
     case geoid::kCmdCancelSelectedUrl:
       OnCommandCancelSelectedUrl();
-      break;
+      return true;
     case geoid::kCmdCancelAllUrls:
       OnCommandCancelAllUrls();
-      break;
+      return true;
     case geoid::kCmdPreviewUrl:
       OnCommandPreviewUrlPosition();
-      break;
+      return true;
     case geoid::kCmdUrlDescription:
       OnCommandUrlDescription();
-      break;
+      return true;
     case geoid::kCmdManualGeotagUrl:
       OnCommandManualGeotagUrl();
-      break;
+      return true;
     default:
-      if (m_otherCommand) m_otherCommand(command);
-      break;
+      return false;
   }
 }
 
-bool UrlItemsPanel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched != m_list || event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
-  const auto* key = static_cast<QKeyEvent*>(event);
-  if (key->key() == Qt::Key_Delete && !(key->modifiers() & Qt::ControlModifier)) {
+bool UrlItemsPanel::OnLvnKeydownUrlList(int key, Qt::KeyboardModifiers modifiers) {
+  if (key == Qt::Key_Delete) {
     OnCommandCancelSelectedUrl();
     return true;
   }
-  if (key->modifiers() & Qt::ControlModifier) {
-    switch (key->key()) {
-      case Qt::Key_A:
-        OnCommandUrlDescription();
-        return true;
-      case Qt::Key_P:
-        OnCommandPreviewUrlPosition();
-        return true;
-      case Qt::Key_M:
-        OnCommandManualGeotagUrl();
-        return true;
-      default:
-        break;
-    }
+  if (!(modifiers & Qt::ControlModifier)) return false;
+  switch (key) {
+    case Qt::Key_A:
+      OnCommandUrlDescription();
+      return true;
+    case Qt::Key_P:
+      OnCommandPreviewUrlPosition();
+      return true;
+    case Qt::Key_M:
+      OnCommandManualGeotagUrl();
+      return true;
+    default:
+      return false;
   }
-  return QObject::eventFilter(watched, event);
 }

@@ -1,28 +1,25 @@
 // The geotagging window's URL page: adding links, removing them, describing them, positioning
 // them by hand from the coordinate fields, the list's popup menu and its keys. The list's cells
-// are the URL rows; Rows() hands them to the writers of the outputs.
+// are the URL rows; Rows() hands them to the writers of the outputs. Like PositionPicker, a short-
+// lived view of the window's controls made by each handler.
 #pragma once
 
-#include <QObject>
-#include <functional>
+#include <Qt>
 #include <vector>
 
 #include "geotag/UrlItems.h"
 
 class KrvDialog;
-class PositionPicker;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QLineEdit;
 class QComboBox;
 class QMenu;
 
-class UrlItemsPanel : public QObject {
-  Q_OBJECT
+class UrlItemsPanel {
  public:
-  // Takes the URL controls by id and connects the button, the list's popup and keys. Commands of
-  // the popup that are not the URL page's own (the shapefile) go to `otherCommand`.
-  UrlItemsPanel(KrvDialog& dlg, PositionPicker& picker, std::function<void(int)> otherCommand = {});
+  // Takes the URL controls by id; the window connects the button, the popup and the keys.
+  explicit UrlItemsPanel(KrvDialog& dlg);
 
   void OnBnClickedAddUrl();
   void OnCommandCancelSelectedUrl();
@@ -30,25 +27,23 @@ class UrlItemsPanel : public QObject {
   void OnCommandUrlDescription();
   void OnCommandManualGeotagUrl();
   void OnCommandPreviewUrlPosition();
-  void OnNMRclickUrlList();
-  // Runs a command of the popup menu by its id.
-  void RunCommand(int command);
+  // The popup menu at the mouse: the chosen command's id, 0 for none.
+  int OnNMRclickUrlList();
+  // Key down in the list: true when the key ran a command.
+  bool OnLvnKeydownUrlList(int key, Qt::KeyboardModifiers modifiers);
+  // Runs one of the URL page's own commands; false for another id (the shapefile command).
+  bool RunCommand(int command);
   // The popup menu "popURL" with each command's id as its action's data.
-  void FillUrlMenu(QMenu& menu) const;
+  static void FillUrlMenu(QMenu& menu);
 
   std::vector<UrlRow> Rows() const;
   QTreeWidget* List() const { return m_list; }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   int FirstSelectedRow() const;
   void SetRow(QTreeWidgetItem* item, const UrlRow& row) const;
 
   KrvDialog& m_dlg;
-  PositionPicker& m_picker;
-  std::function<void(int)> m_otherCommand;
   QTreeWidget* m_list;
   QLineEdit* m_link;
   QComboBox* m_type;

@@ -69,8 +69,26 @@ class PickerWindow : public KrvDialog {
     list->setHeaderLabels({"URL", "Latitude", "Longitude", "Description", "Type", "GeoTag"});
     m_ctl.Add(geoid::kUrlList, list);
     grid->addWidget(list, 3, 0, 4, 1);
-    picker = new PositionPicker(*this);
-    urls = new UrlItemsPanel(*this, *picker, [this](int command) { otherCommands.push_back(command); });
+    // Connected as the geotagging window connects them.
+    PositionPicker::WatchPage(*browser);
+    connect(browser, &BrowserView::PageChanged, this, [this] { Picker().OnStatusTextChangeBrowser(); });
+    connect(browser, &BrowserView::DocumentComplete, this, [this] { Picker().OnDocumentCompleteBrowser(); });
+    connect(tab, &QTabBar::currentChanged, this, [this] { Picker().OnTcnSelchangeMapCoordTab(); });
+    connect(Ctl<QPushButton>(geoid::kAddUrl), &QPushButton::clicked, this, [this] { Urls().OnBnClickedAddUrl(); });
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->installEventFilter(this);
+  }
+  PositionPicker Picker() { return PositionPicker(*this); }
+  UrlItemsPanel Urls() { return UrlItemsPanel(*this); }
+  void RunCommand(int command) {
+    if (!Urls().RunCommand(command)) otherCommands.push_back(command);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == Ctl(geoid::kUrlList) && event->type() == QEvent::KeyPress) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      if (Urls().OnLvnKeydownUrlList(key->key(), key->modifiers())) return true;
+    }
+    return KrvDialog::eventFilter(watched, event);
   }
   QComboBox* AddCombo(int id, const QStringList& items) {
     auto* box = new QComboBox(this);
@@ -78,8 +96,6 @@ class PickerWindow : public KrvDialog {
     m_ctl.Add(id, box);
     return box;
   }
-  PositionPicker* picker;
-  UrlItemsPanel* urls;
   std::vector<int> otherCommands;
 };
 
@@ -142,7 +158,7 @@ TEST_F(PositionPickerTest, PreviewCentresThePageAndTheFieldsFollowLoadAndDrags) 
   EXPECT_TRUE(win->Ctl(geoid::kLatitude)->isVisible());
   const int loads = changes->Loads();
   const PreviewCells photo{"24.5000000 N", "121.2500000 W", "100 ft", "IMG_0001.JPG"};
-  win->picker->PreviewCommand(true, 3, &photo);
+  win->Picker().PreviewCommand(true, 3, &photo);
   // Previewing from the coordinate page ends on the map page.
   EXPECT_EQ(win->Ctl<QTabBar>(geoid::kMapCoordTab)->currentIndex(), 0);
   EXPECT_TRUE(browser->isVisible());
@@ -178,7 +194,7 @@ TEST_F(PositionPickerTest, PreviewCentresThePageAndTheFieldsFollowLoadAndDrags) 
 TEST_F(PositionPickerTest, MalformedOrEarlyReportsChangeNothing) {
   const int loads = changes->Loads();
   const PreviewCells photo{"24.5000000 N", "121.2500000 E", "", "a.jpg"};
-  win->picker->Preview(photo, true);
+  win->Picker().Preview(photo, true);
   EXPECT_EQ(Field(geoid::kAltitude), "0.0");  // no altitude cell
   WaitForLoad(loads);
   ASSERT_EQ(Field(geoid::kLatitude), "24.5");
@@ -205,14 +221,14 @@ TEST_F(PositionPickerTest, MalformedOrEarlyReportsChangeNothing) {
 TEST_F(PositionPickerTest, ReportOfAPageThatIsLeftIsNotRead) {
   const int loads = changes->Loads();
   const PreviewCells first{"24.5000000 N", "121.2500000 E", "", "a.jpg"};
-  win->picker->Preview(first, true);
+  win->Picker().Preview(first, true);
   WaitForLoad(loads);
   SetField(geoid::kLatitude, "77");
   // A read-back asked for on the old page answers after the next preview navigated: dropped. The
   // new page's own report comes before its load completes, while the flag is still clear.
-  win->picker->OnStatusTextChangeBrowser();
+  win->Picker().OnStatusTextChangeBrowser();
   const PreviewCells second{"10.0000000 S", "20.0000000 W", "", "b.jpg"};
-  win->picker->Preview(second, true);
+  win->Picker().Preview(second, true);
   EXPECT_EQ(g_bPickerPageLoaded, 0);
   std::string atComplete;
   QObject::connect(browser, &BrowserView::DocumentComplete, [&] { atComplete = Field(geoid::kLatitude); });
@@ -224,18 +240,18 @@ TEST_F(PositionPickerTest, ReportOfAPageThatIsLeftIsNotRead) {
 }
 
 TEST_F(PositionPickerTest, PreviewCommandsRefuseMissingRowsAndCells) {
-  win->picker->PreviewCommand(true, 0, nullptr);  // empty list: nothing
+  win->Picker().PreviewCommand(true, 0, nullptr);  // empty list: nothing
   notifier.Expect("Please select one item first.", "NOTE", MsgIcon::Warning);
-  win->picker->PreviewCommand(true, 2, nullptr);
+  win->Picker().PreviewCommand(true, 2, nullptr);
   notifier.Expect("Please select one URL item first.", "NOTE", MsgIcon::Warning);
-  win->picker->PreviewCommand(false, 2, nullptr);
+  win->Picker().PreviewCommand(false, 2, nullptr);
   const std::string before = Label();
   notifier.Expect("The Photo never geotagging.", "ERROR", MsgIcon::Error);
   const PreviewCells noPosition{"", "", "12 m", "c.jpg"};
-  win->picker->PreviewCommand(true, 1, &noPosition);
+  win->Picker().PreviewCommand(true, 1, &noPosition);
   notifier.Expect("The URL never poistioning.", "ERROR", MsgIcon::Error);
   const PreviewCells halfPosition{"1.0000000 N", "", "", "URL_Link0"};
-  win->picker->PreviewCommand(false, 1, &halfPosition);
+  win->Picker().PreviewCommand(false, 1, &halfPosition);
   EXPECT_EQ(Label(), before);
   EXPECT_EQ(Field(geoid::kAltitude), "0.0000000");
 }
@@ -312,7 +328,7 @@ TEST_F(PositionPickerTest, ManualGeotagChecksTheFieldsBeforeTheListAndTagsOnlyWh
       notifier.Expect(c.message, "Error!", MsgIcon::Error);
     else
       notifier.Expect("Manual GEOTagging successfully.\n", "NOTE", MsgIcon::Information);
-    win->picker->ManualGeotagPhoto(2, true, "p.jpg", false, [&](const ManualGeotag& g) {
+    win->Picker().ManualGeotagPhoto(2, true, "p.jpg", false, [&](const ManualGeotag& g) {
       ++calls;
       written = g;
       return true;
@@ -333,14 +349,14 @@ TEST_F(PositionPickerTest, ManualGeotagChecksTheFieldsBeforeTheListAndTagsOnlyWh
     ADD_FAILURE() << "no photo to tag";
     return false;
   };
-  win->picker->ManualGeotagPhoto(0, false, "", false, never);  // empty list: nothing
+  win->Picker().ManualGeotagPhoto(0, false, "", false, never);  // empty list: nothing
   notifier.Expect("Please select one photo first!.\n", "NOTE", MsgIcon::Error);
-  win->picker->ManualGeotagPhoto(3, false, "", false, never);
+  win->Picker().ManualGeotagPhoto(3, false, "", false, never);
   notifier.Verify();
   win->Ctl<QLabel>(geoid::kCurrentItem)->setText("before");
   notifier.Expect("Manual GEOTagging Failed!\n", "Error", MsgIcon::Error);
   std::string statusDuring;
-  win->picker->ManualGeotagPhoto(1, true, "q.jpg", false, [&](const ManualGeotag&) {
+  win->Picker().ManualGeotagPhoto(1, true, "q.jpg", false, [&](const ManualGeotag&) {
     statusDuring = win->Ctl<QLabel>(geoid::kStatusLine)->text().toStdString();
     return false;
   });
@@ -361,7 +377,7 @@ class UrlItemsTest : public PositionPickerTest {
   }
   std::vector<std::string> Column(int column) const {
     std::vector<std::string> cells;
-    for (const UrlRow& row : win->urls->Rows()) cells.push_back(row.Cell(column));
+    for (const UrlRow& row : win->Urls().Rows()) cells.push_back(row.Cell(column));
     return cells;
   }
   void Select(std::initializer_list<int> rows) const {
@@ -424,12 +440,12 @@ TEST_F(UrlItemsTest, PositioningChangesOnlyTheTopSelectedRow) {
   // Field errors come first, and reset only their field.
   SetField(geoid::kLatitude, "inf");
   notifier.Expect("Latitude value Error: 0.0 ~ 90.0 deg.", "Error!", MsgIcon::Error);
-  win->urls->RunCommand(geoid::kCmdManualGeotagUrl);
+  win->RunCommand(geoid::kCmdManualGeotagUrl);
   EXPECT_EQ(Field(geoid::kLatitude), "0.0000000");
   EXPECT_EQ(Field(geoid::kLongitude), "151.25");
   List()->clearSelection();
   notifier.Expect("Please select one URL item first!.\n", "NOTE", MsgIcon::Error);
-  win->urls->RunCommand(geoid::kCmdManualGeotagUrl);
+  win->RunCommand(geoid::kCmdManualGeotagUrl);
   EXPECT_EQ(Column(UrlRow::kGeoTag), (std::vector<std::string>{"N", "Y", "N", "N"}));
 
   // The positioned row previews at its position.
@@ -449,7 +465,7 @@ TEST_F(UrlItemsTest, PositioningChangesOnlyTheTopSelectedRow) {
 
 TEST_F(UrlItemsTest, DeleteDescribeAndThePopup) {
   Key(Qt::Key_Delete);  // empty list: nothing at all
-  win->urls->RunCommand(geoid::kCmdUrlDescription);
+  win->RunCommand(geoid::kCmdUrlDescription);
   for (const char* link : {"http://e.org/0.jpg", "http://e.org/1.jpg", "http://e.org/2.jpg", "http://e.org/3.jpg"})
     Add(link, 0);
   List()->clearSelection();
@@ -475,7 +491,7 @@ TEST_F(UrlItemsTest, DeleteDescribeAndThePopup) {
     EXPECT_EQ(static_cast<DLGDESC&>(dlg).m_strDescription, "the <b>gate</b>");
     return static_cast<int>(QDialog::Rejected);
   });
-  win->urls->RunCommand(geoid::kCmdUrlDescription);
+  win->RunCommand(geoid::kCmdUrlDescription);
   EXPECT_EQ(Column(UrlRow::kDescription)[1], "the <b>gate</b>");
 
   Select({1, 3});
@@ -483,7 +499,7 @@ TEST_F(UrlItemsTest, DeleteDescribeAndThePopup) {
   EXPECT_EQ(Column(UrlRow::kLink), (std::vector<std::string>{"http://e.org/0.jpg", "http://e.org/2.jpg"}));
 
   QMenu menu;
-  win->urls->FillUrlMenu(menu);
+  UrlItemsPanel::FillUrlMenu(menu);
   std::vector<std::pair<int, std::string>> entries;
   for (QAction* a : menu.actions())
     entries.emplace_back(a->isSeparator() ? 0 : a->data().toInt(), a->text().toStdString());
@@ -492,9 +508,9 @@ TEST_F(UrlItemsTest, DeleteDescribeAndThePopup) {
       {32833, "Pre-view/Check URL Position"}, {0, ""}, {32834, "Add/Change URL Description "}, {0, ""},
       {32852, "Manual Geotaging (URL)"}, {0, ""}, {32886, "Make Shapefile (All Geotagging URL)"}};
   EXPECT_EQ(entries, popURL);
-  win->urls->RunCommand(geoid::kCmdUrlShapefile);
+  win->RunCommand(geoid::kCmdUrlShapefile);
   EXPECT_EQ(win->otherCommands, std::vector<int>{32886});
-  win->urls->RunCommand(geoid::kCmdCancelAllUrls);
+  win->RunCommand(geoid::kCmdCancelAllUrls);
   EXPECT_EQ(List()->topLevelItemCount(), 0);
 }
 
