@@ -167,6 +167,13 @@ TEST_F(ReportWindowTest, BuildsPagesPicturesAndMapOfASection) {
   while (!loaded && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   ASSERT_TRUE(loaded);
   EXPECT_EQ(browser->url().toLocalFile().toStdString(), (work / "REPGM_20130325082030.html").string());
+  tabs->setCurrentIndex(0);
+  tabs->setCurrentIndex(8);
+  EXPECT_FALSE(browser->isHidden());
+  if (std::getenv("KRV_REPORT_SHOTS")) {
+    for (clock.start(); clock.elapsed() < 1500;) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    MaybeShoot(&dlg, "report_map.png");
+  }
 }
 
 TEST_F(ReportWindowTest, RepeatedLabelsKeepALabelEveryStep) {
