@@ -1,0 +1,232 @@
+#include "geotag/PhotoOutputs.h"
+
+#include <unistd.h>
+
+#include <cmath>
+
+#include "common/Format.h"
+#include "common/Geodesy.h"
+#include "convert/ConvertCommon.h"
+#include "geotag/PhotoTrackDataFile.h"
+#include "mapwriter/MapFileWriter.h"
+#include "mapwriter/PhotoTrackPage.h"
+#include "platform/FileCopy.h"
+#include "platform/ZipWriter.h"
+
+namespace {
+
+constexpr char kKmzFailed[] = "Convert Photo KMZ failed!";
+constexpr char kHtmFailed[] = "Convert Photo HTM failed!";
+
+PhotoOutputOutcome Failure(const char* message) {
+  PhotoOutputOutcome out;
+  out.message = message;
+  out.caption = "ERROR";
+  out.icon = MsgIcon::Error;
+  return out;
+}
+
+std::vector<const PhotoItem*> Qualifying(const std::vector<PhotoItem>& items) {
+  std::vector<const PhotoItem*> out;
+  for (const PhotoItem& item : items)
+    if (item.Qualifies()) out.push_back(&item);
+  return out;
+}
+
+std::string Feet(const PhotoItem& item) {
+  std::string out;
+  AppendFixed(out, std::isfinite(item.altitudeM) ? item.altitudeM * kFeetPerMetre : 0.0, 2);
+  return out;
+}
+
+// The HTML description of a KMZ placemark.
+std::string KmlDescription(const PhotoItem& item, const ItemTexts& t, bool imperial) {
+  std::string d;
+  if (item.IsPhoto()) {
+    d = "<br>" + HtmlBalloonText(item.timeText) + "</br><br>Latitude : " + t.lat + "&deg;</br><br>Longitude : " +
+        t.lon + "&deg;</br>";
+    d += imperial ? "<br>Altitude : " + Feet(item) + " ft</br>" : "<br>Altitude : " + t.alt + " meter</br>";
+  } else {
+    d = "<br>Latitude : " + t.lat + "&deg;</br><br>Longitude : " + t.lon + "&deg;</br>";
+  }
+  if (!item.description.empty()) d += "<br>Description : " + HtmlBalloonText(item.description) + "</br>";
+  return d;
+}
+
+void Remove(const std::string& path) {
+  unlink(path.c_str());
+}
+
+PhotoOutputOutcome MakePhotoKmz(const PhotoOutputRequest& r, const std::string& base,
+                                const std::vector<const PhotoItem*>& photos,
+                                const std::vector<const PhotoItem*>& urls) {
+  const std::string kmlName = base + ".kml";
+  const std::string kmlPath = r.workDir + kmlName;
+  const std::string kmzPath = r.workDir + base + ".kmz";
+  CMapFileWriter w;
+  if (!w.OpenBinary(kmlPath)) return Failure(kKmzFailed);
+  w.WriteKmlHead(base, false);
+  w.BeginFolder("Photo");
+  ArchiveEntryNames names;
+  std::vector<std::pair<std::string, std::string>> entries;  // source path, entry name
+  std::string size[2];
+  for (const PhotoItem* p : photos) {
+    const ItemTexts t = TextsOf(*p);
+    const std::string src = names.Claim(p->fileName, ".jpg");
+    const DisplaySize s = FitPhotoDisplaySize(p->width, p->height, r.maxSize);
+    size[0] = Format("%d", s.height);
+    size[1] = Format("%d", s.width);
+    w.WritePhotoPlacemark(r.relativeAltitude, src, KmlDescription(*p, t, r.imperial), t.lon + "," + t.lat + "," + t.alt,
+                          size[0], size[1], p->description, false, "");
+    entries.emplace_back(p->Path(), src);
+  }
+  const DisplaySize us = UrlDisplaySize(r.maxSize);
+  for (const PhotoItem* u : urls) {
+    const ItemTexts t = TextsOf(*u);
+    const bool picture = ShowsAsPicture(*u);
+    const std::string alt = Format(picture ? "URL-Photo%d" : "URL-Video%d", u->listIndex);
+    w.WritePhotoPlacemark(r.relativeAltitude, u->link, KmlDescription(*u, t, r.imperial), t.lon + "," + t.lat,
+                          Format("%d", us.height), Format("%d", us.width), u->description, !picture, alt);
+  }
+  w.EndFolder();
+  bool ok = w.WriteKmlTail();
+  if (ok) {
+    ZipWriter zip;
+    ok = zip.Create(kmzPath) && zip.AddFile(kmlPath, kmlName);
+    for (size_t i = 0; i < entries.size() && ok; ++i) ok = zip.AddFile(entries[i].first, entries[i].second);
+    ok = zip.Close() && ok;  // a failed archive is removed, never left half-written
+  }
+  Remove(kmlPath);
+  if (!ok) return Failure(kKmzFailed);
+  PhotoOutputOutcome out;
+  out.ok = true;
+  out.refreshPattern = "P*.kmz";
+  out.files = {base + ".kmz"};
+  return out;
+}
+
+std::string PhotoDes(const PhotoItem& p, const ItemTexts& t, bool imperial) {
+  std::string d = p.timeText + "\nLatitude: " + t.lat + " deg.\n";
+  d += imperial ? "Longitude : " + t.lon + " deg.\nAltitude: " + Feet(p) + " ft."
+                : "Longitude: " + t.lon + " deg.\nAltitude: " + t.alt + " m.";
+  if (!p.description.empty()) d += "\nDescription: " + p.description;
+  return d;
+}
+
+PhotoOutputOutcome MakePhotoMapPackage(const PhotoOutputRequest& r, const std::string& base,
+                                       const std::vector<const PhotoItem*>& photos,
+                                       const std::vector<const PhotoItem*>& urls) {
+  const std::string pageName = base + ".html", dataName = base + ".xml";
+  const std::string pagePath = r.workDir + pageName, dataPath = r.workDir + dataName;
+  PhotoTrackPageDataFile data(r.imperial);
+  std::vector<std::string> copies;
+  for (size_t k = 0; k < photos.size(); ++k) {
+    const PhotoItem& p = *photos[k];
+    const ItemTexts t = TextsOf(p);
+    PhotoLinkValues v;
+    v.lat = t.lat;
+    v.lng = t.lon;
+    const DisplaySize s = FitPhotoDisplaySize(p.width, p.height, r.maxSize);
+    v.imgw = s.width;
+    v.imgh = s.height;
+    v.des = PhotoDes(p, t, r.imperial);
+    v.img = Format("PGM_Photo%zu.jpg", k);
+    copies.push_back(v.img);
+    data.AddPhotoLink(v);
+  }
+  const DisplaySize us = UrlDisplaySize(r.maxSize);
+  for (const PhotoItem* u : urls) {
+    const ItemTexts t = TextsOf(*u);
+    PhotoLinkValues v;
+    v.kind = ShowsAsPicture(*u) ? PhotoItemKind::UrlPicture : PhotoItemKind::UrlVideo;
+    v.lat = t.lat;
+    v.lng = t.lon;
+    v.imgw = us.width;
+    v.imgh = us.height;
+    v.des = "Latitude: " + t.lat + " deg.\nLongitude: " + t.lon + " deg.";
+    if (!u->description.empty()) v.des += "\nDescription: " + u->description;
+    if (v.kind == PhotoItemKind::UrlPicture)
+      v.img = v.imglinker = u->link;
+    else
+      v.html = u->link;
+    data.AddPhotoLink(v);
+  }
+  data.Finish();
+  if (!data.Save(dataPath)) return Failure(kHtmFailed);
+
+  const PhotoItem& first = photos.empty() ? *urls.front() : *photos.front();
+  const double lat = first.latitude, lon = first.longitude, m = kBoundingBoxMargin;
+  CMapFileWriter page;
+  bool ok = page.Open(pagePath);
+  if (ok) {
+    page.WritePhotoTrackPage(0, r.apiKey,
+                             Format("new google.maps.LatLng(%.6f,%.6f), new google.maps.LatLng(%.6f,%.6f)", lat - m,
+                                    lon - m, lat + m, lon + m),
+                             Format("%.6f,%.6f", lat, lon), "0000ff", dataName, "", false, r.hybridMap, "", false,
+                             data.Text());
+    ok = page.Close();
+  }
+  if (!ok) {
+    Remove(pagePath);
+    Remove(dataPath);
+    return Failure(kHtmFailed);
+  }
+  // The copies first: the archive is only started once every photo was read.
+  for (size_t k = 0; k < photos.size() && ok; ++k) {
+    // A photo that is itself this copy (loaded from the work folder) is already in place.
+    const FileCopyResult copied = CopyFileWhole(photos[k]->Path(), r.workDir + copies[k]);
+    ok = copied == FileCopyResult::Ok || copied == FileCopyResult::SameFile;
+  }
+  if (ok) {
+    ZipWriter zip;
+    ok = zip.Create(r.workDir + base + ".zip") && zip.AddFile(pagePath, pageName) && zip.AddFile(dataPath, dataName);
+    for (size_t k = 0; k < photos.size() && ok; ++k) ok = zip.AddFile(r.workDir + copies[k], copies[k]);
+    ok = zip.Close() && ok;
+  }
+  if (!ok) return Failure(kHtmFailed);  // page, data file and copies stay, as the folder shows them
+  PhotoOutputOutcome out;
+  out.ok = true;
+  out.refreshPattern = "P*.html";
+  out.files = {pageName, dataName, base + ".zip"};
+  out.files.insert(out.files.end(), copies.begin(), copies.end());
+  return out;
+}
+
+}  // namespace
+
+ItemTexts TextsOf(const PhotoItem& item) {
+  return {CoordinateText(item.latitude), CoordinateText(item.longitude), AltitudeMetresText(item.altitudeM)};
+}
+
+bool ShowsAsPicture(const PhotoItem& item) {
+  return item.kind == PhotoItemKind::UrlPicture && IsSafePageUrl(item.link);
+}
+
+std::string PhotoMapBaseName(const PhotoOutputRequest& r) {
+  const char* prefix = r.kmz ? "PGE_" : "PGM_";
+  for (const PhotoItem& p : r.photos)
+    if (p.Qualifies()) return Format("%sPhoto%zu", prefix, r.photos.size());
+  for (const PhotoItem& u : r.urls)
+    if (u.Qualifies()) return Format("%sURL%zu", prefix, r.urls.size());
+  return {};
+}
+
+PhotoOutputOutcome MakePhotoMap(const PhotoOutputRequest& r, const StatusFn& status) {
+  if (r.photos.empty() && r.urls.empty()) {
+    PhotoOutputOutcome out;
+    out.message = "No Photo in seletc photo window or URL in the List";
+    out.caption = "Photo Only";
+    out.icon = MsgIcon::Question;
+    out.clearStatus = false;
+    return out;
+  }
+  if (!r.photos.empty() && status)
+    status(r.kmz ? "Converting Photo KMZ, please wait." : "Converting Photo HTM, please wait.");
+  const std::string base = PhotoMapBaseName(r);
+  if (base.empty())
+    return Failure(r.kmz ? "Convert Photo KMZ failed!\n All photos/URL-Items are never GEOtging/Poistioning. "
+                         : "Convert Photo HTM failed!\n All photos/URL items are never GEOtging/poistioning.");
+  const auto photos = Qualifying(r.photos);
+  const auto urls = Qualifying(r.urls);
+  return r.kmz ? MakePhotoKmz(r, base, photos, urls) : MakePhotoMapPackage(r, base, photos, urls);
+}

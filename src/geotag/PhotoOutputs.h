@@ -1,0 +1,56 @@
+// The geotagging window's map outputs of photos and links: the photo KMZ (PGE_) and the photo
+// map package (PGM_) of the "Photo Map" button. Core only: the window turns its rows into
+// PhotoItems, reads its output options into a request and shows the outcome; the checks, the
+// texts and the files live here.
+// Every file and archive step is checked; a failure leaves no archive and no half-written file
+// under an output's name, and is reported instead of a success.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "geotag/PhotoItems.h"
+#include "platform/Notifier.h"
+
+struct PhotoOutputRequest {
+  std::vector<PhotoItem> photos;  // every row of the photo list, in list order
+  std::vector<PhotoItem> urls;    // every row of the URL list
+  bool kmz = true;                // "Map Type" item 0; else the map page
+  int maxSize = kDefaultPhotoShowSize;
+  bool relativeAltitude = false;  // "3D Track"
+  std::string apiKey;             // "Google Maps API Key:"
+  bool hybridMap = false;
+  bool imperial = false;
+  std::string workDir;  // the output folder, ending in "/"
+};
+
+// What the handler shows afterwards: a message (when not empty), and the generated-files list is
+// re-read with refreshPattern (when not empty); the status line is emptied when clearStatus.
+struct PhotoOutputOutcome {
+  bool ok = false;
+  std::string message;
+  std::string caption;
+  MsgIcon icon = MsgIcon::None;
+  bool clearStatus = true;
+  std::string refreshPattern;      // "P*.kmz" or "P*.html"
+  std::vector<std::string> files;  // names of the files kept in the work folder
+};
+
+using StatusFn = std::function<void(const std::string&)>;
+
+// "Photo Map". status (may be empty) receives the progress text.
+PhotoOutputOutcome MakePhotoMap(const PhotoOutputRequest& request, const StatusFn& status);
+
+// Base name of the photo outputs: "PGE_Photo%d" / "PGM_Photo%d" with the photo list's row count
+// when a photo qualifies, else "..._URL%d" with the URL list's; "" when nothing qualifies.
+std::string PhotoMapBaseName(const PhotoOutputRequest& request);
+
+// The position texts of an item as lists show them, and a photo's altitude in whole metres.
+struct ItemTexts {
+  std::string lat, lon, alt;
+};
+ItemTexts TextsOf(const PhotoItem& item);
+// The picture of a URL item only when its link is one a page may load (http(s) or relative);
+// an item with another link is written like a video: its address as text, never as a link.
+bool ShowsAsPicture(const PhotoItem& item);
