@@ -1,4 +1,4 @@
-// Placeholder tool windows (geotagging, shapefile tool, marks, favourite tracks): class name,
+// Placeholder tool windows (shapefile tool, marks, favourite tracks): class name,
 // caption and the open/close contract the menu openers rely on, nothing else yet. Each real window
 // replaces its class here; the contract it must keep is the one of ToolWindowStub.
 #pragma once
@@ -31,12 +31,6 @@ class ToolWindowStub : public KrvDialog {
   CDLGANAL** m_busy;
   void** m_global;
   int m_templateId = 0;
-};
-
-class GEODlg : public ToolWindowStub {
-  Q_OBJECT
- public:
-  explicit GEODlg(QWidget* parent = nullptr);
 };
 
 class CSHPDLG : public ToolWindowStub {
