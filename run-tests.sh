@@ -9,3 +9,6 @@ krv_test_locale
 krv_build
 cd "$top/build"
 ctest -j "$(nproc)" --output-on-failure --timeout 600 "$@"
+# A smoke run of every fuzz target (clang, libFuzzer, ASan+UBSan), a few seconds each; a longer
+# run is `fuzz/run.sh SECONDS`.
+"$top/fuzz/run.sh" 5

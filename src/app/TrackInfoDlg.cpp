@@ -7,7 +7,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPushButton>
-#include <QStringDecoder>
 #include <QUrl>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +15,7 @@
 #include "app/UiGlobals.h"
 #include "app/UiTextQt.h"
 #include "common/Format.h"
+#include "common/GeocodeReply.h"
 #include "common/Settings.h"
 #include "common/UiTextMain.h"
 #include "convert/ConvertCommon.h"
@@ -123,28 +123,6 @@ std::string GeocodeRequestUrl(const std::string& base, double latitude, double l
                         "&output=csv&oe=utf8&sensor=false&hl=" + enc(GeocodeLanguageCode(language));
   url.setQuery(query, QUrl::StrictMode);
   return url.toString(QUrl::FullyEncoded).toStdString();
-}
-
-bool ParseGeocodeReply(std::string_view body, std::string* address) {
-  if (body.ends_with("\r\n"))
-    body.remove_suffix(2);
-  else if (body.ends_with('\n'))
-    body.remove_suffix(1);
-  // 200,<accuracy digit>,"<address>"
-  if (body.size() < 9 || !body.starts_with("200,") || body[4] < '0' || body[4] > '9' || body[5] != ',' ||
-      body[6] != '"' || body.back() != '"')
-    return false;
-  for (unsigned char c : body)
-    if (c < 0x20 || c == 0x7f) return false;
-  const std::string_view text = body.substr(7, body.size() - 8);
-  if (text.find('?') != std::string_view::npos) return false;
-  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  const QString decoded = utf8.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-  if (utf8.hasError()) return false;
-  for (QChar c : decoded)
-    if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format) return false;
-  *address = std::string(text);
-  return true;
 }
 
 // ---- geocoding client ----

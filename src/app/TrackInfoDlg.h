@@ -1,6 +1,7 @@
 // The "Track Information" window of a LOG file (name, first and last local time, point count, first
 // and last position) and the reverse-geocoding client that replaces the positions by addresses.
-// The service's reply is outside input: it is parsed strictly and only ever shown as plain text.
+// The service's reply is outside input: it is parsed strictly (common/GeocodeReply.h) and only
+// ever shown as plain text.
 #pragma once
 
 #include <QObject>
@@ -48,10 +49,6 @@ const char* GeocodeLanguageCode(int language);
 // Service base address (scheme, host, optional port) + "/maps/geo?ll=..."; coordinates "%f" in the
 // C locale. "" when the base is empty (the query is off) or not an http(s) address.
 std::string GeocodeRequestUrl(const std::string& base, double latitude, double longitude, int language);
-// The reply body: one line `200,<digit>,"<address>"` (a final line end allowed). True with the
-// address when the status is 200, the fields are well-formed, the text is valid UTF-8 without
-// control characters and the address holds no "?".
-bool ParseGeocodeReply(std::string_view body, std::string* address);
 
 // The main window's two requests (start and stop position). A new request of a kind aborts the one
 // before it, as a browser navigating again would, so a late reply never overwrites a newer one.

@@ -4,12 +4,13 @@
 #include <array>
 
 #include "common/Settings.h"
+#include "common/TextCodec.h"
 #include "mapwriter/MapFileWriter.h"
 
 namespace {
 constexpr std::string_view kXmlSpecial = "&<>\"'";
 
-void AppendEscaped(std::string& out, std::string_view text) {
+void AppendEscapedSafe(std::string& out, std::string_view text) {
   size_t from = 0;
   for (;;) {
     const size_t at = text.find_first_of(kXmlSpecial, from);
@@ -37,8 +38,15 @@ void AppendEscaped(std::string& out, std::string_view text) {
   out.append(text.substr(from));
 }
 
+void AppendEscaped(std::string& out, std::string_view text) {
+  if (IsXmlSafeText(text))
+    AppendEscapedSafe(out, text);
+  else
+    AppendEscapedSafe(out, XmlSafeText(text));
+}
+
 // A CDATA section ends at the first "]]>": split such a run so the text stays inside.
-void AppendCdataSafe(std::string& out, std::string_view text) {
+void AppendCdataSafeChars(std::string& out, std::string_view text) {
   static constexpr std::string_view kEnd = "]]>";
   size_t from = 0;
   for (;;) {
@@ -49,6 +57,13 @@ void AppendCdataSafe(std::string& out, std::string_view text) {
     from = at + kEnd.size();
   }
   out.append(text.substr(from));
+}
+
+void AppendCdataSafe(std::string& out, std::string_view text) {
+  if (IsXmlSafeText(text))
+    AppendCdataSafeChars(out, text);
+  else
+    AppendCdataSafeChars(out, XmlSafeText(text));
 }
 
 struct StyleMapSpec {
@@ -67,7 +82,7 @@ constexpr std::array<StyleMapSpec, 6> kStyleMaps = {{
 }  // namespace
 
 void CMapFileWriter::WriteText(unsigned indent, std::string_view text) {
-  if (text.find_first_of(kXmlSpecial) == std::string_view::npos) {
+  if (text.find_first_of(kXmlSpecial) == std::string_view::npos && IsXmlSafeText(text)) {
     WriteLine(indent, text);
     return;
   }
@@ -85,7 +100,7 @@ void CMapFileWriter::WriteTagged(unsigned indent, std::string_view open, std::st
 }
 
 void CMapFileWriter::WriteCdata(unsigned indent, std::string_view text) {
-  if (text.find("]]>") == std::string_view::npos) {
+  if (text.find("]]>") == std::string_view::npos && IsXmlSafeText(text)) {
     WriteLine(indent, text);
     return;
   }

@@ -5,6 +5,7 @@
 
 #include "common/Format.h"
 #include "common/Settings.h"
+#include "common/TextCodec.h"
 #include "mapwriter/MapFileWriter.h"
 
 namespace {
@@ -81,7 +82,8 @@ std::string EscapeJsString(std::string_view text) {
       out += static_cast<char>(c);
     }
   }
-  return out;
+  // Controls are escaped by now; invalid UTF-8 is repaired as in every page text.
+  return IsXmlSafeText(out) ? out : XmlSafeText(out);
 }
 
 std::string UrlEncode(std::string_view text) {

@@ -6,6 +6,7 @@
 #include <zip.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <ctime>
@@ -38,9 +39,9 @@ bool EndsWithNoCase(std::string_view name, std::string_view suffix) {
   return true;
 }
 
-void FillTime(zip_fileinfo& info, const struct stat& st) {
+void FillTime(zip_fileinfo& info, long long mtime) {
   struct tm t = {};
-  const time_t when = st.st_mtime;
+  const time_t when = static_cast<time_t>(mtime);
   if (!localtime_r(&when, &t) || t.tm_year < 80) {
     t = {};
     t.tm_year = 80;  // DOS dates start in 1980
@@ -53,6 +54,9 @@ void FillTime(zip_fileinfo& info, const struct stat& st) {
   info.tmz_date.tm_mon = static_cast<uInt>(t.tm_mon);
   info.tmz_date.tm_year = static_cast<uInt>(t.tm_year + 1900);
 }
+
+// Without the ZIP64 extension an entry's sizes must stay below 4 GiB.
+constexpr uint64_t kZip32Limit = 0xFFFFFFFFULL;
 }  // namespace
 
 bool IsAlreadyCompressedName(std::string_view name) {
@@ -85,48 +89,127 @@ bool ZipWriter::Create(const std::string& archivePath) {
   return m_zip != nullptr;
 }
 
+void ZipWriter::SetFaultHookForTest(ParallelDeflater::FaultHook hook) {
+  m_fault = std::move(hook);
+  if (m_deflater) m_deflater->SetFaultHook(m_fault);
+}
+
+bool ZipWriter::OpenEntry(const std::string& nameInArchive, long long mtime, bool zip64) {
+  if (!m_zip || m_failed || m_inEntry || nameInArchive.empty()) {
+    m_failed = true;
+    return false;
+  }
+  zip_fileinfo info = {};
+  FillTime(info, mtime);
+  const bool store = IsAlreadyCompressedName(nameInArchive);
+  const int flags = HasNonAscii(nameInArchive) ? kUtf8NameFlag : 0;
+  // Deflated entries are opened raw: the stream comes ready-made from the workers, and the CRC
+  // and size are given at the close.
+  if (zipOpenNewFileInZip4_64(m_zip, nameInArchive.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
+                              store ? 0 : Z_DEFLATED, store ? 0 : kDeflateLevel, store ? 0 : 1, -MAX_WBITS,
+                              DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0, flags, zip64 ? 1 : 0) != ZIP_OK) {
+    m_failed = true;
+    return false;
+  }
+  m_inEntry = true;
+  m_entryDeflated = !store;
+  m_entryZip64 = zip64;
+  m_storedBytes = 0;
+  if (m_entryDeflated) {
+    if (!m_deflater) {
+      m_deflater = std::make_unique<ParallelDeflater>(kDeflateLevel, m_threads);
+      m_deflater->SetFaultHook(m_fault);
+    }
+    void* zip = m_zip;
+    m_deflater->Begin([zip](const unsigned char* data, size_t size) {
+      while (size > 0) {
+        const unsigned n = static_cast<unsigned>(std::min<size_t>(size, kChunk));
+        if (zipWriteInFileInZip(zip, data, n) != ZIP_OK) return false;
+        data += n;
+        size -= n;
+      }
+      return true;
+    });
+  }
+  return true;
+}
+
+bool ZipWriter::BeginEntry(const std::string& nameInArchive) {
+  return OpenEntry(nameInArchive, static_cast<long long>(std::time(nullptr)), false);
+}
+
+bool ZipWriter::WriteEntry(const void* data, size_t size) {
+  if (!m_inEntry || m_failed) {
+    m_failed = true;
+    return false;
+  }
+  if (m_entryDeflated) {
+    if (!m_deflater->Write(data, size)) m_failed = true;
+    if (!m_entryZip64 && m_deflater->InBytes() >= kZip32Limit) m_failed = true;
+    return !m_failed;
+  }
+  const char* p = static_cast<const char*>(data);
+  m_storedBytes += size;
+  if (!m_entryZip64 && m_storedBytes >= kZip32Limit) m_failed = true;
+  while (size > 0 && !m_failed) {
+    const unsigned n = static_cast<unsigned>(std::min<size_t>(size, kChunk));
+    if (zipWriteInFileInZip(m_zip, p, n) != ZIP_OK) m_failed = true;
+    p += n;
+    size -= n;
+  }
+  return !m_failed;
+}
+
+bool ZipWriter::EndEntryStep() {
+  m_inEntry = false;
+  bool ok = !m_failed;
+  if (m_entryDeflated) {
+    ok = m_deflater->Finish() && ok;
+    if (!m_entryZip64 && m_deflater->OutBytes() >= kZip32Limit) ok = false;
+    ok = zipCloseFileInZipRaw64(m_zip, m_deflater->InBytes(), m_deflater->Crc()) == ZIP_OK && ok;
+  } else {
+    ok = zipCloseFileInZip(m_zip) == ZIP_OK && ok;
+  }
+  if (!ok) m_failed = true;
+  return ok;
+}
+
+bool ZipWriter::EndEntry() {
+  if (!m_inEntry) {
+    m_failed = true;
+    return false;
+  }
+  return EndEntryStep();
+}
+
 bool ZipWriter::AddFile(const std::string& filePath, const std::string& nameInArchive) {
-  if (!m_zip || m_failed) {
+  if (!m_zip || m_failed || m_inEntry) {
     m_failed = true;
     return false;
   }
   std::unique_ptr<FILE, FileCloser> in(std::fopen(filePath.c_str(), "rb"));
   struct stat st = {};
-  if (!in || fstat(fileno(in.get()), &st) != 0 || !S_ISREG(st.st_mode) || nameInArchive.empty()) {
+  if (!in || fstat(fileno(in.get()), &st) != 0 || !S_ISREG(st.st_mode)) {
     m_failed = true;
     return false;
   }
-  zip_fileinfo info = {};
-  FillTime(info, st);
-  const bool store = IsAlreadyCompressedName(nameInArchive);
-  const int flags = HasNonAscii(nameInArchive) ? kUtf8NameFlag : 0;
-  const int zip64 = static_cast<unsigned long long>(st.st_size) >= 0xFFFFFFFFULL ? 1 : 0;
-  if (zipOpenNewFileInZip4_64(m_zip, nameInArchive.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                              store ? 0 : Z_DEFLATED, store ? 0 : kDeflateLevel, 0, -MAX_WBITS, DEF_MEM_LEVEL,
-                              Z_DEFAULT_STRATEGY, nullptr, 0, 0, flags, zip64) != ZIP_OK) {
-    m_failed = true;
-    return false;
-  }
+  const bool zip64 = static_cast<unsigned long long>(st.st_size) >= kZip32Limit;
+  if (!OpenEntry(nameInArchive, static_cast<long long>(st.st_mtime), zip64)) return false;
   std::vector<char> buffer(kChunk);
-  bool ok = true;
   for (;;) {
     const size_t n = std::fread(buffer.data(), 1, buffer.size(), in.get());
-    if (n > 0 && zipWriteInFileInZip(m_zip, buffer.data(), static_cast<unsigned>(n)) != ZIP_OK) {
-      ok = false;
-      break;
-    }
+    if (n > 0 && !WriteEntry(buffer.data(), n)) break;
     if (n < buffer.size()) {
-      if (std::ferror(in.get())) ok = false;
+      if (std::ferror(in.get())) m_failed = true;
       break;
     }
   }
-  if (zipCloseFileInZip(m_zip) != ZIP_OK) ok = false;
-  if (!ok) m_failed = true;
-  return ok;
+  return EndEntryStep();
 }
 
 bool ZipWriter::Close() {
   if (!m_zip) return !m_failed;
+  if (m_inEntry) EndEntryStep();
   if (zipClose(m_zip, nullptr) != ZIP_OK) m_failed = true;
   m_zip = nullptr;
   if (!m_failed && !ReplaceWithTempFile(m_tempPath, m_path)) m_failed = true;

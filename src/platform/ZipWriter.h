@@ -1,17 +1,24 @@
 // Standard ZIP archives (PKWARE note, deflate per RFC 1951) over minizip and zlib, for every
 // archive the program writes: KMZ files, zipped map pages and shapefiles.
+// Deflated entries are compressed on every core (ParallelDeflater) into one standard level-8
+// stream; entries can be streamed in as they are generated, so no temporary file is read back.
 // Every step is checked and the first failure sticks, so Close() alone tells whether the archive
 // is whole; a failed archive is removed rather than left half-written under its name.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/ParallelDeflate.h"
 
 class ZipWriter {
  public:
   static constexpr int kDeflateLevel = 8;
 
-  ZipWriter() = default;
+  // threads 0: one deflate worker per core.
+  explicit ZipWriter(unsigned threads = 0) : m_threads(threads) {}
   ~ZipWriter();  // an archive still open is closed (and removed if anything failed)
   ZipWriter(const ZipWriter&) = delete;
   ZipWriter& operator=(const ZipWriter&) = delete;
@@ -22,15 +29,33 @@ class ZipWriter {
   // when it is not plain ASCII). Deflated at level 8, stored when the name has an
   // already-compressed suffix. The entry's time is the file's modification time.
   bool AddFile(const std::string& filePath, const std::string& nameInArchive);
-  // Writes the central directory and closes. True only when Create, every AddFile and the close
+  // An entry written piece by piece (same naming and storing rules as AddFile; the time is now):
+  // BeginEntry, any number of WriteEntry, EndEntry. A failure in any step fails the archive.
+  bool BeginEntry(const std::string& nameInArchive);
+  bool WriteEntry(const void* data, size_t size);
+  bool EndEntry();
+  bool InEntry() const { return m_inEntry; }
+  // Tests: run by the deflate workers before each block (see ParallelDeflater::FaultHook).
+  void SetFaultHookForTest(ParallelDeflater::FaultHook hook);
+  // Ends an open entry, writes the central directory and closes. True only when Create, every AddFile and the close
   // succeeded; otherwise nothing is left and an archive already at the path stays as it was.
   bool Close();
   bool IsOpen() const { return m_zip != nullptr; }
   bool Failed() const { return m_failed; }
 
  private:
+  bool OpenEntry(const std::string& nameInArchive, long long mtime, bool zip64);
+  bool EndEntryStep();
+
+  const unsigned m_threads;
+  std::unique_ptr<ParallelDeflater> m_deflater;  // made with the first deflated entry
+  ParallelDeflater::FaultHook m_fault;
   void* m_zip = nullptr;  // zipFile
   bool m_failed = false;
+  bool m_inEntry = false;
+  bool m_entryDeflated = false;
+  bool m_entryZip64 = false;
+  uint64_t m_storedBytes = 0;
   std::string m_path;
   std::string m_tempPath;
 };

@@ -318,6 +318,7 @@ TEST(EscapeJsString, EscapesWhatCouldEndTheStringOrTheScript) {
       {std::string("\x01\x7f", 2), "\\x01\\x7F"},
       {"x\xE2\x80\xA8y\xE2\x80\xA9", "x\\u2028y\\u2029"},
       {"\xC3\xA9\xE4\xB8\xAD\xE2\x82\xAC", "\xC3\xA9\xE4\xB8\xAD\xE2\x82\xAC"},
+      {"a\xFF\xE4\xB8", "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // invalid UTF-8 as U+FFFD
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(EscapeJsString(in), out) << in;
 }
