@@ -29,19 +29,16 @@
 #include "common/TextCodec.h"
 #include "common/UiTextGeo.h"
 #include "geotag/ui/CPictureListCtrl.h"
+#include "geotag/ui/PositionPicker.h"
 #include "mapwriter/MapFileWriter.h"
 #include "mapwriter/PickerPages.h"
 #include "platform/Notifier.h"
 #include "platform/qt/BrowserView.h"
+#include "report/ui/ReportDlg.h"
 
 int g_nPhotoCount = 0;
 bool g_bAltitudeUnitPending = false;
-bool g_bPickerPageLoaded = false;
-CREPDlg* g_pReportDlg = nullptr;
-bool g_bReportDlgOpen = false;
 std::string g_strUserIconUrl;
-void (*g_pfnReportLanguage)(int language) = nullptr;
-void (*g_pfnCloseReportDlg)() = nullptr;
 
 namespace {
 
@@ -49,9 +46,6 @@ namespace {
 [[maybe_unused]] const bool kResetRegistered = RegisterGlobalsReset([] {
   g_nPhotoCount = 0;
   g_bAltitudeUnitPending = false;
-  g_bPickerPageLoaded = false;
-  g_pReportDlg = nullptr;
-  g_bReportDlgOpen = false;
   g_strUserIconUrl.clear();
 });
 
@@ -190,6 +184,7 @@ void GEODlg::BuildControls() {
   m_browser->setFixedSize(300, 275);
   m_ctl.Add(IDC_GEO_BROWSER, m_browser);
   right->addWidget(m_browser);
+  PositionPicker::WatchPage(*m_browser);
   connect(m_browser, &BrowserView::PageChanged, this, [this] { OnStatusTextChangeBrowser(); });
   connect(m_browser, &BrowserView::DocumentComplete, this, [this] { OnDocumentCompleteBrowser(); });
   connect(m_tabMapCoord, &QTabBar::currentChanged, this, [this] { OnTcnSelchangeMapCoordTab(); });
@@ -396,10 +391,7 @@ void GEODlg::WritePickerPage() {
 
 void GEODlg::ApplyLanguage(int language) {
   LoadGeoTexts(language);
-  if (g_pReportDlg && g_bReportDlgOpen) {
-    g_bReportLangChanged = true;
-    if (g_pfnReportLanguage) g_pfnReportLanguage(language);
-  }
+  ApplyReportLanguage(language);
   if (g_pGeoDlg) g_pGeoDlg->ApplyTexts();
 }
 
@@ -554,9 +546,7 @@ void GEODlg::OnCbnSelchangeLogSection() {
 
 void GEODlg::OnClose() {
   g_bGeoDlgOpen = false;
-  g_bReportDlgOpen = false;
-  if (g_pReportDlg && g_pfnCloseReportDlg) g_pfnCloseReportDlg();
-  g_pReportDlg = nullptr;
+  CloseReportWindow();
 }
 
 void GEODlg::closeEvent(QCloseEvent* event) {

@@ -21,7 +21,6 @@ class QMenu;
 class QTabBar;
 class BrowserView;
 class CPictureListCtrl;
-class CREPDlg;
 
 enum GeoControlId : int {
   IDC_GEO_TAB_PHOTO_URL = 1313,
@@ -117,18 +116,11 @@ enum GeoCommandId : int {
 };
 
 inline constexpr const char* kGeoCaption = "KRV_Tool<Geotagging>";
-inline constexpr const char* kPickerPageName = "CPOSGM2.html";
 
 // File-scope state of the window: lives for the whole run, survives a new window.
 extern int g_nPhotoCount;             // photo rows as last counted
 extern bool g_bAltitudeUnitPending;   // the photo list's altitude cells still show the old unit
-extern bool g_bPickerPageLoaded;      // the position-picker page has loaded
-extern CREPDlg* g_pReportDlg;         // the report window opened from here, or null
-extern bool g_bReportDlgOpen;
 extern std::string g_strUserIconUrl;  // user icon link of the map pages
-// Installed by the report window (null until it exists): relabel it, and hide and destroy it.
-extern void (*g_pfnReportLanguage)(int language);
-extern void (*g_pfnCloseReportDlg)();
 
 // The colour swatch of the track line: a plain box painted in its colour.
 class CColorSwatch : public QFrame {

@@ -1,14 +1,35 @@
-// URL items of the geotagging window: Add URL, the URL list's menu, keys and commands.
-// Not built yet: the commands do nothing.
+// URL items of the geotagging window, handed to UrlItemsPanel.
 #include "geotag/ui/GEODlg.h"
+#include "geotag/ui/UrlItemsPanel.h"
 
-void GEODlg::OnBnClickedAddUrl() {}  // adds a URL item
-void GEODlg::OnNMRclickUrlList() {}  // menu "popURL"
-bool GEODlg::OnLvnKeydownUrlList(int, Qt::KeyboardModifiers) {
-  return false;  // shortcuts of the URL list
+void GEODlg::OnBnClickedAddUrl() {
+  UrlItemsPanel(*this).OnBnClickedAddUrl();
 }
-void GEODlg::OnCommandCancelSelectedUrl() {}   // 32831
-void GEODlg::OnCommandCancelAllUrls() {}       // 32832
-void GEODlg::OnCommandUrlDescription() {}      // 32834
-void GEODlg::OnCommandManualGeotagUrl() {}     // 32852
-void GEODlg::OnCommandPreviewUrlPosition() {}  // 32833
+
+void GEODlg::OnNMRclickUrlList() {
+  if (const int id = UrlItemsPanel(*this).OnNMRclickUrlList()) OnCommand(id);
+}
+
+bool GEODlg::OnLvnKeydownUrlList(int key, Qt::KeyboardModifiers modifiers) {
+  return UrlItemsPanel(*this).OnLvnKeydownUrlList(key, modifiers);
+}
+
+void GEODlg::OnCommandCancelSelectedUrl() {
+  UrlItemsPanel(*this).OnCommandCancelSelectedUrl();
+}
+
+void GEODlg::OnCommandCancelAllUrls() {
+  UrlItemsPanel(*this).OnCommandCancelAllUrls();
+}
+
+void GEODlg::OnCommandUrlDescription() {
+  UrlItemsPanel(*this).OnCommandUrlDescription();
+}
+
+void GEODlg::OnCommandManualGeotagUrl() {
+  UrlItemsPanel(*this).OnCommandManualGeotagUrl();
+}
+
+void GEODlg::OnCommandPreviewUrlPosition() {
+  UrlItemsPanel(*this).OnCommandPreviewUrlPosition();
+}
