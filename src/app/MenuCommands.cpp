@@ -11,7 +11,6 @@
 #include "app/ToolWindowStubs.h"
 #include "app/UiGlobals.h"
 #include "common/Settings.h"
-#include "geotag/ui/GEODlg.h"
 #include "platform/ShellOpener.h"
 
 namespace {
