@@ -232,15 +232,7 @@ void GEODlg::BuildControls() {
   m_ctl.Add(IDC_GEO_OUTPUT_LIST, m_outputList);
   m_outputList->setMaximumHeight(90);
   og->addWidget(m_outputList, 3, 0, 1, 4);
-  connect(Ctl<QPushButton>(IDC_GEO_PHOTO_MAP), &QPushButton::clicked, this, [this] { OnBnClickedPhotoKmz(); });
-  connect(Ctl<QPushButton>(IDC_GEO_PHOTO_TRACK_MAP), &QPushButton::clicked, this,
-          [this] { OnBnClickedPhotoTrackKmz(); });
   connect(Ctl<QPushButton>(IDC_GEO_MAKE_REPORT), &QPushButton::clicked, this, [this] { OnBnClickedReport(); });
-  connect(mapType, &QComboBox::activated, this, [this] { OnCbnSelchangeOutputType(); });
-  m_outputList->setContextMenuPolicy(Qt::CustomContextMenu);
-  connect(m_outputList, &QWidget::customContextMenuRequested, this, [this] { OnNMRclickOutputList(); });
-  connect(m_outputList, &QListWidget::itemDoubleClicked, this, [this] { OnNMDblclkOutputList(); });
-  m_outputList->installEventFilter(this);
 
   auto* line = AddGroup(IDC_GEO_LINE_GROUP, "");
   lower->addWidget(line, 2);
@@ -281,6 +273,7 @@ void GEODlg::BuildControls() {
   connect(m_tabPhotoUrl, &QTabBar::currentChanged, this, [this] { OnTcnSelchangePhotoUrlTab(); });
   setMouseTracking(true);
   g_labelEdit.OnCtlColor(this);
+  MakeOutputParts();  // connects the map buttons, the map type and the generated-files list
 }
 
 bool GEODlg::OnInitDialog() {
@@ -599,12 +592,10 @@ bool GEODlg::eventFilter(QObject* watched, QEvent* event) {
        type == QEvent::FocusIn) &&
       watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this)
     OnMouseMove();
-  if (type == QEvent::KeyPress && (watched == m_photoList || watched == m_urlList || watched == m_outputList)) {
+  if (type == QEvent::KeyPress && (watched == m_photoList || watched == m_urlList)) {
     const auto* key = static_cast<QKeyEvent*>(event);
-    bool handled = false;
-    if (watched == m_photoList) handled = OnLvnKeydownPhotoList(key->key(), key->modifiers());
-    else if (watched == m_urlList) handled = OnLvnKeydownUrlList(key->key(), key->modifiers());
-    else handled = OnLvnKeydownOutputList(key->key(), key->modifiers());
+    const bool handled = watched == m_photoList ? OnLvnKeydownPhotoList(key->key(), key->modifiers())
+                                                : OnLvnKeydownUrlList(key->key(), key->modifiers());
     if (handled) return true;
   }
   return ToolWindowStub::eventFilter(watched, event);

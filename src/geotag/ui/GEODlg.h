@@ -1,8 +1,8 @@
 // The geotagging window "KRV_Tool<Geotagging>": photo and URL lists, the LOG sections, the map
 // (position picker) or the typed coordinates, the track-line options and the photo outputs.
 // Its controls are registered under their ids; the handlers of its commands live in the files
-// named after what they do (GeoDlgPhotos.cpp, GeoDlgPicker.cpp, GeoDlgUrl.cpp, GeoDlgOutputs.cpp,
-// GeoDlgReport.cpp). ApplyLanguage and ApplyUnitChange work on the live window (g_pGeoDlg), so
+// named after what they do (GeoDlgPhotos.cpp, GeoDlgPicker.cpp, GeoDlgUrl.cpp,
+// GeoDlgOutputCommands.cpp, GeoDlgReport.cpp). ApplyLanguage and ApplyUnitChange work on the live window (g_pGeoDlg), so
 // the main window can call them whether or not the window is shown.
 #pragma once
 
@@ -21,6 +21,8 @@ class QMenu;
 class QTabBar;
 class BrowserView;
 class CPictureListCtrl;
+class GeneratedFilesPanel;
+class GeoDlgOutputs;
 
 enum GeoControlId : int {
   IDC_GEO_TAB_PHOTO_URL = 1313,
@@ -239,6 +241,7 @@ class GEODlg : public ToolWindowStub {
   void FillCoordinateFields(const TesRecord& first);
   void WritePickerPage();
   void ShowPhotoArea(bool photo);
+  void MakeOutputParts();
 
   QTabBar* m_tabPhotoUrl = nullptr;
   QTabBar* m_tabMapCoord = nullptr;
@@ -247,6 +250,8 @@ class GEODlg : public ToolWindowStub {
   BrowserView* m_browser = nullptr;
   CPictureListCtrl* m_urlList = nullptr;
   QListWidget* m_outputList = nullptr;
+  GeneratedFilesPanel* m_generated = nullptr;  // the generated-files list and the map type
+  GeoDlgOutputs* m_outputs = nullptr;          // Photo Map, Photo-Track Map, photo shapefiles
   std::vector<LogSection> m_sections;
   TrackMatcher m_matcher;
   bool m_restoring = false;

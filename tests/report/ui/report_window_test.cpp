@@ -197,6 +197,26 @@ TEST_F(ReportWindowTest, UnreadableSectionShowsTheDecodeFailure) {
   }
 }
 
+TEST_F(ReportWindowTest, UnwritableOutputsAreReportedAndNeverEmbedded) {
+  // Folders in the way of the speed picture and of the map page.
+  const std::string stamp = "2013-03-25T08-20-30";
+  fs::create_directories(work / ("SPD" + stamp + ".bmp") / "x");
+  fs::create_directories(work / "REPGM_20130325082030.html" / "x");
+  Inputs(DemoSection());
+  notifier.Expect("Writing the chart picture failed: " + g_strWorkDir + "SPD" + stamp + ".bmp", "ERROR",
+                  MsgIcon::Error);
+  notifier.Expect("Convert Report Track HTM failed!", "ERROR", MsgIcon::Error);
+  CREPDlg& dlg = Open();
+  notifier.Verify();
+  ASSERT_TRUE(dlg.HasSection());
+  EXPECT_EQ(g_ReportOptions.chartImageNames[0], "");
+  EXPECT_EQ(g_ReportOptions.chartImageNames[1], "ALT" + stamp + ".bmp");
+  Click(dlg, IDC_REPORT_CREATE);
+  const std::string page = krvtest::ReadFile(work / ("REPORT" + stamp + ".html"));
+  EXPECT_EQ(page.find("\"SPD" + stamp), std::string::npos);
+  EXPECT_NE(page.find("\"ALT" + stamp + ".jpg\""), std::string::npos);
+}
+
 TEST_F(ReportWindowTest, AClickWhileOpenKeepsTheReportAfterACloseRebuildsIt) {
   const LogSection walk = DemoSection(0);
   Inputs(walk);
