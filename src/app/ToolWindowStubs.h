@@ -39,13 +39,7 @@ class GEODlg : public ToolWindowStub {
   explicit GEODlg(QWidget* parent = nullptr);
 };
 
-class DLGMARK : public ToolWindowStub {
-  Q_OBJECT
- public:
-  explicit DLGMARK(QWidget* parent = nullptr);
-};
-
-
 // The real tool windows, built on the contract above.
 #include "devicecontent/ui/FavTrackDlg.h"
+#include "devicecontent/ui/MarkDlg.h"
 #include "shapefile/ui/ShapefileDlg.h"
