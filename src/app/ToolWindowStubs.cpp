@@ -34,7 +34,3 @@ void ToolWindowStub::closeEvent(QCloseEvent* event) {
   hide();
   event->ignore();  // hidden, not destroyed: the opener deletes it when asked again
 }
-
-// The globals are typed pointers; the base keeps their address as void** to stay one class.
-GEODlg::GEODlg(QWidget*)
-    : ToolWindowStub("Geotagging / Report", &g_bGeoDlgOpen, &g_pGeoAnalyzeDlg, reinterpret_cast<void**>(&g_pGeoDlg)) {}

@@ -31,6 +31,11 @@ function contentType(file) {
 function serve(req, res) {
   const url = new URL(req.url, base);
   let file = null;
+  if (url.pathname === "/favicon.ico") {
+    res.writeHead(204);
+    res.end();
+    return;
+  }
   if (url.pathname === "/maps/api/js") file = path.join(here, "standin/gmaps.js");
   else if (url.pathname.startsWith("/icons/img/") && iconDir) file = path.join(iconDir, "img", path.basename(url.pathname));
   else if (url.pathname.startsWith("/pages/")) file = path.join(outDir, path.basename(url.pathname));
@@ -65,6 +70,7 @@ async function open(name) {
   const errors = [];
   page.on("pageerror", (e) => errors.push(String(e)));
   page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
+  page.on("response", (r) => { if (r.status() >= 400) errors.push(`${r.status()} ${r.url()}`); });
   await page.clock.install({ time: new Date("2026-01-01T00:00:00Z") });
   await page.clock.pauseAt(new Date("2026-01-01T00:00:01Z"));
   await page.goto(`${base}/pages/${name}`);
@@ -108,9 +114,11 @@ describe("HTML report", () => {
     const buttons = await page.$$eval("#ImgCtrlTable img", (imgs) => imgs.map((i) => [i.id, i.title, i.src.split("/").pop()]));
     assert.deepEqual(buttons, [["REW", "Previous", "BTN_REW.jpg"], ["RUN_PAUSE", "Pause", "BTN_PAUSE.jpg"],
       ["STOP", "Stop", "BTN_STOP.jpg"], ["FORD", "Next", "BTN_FORD.jpg"]]);
+    // The button pictures are the program's own JPEG icons.
+    assert.deepEqual(await page.$$eval("#ImgCtrlTable img", (imgs) => imgs.map((i) => i.complete && i.naturalWidth)), [24, 24, 24, 24]);
     await page.screenshot({ path: path.join(shotDir, "report_full.png"), fullPage: true });
     assert.equal(await page.evaluate(() => window.__hacked), undefined);
-    assert.deepEqual(errors.filter((e) => !/BTN_|404/.test(e)), []);
+    assert.deepEqual(errors, []);
     await page.close();
   });
 
@@ -150,7 +158,7 @@ describe("HTML report", () => {
     assert.deepEqual(await show(page), { title: "Speed", desc: hostile, img: "SPD2013", run: "Play" });
     await page.clock.runFor(4000);
     assert.equal((await show(page)).title, "Speed");
-    assert.deepEqual(errors.filter((e) => !/BTN_|404/.test(e)), []);
+    assert.deepEqual(errors, []);
     await page.close();
   });
 
@@ -163,7 +171,7 @@ describe("HTML report", () => {
     await page.clock.runFor(4000);
     for (const b of ["#FORD", "#REW", "#RUN_PAUSE", "#STOP"]) await page.click(b);
     assert.deepEqual(await show(page), { title: "", desc: "", img: "", run: "Play" });
-    assert.deepEqual(errors.filter((e) => !/BTN_|404/.test(e)), []);
+    assert.deepEqual(errors, []);
     await page.close();
   });
 });
