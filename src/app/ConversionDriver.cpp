@@ -125,12 +125,21 @@ void CKrvToolDlg::UpdateZoneOffset() {
 }
 
 void CKrvToolDlg::OnCbnSelchangeReferenceZone() {
+  auto* zone = Ctl<QComboBox>(IDC_REFERENCE_ZONE);
   if (!g_bLoggedIn) {
     ShowMessage(this, "Please Log in, first", "ERROR", MsgIcon::Error);
+    // The combo and the zone setting go back to the zone shown before the choice.
+    const QString before = m_zoneTextBefore;
+    {
+      const QSignalBlocker block(zone);
+      zone->setCurrentIndex(zone->findText(before));
+      zone->setEditText(before);
+    }
+    m_zoneText = before;
+    if (g_hMainWnd == this) g_strZoneText = before.toStdString();
     return;
   }
   g_bZoneChosen = true;
-  auto* zone = Ctl<QComboBox>(IDC_REFERENCE_ZONE);
   const int index = zone->currentIndex();
   const std::string text = index >= 0 && index < 58 ? zone->itemText(index).toStdString() : "+0";
   SysParams.setZoneHundredths(static_cast<int16_t>(static_cast<int>(ParseDouble(text) * 100)));
