@@ -39,20 +39,13 @@ class GEODlg : public ToolWindowStub {
   explicit GEODlg(QWidget* parent = nullptr);
 };
 
-class CSHPDLG : public ToolWindowStub {
-  Q_OBJECT
- public:
-  explicit CSHPDLG(QWidget* parent = nullptr);
-};
-
 class DLGMARK : public ToolWindowStub {
   Q_OBJECT
  public:
   explicit DLGMARK(QWidget* parent = nullptr);
 };
 
-class DLG_QFT : public ToolWindowStub {
-  Q_OBJECT
- public:
-  explicit DLG_QFT(QWidget* parent = nullptr);
-};
+
+// The real tool windows, built on the contract above.
+#include "devicecontent/ui/FavTrackDlg.h"
+#include "shapefile/ui/ShapefileDlg.h"

@@ -32,9 +32,11 @@ std::string NmeaChecksum(std::string_view sentence) {
 }
 
 namespace {
-// Per-point motion relative to the previous point of the same section.
+// Per-point motion relative to the previous point of the same section; the distance is worked
+// out once and gives the speed too.
 struct Motion {
   int course = 0;
+  double km = 0;
   double kmh = 0;
   unsigned seconds = 0;
 };
@@ -43,7 +45,9 @@ Motion MotionBetween(const TrackRow& prev, const TrackRow& row) {
   Motion m;
   m.course = BearingDeg(prev.lat, prev.lon, row.lat, row.lon);
   m.seconds = static_cast<unsigned>(SecondsBetweenRows(row, prev));
-  m.kmh = SpeedKmh(prev.lat, prev.lon, row.lat, row.lon, m.seconds);
+  m.km = DistanceKm(prev.lat, prev.lon, row.lat, row.lon);
+  // As SpeedKmh: 0 for no distance, the distance itself for no time.
+  m.kmh = m.km == 0 ? 0 : m.seconds == 0 ? m.km : m.km * (3600.0 / m.seconds);
   return m;
 }
 
@@ -99,6 +103,23 @@ void AppendSentence(std::string& line, size_t start) {
   AppendChecksum(line, std::string_view(line).substr(start));
   line += '\n';
 }
+
+// "%02d%02d%02d" of the row's time.
+void AppendHms(std::string& line, const TrackRow& r) {
+  AppendInt(line, r.hour, 2);
+  AppendInt(line, r.minute, 2);
+  AppendInt(line, r.second, 2);
+}
+
+// "%02d%02d.%06d,%c" (latitude) or "%03d%02d.%06d,%c" (longitude).
+void AppendNmeaPosition(std::string& line, const NmeaPosition& p, int degreeDigits) {
+  AppendInt(line, p.deg, degreeDigits);
+  AppendInt(line, p.min, 2);
+  line += '.';
+  AppendInt(line, p.frac, 6);
+  line += ',';
+  line += p.hemi;
+}
 }  // namespace
 
 ConvertResult WriteNmea(const std::string&) {
@@ -107,24 +128,51 @@ ConvertResult WriteNmea(const std::string&) {
                           const NmeaPosition la = SplitPosition(r.lat, 'N', 'S');
                           const NmeaPosition lo = SplitPosition(r.lon, 'E', 'W');
                           const double knots = m.kmh / 1.852;
-                          AppendFormat(line,
-                                       "$GPRMC,%02d%02d%02d,A,%02d%02d.%06d,%c,%03d%02d.%06d,%c,%.2f,%d,%02d%02d%02d,,,A*",
-                                       r.hour, r.minute, r.second, la.deg, la.min, la.frac, la.hemi, lo.deg, lo.min,
-                                       lo.frac, lo.hemi, knots, m.course, r.day, r.month, r.year);
+                          // $GPRMC,hhmmss,A,lat,lon,knots,course,ddmmyy,,,A*cs
+                          line += "$GPRMC,";
+                          AppendHms(line, r);
+                          line += ",A,";
+                          AppendNmeaPosition(line, la, 2);
+                          line += ',';
+                          AppendNmeaPosition(line, lo, 3);
+                          line += ',';
+                          AppendFixed(line, knots, 2);
+                          line += ',';
+                          AppendInt(line, m.course);
+                          line += ',';
+                          AppendInt(line, r.day, 2);
+                          AppendInt(line, r.month, 2);
+                          AppendInt(line, r.year, 2);
+                          line += ",,,A*";
                           AppendSentence(line, 0);
+                          // $GPGGA,hhmmss,lat,lon,1,,,alt.0,M,,M,,*cs (a whole altitude: "%.1f" is ".0")
                           size_t start = line.size();
-                          AppendFormat(line, "$GPGGA,%02d%02d%02d,%02d%02d.%06d,%c,%03d%02d.%06d,%c,1,,,%.1f,M,,M,,*",
-                                       r.hour, r.minute, r.second, la.deg, la.min, la.frac, la.hemi, lo.deg, lo.min,
-                                       lo.frac, lo.hemi, static_cast<double>(r.alt));
+                          line += "$GPGGA,";
+                          AppendHms(line, r);
+                          line += ',';
+                          AppendNmeaPosition(line, la, 2);
+                          line += ',';
+                          AppendNmeaPosition(line, lo, 3);
+                          line += ",1,,,";
+                          AppendInt(line, r.alt);
+                          line += ".0,M,,M,,*";
                           AppendSentence(line, start);
+                          // $GPVTG,course,T,,M,knots,N,kmh,K,A*cs
                           start = line.size();
-                          AppendFormat(line, "$GPVTG,%d,T,,M,%.2f,N,%.2f,K,A*", m.course, knots, knots * 1.852);
+                          line += "$GPVTG,";
+                          AppendInt(line, m.course);
+                          line += ",T,,M,";
+                          AppendFixed(line, knots, 2);
+                          line += ",N,";
+                          AppendFixed(line, knots * 1.852, 2);
+                          line += ",K,A*";
                           AppendSentence(line, start);
                         });
 }
 
 ConvertResult WriteCsv(const std::string&) {
-  const double altFactor = g_bImperial ? kFeetPerMetre : 1.0;
+  const bool imperial = g_bImperial;
+  const double altFactor = imperial ? kFeetPerMetre : 1.0;
   const double divisor = g_bImperial ? kKmPerMile : 1.0;
   int order = 0;
   double fromStart = 0;
@@ -139,15 +187,46 @@ ConvertResult WriteCsv(const std::string&) {
         double fromLast = 0, speed = 0;
         int bearing = 0;
         if (prev) {
-          fromLast = DistanceKm(r.lat, r.lon, prev->lat, prev->lon) / divisor;
+          fromLast = m.km / divisor;
           fromStart += fromLast;
           bearing = m.course;
           speed = m.kmh / divisor;
         }
         ++order;
         const int hour12 = r.hour > 12 ? r.hour - 12 : r.hour;
-        AppendFormat(line, "%d,%.7f,%.7f,%.2f,%02d/%02d/%02d %02d:%02d:%02d %s,%.3f,%.3f,%.2f,%.2f\n", order, r.lat,
-                     r.lon, r.alt * altFactor, r.month, r.day, r.FullYear(), hour12, r.minute, r.second,
-                     r.hour >= 12 ? "PM" : "AM", fromStart, fromLast, static_cast<double>(bearing), speed);
+        // "%d,%.7f,%.7f,%.2f,%02d/%02d/%02d %02d:%02d:%02d %s,%.3f,%.3f,%.2f,%.2f"
+        AppendInt(line, order);
+        line += ',';
+        AppendFixed(line, r.lat, 7);
+        line += ',';
+        AppendFixed(line, r.lon, 7);
+        line += ',';
+        if (imperial) {
+          AppendFixed(line, r.alt * altFactor, 2);
+        } else {
+          AppendInt(line, r.alt);  // a whole number of metres: "%.2f" adds ".00"
+          line += ".00";
+        }
+        line += ',';
+        AppendInt(line, r.month, 2);
+        line += '/';
+        AppendInt(line, r.day, 2);
+        line += '/';
+        AppendInt(line, r.FullYear(), 2);
+        line += ' ';
+        AppendInt(line, hour12, 2);
+        line += ':';
+        AppendInt(line, r.minute, 2);
+        line += ':';
+        AppendInt(line, r.second, 2);
+        line += r.hour >= 12 ? " PM," : " AM,";
+        AppendFixed(line, fromStart, 3);
+        line += ',';
+        AppendFixed(line, fromLast, 3);
+        line += ',';
+        AppendInt(line, bearing);
+        line += ".00,";
+        AppendFixed(line, speed, 2);
+        line += '\n';
       });
 }

@@ -19,8 +19,26 @@ ConvertResult WriteOziPlt(const std::string&) {
       [](std::string& text, const TrackRow& r) {
         const double ole = ToOleDate(r.FullYear(), r.month, r.day, r.hour, r.minute, r.second);
         const int hour12 = r.hour > 12 ? r.hour - 12 : r.hour;
-        AppendFormat(text, "%.7f,%.7f,%d,%.1f,%.8f,%d/%d/%d,%s %d:%d:%d \n", r.lat, r.lon, r.newTrack ? 1 : 0,
-                     r.alt * kPltFeetPerMetre, ole, r.FullYear(), r.month, r.day, r.hour >= 12 ? "PM" : "AM", hour12,
-                     r.minute, r.second);
+        // "%.7f,%.7f,%d,%.1f,%.8f,%d/%d/%d,%s %d:%d:%d \n"
+        AppendFixed(text, r.lat, 7);
+        text += ',';
+        AppendFixed(text, r.lon, 7);
+        text += r.newTrack ? ",1," : ",0,";
+        AppendFixed(text, r.alt * kPltFeetPerMetre, 1);
+        text += ',';
+        AppendFixed(text, ole, 8);
+        text += ',';
+        AppendInt(text, r.FullYear());
+        text += '/';
+        AppendInt(text, r.month);
+        text += '/';
+        AppendInt(text, r.day);
+        text += r.hour >= 12 ? ",PM " : ",AM ";
+        AppendInt(text, hour12);
+        text += ':';
+        AppendInt(text, r.minute);
+        text += ':';
+        AppendInt(text, r.second);
+        text += " \n";
       });
 }

@@ -13,8 +13,14 @@ ConvertResult WritePapagoTxt(const std::string&) {
     return CONV_ERR_OPEN_TARGET;
   std::string text = "Datum,WGS84,WGS84,0,0,0,0,0\n";
   for (const TrackRow& r : g_trackRows) {
-    AppendFormat(text, "TP,D,%.7f, %.7f, %04d/%02d/%02d,%02d:%02d:%02d,%d\n", r.lat, r.lon, r.FullYear(), r.month,
-                 r.day, r.hour, r.minute, r.second, r.newTrack ? 1 : 0);
+    // "TP,D,%.7f, %.7f, %04d/%02d/%02d,%02d:%02d:%02d,%d\n"
+    text += "TP,D,";
+    AppendFixed(text, r.lat, 7);
+    text += ", ";
+    AppendFixed(text, r.lon, 7);
+    text += ", ";
+    r.AppendDateTime(text, '/', ',');
+    text += r.newTrack ? ",1\n" : ",0\n";
     if (text.size() >= 64 * 1024) {
       out.Write(text);
       text.clear();

@@ -14,8 +14,17 @@ ConvertResult WriteUtmText(const std::string&) {
       [](std::string& text, const TrackRow& r) {
         double grid[2];
         const int zone = LatLonToUtm(r.lat * kPi / 180, r.lon * kPi / 180, UtmZoneOf(r.lon), grid);
-        AppendFormat(text, "%04d/%02d/%02d_%02d:%02d:%02d Easting:%f  Nourthing:%f Zone:%d %c\n", r.FullYear(), r.month,
-                     r.day, r.hour, r.minute, r.second, grid[0], grid[1], zone, UtmBandLetter(r.lat));
+        // "%04d/%02d/%02d_%02d:%02d:%02d Easting:%f  Nourthing:%f Zone:%d %c\n"
+        r.AppendDateTime(text, '/', '_');
+        text += " Easting:";
+        AppendFixed(text, grid[0], 6);
+        text += "  Nourthing:";
+        AppendFixed(text, grid[1], 6);
+        text += " Zone:";
+        AppendInt(text, zone);
+        text += ' ';
+        text += UtmBandLetter(r.lat);
+        text += '\n';
       });
 }
 
@@ -25,6 +34,9 @@ ConvertResult WriteTwd67Text(const std::string&) {
       [](std::string& text, const TrackRow& r) {
         double easting = 0, northing = 0;
         Wgs84ToTwd67Grid(r.lat, r.lon, r.alt, &easting, &northing);
-        AppendFormat(text, "%.4f,%.3f\n", easting, northing);
+        AppendFixed(text, easting, 4);
+        text += ',';
+        AppendFixed(text, northing, 3);
+        text += '\n';
       });
 }

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "common/Format.h"
+#include "platform/FileCopy.h"
 #include "report/ReportHtml.h"
 
 namespace fs = std::filesystem;
@@ -52,9 +53,7 @@ ReportSaveResult SaveReportSet(const std::string& chosenPath, const std::string&
   result.folderMade = true;
   result.folder = folder.string();
   for (const std::string& name : names) {
-    std::error_code ec;
-    // The folder is new, so nothing there is replaced.
-    if (!fs::copy_file(fs::path(workDir) / name, folder / name, fs::copy_options::none, ec) || ec)
+    if (CopyFileWhole((fs::path(workDir) / name).string(), (folder / name).string()) != FileCopyResult::Ok)
       result.failed.push_back(name);
   }
   return result;

@@ -119,8 +119,9 @@ std::string LogBytes(int n, int year = 2013, int month = 3, int day = 25, int ho
                      int second = 30);
 
 // Installs the doubles, a fresh temp folder as home ($HOME, $XDG_CONFIG_HOME, documents in
-// home/Documents) and makes tmp/dev the current folder (the start folder). Resets the globals
-// before and after. Modal dialogs run through OnModal's drivers; one without a driver fails.
+// home/Documents) and makes tmp/dev the current folder and the command-line folder (the start
+// folder). Resets the globals before and after. Modal dialogs run through OnModal's drivers; one without a driver
+// fails.
 class UiTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -131,6 +132,7 @@ class UiTest : public ::testing::Test {
   fs::path DeviceDir() const { return StartDir() / "KRV505"; }
   fs::path Home() const { return tmp.path() / "home"; }
   fs::path Documents() const { return Home() / "Documents"; }
+  fs::path Trash() const { return Home() / ".local" / "share" / "Trash"; }
 
   krvtest::TempDir tmp;
   ExpectingNotifier notifier;
@@ -165,6 +167,7 @@ class ChildProcess {
                const fs::path& cwd);
   ~ChildProcess();  // kills a child that still runs
   bool Started() const { return m_pid > 0; }
+  int Pid() const { return m_pid; }
   // Waits until a stderr line contains text; false on timeout or when the child ended first.
   bool WaitForLine(const std::string& text, std::chrono::milliseconds timeout);
   // Waits for the end; the exit code, or -1 (child killed) on timeout.

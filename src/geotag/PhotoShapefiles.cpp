@@ -1,0 +1,195 @@
+#include "geotag/PhotoShapefiles.h"
+
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "common/Format.h"
+#include "common/Settings.h"
+#include "common/TextCodec.h"
+#include "common/Time.h"
+#include "platform/CodePage.h"
+#include "shapefile/ShapefileLayout.h"
+
+namespace {
+
+PhotoOutputOutcome Message(const char* text, const char* caption, MsgIcon icon) {
+  PhotoOutputOutcome out;
+  out.message = text;
+  out.caption = caption;
+  out.icon = icon;
+  return out;
+}
+
+// Code points of a UTF-8 text: byte offsets where each character starts (and the end).
+std::vector<size_t> CharacterStarts(const std::string& text) {
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < text.size(); ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+  starts.push_back(text.size());
+  return starts;
+}
+
+size_t CharacterCount(const std::string& text) {
+  return CharacterStarts(text).size() - 1;
+}
+
+std::string FirstCharacters(const std::string& text, size_t n) {
+  const std::vector<size_t> starts = CharacterStarts(text);
+  return n + 1 >= starts.size() ? text : text.substr(0, starts[n]);
+}
+
+bool IsLeadByte(unsigned char c, const std::string& codePage) {
+  if (codePage == "CP932") return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+  if (codePage == "CP936" || codePage == "CP949" || codePage == "CP950") return c >= 0x81 && c <= 0xFE;
+  return false;
+}
+
+const std::vector<DbfField>& Fields(ItemShapefileKind kind) {
+  static const std::vector<DbfField> kPhoto = {{"File", 'C', 251, 0},     {"Desc.", 'C', 251, 0},
+                                               {"Longitude", 'N', 13, 7}, {"Latitude", 'N', 13, 7},
+                                               {"Alti.(m)", 'N', 6, 0},   {"Bearing", 'N', 4, 0},
+                                               {"Time", 'C', 20, 0},      {"Zone", 'C', 7, 0}};
+  static const std::vector<DbfField> kUrl(kPhoto.begin(), kPhoto.begin() + 6);
+  return kind == ItemShapefileKind::Urls ? kUrl : kPhoto;
+}
+
+// A private folder for the part files, removed with everything in it.
+class PrivateFolder {
+ public:
+  PrivateFolder() {
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "krv-shp-XXXXXX").string();
+    if (!ec && mkdtemp(pattern.data())) m_path = pattern + "/";
+  }
+  ~PrivateFolder() {
+    std::error_code ec;
+    if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
+  }
+  PrivateFolder(const PrivateFolder&) = delete;
+  PrivateFolder& operator=(const PrivateFolder&) = delete;
+  const std::string& Path() const { return m_path; }
+
+ private:
+  std::string m_path;
+};
+
+}  // namespace
+
+size_t FitCodePageText(const std::string& bytes, const std::string& codePage, size_t maxBytes) {
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const size_t width = IsLeadByte(static_cast<unsigned char>(bytes[i]), codePage) && i + 1 < bytes.size() ? 2 : 1;
+    if (i + width > maxBytes) break;
+    i += width;
+  }
+  return i;
+}
+
+std::string ShapefileFileText(const PhotoItem& item, ItemShapefileKind kind) {
+  std::string text = kind == ItemShapefileKind::Urls ? item.link : item.fileName;
+  if (kind == ItemShapefileKind::PhotosAbsolutePath) {
+    const std::string full = item.Path();
+    if (CharacterCount(full) <= 250) return full;
+  }
+  if (CharacterCount(text) > 250) text = FirstCharacters(text, 244) + "~1.jpg";
+  return text;
+}
+
+PhotoOutputOutcome CheckItemShapefile(const std::vector<PhotoItem>& items, ItemShapefileKind kind) {
+  const bool urls = kind == ItemShapefileKind::Urls;
+  if (items.empty())
+    return urls ? Message("No URL items in the URL List.", "No URL", MsgIcon::Question)
+                : Message("No Photos in seletc photo List.", "No Photo", MsgIcon::Question);
+  for (const PhotoItem& item : items)
+    if (item.Qualifies()) {
+      PhotoOutputOutcome out;
+      out.ok = true;
+      out.clearStatus = false;
+      return out;
+    }
+  return urls ? Message("No Geotaged URL items in the URL List.", "No Geo-URL", MsgIcon::Question)
+              : Message("No Geotaged Photos in seletc photo List.", "No Geo-Photo", MsgIcon::Question);
+}
+
+PhotoOutputOutcome ItemShapefileCancelled() {
+  return Message("Please assign a file name first.", "Error", MsgIcon::Error);
+}
+
+ItemShapefileDialog ItemShapefileDialogOf(ItemShapefileKind kind) {
+  if (kind == ItemShapefileKind::Urls) return {"Geotagging URL Shapefile (*.zip)", "SH_POINT_URL.zip"};
+  return {"Geotagging JPG Shapefile (*.zip)", "SH_POINT_JPG.zip"};
+}
+
+PhotoOutputOutcome WriteItemShapefile(const std::vector<PhotoItem>& items, ItemShapefileKind kind,
+                                      const std::string& archivePath) {
+  const bool urls = kind == ItemShapefileKind::Urls;
+  const char* failed = urls ? "Create Shapefile failed! (URL Point)" : "Create Shapefile failed! (JPG Point)";
+  std::vector<const PhotoItem*> placed;
+  ShapeBox box;
+  for (const PhotoItem& item : items)
+    if (item.Qualifies()) {
+      placed.push_back(&item);
+      box.Add(item.latitude, item.longitude);
+    }
+  const int32_t shpWords = PointShpWords(placed.size()), shxWords = PointShxWords(placed.size());
+  PrivateFolder folder;
+  ShapefileParts parts;
+  if (placed.empty() || shpWords < 0 || folder.Path().empty() ||
+      !parts.Open(folder.Path(), urls ? "URLPoint" : "JPGPoint"))
+    return Message(failed, "Error", MsgIcon::Error);
+
+  DbfTable table(Fields(kind));
+  std::string bytes;
+  AppendShpMainHeader(bytes, shpWords, SHAPE_POINT, box);
+  parts.shp.WriteBytes(bytes.data(), bytes.size());
+  bytes.clear();
+  AppendShpMainHeader(bytes, shxWords, SHAPE_POINT, box);
+  parts.shx.WriteBytes(bytes.data(), bytes.size());
+  bytes.clear();
+  table.AppendHeader(bytes, static_cast<uint32_t>(placed.size()));
+  parts.dbf.WriteBytes(bytes.data(), bytes.size());
+  if (!urls) FormatZoneSuffix();
+
+  const std::string codePage = ActiveCodePage();
+  std::string ansi;
+  const auto setText = [&](size_t field, const std::string& utf8) {
+    ansi = WideToAnsi(utf8);
+    ansi.resize(FitCodePageText(ansi, codePage, Fields(kind)[field].length));
+    table.Set(field, ansi);
+  };
+  for (size_t k = 0; k < placed.size(); ++k) {
+    const PhotoItem& item = *placed[k];
+    bytes.clear();
+    AppendBigEndianPair(bytes, static_cast<int32_t>(k + 1), kPointContentWords);
+    AppendPointShape(bytes, item.longitude, item.latitude);
+    parts.shp.WriteBytes(bytes.data(), bytes.size());
+    bytes.clear();
+    AppendBigEndianPair(bytes, static_cast<int32_t>(50 + 14 * k), kPointContentWords);
+    parts.shx.WriteBytes(bytes.data(), bytes.size());
+
+    table.ClearRecord();
+    setText(0, ShapefileFileText(item, kind));
+    setText(1, FirstCharacters(item.description, 250));
+    table.Set(2, CoordinateText(item.longitude));
+    table.Set(3, CoordinateText(item.latitude));
+    if (!urls) {
+      // Whole metres within the six characters of the field; 0 stays empty.
+      const double m = std::isfinite(item.altitudeM) ? std::round(item.altitudeM) : 0.0;
+      const long long alt = static_cast<long long>(std::clamp(m, -99999.0, 999999.0));
+      if (alt != 0) table.Set(4, Format("%lld", alt));
+      setText(6, FirstCharacters(item.timeText, 19));
+      table.Set(7, g_strZoneSuffix);
+    }
+    parts.dbf.WriteBytes(table.Record().data(), table.Record().size());
+  }
+  if (!parts.Finish(archivePath)) return Message(failed, "Error", MsgIcon::Error);
+  PhotoOutputOutcome out = Message("", "", MsgIcon::Information);
+  out.ok = true;
+  out.message = (urls ? "URL shapefile saved:\n" : "Photo shapefile saved:\n") + archivePath;
+  out.caption = "Shapefile";
+  out.files = {archivePath};
+  return out;
+}

@@ -1,0 +1,115 @@
+// The right half of the geotagging window: the position-picker page in the browser or the typed
+// coordinate fields, switched by the "Map"/"Coordinates" tab strip. The page is rewritten for
+// every preview and every switch to the map; after each load and each marker drag the window reads
+// the page's position report back into the fields, from where the manual commands take it.
+// A PositionPicker is a short-lived view of the window's controls (taken by id), made by each
+// handler; it holds nothing between events.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <string>
+
+#include "geotag/ManualPosition.h"
+
+class KrvDialog;
+class BrowserView;
+class QTabBar;
+class QLineEdit;
+class QComboBox;
+class QLabel;
+
+// Control ids of the geotagging window that the picker, the manual commands and the URL items use.
+namespace geoid {
+enum : int {
+  kMapCoordTab = 1314,
+  kBrowser = 1266,
+  kCoordPanel = 1316,
+  kLatitudeLabel = 1222,
+  kLongitudeLabel = 1223,
+  kAltitudeLabel = 1224,
+  kLatitude = 1225,
+  kLongitude = 1113,
+  kAltitude = 1213,
+  kNorthSouth = 1220,
+  kEastWest = 1221,
+  kCurrentItem = 1325,
+  kStatusLine = 1256,
+  kBackup = 1219,
+  kUrlList = 1098,
+  kUrlLink = 1135,
+  kUrlType = 1272,
+  kAddUrl = 1271,
+};
+// Commands of the photo and URL popup menus.
+enum : int {
+  kCmdPreviewPhoto = 32816,
+  kCmdManualGeotagPhoto = 32851,
+  kCmdCancelSelectedUrl = 32831,
+  kCmdCancelAllUrls = 32832,
+  kCmdPreviewUrl = 32833,
+  kCmdUrlDescription = 32834,
+  kCmdManualGeotagUrl = 32852,
+  kCmdUrlShapefile = 32886,
+};
+}  // namespace geoid
+
+// Set when the picker page finished loading; cleared by the preview commands before they navigate.
+extern unsigned char g_bPickerPageLoaded;
+
+inline constexpr char kPickerPageName[] = "CPOSGM2.html";
+
+// The position cells of the item a preview command shows.
+struct PreviewCells {
+  std::string latitude, longitude;
+  std::string altitude;  // photos only
+  QString label;         // the current-item label afterwards
+};
+
+class PositionPicker {
+ public:
+  // Takes the window's controls by id; the window connects their events to the handlers below.
+  explicit PositionPicker(KrvDialog& dlg);
+  // The report elements of the picker page that the browser watches.
+  static void WatchPage(BrowserView& browser);
+
+  // The two preview commands: nothing for an empty list, a note when no row is selected, else
+  // Preview of the first selected row.
+  void PreviewCommand(bool photo, int rowCount, const PreviewCells* selected);
+  // Ends on the map page; an item without both cells is refused, else the page is centred on it.
+  void Preview(const PreviewCells& cells, bool photo);
+  // Selection change of the tab strip.
+  void OnTcnSelchangeMapCoordTab();
+  // The browser's events.
+  void OnStatusTextChangeBrowser();
+  void OnDocumentCompleteBrowser();
+
+  // The typed position for the manual commands: the first problem is shown (caption "Error!")
+  // and resets only its field. False after a problem.
+  bool ReadTypedPosition(TypedCoordinates& position);
+  // Manual geotagging of the first selected photo: the fields are checked first, then the list.
+  // `tag` writes the photo (never in place) and updates its row; true when the photo was tagged.
+  void ManualGeotagPhoto(int rowCount, bool haveSelection, const QString& fileName, bool imperial,
+                         const std::function<bool(const ManualGeotag&)>& tag);
+  bool South() const;
+  bool West() const;
+  QString AltitudeText() const;
+  void SetCurrentItem(const QString& label);
+  void SetStatus(const QString& text);
+
+  // Writes the page centred on `centre`; false (after the message) when it cannot be written.
+  bool WritePage(const std::string& centre);
+  void NavigateToPage();
+  std::string PagePath() const;
+
+ private:
+  void ShowMapSide(bool map);
+  void ApplyReport(const PickedPosition& position);
+
+  KrvDialog& m_dlg;
+  BrowserView* m_browser;
+  QTabBar* m_tab;
+  QLineEdit *m_lat, *m_lon, *m_alt;
+  QComboBox *m_ns, *m_ew;
+  QLabel* m_item;
+};

@@ -1,0 +1,109 @@
+#include "report/ReportMapPage.h"
+
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <vector>
+
+#include "common/Format.h"
+#include "common/Settings.h"
+#include "convert/ConvertCommon.h"
+#include "convert/TrackRows.h"
+#include "geotag/PhotoTrackDataFile.h"
+#include "mapwriter/MapFileWriter.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kArcSecond = 0.0002778;
+
+TrackRow RowOf(const ReportPoint& p) {
+  TrackRow r;
+  r.lat = p.latitude;
+  r.lon = p.longitude;
+  r.alt = p.altitude;
+  r.year = p.local.year;
+  r.month = p.local.month;
+  r.day = p.local.day;
+  r.hour = p.local.hour;
+  r.minute = p.local.minute;
+  r.second = p.local.second;
+  r.push = p.push;
+  return r;
+}
+
+bool Exists(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+}  // namespace
+
+int32_t ReadReportPhotoCount(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  if (!in || !std::getline(in, line)) return 0;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > 19) return 0;
+  return ParseReportCount(line);
+}
+
+ReportMapResult WriteTrackMapPage(const ReportTrack& track, ReportInputs& inputs, ReportOptions& o) {
+  if (track.points.empty()) return ReportMapResult::NoPoints;
+  RefreshZoneOffset();
+  const TrackRow first = RowOf(track.points.front());
+  const std::string stamp = first.Stamp();
+
+  // An earlier photo-track page of the same section is shown as it is.
+  g_strReportPhotoPrefix.clear();
+  if (inputs.fromGeotagging) {
+    const std::string page = "PTGM_" + stamp + ".html";
+    if (Exists(g_strWorkDir + page)) {
+      o.mapPageName = page;
+      g_strReportMapPagePath = g_strWorkDir + page;
+      o.mapDataName = "PTGM_" + stamp + ".xml";
+      g_strReportPhotoPrefix = "PTGM_" + stamp + "_Photo";
+      // Only the photo copies that are really there count.
+      const int32_t listed = ReadReportPhotoCount(g_strWorkDir + "PTGM_" + stamp + ".txt");
+      int32_t present = 0;
+      while (present < listed && Exists(g_strWorkDir + Format("%s%d.jpg", g_strReportPhotoPrefix.c_str(), present)))
+        ++present;
+      o.photoCount = present;
+      return ReportMapResult::Reused;
+    }
+    inputs.fromGeotagging = false;
+    g_bReportFromGeotagging = false;
+    g_strReportMapPagePath.clear();
+    o.mapPageName.clear();
+  }
+  o.mapPageName = "REPGM_" + stamp + ".html";
+  g_strReportMapPagePath = g_strWorkDir + o.mapPageName;
+  o.mapDataName = "REPGM_" + stamp + ".xml";
+  g_strReportMapDataPath = g_strWorkDir + o.mapDataName;
+
+  PhotoTrackPageDataFile data(g_bImperial);
+  data.Reserve(track.points.size());
+  std::vector<long> push;
+  double maxLat = first.lat + kArcSecond, maxLon = first.lon + kArcSecond;
+  double minLat = first.lat - kArcSecond, minLon = first.lon - kArcSecond;
+  for (size_t i = 0; i < track.points.size(); ++i) {
+    const TrackRow row = RowOf(track.points[i]);
+    data.AddPoint(row);
+    if (i > 0) GrowBoundingBox(maxLat, maxLon, minLat, minLon, row.lat, row.lon);
+    if (row.push) push.push_back(static_cast<long>(i) + 1);
+  }
+  data.AddTotals();
+  data.Finish();
+  if (!data.Save(g_strReportMapDataPath)) return ReportMapResult::DataFailed;
+
+  const std::string centre = Format("%.6f,%.6f", first.lat, first.lon);
+  const std::string bounds = Format("new google.maps.LatLng(%.7f,%.7f), new google.maps.LatLng(%.7f,%.7f)", minLat,
+                                    minLon, maxLat, maxLon);
+  o.movingAverageSpeedKmh = o.movingSeconds > 0 ? o.distanceKm / o.movingSeconds * 3600.0 : 0.0;
+  CMapFileWriter page;
+  if (!page.Open(g_strReportMapPagePath)) return ReportMapResult::PageFailed;
+  page.WritePhotoTrackPage(inputs.lineWidth, inputs.mapApiKey, bounds, centre, inputs.trackColor, o.mapDataName,
+                           PushIndexScript(push), true, inputs.hybridMap, "", false, data.Text());
+  return page.Close() ? ReportMapResult::Written : ReportMapResult::PageFailed;
+}

@@ -1,0 +1,390 @@
+#include "report/ui/ReportDlg.h"
+
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPainter>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTimer>
+#include <QValueAxis>
+#include <algorithm>
+#include <unistd.h>
+#include <unordered_map>
+
+#include "app/UiTextQt.h"
+#include "common/Settings.h"
+#include "common/UiText.h"
+#include "common/UiTextGeo.h"
+#include "mapwriter/TrackPage.h"
+#include "platform/FileDialogs.h"
+#include "platform/Notifier.h"
+#include "platform/ShellOpener.h"
+#include "platform/qt/BrowserView.h"
+#include "report/ReportHtml.h"
+#include "report/ReportMapPage.h"
+#include "report/ReportSave.h"
+#include "report/ReportTrack.h"
+
+CREPDlg* g_pReportDlg = nullptr;
+bool g_bReportDlgOpen = false;
+
+namespace {
+
+const char* const* const kJoinTexts[9] = {&g_txtRepJoinSpeed,    &g_txtRepJoinAltitude,  &g_txtRepJoinHeading,
+                                          &g_txtRepJoinDistance, &g_txtRepJoinSpeedJ,   &g_txtRepJoinAltitudeJ,
+                                          &g_txtRepJoinHeadingJ, &g_txtRepJoinDistanceJ, &g_txtRepJoinTrackMap};
+const char* const* const kTabTexts[9] = {&g_txtRepTabSpeed,    &g_txtRepTabAltitude,  &g_txtRepTabHeading,
+                                         &g_txtRepTabDistance, &g_txtRepTabSpeedJ,   &g_txtRepTabAltitudeJ,
+                                         &g_txtRepTabHeadingJ, &g_txtRepTabDistanceJ, &g_txtRepTabTrackMap};
+const char* const kEnglishTabs[9] = {"Speed",      "Altitude",  "Heading",    "Distance", "Speed_J",
+                                     "Altitude_J", "Heading_J", "Distance_J", "Track Map"};
+
+void SetAxisTitle(QAbstractAxis* axis, const std::string& text) {
+  if (axis) axis->setTitleText(QString::fromStdString(text));
+}
+
+// The current folder goes back to the start folder after a file dialog.
+void BackToStartFolder() {
+  if (g_szStartDir.empty()) return;
+  if (chdir(g_szStartDir.c_str()) != 0) return;  // the folder then stays where it is
+}
+
+}  // namespace
+
+QChart* MakeReportChart(const ReportSeries& s, const ReportChartTitles& titles, int axisStep) {
+  auto* chart = new QChart();
+  chart->setBackgroundBrush(Qt::white);
+  chart->legend()->hide();
+  auto* line = new QLineSeries(chart);
+  QList<QPointF> points;
+  points.reserve(static_cast<qsizetype>(s.values.size()));
+  double lo = 0, hi = 0;
+  for (size_t i = 0; i < s.values.size(); ++i) {
+    points.append(QPointF(static_cast<double>(i), s.values[i]));
+    lo = i ? std::min(lo, s.values[i]) : s.values[i];
+    hi = i ? std::max(hi, s.values[i]) : s.values[i];
+  }
+  line->replace(points);
+  chart->addSeries(line);
+
+  // A category axis refuses a label it already holds; journey and time labels repeat, so a
+  // repeated label gets invisible zero-width marks that keep it apart.
+  auto* x = new QCategoryAxis(chart);
+  x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+  x->setStartValue(-1);
+  x->setLabelsAngle(-90);
+  std::unordered_map<std::string, int> seen;
+  const size_t step = static_cast<size_t>(std::max(axisStep, 1));
+  for (size_t i = 0; i < s.labels.size(); i += step) {
+    const int repeat = seen[s.labels[i]]++;
+    x->append(QString::fromStdString(s.labels[i]) + QString(repeat, QChar(0x200B)), static_cast<double>(i));
+  }
+  x->setRange(0, std::max<double>(1.0, static_cast<double>(s.values.size()) - 1));
+  auto* y = new QValueAxis(chart);
+  if (hi - lo < 1e-9) {
+    lo -= 1;
+    hi += 1;
+  }
+  y->setRange(lo, hi);
+  y->applyNiceNumbers();
+  chart->addAxis(x, Qt::AlignBottom);
+  chart->addAxis(y, Qt::AlignLeft);
+  line->attachAxis(x);
+  line->attachAxis(y);
+  SetReportChartTitles(chart, titles);
+  return chart;
+}
+
+void SetReportChartTitles(QChart* chart, const ReportChartTitles& titles) {
+  chart->setTitle(QString::fromStdString(titles.title));
+  const QList<QAbstractAxis*> xs = chart->axes(Qt::Horizontal);
+  const QList<QAbstractAxis*> ys = chart->axes(Qt::Vertical);
+  SetAxisTitle(xs.value(0), titles.xAxis);
+  SetAxisTitle(ys.value(0), titles.yAxis);
+}
+
+QImage RenderReportChart(const ReportSeries& series, const ReportChartTitles& titles, int axisStep, QSize size) {
+  // A chart on a hidden page renders collapsed: this view is laid out and shown, off screen.
+  QChartView view(MakeReportChart(series, titles, axisStep));
+  view.setAttribute(Qt::WA_DontShowOnScreen);
+  view.setRenderHint(QPainter::Antialiasing);
+  view.resize(size);
+  view.show();
+  QCoreApplication::processEvents();
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    view.render(&painter);
+  }
+  view.hide();
+  return image;
+}
+
+bool ConvertBmpToJpeg(const QString& bmpPath, const QString& jpgPath) {
+  QImageReader reader(bmpPath, "BMP");
+  const QImage image = reader.read();
+  if (image.isNull()) return false;
+  return image.save(jpgPath, "JPG", 100);
+}
+
+CREPDlg::CREPDlg(QWidget*) : KrvDialog(nullptr) {
+  setModal(false);
+}
+
+CREPDlg::~CREPDlg() {
+  if (g_pReportDlg == this) {
+    g_pReportDlg = nullptr;
+    g_bReportDlgOpen = false;
+  }
+}
+
+QChartView* CREPDlg::ChartView(int chart) const {
+  return chart >= 0 && chart < kReportCharts ? m_charts[chart] : nullptr;
+}
+
+void CREPDlg::BuildControls() {
+  auto* grid = new QGridLayout(this);
+  m_tabs = new QTabBar(this);
+  m_ctl.Add(IDC_REPORT_TAB, m_tabs);
+  for (const char* caption : kEnglishTabs) m_tabs->addTab(QString::fromUtf8(caption));
+  grid->addWidget(m_tabs, 0, 0, 1, 4);
+  auto* label = AddLabel(IDC_REPORT_DESC_LABEL, "Description");
+  grid->addWidget(label, 2, 0);
+  for (size_t p = 0; p < kReportPages.size(); ++p) {
+    auto* box = new QCheckBox(this);
+    m_ctl.Add(kReportPages[p].check, box);
+    grid->addWidget(box, 1, 0, 1, 2);
+    QLineEdit* edit = AddEdit(kReportPages[p].edit);
+    grid->addWidget(edit, 2, 1);
+    QWidget* view = nullptr;
+    if (p < static_cast<size_t>(kReportCharts)) {
+      auto* chart = new QChartView(this);
+      chart->setRenderHint(QPainter::Antialiasing);
+      chart->setMinimumSize(500, 300);
+      m_charts[p] = chart;
+      view = chart;
+    } else {
+      m_browser = new BrowserView(this);
+      view = m_browser;
+    }
+    m_ctl.Add(kReportPages[p].view, view);
+    grid->addWidget(view, 3, 0, 1, 4);
+  }
+  QPushButton* create = AddButton(IDC_REPORT_CREATE, "Creat Report");
+  QPushButton* save = AddButton(IDC_REPORT_SAVE, "Save Report");
+  grid->addWidget(create, 1, 3);
+  grid->addWidget(save, 2, 3);
+  grid->setColumnStretch(2, 1);
+  grid->setRowStretch(3, 1);
+  create->hide();
+  save->hide();
+  connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { OnTcnSelchangeChartTab(index); });
+  connect(create, &QPushButton::clicked, this, [this] { OnBnClickedCreateReport(); });
+  connect(save, &QPushButton::clicked, this, [this] { OnBnClickedSaveReport(); });
+}
+
+bool CREPDlg::Create(QWidget* parent) {
+  if (parent) setParent(parent, windowFlags() | Qt::Dialog);
+  setWindowIcon(ProgramIcon());
+  setWindowTitle("KRV_Tool <Report>");
+  resize(760, 600);
+  BuildControls();
+  CMyEdit().OnCtlColor(this);
+
+  // What this window shows is fixed now: later clicks change the inputs, not this report.
+  m_inputs = CurrentReportInputs();
+  g_ReportOptions = ReportOptions();
+  ReportTrack track;
+  ReportTrackStats stats;
+  if (m_inputs.pointCount <= 0 || m_inputs.trackFile.empty() ||
+      ReadReportTrack(m_inputs.trackFile, static_cast<unsigned>(m_inputs.pointCount), track, stats) !=
+          REPORT_TRACK_OK) {
+    OnTcnSelchangeChartTab(0);
+    ShowMessage(this, "Decode Log file (*.tef) failed!(Report)", "Error", MsgIcon::Error);
+    return true;
+  }
+  m_hasSection = true;
+  g_ReportOptions.SetStatistics(stats);
+  g_strReportStamp = stats.reportStamp;
+  g_nReportAxisStep = ReportAxisStep(m_inputs.pointCount);
+  g_dReportAltitudeFactor = g_bImperial ? 3.28084 : 1.0;
+  g_dReportDistanceFactor = g_bImperial ? 1.60934 : 1.0;
+  for (const ReportPageIds& page : kReportPages) Ctl<QCheckBox>(page.check)->setChecked(true);
+  OnTcnSelchangeChartTab(0);
+  BuildCharts(track);
+
+  const ReportMapResult map = WriteTrackMapPage(track, m_inputs, g_ReportOptions);
+  if (map == ReportMapResult::DataFailed || map == ReportMapResult::PageFailed)
+    ShowMessage(this, "Convert Report Track HTM failed!", "ERROR", MsgIcon::Error);
+  if (!g_strReportMapPagePath.empty() && (map == ReportMapResult::Written || map == ReportMapResult::Reused)) {
+    const QString page = QString::fromStdString(g_strReportMapPagePath);
+    QTimer::singleShot(50, m_browser, [browser = m_browser, page] { browser->Navigate(page); });
+  }
+  Ctl<QPushButton>(IDC_REPORT_CREATE)->show();
+  ApplyLanguage(g_nLanguage);
+  return true;
+}
+
+void CREPDlg::BuildCharts(const ReportTrack& track) {
+  for (int k = 0; k < kReportCharts; ++k) {
+    const ReportSeries series = BuildReportSeries(k, track, g_dReportDistanceFactor, g_dReportAltitudeFactor);
+    const ReportChartTitles titles = ReportChartTitlesOf(k);
+    m_charts[k]->setChart(MakeReportChart(series, titles, g_nReportAxisStep));
+
+    const QImage picture = RenderReportChart(series, titles, g_nReportAxisStep, kReportChartPictureSize);
+    const std::string name = ReportChartBmpName(k, g_strReportStamp);
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    const bool written =
+        WriteDibFile(g_strWorkDir + name, rgb.width(), rgb.height(), reinterpret_cast<const uint32_t*>(rgb.constBits()),
+                     static_cast<int>(rgb.bytesPerLine() / 4));
+    // Only a picture that exists is ever named in the report.
+    if (written)
+      g_ReportOptions.chartImageNames[k] = name;
+    else
+      ShowMessage(this, "Writing the chart picture failed: " + g_strWorkDir + name, "ERROR", MsgIcon::Error);
+  }
+}
+
+void CREPDlg::OnTcnSelchangeChartTab(int index) {
+  if (index < 0 || index >= static_cast<int>(kReportPages.size())) index = 0;
+  for (size_t p = 0; p < kReportPages.size(); ++p) {
+    const bool shown = static_cast<int>(p) == index;
+    for (int id : {kReportPages[p].view, kReportPages[p].check, kReportPages[p].edit})
+      if (QWidget* w = Ctl(id)) w->setVisible(shown);
+  }
+}
+
+void CREPDlg::OnBnClickedCreateReport() {
+  ReportOptions& o = g_ReportOptions;
+  for (int k = 0; k < kReportCharts; ++k) {
+    ReportItem& item = o.items[k];
+    item.checked = Ctl<QCheckBox>(kReportPages[k].check)->isChecked();
+    item.description = item.checked ? Ctl<QLineEdit>(kReportPages[k].edit)->text().toStdString() : std::string();
+    std::string& name = o.chartImageNames[k];
+    if (!item.checked || name.empty() || name.size() < 4 || name.compare(name.size() - 4, 4, ".bmp") != 0) continue;
+    const std::string jpg = ReportChartJpgName(k, g_strReportStamp);
+    if (ConvertBmpToJpeg(QString::fromStdString(g_strWorkDir + name), QString::fromStdString(g_strWorkDir + jpg)))
+      name = jpg;
+  }
+  const ReportPageIds& map = kReportPages[kReportMapItem - 1];
+  o.items[kReportMapItem].checked = Ctl<QCheckBox>(map.check)->isChecked();
+  o.mapDescription = o.items[kReportMapItem].checked ? Ctl<QLineEdit>(map.edit)->text().toStdString() : std::string();
+
+  o.reportPageName = "REPORT" + g_strReportStamp + ".html";
+  ComputeReportAverages(o);
+  const std::string path = g_strWorkDir + o.reportPageName;
+  if (WriteHtmlReport(path, o, m_inputs.pointCount, g_strDeviceName, CurrentIconBase()) != ReportPageResult::Ok) {
+    ShowMessage(this, "Create Report failed!(1)", "Error", MsgIcon::Error);
+    return;
+  }
+  if (TheShellOpener().Open(path) != ShellOpenResult::Opened) {
+    ShowMessage(this, "Create Report failed!(2)", "Error", MsgIcon::Error);
+    return;
+  }
+  Ctl<QPushButton>(IDC_REPORT_SAVE)->show();
+}
+
+void CREPDlg::OnBnClickedSaveReport() {
+  FileDialogRequest request;
+  request.owner = this;
+  request.title = "Save As...";
+  request.filters = {{"Report File (*.html)", "*.html"}};
+  request.defaultExtension = "html";
+  request.initialName = g_strReportStamp;
+  request.overwritePrompt = true;
+  const FileDialogResult chosen = TheFileDialogs().GetSaveFileName(request);
+  BackToStartFolder();
+  if (!chosen.accepted) {
+    ShowMessage(this, "Save Report failed.", "Error", MsgIcon::Error);
+    return;
+  }
+  const ReportSaveResult saved =
+      SaveReportSet(chosen.path, g_strWorkDir, g_strReportStamp,
+                    ReportSetNames(g_ReportOptions, m_inputs.fromGeotagging, g_strReportPhotoPrefix));
+  BackToStartFolder();
+  if (!saved.folderMade) {
+    ShowMessage(this, "Save Report failed.\n\nThe folder " + saved.folder + " cannot be made.", "Error",
+                MsgIcon::Error);
+    return;
+  }
+  if (!saved.failed.empty()) {
+    std::string text = "Save Report failed.\n\nThese files could not be copied into " + saved.folder + ":";
+    for (const std::string& name : saved.failed) text += "\n" + g_strWorkDir + name;
+    ShowMessage(this, text, "Error", MsgIcon::Error);
+    return;
+  }
+  ShowMessage(this, "The report is saved in " + saved.folder, "Save Report", MsgIcon::Information);
+}
+
+void CREPDlg::ApplyLanguage(int language) {
+  LoadGeoTexts(language < 0 || language > 4 ? 0 : language);
+  for (size_t p = 0; p < kReportPages.size(); ++p)
+    if (auto* box = Ctl<QCheckBox>(kReportPages[p].check)) box->setText(UiText(*kJoinTexts[p]));
+  if (auto* label = Ctl<QLabel>(IDC_REPORT_DESC_LABEL)) label->setText(UiText(g_txtRepDescription));
+  if (auto* b = Ctl<QPushButton>(IDC_REPORT_CREATE)) b->setText(UiText(g_txtRepCreate));
+  if (auto* b = Ctl<QPushButton>(IDC_REPORT_SAVE)) b->setText(UiText(g_txtRepSave));
+  ApplyTabCaptions();
+  for (int k = 0; k < kReportCharts; ++k)
+    if (m_charts[k] && m_charts[k]->chart()) SetReportChartTitles(m_charts[k]->chart(), ReportChartTitlesOf(k));
+}
+
+void CREPDlg::ApplyTabCaptions() {
+  if (!m_tabs) return;
+  for (int p = 0; p < static_cast<int>(kReportPages.size()); ++p) m_tabs->setTabText(p, UiText(*kTabTexts[p]));
+  g_bReportLangChanged = false;
+}
+
+bool CREPDlg::event(QEvent* e) {
+  // Tab captions of a language change that reached the window while it was away.
+  if (g_bReportLangChanged && (e->type() == QEvent::FocusIn || e->type() == QEvent::WindowActivate ||
+                               e->type() == QEvent::MouseMove || e->type() == QEvent::Enter))
+    ApplyTabCaptions();
+  return KrvDialog::event(e);
+}
+
+void CREPDlg::closeEvent(QCloseEvent* event) {
+  g_bReportDlgOpen = false;
+  hide();
+  event->ignore();  // hidden, not destroyed: the next report click builds a new window
+}
+
+void OpenReportWindow(QWidget* geoWindow) {
+  if (g_pReportDlg && g_bReportDlgOpen) {
+    g_pReportDlg->show();
+    g_pReportDlg->raise();
+    return;
+  }
+  if (g_pReportDlg) {
+    g_pReportDlg->hide();
+    delete g_pReportDlg;
+    g_pReportDlg = nullptr;
+  }
+  g_pReportDlg = new CREPDlg();
+  g_pReportDlg->Create(geoWindow);
+  g_pReportDlg->show();
+  g_bReportDlgOpen = true;
+}
+
+void CloseReportWindow() {
+  g_bReportDlgOpen = false;
+  if (!g_pReportDlg) return;
+  g_pReportDlg->hide();
+  delete g_pReportDlg;
+  g_pReportDlg = nullptr;
+}
+
+void ApplyReportLanguage(int language) {
+  if (!g_pReportDlg || !g_bReportDlgOpen) return;
+  g_bReportLangChanged = true;
+  g_pReportDlg->ApplyLanguage(language);
+}

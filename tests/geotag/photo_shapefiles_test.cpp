@@ -1,0 +1,199 @@
+// Shapefiles of placed photos and URL items, read back by ogrinfo straight from the archive, by
+// dBASE dumps of the table and byte by byte: records, fields, values, box, the long-text rules,
+// cutting on character boundaries, and that files of the user's beside the archive survive.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/Settings.h"
+#include "geotag/PhotoShapefiles.h"
+#include "shapefile/ShapefileFixture.h"
+#include "support/TestSupport.h"
+
+namespace {
+namespace fs = std::filesystem;
+using krvtest::ReadFile;
+using krvtest::RunTool;
+using shptest::Be32;
+using shptest::F64;
+using shptest::Le16;
+using shptest::Le32;
+
+class ItemShapefileTest : public krvtest::CoreTest {
+ protected:
+  void SetUp() override {
+    CoreTest::SetUp();
+    g_strCodePage = "CP1252";
+    g_dZoneHours = 8;
+    fs::create_directories(tmp / "out");
+    archive = (tmp / "out" / "SH_POINT_JPG.zip").string();
+  }
+  static PhotoItem Photo(const std::string& name, bool placed, double lat = 24.5, double lon = 121.25,
+                         double alt = 12) {
+    PhotoItem p;
+    p.fileName = name;
+    p.folder = "/home/u/Pictures/";
+    p.placed = placed;
+    p.latitude = lat;
+    p.longitude = lon;
+    p.altitudeM = alt;
+    p.timeText = "2013:03:25 10:20:30";
+    p.description = "Harbour";
+    return p;
+  }
+  std::string Ogr(const std::string& zip) {
+    const auto r = RunTool({"ogrinfo", "-ro", "-al", "/vsizip/" + zip});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return r.out;
+  }
+  std::string archive;
+};
+
+TEST_F(ItemShapefileTest, OnlyThePlacedPhotoIsWrittenWithItsBox) {
+  const std::vector<PhotoItem> photos = {Photo("a.jpg", false), Photo("b.jpg", true, -24.5, -70.25, 403),
+                                         Photo("c.jpg", false)};
+  ASSERT_TRUE(CheckItemShapefile(photos, ItemShapefileKind::Photos).ok);
+  const PhotoOutputOutcome out = WriteItemShapefile(photos, ItemShapefileKind::Photos, archive);
+  ASSERT_TRUE(out.ok) << out.message;
+  EXPECT_EQ(out.message, "Photo shapefile saved:\n" + archive);
+  EXPECT_EQ(RunTool({"unzip", "-Z1", archive}).out, "JPGPoint.shp\nJPGPoint.shx\nJPGPoint.dbf\n");
+  EXPECT_EQ(krvtest::ListFiles(tmp / "out"), std::vector<std::string>{"SH_POINT_JPG.zip"});
+
+  const std::string ogr = Ogr(archive);
+  EXPECT_NE(ogr.find("Geometry: Point"), std::string::npos) << ogr;
+  EXPECT_NE(ogr.find("Feature Count: 1"), std::string::npos);
+  EXPECT_NE(ogr.find("Extent: (-70.250278, -24.500278) - (-70.249722, -24.499722)"), std::string::npos) << ogr;
+  for (const char* field : {"File: String (251.0)", "Desc.: String (251.0)", "Longitude: Real (13.7)",
+                            "Latitude: Real (13.7)", "Alti.(m): Integer (6.0)", "Bearing: Integer (4.0)",
+                            "Time: String (20.0)", "Zone: String (7.0)"})
+    EXPECT_NE(ogr.find(field), std::string::npos) << field << "\n" << ogr;
+  for (const char* value : {"File (String) = b.jpg", "Desc. (String) = Harbour", "Longitude (Real) = -70.25",
+                            "Latitude (Real) = -24.5", "Alti.(m) (Integer) = 403", "Bearing (Integer) = (null)",
+                            "Time (String) = 2013:03:25 10:20:3", "Zone (String) = +08:00",
+                            "POINT (-70.25 -24.5)"})
+    EXPECT_NE(ogr.find(value), std::string::npos) << value << "\n" << ogr;
+
+  const shptest::Parts p = shptest::ReadParts(archive, "JPGPoint");
+  EXPECT_EQ(Le16(p.dbf, 8), 289);
+  EXPECT_EQ(Le16(p.dbf, 10), 566);
+  EXPECT_EQ(Le32(p.dbf, 4), 1u);
+  EXPECT_EQ(Be32(p.shp, 24), 50 + 14);
+  EXPECT_EQ(Be32(p.shp, 100), 1) << "record numbered 1";
+  EXPECT_EQ(Be32(p.shx, 100), 50);
+  EXPECT_DOUBLE_EQ(F64(p.shp, 112), -70.25);
+  EXPECT_EQ(p.dbf.substr(289 + 1 + 251 + 251, 13), std::string("-70.2500000") + std::string(2, '\0'));
+
+  krvtest::WriteFile(tmp / "x.dbf", p.dbf);
+  const auto dump = RunTool({"dbfdump", (tmp / "x.dbf").string()});
+  EXPECT_EQ(dump.exitCode, 0) << dump.err;
+  EXPECT_NE(dump.out.find("b.jpg"), std::string::npos) << dump.out;
+}
+
+TEST_F(ItemShapefileTest, UrlTableHasSixFieldsAndNoAltitude) {
+  PhotoItem u;
+  u.kind = PhotoItemKind::UrlVideo;
+  u.link = "https://v/watch?v=1&t=2";
+  u.description = "clip";
+  u.placed = true;
+  u.latitude = 25;
+  u.longitude = 121.5;
+  u.altitudeM = 99;
+  const std::string zip = (tmp / "out" / "SH_POINT_URL.zip").string();
+  ASSERT_TRUE(WriteItemShapefile({u, u}, ItemShapefileKind::Urls, zip).ok);
+  EXPECT_EQ(RunTool({"unzip", "-Z1", zip}).out, "URLPoint.shp\nURLPoint.shx\nURLPoint.dbf\n");
+  const shptest::Parts p = shptest::ReadParts(zip, "URLPoint");
+  EXPECT_EQ(Le16(p.dbf, 8), 225);
+  EXPECT_EQ(Le16(p.dbf, 10), 539);
+  const std::string ogr = Ogr(zip);
+  EXPECT_NE(ogr.find("Feature Count: 2"), std::string::npos);
+  EXPECT_NE(ogr.find("File (String) = https://v/watch?v=1&t=2"), std::string::npos) << ogr;
+  EXPECT_NE(ogr.find("Alti.(m) (Integer) = (null)"), std::string::npos);
+  EXPECT_EQ(ogr.find("Time: String"), std::string::npos);
+}
+
+TEST_F(ItemShapefileTest, LongTextsFollowTheFileRule) {
+  const std::string name250 = std::string(246, 'n') + ".jpg";
+  const std::string name300 = std::string(296, 'n') + ".jpg";
+  PhotoItem p = Photo(name300, true);
+  EXPECT_EQ(ShapefileFileText(p, ItemShapefileKind::Photos), std::string(244, 'n') + "~1.jpg");
+  p.fileName = name250;
+  EXPECT_EQ(ShapefileFileText(p, ItemShapefileKind::Photos), name250);
+  // Absolute path: 200 + 60 characters is too long, so the name alone is written.
+  p.folder = "/" + std::string(198, 'f') + "/";
+  p.fileName = std::string(56, 'n') + ".jpg";
+  EXPECT_EQ(ShapefileFileText(p, ItemShapefileKind::PhotosAbsolutePath), p.fileName);
+  p.folder = "/media/card/";
+  EXPECT_EQ(ShapefileFileText(p, ItemShapefileKind::PhotosAbsolutePath), "/media/card/" + p.fileName);
+  // Characters, not bytes: 300 two-byte characters still give 244 of them.
+  p.fileName = "";
+  for (int i = 0; i < 300; ++i) p.fileName += "\xC3\xA9";
+  EXPECT_EQ(ShapefileFileText(p, ItemShapefileKind::Photos).size(), 244u * 2 + 6);
+}
+
+TEST_F(ItemShapefileTest, TextFieldsAreCutOnCharacterBoundaries) {
+  g_strCodePage = "CP950";
+  PhotoItem p = Photo("a.jpg", true);
+  p.description.clear();
+  for (int i = 0; i < 200; ++i) p.description += "\xE5\x9C\xB0";  // a Traditional Chinese character, 2 bytes
+  p.altitudeM = 0;
+  ASSERT_TRUE(WriteItemShapefile({p}, ItemShapefileKind::Photos, archive).ok);
+  const shptest::Parts parts = shptest::ReadParts(archive, "JPGPoint");
+  const std::string desc = parts.dbf.substr(289 + 1 + 251, 251);
+  EXPECT_EQ(desc.find('\0'), 250u) << "125 whole characters, never half of one";
+  EXPECT_EQ(desc.substr(0, 2), "\xA6\x61");
+  const std::string alt = parts.dbf.substr(289 + 1 + 251 + 251 + 13 + 13, 6);
+  EXPECT_EQ(alt, std::string(6, '\0')) << "altitude 0 stays empty";
+
+  EXPECT_EQ(FitCodePageText("ab\xA6\x61", "CP950", 3), 2u);
+  EXPECT_EQ(FitCodePageText("ab\xA6\x61", "CP1252", 3), 3u);
+  EXPECT_EQ(FitCodePageText("\x82\xA0x", "CP932", 1), 0u);
+}
+
+TEST_F(ItemShapefileTest, DescriptionsKeep250CharactersAndAltitudesTheirField) {
+  PhotoItem p = Photo("a.jpg", true, 1, 2, 12345678);
+  p.description = std::string(251, 'd');
+  ASSERT_TRUE(WriteItemShapefile({p}, ItemShapefileKind::Photos, archive).ok);
+  const shptest::Parts parts = shptest::ReadParts(archive, "JPGPoint");
+  EXPECT_EQ(parts.dbf.substr(289 + 1 + 251, 251), std::string(250, 'd') + '\0');
+  EXPECT_EQ(parts.dbf.substr(289 + 1 + 251 + 251 + 13 + 13, 6), "999999");
+}
+
+TEST_F(ItemShapefileTest, FilesOfTheUsersBesideTheArchiveSurvive) {
+  for (const char* ext : {".shp", ".shx", ".dbf"}) krvtest::WriteFile(tmp / "out" / (std::string("JPGPoint") + ext), "mine");
+  ASSERT_TRUE(WriteItemShapefile({Photo("a.jpg", true)}, ItemShapefileKind::Photos, archive).ok);
+  for (const char* ext : {".shp", ".shx", ".dbf"})
+    EXPECT_EQ(ReadFile(tmp / "out" / (std::string("JPGPoint") + ext)), "mine") << ext;
+}
+
+TEST_F(ItemShapefileTest, ChecksAndFailuresGiveTheirMessages) {
+  const struct {
+    std::vector<PhotoItem> items;
+    ItemShapefileKind kind;
+    const char* message;
+    const char* caption;
+  } kCases[] = {
+      {{}, ItemShapefileKind::Photos, "No Photos in seletc photo List.", "No Photo"},
+      {{}, ItemShapefileKind::Urls, "No URL items in the URL List.", "No URL"},
+      {{Photo("a.jpg", false)}, ItemShapefileKind::PhotosAbsolutePath, "No Geotaged Photos in seletc photo List.",
+       "No Geo-Photo"},
+      {{Photo("a.jpg", false)}, ItemShapefileKind::Urls, "No Geotaged URL items in the URL List.", "No Geo-URL"},
+  };
+  for (const auto& c : kCases) {
+    const PhotoOutputOutcome out = CheckItemShapefile(c.items, c.kind);
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(out.message, c.message);
+    EXPECT_EQ(out.caption, c.caption);
+    EXPECT_EQ(out.icon, MsgIcon::Question);
+  }
+  EXPECT_EQ(ItemShapefileCancelled().message, "Please assign a file name first.");
+  const PhotoOutputOutcome failed =
+      WriteItemShapefile({Photo("a.jpg", true)}, ItemShapefileKind::Photos, (tmp / "missing" / "x.zip").string());
+  EXPECT_FALSE(failed.ok);
+  EXPECT_EQ(failed.message, "Create Shapefile failed! (JPG Point)");
+  EXPECT_EQ(failed.caption, "Error");
+  EXPECT_EQ(WriteItemShapefile({Photo("a.jpg", true)}, ItemShapefileKind::Urls, (tmp / "missing" / "x.zip").string())
+                .message,
+            "Create Shapefile failed! (URL Point)");
+}
+
+}  // namespace

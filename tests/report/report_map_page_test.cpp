@@ -1,0 +1,113 @@
+// The report's map page: REPGM_ page and data written for a section, or a photo-track page of the
+// same section reused with the photo copies that really exist.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/Format.h"
+#include "common/Settings.h"
+#include "report/ReportMapPage.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+ReportPoint At(double lat, double lon, int second, bool push = false, double km = 0) {
+  ReportPoint p;
+  p.latitude = lat;
+  p.longitude = lon;
+  p.altitude = 12;
+  p.local = {13, 3, 25, 10, 20, second};
+  p.push = push;
+  p.distanceKm = km;
+  return p;
+}
+
+class ReportMapPageTest : public krvtest::CoreTest {
+ protected:
+  void SetUp() override {
+    CoreTest::SetUp();
+    g_strWorkDir = outDir();
+    g_bZoneChosen = true;
+    g_strZoneText = "+8";
+    g_strGoogleMapsScriptUrl = "http://127.0.0.1/maps/api/js";
+  }
+  std::string File(const std::string& name) { return krvtest::ReadFile(tmp / name); }
+  ReportTrack track;
+  ReportInputs inputs;
+  ReportOptions options;
+};
+
+TEST_F(ReportMapPageTest, OnePointSectionWritesItsPageAndData) {
+  track.points = {At(25.033, 121.5654, 30)};
+  ASSERT_EQ(WriteTrackMapPage(track, inputs, options), ReportMapResult::Written);
+  EXPECT_EQ(options.mapPageName, "REPGM_20130325102030.html");
+  EXPECT_EQ(options.mapDataName, "REPGM_20130325102030.xml");
+  EXPECT_EQ(g_strReportMapPagePath, outDir() + "REPGM_20130325102030.html");
+  EXPECT_EQ(g_strReportMapDataPath, outDir() + "REPGM_20130325102030.xml");
+  EXPECT_FALSE(inputs.fromGeotagging);  // looked for a photo-track page, found none
+  EXPECT_FALSE(g_bReportFromGeotagging);
+  const std::string data = File("REPGM_20130325102030.xml");
+  EXPECT_NE(data.find("<param lat=\"25.033000\" lng=\"121.565400\" vv="), std::string::npos) << data;
+  EXPECT_NE(data.find("<tttj ESTime=\"0\" ESJourney=\"0.00\"/>\n</params>\n"), std::string::npos) << data;
+  const std::string page = File("REPGM_20130325102030.html");
+  EXPECT_NE(page.find("var MapBounds = [25.0327222, 121.5651222, 25.0332778, 121.5656778];"),
+            std::string::npos);
+  EXPECT_NE(page.find("var MapCentre = [25.033000, 121.565400];"), std::string::npos);
+  EXPECT_NE(page.find("var nowPushTrack=[];"), std::string::npos);
+  EXPECT_DOUBLE_EQ(options.movingAverageSpeedKmh, 0.0);
+}
+
+TEST_F(ReportMapPageTest, PushPointsUnitsAndAverage) {
+  // More push flags than the section's push count said: the list grows with the rows.
+  inputs.pushCount = 1;
+  for (int i = 0; i < 6; ++i) track.points.push_back(At(25.0 + 0.0009 * i, 121.5, 10 * i, i == 0 || i == 4 || i == 5));
+  g_bImperial = true;
+  options.distanceKm = 0.5;
+  options.movingSeconds = 50;
+  ASSERT_EQ(WriteTrackMapPage(track, inputs, options), ReportMapResult::Written);
+  EXPECT_NE(File("REPGM_20130325102000.html").find("var nowPushTrack=[1,5,6];"), std::string::npos);
+  const std::string data = File("REPGM_20130325102000.xml");
+  EXPECT_NE(data.find("Altitude: 39.37 ft"), std::string::npos);
+  EXPECT_NE(data.find("<tttj ESTime=\"50\" ESJourney=\""), std::string::npos);
+  EXPECT_DOUBLE_EQ(options.movingAverageSpeedKmh, 36.0);
+}
+
+TEST_F(ReportMapPageTest, PhotoTrackPageOfTheSectionIsReused) {
+  track.points = {At(25.0, 121.5, 30), At(25.001, 121.5, 40)};
+  krvtest::WriteFile(tmp / "PTGM_20130325102030.html", "page");
+  for (int k = 0; k < 3; ++k) krvtest::WriteFile(tmp / Format("PTGM_20130325102030_Photo%d.jpg", k), "jpg");
+  const struct {
+    const char* countFile;  // nullptr: no file
+    int32_t photos;
+  } cases[] = {{"3", 3}, {"12", 3}, {"2", 2}, {"0", 0}, {"12x", 0}, {"", 0}, {nullptr, 0}, {"2\r\nmore", 2},
+               {"-1", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.countFile ? c.countFile : "(none)");
+    fs::remove(tmp / "PTGM_20130325102030.txt");
+    if (c.countFile) krvtest::WriteFile(tmp / "PTGM_20130325102030.txt", c.countFile);
+    inputs.fromGeotagging = true;
+    options = ReportOptions();
+    ASSERT_EQ(WriteTrackMapPage(track, inputs, options), ReportMapResult::Reused);
+    EXPECT_EQ(options.photoCount, c.photos);
+    EXPECT_EQ(options.mapPageName, "PTGM_20130325102030.html");
+    EXPECT_EQ(options.mapDataName, "PTGM_20130325102030.xml");
+    EXPECT_EQ(g_strReportPhotoPrefix, "PTGM_20130325102030_Photo");
+    EXPECT_TRUE(inputs.fromGeotagging);
+  }
+  EXPECT_EQ(File("PTGM_20130325102030.html"), "page");
+  EXPECT_TRUE(krvtest::ListFiles(tmp.path(), "REPGM_").empty());
+}
+
+TEST_F(ReportMapPageTest, UnwritableWorkFolderIsReported) {
+  track.points = {At(25.0, 121.5, 30)};
+  g_strWorkDir = (tmp / "gone").string() + "/";
+  EXPECT_EQ(WriteTrackMapPage(track, inputs, options), ReportMapResult::DataFailed);
+  EXPECT_EQ(options.mapPageName, "REPGM_20130325102030.html");  // chosen before the failure
+  track.points.clear();
+  EXPECT_EQ(WriteTrackMapPage(track, inputs, options), ReportMapResult::NoPoints);
+}
+
+}  // namespace

@@ -1,0 +1,347 @@
+// The report window on sections of demo tracks: its nine pages, the chart pictures and the map
+// page it writes, the decode failure, the open/close rule of the report button, relabelling,
+// Create Report (JPEG pictures, the page opened) and Save Report.
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QCoreApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "common/Settings.h"
+#include "common/UiText.h"
+#include "common/UiTextGeo.h"
+#include "demo/DemoTracks.h"
+#include "geotag/TrackSection.h"
+#include "report/ReportOptions.h"
+#include "report/ui/ReportDlg.h"
+#include "support/ui/UiTestSupport.h"
+
+namespace {
+
+using namespace krvui;
+namespace fs = std::filesystem;
+
+uint32_t Le32(const std::string& b, size_t at) {
+  return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8 |
+         static_cast<unsigned char>(b[at + 2]) << 16 |
+         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
+}
+
+// Spread of the grey values: a blank or single-colour picture gives about 0.
+double GreyDeviation(const QImage& image) {
+  double sum = 0, sum2 = 0;
+  const int n = image.width() * image.height();
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const double g = qGray(image.pixel(x, y));
+      sum += g;
+      sum2 += g * g;
+    }
+  const double mean = sum / n;
+  return std::sqrt(std::max(0.0, sum2 / n - mean * mean));
+}
+
+class ReportWindowTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    work = tmp.path() / "work";
+    fs::create_directories(work);
+    g_strWorkDir = work.string() + "/";
+    g_bZoneChosen = true;
+    g_strZoneText = "+8";
+    g_strDeviceName = "KRV-505";
+    LoadGeoTexts(0);
+  }
+  void TearDown() override {
+    CloseReportWindow();
+    UiTest::TearDown();
+  }
+  // The first section of a demo track (or of the given records), cut as the geotagging window does.
+  LogSection Section(const std::vector<TesRecord>& records) {
+    const fs::path log = tmp.path() / "track.TES";
+    EXPECT_TRUE(WriteLogFile(log.string(), records));
+    OutputNameClaims names;
+    const SectionSplit split = SplitTesFile(log, work, SectionSplitOptions(), names);
+    EXPECT_EQ(split.result, SPLIT_OK);
+    EXPECT_FALSE(split.sections.empty());
+    return split.sections.empty() ? LogSection() : split.sections.front();
+  }
+  LogSection DemoSection(int track = 0) { return Section(MakeDemoTrack(DemoTrackSet()[track])); }
+  // What the report button stores before it opens the window.
+  void Inputs(const LogSection& s) {
+    g_nReportPointCount = s.pointCount;
+    g_strReportTrackFile = g_strWorkDir + s.fileName;
+    g_strReportTrackColor = ReportTrackColorText(255, 0, 0);
+    g_nReportLineWidth = ReportLineWidthFromIndex(4);
+    g_nReportPushCount = s.pushCount;
+    g_bReportFromGeotagging = true;
+  }
+  CREPDlg& Open() {
+    OpenReportWindow(nullptr);
+    EXPECT_NE(g_pReportDlg, nullptr);
+    return *g_pReportDlg;
+  }
+  void MaybeShoot(QWidget* w, const std::string& name) {
+    QCoreApplication::processEvents();
+    if (const char* dir = std::getenv("KRV_REPORT_SHOTS")) w->grab().save(QString::fromStdString(std::string(dir) + "/" + name));
+  }
+  fs::path work;
+};
+
+TEST_F(ReportWindowTest, BuildsPagesPicturesAndMapOfASection) {
+  const LogSection s = DemoSection();
+  Inputs(s);
+  CREPDlg& dlg = Open();
+  ASSERT_TRUE(dlg.HasSection());
+  EXPECT_TRUE(g_bReportDlgOpen);
+  EXPECT_EQ(dlg.windowTitle(), "KRV_Tool <Report>");
+  auto* tabs = Ctl<QTabBar>(dlg, IDC_REPORT_TAB);
+  ASSERT_EQ(tabs->count(), 9);
+  const char* captions[] = {"Speed",      "Altitude",  "Heading",    "Distance", "Speed_J",
+                            "Altitude_J", "Heading_J", "Distance_J", "Track Map"};
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(tabs->tabText(i), captions[i]);
+  for (const ReportPageIds& p : kReportPages) {
+    EXPECT_TRUE(Ctl<QCheckBox>(dlg, p.check)->isChecked()) << p.check;
+    EXPECT_EQ(!Ctl<QCheckBox>(dlg, p.check)->isHidden(), p.check == 1286);  // page 0 is shown
+    EXPECT_EQ(!dlg.Ctl(p.view)->isHidden(), p.view == 1280);
+  }
+  EXPECT_EQ(Ctl<QCheckBox>(dlg, 1291)->text(), "Speed_Journey Chart(Join to the Report)");
+  EXPECT_FALSE(Ctl<QPushButton>(dlg, IDC_REPORT_CREATE)->isHidden());
+  EXPECT_TRUE(Ctl<QPushButton>(dlg, IDC_REPORT_SAVE)->isHidden());
+
+  // Tab 8 shows the browser with its box and edit, and only those.
+  tabs->setCurrentIndex(8);
+  EXPECT_FALSE(dlg.Ctl(IDC_REPORT_BROWSER)->isHidden());
+  EXPECT_TRUE(dlg.Ctl(1280)->isHidden());
+  EXPECT_FALSE(dlg.Ctl(1116)->isHidden());
+  EXPECT_FALSE(dlg.Ctl(IDC_REPORT_DESC_LABEL)->isHidden());
+  dlg.OnTcnSelchangeChartTab(12);  // an unknown index shows page 0
+  EXPECT_FALSE(dlg.Ctl(1280)->isHidden());
+
+  const std::string stamp = "2013-03-25T08-20-30";  // the walk starts 00:20:30 UTC, zone +8
+  EXPECT_EQ(g_strReportStamp, stamp);
+  EXPECT_EQ(g_nReportAxisStep, 75);  // 1200 points
+  const char* prefixes[] = {"SPD", "ALT", "HEAD", "DIS", "JSPD", "JALT", "JHEAD", "JDIS"};
+  for (int k = 0; k < 8; ++k) {
+    SCOPED_TRACE(prefixes[k]);
+    const std::string name = std::string(prefixes[k]) + stamp + ".bmp";
+    EXPECT_EQ(g_ReportOptions.chartImageNames[k], name);
+    const std::string bmp = krvtest::ReadFile(work / name);
+    ASSERT_GE(bmp.size(), 54u);
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
+    EXPECT_EQ(Le32(bmp, 2), bmp.size());
+    EXPECT_EQ(Le32(bmp, 18), static_cast<uint32_t>(kReportChartPictureSize.width()));
+    EXPECT_EQ(Le32(bmp, 22), static_cast<uint32_t>(kReportChartPictureSize.height()));
+    const QImage picture(QString::fromStdString((work / name).string()));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_GT(GreyDeviation(picture), 10.0);
+    // One category label every step rows, whatever repeats.
+    auto* axis = qobject_cast<QCategoryAxis*>(dlg.ChartView(k)->chart()->axes(Qt::Horizontal).value(0));
+    ASSERT_NE(axis, nullptr);
+    EXPECT_EQ(axis->count(), (1200 + 74) / 75);
+    EXPECT_EQ(dlg.ChartView(k)->chart()->title().toStdString(), captions[k]);
+    if (const char* dir = std::getenv("KRV_REPORT_SHOTS")) picture.save(QString::fromStdString(std::string(dir) + "/picture_" + prefixes[k] + ".png"));
+  }
+  EXPECT_EQ(g_ReportOptions.mapPageName, "REPGM_20130325082030.html");
+  EXPECT_TRUE(fs::exists(work / "REPGM_20130325082030.html"));
+  EXPECT_TRUE(fs::exists(work / "REPGM_20130325082030.xml"));
+  EXPECT_FALSE(dlg.Inputs().fromGeotagging);
+  EXPECT_EQ(g_ReportOptions.totalSeconds, 1199 * 5);
+}
+
+TEST_F(ReportWindowTest, RepeatedLabelsKeepALabelEveryStep) {
+  // 45 points standing still: every journey label is "0.00", every time label differs.
+  std::vector<TesRecord> records;
+  for (int i = 0; i < 45; ++i) records.push_back(krvtest::Rec(2013, 3, 25, 2, 0, i, 25.0, 121.5, 10));
+  Inputs(Section(records));
+  CREPDlg& dlg = Open();
+  ASSERT_TRUE(dlg.HasSection());
+  EXPECT_EQ(g_nReportAxisStep, 3);
+  for (int k : {0, 4}) {
+    auto* axis = qobject_cast<QCategoryAxis*>(dlg.ChartView(k)->chart()->axes(Qt::Horizontal).value(0));
+    ASSERT_NE(axis, nullptr);
+    EXPECT_EQ(axis->count(), 15) << k;
+    EXPECT_EQ(axis->endValue(axis->categoriesLabels().last()), 42.0);
+  }
+  // A picture of a flat line still shows its axes and titles.
+  EXPECT_GT(GreyDeviation(QImage(QString::fromStdString((work / g_ReportOptions.chartImageNames[4]).string()))), 5.0);
+}
+
+TEST_F(ReportWindowTest, UnreadableSectionShowsTheDecodeFailure) {
+  const struct {
+    int32_t points;
+    bool file;
+  } cases[] = {{0, true}, {5, false}, {100000, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.points);
+    CloseReportWindow();
+    Inputs(DemoSection());
+    g_nReportPointCount = c.points;
+    if (!c.file) g_strReportTrackFile = g_strWorkDir + "missing.tef";
+    notifier.Expect("Decode Log file (*.tef) failed!(Report)", "Error", MsgIcon::Error);
+    CREPDlg& dlg = Open();
+    notifier.Verify();
+    EXPECT_FALSE(dlg.HasSection());
+    EXPECT_TRUE(g_bReportDlgOpen);  // the window still counts as open
+    EXPECT_TRUE(Ctl<QPushButton>(dlg, IDC_REPORT_CREATE)->isHidden());
+    EXPECT_TRUE(krvtest::ListFiles(work, "SPD").empty());
+  }
+}
+
+TEST_F(ReportWindowTest, UnwritableOutputsAreReportedAndNeverEmbedded) {
+  // Folders in the way of the speed picture and of the map page.
+  const std::string stamp = "2013-03-25T08-20-30";
+  fs::create_directories(work / ("SPD" + stamp + ".bmp") / "x");
+  fs::create_directories(work / "REPGM_20130325082030.html" / "x");
+  Inputs(DemoSection());
+  notifier.Expect("Writing the chart picture failed: " + g_strWorkDir + "SPD" + stamp + ".bmp", "ERROR",
+                  MsgIcon::Error);
+  notifier.Expect("Convert Report Track HTM failed!", "ERROR", MsgIcon::Error);
+  CREPDlg& dlg = Open();
+  notifier.Verify();
+  ASSERT_TRUE(dlg.HasSection());
+  EXPECT_EQ(g_ReportOptions.chartImageNames[0], "");
+  EXPECT_EQ(g_ReportOptions.chartImageNames[1], "ALT" + stamp + ".bmp");
+  Click(dlg, IDC_REPORT_CREATE);
+  const std::string page = krvtest::ReadFile(work / ("REPORT" + stamp + ".html"));
+  EXPECT_EQ(page.find("\"SPD" + stamp), std::string::npos);
+  EXPECT_NE(page.find("\"ALT" + stamp + ".jpg\""), std::string::npos);
+}
+
+TEST_F(ReportWindowTest, AClickWhileOpenKeepsTheReportAfterACloseRebuildsIt) {
+  const LogSection walk = DemoSection(0);
+  Inputs(walk);
+  CREPDlg* first = &Open();
+  const std::string firstStamp = g_strReportStamp;
+  const ReportOptions firstOptions = g_ReportOptions;
+  const LogSection ride = DemoSection(2);
+  Inputs(ride);
+  EXPECT_EQ(&Open(), first);  // shown again, unchanged
+  EXPECT_EQ(g_strReportStamp, firstStamp);
+  EXPECT_EQ(first->Inputs().pointCount, walk.pointCount);  // its own snapshot, not the new click's
+  EXPECT_EQ(g_ReportOptions.totalSeconds, firstOptions.totalSeconds);
+
+  first->close();
+  EXPECT_FALSE(g_bReportDlgOpen);
+  CREPDlg& second = Open();
+  EXPECT_TRUE(g_bReportDlgOpen);
+  EXPECT_EQ(second.Inputs().pointCount, ride.pointCount);
+  EXPECT_NE(g_strReportStamp, firstStamp);
+  EXPECT_EQ(g_ReportOptions.reportPageName, "");  // a fresh record for a new window
+}
+
+TEST_F(ReportWindowTest, LanguageSwitchRelabelsEverything) {
+  Inputs(DemoSection());
+  CREPDlg& dlg = Open();
+  const struct {
+    int language;
+    const char* tab0;
+    const char* box0;
+    const char* create;
+    const char* file;
+  } cases[] = {{1, nullptr, nullptr, nullptr, "report_zh_TW.png"}, {2, nullptr, nullptr, nullptr, "report_zh_CN.png"},
+               {3, nullptr, nullptr, nullptr, "report_de.png"},    {4, nullptr, nullptr, nullptr, "report_ja.png"},
+               {0, "Speed", "Speed Chart(Join to the Report)", "Create Report", "report_en.png"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    ApplyReportLanguage(c.language);
+    auto* tabs = Ctl<QTabBar>(dlg, IDC_REPORT_TAB);
+    LoadGeoTexts(c.language);
+    EXPECT_EQ(tabs->tabText(0).toStdString(), g_txtRepTabSpeed);
+    EXPECT_EQ(tabs->tabText(8).toStdString(), g_txtRepTabTrackMap);
+    EXPECT_EQ(Ctl<QCheckBox>(dlg, 1286)->text().toStdString(), g_txtRepJoinSpeed);
+    EXPECT_EQ(Ctl<QLabel>(dlg, IDC_REPORT_DESC_LABEL)->text().toStdString(), g_txtRepDescription);
+    EXPECT_EQ(Ctl<QPushButton>(dlg, IDC_REPORT_CREATE)->text().toStdString(), g_txtRepCreate);
+    EXPECT_EQ(dlg.ChartView(5)->chart()->title().toStdString(), g_strChartAltitudeJ);
+    EXPECT_EQ(dlg.ChartView(5)->chart()->axes(Qt::Horizontal).value(0)->titleText().toStdString(), g_strAxisJourney);
+    if (c.tab0) {
+      EXPECT_EQ(tabs->tabText(0), c.tab0);
+      EXPECT_EQ(Ctl<QCheckBox>(dlg, 1286)->text(), c.box0);
+      EXPECT_EQ(Ctl<QPushButton>(dlg, IDC_REPORT_CREATE)->text(), c.create);
+    }
+    MaybeShoot(&dlg, c.file);
+  }
+  // A hidden window is not relabelled; it is rebuilt at the next click anyway.
+  dlg.close();
+  ApplyReportLanguage(3);
+  EXPECT_EQ(Ctl<QTabBar>(dlg, IDC_REPORT_TAB)->tabText(0), "Speed");
+}
+
+TEST_F(ReportWindowTest, CreateAndSaveTheReport) {
+  Inputs(DemoSection());
+  CREPDlg& dlg = Open();
+  const std::string stamp = g_strReportStamp;
+  for (int id : {1287, 1288, 1293, 1292, 1294, 1296}) Ctl<QCheckBox>(dlg, id)->setChecked(false);
+  Ctl<QLineEdit>(dlg, 1113)->setText("Speed \"quoted\" </script> a & b");
+  Click(dlg, IDC_REPORT_CREATE);
+  ASSERT_EQ(shell.opened.size(), 1u);
+  EXPECT_EQ(shell.opened[0], g_strWorkDir + "REPORT" + stamp + ".html");
+  EXPECT_FALSE(Ctl<QPushButton>(dlg, IDC_REPORT_SAVE)->isHidden());
+  EXPECT_EQ(g_ReportOptions.chartImageNames[0], "SPD" + stamp + ".jpg");
+  EXPECT_EQ(g_ReportOptions.chartImageNames[4], "JSPD" + stamp + ".jpg");
+  EXPECT_EQ(g_ReportOptions.chartImageNames[1], "ALT" + stamp + ".bmp");  // not chosen: stays
+  const QImage jpeg(QString::fromStdString(g_strWorkDir + "SPD" + stamp + ".jpg"), "JPG");
+  ASSERT_FALSE(jpeg.isNull());
+  EXPECT_EQ(jpeg.size(), kReportChartPictureSize);
+  EXPECT_GT(GreyDeviation(jpeg), 10.0);
+  EXPECT_EQ(g_ReportOptions.items[0].description, "Speed \"quoted\" </script> a & b");
+  const std::string page = krvtest::ReadFile(work / ("REPORT" + stamp + ".html"));
+  EXPECT_NE(page.find("<iframe src=\"REPGM_20130325082030.html\""), std::string::npos);
+
+  // Saving: the set lands in <chosen folder>/<stamp>/; a second save goes to a new folder.
+  const fs::path reports = tmp.path() / "Reports";
+  fs::create_directories(reports);
+  dialogs.AnswerSave((reports / "myname.html").string());
+  notifier.Expect("The report is saved in " + (reports / stamp).string(), "Save Report", MsgIcon::Information);
+  Click(dlg, IDC_REPORT_SAVE);
+  notifier.Verify();
+  ASSERT_EQ(dialogs.Requests().size(), 1u);
+  EXPECT_EQ(dialogs.Requests()[0].title, "Save As...");
+  EXPECT_EQ(dialogs.Requests()[0].initialName, stamp);
+  EXPECT_EQ(krvtest::ListFiles(reports / stamp),
+            (std::vector<std::string>{"JSPD" + stamp + ".jpg", "REPGM_20130325082030.html", "REPGM_20130325082030.xml",
+                                      "REPORT" + stamp + ".html", "SPD" + stamp + ".jpg"}));
+  EXPECT_FALSE(fs::exists(reports / "myname.html"));
+
+  // Map unchecked, no chart: the page alone, in a folder of its own.
+  for (const ReportPageIds& p : kReportPages) Ctl<QCheckBox>(dlg, p.check)->setChecked(false);
+  Click(dlg, IDC_REPORT_CREATE);
+  dialogs.AnswerSave((reports / "x.html").string());
+  notifier.Expect("The report is saved in " + (reports / (stamp + "_2")).string(), "Save Report",
+                  MsgIcon::Information);
+  Click(dlg, IDC_REPORT_SAVE);
+  notifier.Verify();
+  EXPECT_EQ(krvtest::ListFiles(reports / (stamp + "_2")), std::vector<std::string>{"REPORT" + stamp + ".html"});
+
+  // A source that went away is named.
+  Ctl<QCheckBox>(dlg, 1290)->setChecked(true);
+  Click(dlg, IDC_REPORT_CREATE);
+  fs::remove(work / "REPGM_20130325082030.xml");
+  dialogs.AnswerSave((reports / "x.html").string());
+  notifier.Expect("Save Report failed.\n\nThese files could not be copied into " + (reports / (stamp + "_3")).string() +
+                      ":\n" + g_strWorkDir + "REPGM_20130325082030.xml",
+                  "Error", MsgIcon::Error);
+  Click(dlg, IDC_REPORT_SAVE);
+  notifier.Verify();
+
+  dialogs.CancelSave();
+  notifier.Expect("Save Report failed.", "Error", MsgIcon::Error);
+  Click(dlg, IDC_REPORT_SAVE);
+  notifier.Verify();
+
+  shell.result = ShellOpenResult::NoProgram;
+  notifier.Expect("Create Report failed!(2)", "Error", MsgIcon::Error);
+  Click(dlg, IDC_REPORT_CREATE);
+  notifier.Verify();
+}
+
+}  // namespace
