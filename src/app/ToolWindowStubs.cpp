@@ -36,8 +36,6 @@ void ToolWindowStub::closeEvent(QCloseEvent* event) {
 }
 
 // The globals are typed pointers; the base keeps their address as void** to stay one class.
-GEODlg::GEODlg(QWidget*)
-    : ToolWindowStub("Geotagging / Report", &g_bGeoDlgOpen, &g_pGeoAnalyzeDlg, reinterpret_cast<void**>(&g_pGeoDlg)) {}
 DLGMARK::DLGMARK(QWidget*)
     : ToolWindowStub("View Mark", &g_bMarkDlgOpen, nullptr, reinterpret_cast<void**>(&g_pMarkDlg)) {}
 

@@ -1,4 +1,4 @@
-// Placeholder tool windows (geotagging, shapefile tool, marks, favourite tracks): class name,
+// Placeholder tool windows (marks): class name,
 // caption and the open/close contract the menu openers rely on, nothing else yet. Each real window
 // replaces its class here; the contract it must keep is the one of ToolWindowStub.
 #pragma once
@@ -33,12 +33,6 @@ class ToolWindowStub : public KrvDialog {
   int m_templateId = 0;
 };
 
-class GEODlg : public ToolWindowStub {
-  Q_OBJECT
- public:
-  explicit GEODlg(QWidget* parent = nullptr);
-};
-
 class DLGMARK : public ToolWindowStub {
   Q_OBJECT
  public:
@@ -48,4 +42,5 @@ class DLGMARK : public ToolWindowStub {
 
 // The real tool windows, built on the contract above.
 #include "devicecontent/ui/FavTrackDlg.h"
+#include "geotag/ui/GEODlg.h"
 #include "shapefile/ui/ShapefileDlg.h"

@@ -125,9 +125,9 @@ struct Tool {
 };
 const Tool kTools[] = {
     {ID_TOOL_GEOTAG, [] { return static_cast<ToolWindowStub*>(g_pGeoDlg); }, &g_bGeoDlgOpen, &g_pGeoAnalyzeDlg,
-     "Geotagging / Report", IDD_GEO},
+     "KRV_Tool<Geotagging>", IDD_GEO},
     {ID_TOOL_GEOTAG_NO_WAIT, [] { return static_cast<ToolWindowStub*>(g_pGeoDlg); }, &g_bGeoDlgOpen, nullptr,
-     "Geotagging / Report", IDD_GEO},
+     "KRV_Tool<Geotagging>", IDD_GEO},
     {ID_TOOL_SHAPEFILE, [] { return static_cast<ToolWindowStub*>(g_pShapefileDlg); }, &g_bShapefileDlgOpen,
      &g_pShapefileAnalyzeDlg, kShapefileCaption, IDD_SHAPEFILE},
     {ID_TOOL_SHAPEFILE_ALT, [] { return static_cast<ToolWindowStub*>(g_pShapefileDlg); }, &g_bShapefileDlgOpen,

@@ -79,6 +79,16 @@ FileDialogResult ScriptedFileDialogs::Next(bool open, const FileDialogRequest& r
   return r;
 }
 
+FileDialogMultiResult ScriptedFileDialogs::GetOpenFileNames(const FileDialogRequest& request) {
+  std::vector<std::string> paths = m_answers.empty() ? std::vector<std::string>{} : m_answers.front().paths;
+  const FileDialogResult one = Next(true, request);
+  FileDialogMultiResult r;
+  r.accepted = one.accepted;
+  if (!r.accepted) return r;
+  r.paths = paths.empty() ? std::vector<std::string>{one.path} : paths;
+  return r;
+}
+
 void ScriptedFileDialogs::Verify() {
   for (const Answer& a : m_answers)
     ADD_FAILURE() << "expected " << (a.open ? "open" : "save") << " dialog never shown (" << a.path << ")";

@@ -59,10 +59,13 @@ class ScriptedFileDialogs : public FileDialogs {
     m_answers.push_back({true, true, path, filterIndex});
   }
   void AnswerSave(const std::string& path) { m_answers.push_back({false, true, path, 1}); }
+  // The next open dialog with several files selectable answers with these paths.
+  void AnswerOpenMany(const std::vector<std::string>& paths) { m_answers.push_back({true, true, "", 1, paths}); }
   void CancelOpen() { m_answers.push_back({true, false, "", 0}); }
   void CancelSave() { m_answers.push_back({false, false, "", 0}); }
   FileDialogResult GetOpenFileName(const FileDialogRequest& request) override { return Next(true, request); }
   FileDialogResult GetSaveFileName(const FileDialogRequest& request) override { return Next(false, request); }
+  FileDialogMultiResult GetOpenFileNames(const FileDialogRequest& request) override;
   void Verify();
   const std::vector<FileDialogRequest>& Requests() const { return m_requests; }
 
@@ -71,6 +74,7 @@ class ScriptedFileDialogs : public FileDialogs {
     bool open, accepted;
     std::string path;
     int filterIndex;
+    std::vector<std::string> paths = {};  // several files: AnswerOpenMany
   };
   FileDialogResult Next(bool open, const FileDialogRequest& request);
   std::deque<Answer> m_answers;
