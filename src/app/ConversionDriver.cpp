@@ -1,15 +1,21 @@
 // The command side of a conversion: the Transfer button, the start-up timer's conversion of the
 // newest LOG file, and the Reference Zone and Reference Unit settings that conversions use.
 // The zone combo's edit text is the zone setting itself; the core reads its copy in g_strZoneText.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalBlocker>
+#include <atomic>
 #include <climits>
 #include <filesystem>
+#include <thread>
 
+#include "app/ConversionRun.h"
 #include "app/KrvToolDlg.h"
 #include "app/SettingsTabHelpers.h"
 #include "app/SmallDialogs.h"
@@ -62,6 +68,36 @@ LogFileCheck CheckLogFile(const fs::path& path, int& records) {
   records = count > static_cast<uintmax_t>(INT_MAX) ? INT_MAX : static_cast<int>(count);
   return LogFileCheck::Ok;
 }
+
+bool g_conversionRunning = false;
+std::function<void()> g_conversionWorkHook;
+
+// Swallows user input (and window closing) while a conversion runs: the conversion's globals
+// must not change under the worker, and a click is refused rather than queued until the end.
+class UserInputRefusal : public QObject {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::Shortcut:
+      case QEvent::ShortcutOverride:
+      case QEvent::ContextMenu:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+      case QEvent::Close:
+        event->ignore();
+        return true;
+      default:
+        return QObject::eventFilter(watched, event);
+    }
+  }
+};
 
 // Shows the NOTE of a LOG file that cannot be converted; true when it can.
 bool LogFileUsable(QWidget* owner, const fs::path& path, const char* emptyText, int& records) {
@@ -208,6 +244,7 @@ void CKrvToolDlg::OnCbnSelchangeReferenceUnit() {
 // ---- the Transfer command ----
 
 void CKrvToolDlg::OnBnClickedTransfer() {
+  if (g_conversionRunning) return;
   auto* format = Ctl<QComboBox>(IDC_TARGET_FORMAT);
   int index = format->currentIndex();
   if (index < 0 || index > 10) {
@@ -218,7 +255,16 @@ void CKrvToolDlg::OnBnClickedTransfer() {
   TransferLog(index + 1);
 }
 
+bool ConversionRunning() {
+  return g_conversionRunning;
+}
+
+void SetConversionWorkHookForTest(std::function<void()> hook) {
+  g_conversionWorkHook = std::move(hook);
+}
+
 void CKrvToolDlg::TransferLog(int type) {
+  if (g_conversionRunning) return;  // one conversion at a time
   const std::string text = Ctl<QComboBox>(IDC_LOG_COMBO)->currentText().toStdString();
   if (text.empty()) {
     ShowMessage(this, "Select a LOG file (*.tes) first.", "NOTE", MsgIcon::Warning);
@@ -260,7 +306,25 @@ void CKrvToolDlg::RunConversion(int type) {
 
 ConvertResult CKrvToolDlg::ConvertTrack(int type, const std::string& logPath, int threeD) {
   UpdateZoneOffset();
-  return ::ConvertTrack(type, logPath, threeD);
+  // The core touches no window; the user-interface thread meanwhile only paints and runs timers.
+  g_conversionRunning = true;
+  UserInputRefusal refusal;
+  qApp->installEventFilter(&refusal);
+  QEventLoop loop;
+  ConvertResult result = CONV_ERR_FAILED;
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    if (g_conversionWorkHook) g_conversionWorkHook();
+    result = ::ConvertTrack(type, logPath, threeD);
+    done = true;
+    QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+  });
+  // exec also returns when the application is told to quit; the worker is still waited for.
+  if (!done) loop.exec();
+  worker.join();
+  qApp->removeEventFilter(&refusal);
+  g_conversionRunning = false;
+  return result;
 }
 
 // ---- the start-up conversion ----
@@ -268,6 +332,7 @@ ConvertResult CKrvToolDlg::ConvertTrack(int type, const std::string& logPath, in
 void CKrvToolDlg::OnFirstTick() {
   delete g_pReadingDlg;  // one left over from device access
   g_pReadingDlg = nullptr;
+  if (g_conversionRunning) return;  // a Transfer conversion is under way: no second one
   if (g_strNewestLog.empty()) {
     ShowMessage(this, "NO LOG Data!", "NOTE", MsgIcon::Warning);
     return;
