@@ -9,7 +9,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -512,6 +514,39 @@ TEST_F(UrlItemsTest, DeleteDescribeAndThePopup) {
   EXPECT_EQ(win->otherCommands, std::vector<int>{32886});
   win->RunCommand(geoid::kCmdCancelAllUrls);
   EXPECT_EQ(List()->topLevelItemCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The window with the picker page, the marker dragged and the fields filled; saved where
+// KRV_PICKER_SHOT names (run under xvfb-run to look at it).
+TEST_F(PositionPickerTest, PictureOfTheDraggedMarkerAndTheFilledFields) {
+  const int loads = changes->Loads();
+  const PreviewCells photo{"24.5000000 N", "121.2500000 E", "35 m", "IMG_0042.JPG"};
+  win->Picker().PreviewCommand(true, 1, &photo);
+  WaitForLoad(loads);
+  Drag(24.6, 121.4);
+  ASSERT_EQ(Field(geoid::kLatitude), "24.6");
+  ASSERT_EQ(Field(geoid::kLongitude), "121.4");
+  // Let the page paint its frame before the picture is taken.
+  QElapsedTimer paint;
+  paint.start();
+  WaitUntil([&] { return paint.elapsed() > 700; });
+  const QImage map = win->grab().toImage();
+  ShowCoordinates();
+  const QImage fields = win->grab().toImage();
+  EXPECT_FALSE(map.isNull());
+  if (const char* out = std::getenv("KRV_PICKER_SHOT")) {
+    QImage both(std::max(map.width(), fields.width()), map.height() + fields.height(), QImage::Format_RGB32);
+    both.fill(Qt::white);
+    QPainter painter(&both);
+    painter.drawImage(0, 0, map);
+    painter.drawImage(0, map.height(), fields);
+    painter.end();
+    both.save(out);
+  }
 }
 
 }  // namespace
