@@ -18,6 +18,7 @@
 #include "common/Time.h"
 #include "convert/ConvertCommon.h"
 #include "convert/Dispatcher.h"
+#include "geotag/ui/GEODlg.h"
 #include "device/LogParams.h"
 #include "device/LogStore.h"
 #include "device/ParamFiles.h"
@@ -166,6 +167,7 @@ void CKrvToolDlg::OnCbnSelchangeReferenceUnit() {
   }
   ShowMessage(this, "Change reference unit success!", "Success", MsgIcon::Information);
   ApplyLanguage(g_nLanguage);
+  if (g_pGeoDlg) GEODlg::ApplyUnitChange();  // open or closed: its altitude edit follows
 
   // The device's values again, in the new unit.
   const double length = g_bImperial ? kFeetPerMetre : 1.0;

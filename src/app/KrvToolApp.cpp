@@ -23,6 +23,9 @@ bool CKrvToolApp::InitInstance() {
 }
 
 int CKrvToolApp::Run() {
+  // Qt has taken its own options out; what is left first is the start folder.
+  const QStringList args = QCoreApplication::arguments();
+  if (args.size() > 1) m_strCommandLineFolder = args.at(1).toStdString();
   InstallQtPlatform();
   InstallTestScriptFromEnvironment();
   if (!InitInstance()) return m_nExitCode;

@@ -3,6 +3,8 @@
 // watch sees the device go.
 #pragma once
 
+#include <string>
+
 #include "platform/InstanceLock.h"
 
 inline constexpr const char* kInstanceMutexName = "Global\\{7F826A77-8F14-40bb-A074-948EFE9A95AF}";
@@ -25,6 +27,8 @@ class CKrvToolApp {
   bool InitInstance();
 
   int m_nExitCode = 0;
+  // The start folder named on the command line ("" when none): it wins over every other place.
+  std::string m_strCommandLineFolder;
 };
 
 extern CKrvToolApp theApp;

@@ -10,9 +10,11 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
+#include "app/KrvToolApp.h"
 #include "app/KrvToolDlg.h"
 #include "app/OutputFolder.h"
 #include "app/SmallDialogs.h"
@@ -22,7 +24,11 @@
 #include "common/Settings.h"
 #include "device/LogStore.h"
 #include "device/ParamFiles.h"
+#include "platform/AtomicFile.h"
+#include "platform/DeviceSearch.h"
+#include "platform/FileLookup.h"
 #include "platform/Notifier.h"
+#include "platform/Trash.h"
 
 namespace fs = std::filesystem;
 
@@ -77,9 +83,13 @@ void CKrvToolDlg::EndProgram(int exitCode) {
 }
 
 bool CKrvToolDlg::OnInitDialog() {
-  std::error_code ec;
-  g_szStartDir = fs::current_path(ec).string();
+  // The logger is mounted somewhere rather than being the drive the program starts from.
+  const DeviceSearchResult device = FindStartFolderHere(theApp.m_strCommandLineFolder, g_strDeviceDir);
+  g_szStartDir = device.startFolder;
   if (g_szStartDir.size() > 1 && g_szStartDir.back() == '/') g_szStartDir.pop_back();
+  TestEvent(("start folder " + g_szStartDir).c_str());
+  // Every path is absolute from here on; leaving the device lets the desktop eject it.
+  if (const char* home = std::getenv("HOME"); !home || ::chdir(home) != 0) (void)::chdir("/");
 
   g_hMainWnd = this;
   g_pCtl = &m_ctl;
@@ -100,7 +110,9 @@ bool CKrvToolDlg::OnInitDialog() {
 
   for (int kind : {PARAM_SYS, PARAM_LOG, PARAM_GPS}) {
     if (!ParamFileExists(kind)) {
-      ShowMessage(this, Format("Can't Find system file(%d).\n Program will exit.", kind), "Error!", MsgIcon::Error);
+      std::string text = Format("Can't Find system file(%d).\n Program will exit.", kind);
+      if (!device.found) text += "\n" + device.lookedIn;
+      ShowMessage(this, text, "Error!", MsgIcon::Error);
       EndProgram(1);
       return false;
     }
@@ -242,7 +254,10 @@ void CKrvToolDlg::SweepOutputFolder(const std::string& folder) {
   if (g_strListDir.empty() || g_strListDir.back() != '/') g_strListDir += '/';
   g_strWorkDir = g_strListDir;
   const std::string own = OwnOutputFolder(GetSpecialFolderPath(CSIDL_PERSONAL));
-  if (!own.empty() && g_strListDir == own) SweepOutputFiles(g_strListDir);
+  if (!own.empty() && g_strListDir == own) SweepOutputFiles(g_strListDir, HomeTrashFolder());
+  // What a crash or kill left half-written: the program's own temporary names only.
+  RemoveStaleTempFiles(g_strListDir);
+  RemoveStaleTempFiles(ResolveDevicePath(g_szStartDir, {g_strDeviceDir, "SYS"}));
 }
 
 void CKrvToolDlg::OnTimer(int id) {

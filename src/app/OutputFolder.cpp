@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "common/Settings.h"
+#include "platform/FileCopy.h"
 #include "platform/FileLookup.h"
+#include "platform/Trash.h"
 
 namespace fs = std::filesystem;
 
@@ -42,8 +44,8 @@ bool IsSweptOutputName(const std::string& name) {
   return false;
 }
 
-int SweepOutputFiles(const std::string& folder) {
-  int deleted = 0;
+int SweepOutputFiles(const std::string& folder, const std::string& trashFolder) {
+  int moved = 0;
   std::error_code ec;
   std::vector<fs::path> doomed;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -54,8 +56,8 @@ int SweepOutputFiles(const std::string& folder) {
       doomed.push_back(it->path());
   }
   for (const fs::path& p : doomed)
-    if (fs::remove(p, ec)) ++deleted;
-  return deleted;
+    if (MoveToTrash(p.string(), trashFolder) == TrashResult::Trashed) ++moved;
+  return moved;
 }
 
 void CopyDriverInfo(const std::string& startDir, const std::string& outputDir) {
@@ -64,5 +66,5 @@ void CopyDriverInfo(const std::string& startDir, const std::string& outputDir) {
   if (fs::exists(fs::symlink_status(target, ec))) return;
   const std::string name = FindNameInDir(startDir, "USB_DRV.inf");
   if (name.empty()) return;
-  fs::copy_file(fs::path(startDir) / name, target, ec);
+  (void)CopyFileWhole((fs::path(startDir) / name).string(), target.string());
 }

@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 
 #include "common/Settings.h"
+#include "common/UiTextGeo.h"
+#include "common/UiTextMain.h"
 
 CMyEdit g_labelLogin, g_labelApiVer, g_labelDesc;
 
@@ -205,10 +207,13 @@ int DLGDESC::DoModal() {
 }
 
 void DLGDESC::ApplyTexts() {
-  // Language seam: g_txtDescLabel of the geotagging group, g_txtOk / g_txtCancel of the main group.
-  Ctl<QLabel>(IDC_DESC_LABEL)->setText("Photo/URL Description:");
-  Ctl<QPushButton>(IDOK)->setText("Complete");
-  Ctl<QPushButton>(IDCANCEL)->setText("Cancel");
+  // The label from the geotagging texts, the buttons from the main window's (loaded at start).
+  const auto text = [](const char* slot, const char* fallback) {
+    return QString::fromUtf8(slot && *slot ? slot : fallback);
+  };
+  Ctl<QLabel>(IDC_DESC_LABEL)->setText(text(g_txtDescLabel, "Photo/URL Description:"));
+  Ctl<QPushButton>(IDOK)->setText(text(g_txtOk, "Complete"));
+  Ctl<QPushButton>(IDCANCEL)->setText(text(g_txtCancel, "Cancel"));
 }
 
 void DLGDESC::OnBnClickedOk() {

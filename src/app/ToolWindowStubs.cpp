@@ -36,12 +36,6 @@ void ToolWindowStub::closeEvent(QCloseEvent* event) {
 }
 
 // The globals are typed pointers; the base keeps their address as void** to stay one class.
-GEODlg::GEODlg(QWidget*)
-    : ToolWindowStub("Geotagging / Report", &g_bGeoDlgOpen, &g_pGeoAnalyzeDlg, reinterpret_cast<void**>(&g_pGeoDlg)) {}
-CSHPDLG::CSHPDLG(QWidget*)
-    : ToolWindowStub("GIS Shapefile Tool", &g_bShapefileDlgOpen, &g_pShapefileAnalyzeDlg,
-                     reinterpret_cast<void**>(&g_pShapefileDlg)) {}
 DLGMARK::DLGMARK(QWidget*)
     : ToolWindowStub("View Mark", &g_bMarkDlgOpen, nullptr, reinterpret_cast<void**>(&g_pMarkDlg)) {}
-DLG_QFT::DLG_QFT(QWidget*)
-    : ToolWindowStub("My FavoriteTrack", &g_bFavTrackDlgOpen, nullptr, reinterpret_cast<void**>(&g_pFavTrackDlg)) {}
+

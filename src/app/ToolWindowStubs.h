@@ -1,4 +1,4 @@
-// Placeholder tool windows (geotagging, shapefile tool, marks, favourite tracks): class name,
+// Placeholder tool windows (marks): class name,
 // caption and the open/close contract the menu openers rely on, nothing else yet. Each real window
 // replaces its class here; the contract it must keep is the one of ToolWindowStub.
 #pragma once
@@ -33,26 +33,14 @@ class ToolWindowStub : public KrvDialog {
   int m_templateId = 0;
 };
 
-class GEODlg : public ToolWindowStub {
-  Q_OBJECT
- public:
-  explicit GEODlg(QWidget* parent = nullptr);
-};
-
-class CSHPDLG : public ToolWindowStub {
-  Q_OBJECT
- public:
-  explicit CSHPDLG(QWidget* parent = nullptr);
-};
-
 class DLGMARK : public ToolWindowStub {
   Q_OBJECT
  public:
   explicit DLGMARK(QWidget* parent = nullptr);
 };
 
-class DLG_QFT : public ToolWindowStub {
-  Q_OBJECT
- public:
-  explicit DLG_QFT(QWidget* parent = nullptr);
-};
+
+// The real tool windows, built on the contract above.
+#include "devicecontent/ui/FavTrackDlg.h"
+#include "geotag/ui/GEODlg.h"
+#include "shapefile/ui/ShapefileDlg.h"

@@ -47,16 +47,20 @@ bool OutputFile::Open(const std::string& path, Mode mode) {
 }
 
 void OutputFile::FlushBuffer() {
-  if (!m_file || m_failed || m_buffer.empty()) {
+  if (!IsOpen() || m_failed || m_buffer.empty()) {
     m_buffer.clear();
     return;
   }
-  if (std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) != m_buffer.size()) m_failed = true;
+  if (m_sink) {
+    if (!m_sink(m_buffer.data(), m_buffer.size())) m_failed = true;
+  } else if (std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) != m_buffer.size()) {
+    m_failed = true;
+  }
   m_buffer.clear();
 }
 
 void OutputFile::Write(std::string_view text) {
-  if (!m_file || m_failed) {
+  if (!IsOpen() || m_failed) {
     m_failed = true;
     return;
   }
@@ -80,14 +84,14 @@ void OutputFile::Write(std::string_view text) {
 
 void OutputFile::WriteLine(std::string_view text) {
   Write(text);
-  if (!m_file || m_failed) return;
+  if (!IsOpen() || m_failed) return;
   m_buffer.append(m_mode == Text ? "\r\n" : "\n");
   m_endsInCr = false;
   if (m_buffer.size() >= kFlushAt) FlushBuffer();
 }
 
 void OutputFile::WriteBytes(const void* data, size_t size) {
-  if (!m_file || m_failed) {
+  if (!IsOpen() || m_failed) {
     m_failed = true;
     return;
   }
@@ -96,7 +100,26 @@ void OutputFile::WriteBytes(const void* data, size_t size) {
   if (m_buffer.size() >= kFlushAt) FlushBuffer();
 }
 
+bool OutputFile::OpenSink(Sink sink, Mode mode) {
+  Close();
+  m_failed = false;
+  m_endsInCr = false;
+  m_mode = mode;
+  m_path.clear();
+  m_tempPath.clear();
+  m_buffer.clear();
+  m_buffer.reserve(kFlushAt + 4096);
+  m_sink = std::move(sink);
+  if (!m_sink) m_failed = true;
+  return !m_failed;
+}
+
 bool OutputFile::Close() {
+  if (m_sink) {
+    FlushBuffer();
+    m_sink = nullptr;
+    return !m_failed;
+  }
   if (!m_file) return !m_failed;
   FlushBuffer();
   if (std::fflush(m_file) != 0) m_failed = true;
@@ -112,6 +135,12 @@ bool OutputFile::Close() {
 }
 
 void OutputFile::Abort() {
+  if (m_sink) {
+    m_sink = nullptr;
+    m_buffer.clear();
+    m_failed = true;
+    return;
+  }
   if (!m_file) return;
   std::fclose(m_file);
   m_file = nullptr;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,8 +20,14 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
+  // Takes the bytes and returns false when they could not be kept (the failure then sticks).
+  using Sink = std::function<bool(const char* data, size_t size)>;
+
   bool Open(const std::string& path, Mode mode);
-  bool IsOpen() const { return m_file != nullptr; }
+  // The same text handling with the bytes going to `sink` in pieces of about 1 MiB instead of a
+  // file (an archive entry written as it is generated); Close hands over the rest.
+  bool OpenSink(Sink sink, Mode mode);
+  bool IsOpen() const { return m_file != nullptr || m_sink != nullptr; }
   bool Failed() const { return m_failed; }
 
   // In text mode every "\n" becomes "\r\n" (an "\r\n" already present stays as it is).
@@ -40,6 +47,7 @@ class OutputFile {
  private:
   void FlushBuffer();
   FILE* m_file = nullptr;
+  Sink m_sink;  // set instead of m_file while writing to a sink
   Mode m_mode = Text;
   bool m_failed = false;
   bool m_endsInCr = false;  // the last text byte was a CR, even when the buffer was flushed since

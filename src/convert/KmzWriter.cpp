@@ -59,7 +59,7 @@ class KmzSectionWriter {
   void WriteTrackPoints(size_t count);
   void WriteSpeedSegments(size_t count);
   void WriteDistancePosts(size_t count);
-  ConvertResult Pack(const std::string& kmlPath, const std::string& kmlName, const std::string& kmzPath);
+  bool WriteDocument(const std::string& stem, size_t count);
 
   const int m_alt;
   const bool m_imperial;
@@ -70,6 +70,7 @@ class KmzSectionWriter {
   std::vector<size_t> m_coordAt;  // start of row i's text in m_coords (count + 1 entries)
   std::vector<int> m_speed;       // whole speed units from the previous row (0 for the first)
   std::vector<int> m_course;
+  std::vector<double> m_km;       // distance from the previous row (0 for the first)
   std::string m_name, m_desc, m_pos, m_segment;
 };
 
@@ -237,7 +238,7 @@ void KmzSectionWriter::WriteDistancePosts(size_t count) {
     const TrackRow& a = m_rows[i - 1];
     const TrackRow& b = m_rows[i];
     const double d0 = d1;
-    d1 += DistanceKm(a.lat, a.lon, b.lat, b.lon) / divisor;
+    d1 += m_km[i] / divisor;
     while (post < d1) {
       const double f = (post - d0) / (d1 - d0);
       m_name.clear();
@@ -254,32 +255,37 @@ void KmzSectionWriter::WriteDistancePosts(size_t count) {
   m_out.EndFolder();
 }
 
-ConvertResult KmzSectionWriter::Pack(const std::string& kmlPath, const std::string& kmlName,
-                                     const std::string& kmzPath) {
-  ZipWriter zip;
-  bool ok = zip.Create(kmzPath);
-  ok = ok && zip.AddFile(kmlPath, kmlName);
-  ok = zip.Close() && ok;
-  if (!ok) return CONV_ERR_OPEN_TARGET;  // the KML stays: the track is not lost
-  std::remove(kmlPath.c_str());
-  return CONV_OK;
-}
-
 ConvertResult KmzSectionWriter::Write(const TrackRow* rows, size_t count) {
   m_rows = rows;
   if (!IsRealDateTime(rows[0])) return CONV_ERR_LOG_DATA;
   const std::string kmlName = m_names.Claim("GE_" + rows[0].Stamp() + ".kml");
   const std::string stem = kmlName.substr(0, kmlName.size() - 4);
-  const std::string kmlPath = g_strOutputDir + kmlName;
   const std::string kmzPath = g_strOutputDir + stem + ".kmz";
-  if (!m_out.Open(kmlPath)) return CONV_ERR_OPEN_TARGET;
+  // The KML goes into the archive entry as it is written (its blocks compress while the rest is
+  // generated); no KML file is written and read back.
+  ZipWriter zip;
+  if (!zip.Create(kmzPath) || !zip.BeginEntry(kmlName) ||
+      !m_out.OpenSink([&zip](const char* data, size_t size) { return zip.WriteEntry(data, size); })) {
+    zip.Abort();
+    return CONV_ERR_OPEN_TARGET;
+  }
+  if (!WriteDocument(stem, count)) {
+    m_out.Abort();  // the sink goes with the archive
+    zip.Abort();
+    return CONV_ERR_OPEN_TARGET;
+  }
+  return zip.Close() ? CONV_OK : CONV_ERR_OPEN_TARGET;
+}
 
+bool KmzSectionWriter::WriteDocument(const std::string& stem, size_t count) {
+  const TrackRow* rows = m_rows;
   m_out.WriteKmlHead(stem, true);
   m_out.BeginTrack(m_alt, 5, false, "");
   m_coords.clear();
   m_coordAt.clear();
   m_speed.assign(count, 0);
   m_course.assign(count, 0);
+  m_km.assign(count, 0.0);
   double journey = 0;
   for (size_t i = 0; i < count; ++i) {
     const TrackRow& r = rows[i];
@@ -291,9 +297,12 @@ ConvertResult KmzSectionWriter::Write(const TrackRow* rows, size_t count) {
     AppendInt(m_coords, r.alt);
     if (i > 0) {
       const TrackRow& p = rows[i - 1];
-      journey += DistanceKm(r.lat, r.lon, p.lat, p.lon);
+      // One distance per row: the journey and the speed both come from it.
+      const double km = DistanceKm(r.lat, r.lon, p.lat, p.lon);
+      m_km[i] = km;
+      journey += km;
       const unsigned seconds = static_cast<unsigned>(SecondsApart(p, r));
-      const double kmh = SpeedKmh(p.lat, p.lon, r.lat, r.lon, seconds);
+      const double kmh = km == 0 ? 0 : seconds == 0 ? km : km * (3600.0 / seconds);  // as SpeedKmh
       m_speed[i] = WholeSpeed(m_imperial ? kmh / kKmPerMile : kmh);
       m_course[i] = BearingDeg(p.lat, p.lon, r.lat, r.lon);
     }
@@ -306,8 +315,7 @@ ConvertResult KmzSectionWriter::Write(const TrackRow* rows, size_t count) {
   WriteTrackPoints(count);
   WriteSpeedSegments(count);
   WriteDistancePosts(count);
-  if (!m_out.WriteKmlTail()) return CONV_ERR_OPEN_TARGET;
-  return Pack(kmlPath, kmlName, kmzPath);
+  return m_out.WriteKmlTail();
 }
 }  // namespace
 

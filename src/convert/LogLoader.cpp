@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -12,6 +13,8 @@
 #include "device/TesRecord.h"
 
 namespace {
+constexpr size_t kChunkRecords = 16384;
+
 struct FileCloser {
   void operator()(FILE* f) const { std::fclose(f); }
 };
@@ -31,24 +34,28 @@ ConvertResult Load(const std::string& logPath, int type) {
   // A file that shrank since it was counted, or holds no whole record, cannot be read in full.
   if (wanted == 0 || wanted > inFile) return CONV_ERR_READ_SOURCE;
 
-  std::vector<unsigned char> bytes(wanted * kTesRecordSize);
-  if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) return CONV_ERR_READ_SOURCE;
-  file.reset();
-
   g_trackRows.reserve(wanted);
   g_nPushPoints = 0;
   bool pendingStart = true;  // the first kept record starts a section whatever its flag says
-  for (size_t i = 0; i < wanted; ++i) {
-    const TesRecord r = ReadTesRecord(bytes.data() + i * kTesRecordSize);
-    if (!IsPlausibleTesRecord(r)) {
-      if (r.flags & TES_FLAG_NEW_TRACK) pendingStart = true;
-      continue;
+  // Read in chunks: the rows are the only copy of the track held in memory.
+  std::vector<unsigned char> chunk(kChunkRecords * kTesRecordSize);
+  for (size_t done = 0; done < wanted;) {
+    const size_t n = std::min(kChunkRecords, wanted - done);
+    if (std::fread(chunk.data(), kTesRecordSize, n, file.get()) != n) return CONV_ERR_READ_SOURCE;
+    for (size_t i = 0; i < n; ++i) {
+      const TesRecord r = ReadTesRecord(chunk.data() + i * kTesRecordSize);
+      if (!IsPlausibleTesRecord(r)) {
+        if (r.flags & TES_FLAG_NEW_TRACK) pendingStart = true;
+        continue;
+      }
+      TrackRow row = MakeTrackRow(r, pendingStart);
+      pendingStart = false;
+      if (row.push) ++g_nPushPoints;
+      g_trackRows.push_back(row);
     }
-    TrackRow row = MakeTrackRow(r, pendingStart);
-    pendingStart = false;
-    if (row.push) ++g_nPushPoints;
-    g_trackRows.push_back(row);
+    done += n;
   }
+  file.reset();
   if (g_trackRows.empty()) return CONV_ERR_LOG_DATA;
   g_nLogPoints = static_cast<int>(g_trackRows.size());
   if ((type == 1 || type == 3) && g_nPushPoints > 0) {

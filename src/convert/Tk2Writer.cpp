@@ -20,6 +20,7 @@
 #include "convert/TrackRows.h"
 #include "device/SysParams.h"
 #include "device/TesRecord.h"
+#include "platform/FileCopy.h"
 
 namespace fs = std::filesystem;
 
@@ -132,8 +133,7 @@ bool IsFolder(const fs::path& p) {
 
 // Results are ignored: the desktop application's copy is a convenience.
 void CopyInto(const fs::path& file, const fs::path& folder) {
-  std::error_code ec;
-  fs::copy_file(file, folder / file.filename(), fs::copy_options::overwrite_existing, ec);
+  (void)CopyFileWhole(file.string(), (folder / file.filename()).string());
 }
 
 // The documents sub-folder when it exists, else the TK2 folder below the application's setting.

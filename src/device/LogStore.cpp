@@ -9,6 +9,7 @@
 #include "common/Settings.h"
 #include "device/TesRecord.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileCopy.h"
 #include "platform/FileLookup.h"
 
 namespace fs = std::filesystem;
@@ -128,9 +129,7 @@ bool DeleteLogRow(const std::string& row) {
 }
 
 bool CopyLogRow(const std::string& row, const fs::path& target) {
-  std::error_code ec;
-  fs::copy_file(LogRowPath(row), target, fs::copy_options::overwrite_existing, ec);
-  return !ec;
+  return CopyFileWhole(LogRowPath(row).string(), target.string()) == FileCopyResult::Ok;
 }
 
 LogImport PrepareLogImport(const std::string& chosenPath, int filterIndex) {

@@ -89,12 +89,12 @@ MftIndex::MftIndex() {
 }
 
 void MftIndex::ClearSlots() {
-  for (auto& s : slots) s.fill(static_cast<char>(0xFF));
+  for (auto& s : slotDigits) s.fill(static_cast<char>(0xFF));
 }
 
 bool MftIndex::SlotFree(size_t k) const {
   if (k >= kMftSlotCount) return true;
-  for (char c : slots[k])
+  for (char c : slotDigits[k])
     if (static_cast<uint8_t>(c) != 0xFF) return false;
   return true;
 }
@@ -102,7 +102,7 @@ bool MftIndex::SlotFree(size_t k) const {
 long MftIndex::SlotNumber(size_t k) const {
   if (k >= kMftSlotCount) return -1;
   long v = 0;
-  for (char c : slots[k]) {
+  for (char c : slotDigits[k]) {
     if (c < '0' || c > '9') return -1;
     v = v * 10 + (c - '0');
   }
@@ -112,7 +112,7 @@ long MftIndex::SlotNumber(size_t k) const {
 void MftIndex::SetSlot(size_t k, uint32_t number) {
   if (k >= kMftSlotCount || number > 99999999u) return;
   const std::string digits = Format("%08u", number);
-  std::memcpy(slots[k].data(), digits.data(), 8);
+  std::memcpy(slotDigits[k].data(), digits.data(), 8);
 }
 
 std::array<uint8_t, kMftIndexSize> MftIndex::Serialize() const {
@@ -120,7 +120,7 @@ std::array<uint8_t, kMftIndexSize> MftIndex::Serialize() const {
   b[0] = trackCount;
   b[1] = nextSlot;
   PutU32(&b[2], nextNumber);
-  for (size_t k = 0; k < kMftSlotCount; ++k) std::memcpy(&b[6 + 8 * k], slots[k].data(), 8);
+  for (size_t k = 0; k < kMftSlotCount; ++k) std::memcpy(&b[6 + 8 * k], slotDigits[k].data(), 8);
   return b;
 }
 
@@ -130,7 +130,7 @@ bool MftIndex::Parse(std::string_view bytes) {
   trackCount = b[0];
   nextSlot = b[1];
   nextNumber = GetU32(b + 2);
-  for (size_t k = 0; k < kMftSlotCount; ++k) std::memcpy(slots[k].data(), b + 6 + 8 * k, 8);
+  for (size_t k = 0; k < kMftSlotCount; ++k) std::memcpy(slotDigits[k].data(), b + 6 + 8 * k, 8);
   return true;
 }
 
@@ -222,7 +222,7 @@ std::vector<MftListRow> MftStore::ListRows() const {
     MftListRow row;
     const long number = index.SlotNumber(k);
     if (number < 0) {
-      row.fileName = AnsiToCString(std::string_view(index.slots[k].data(), 8)) + ".MFT";
+      row.fileName = AnsiToCString(std::string_view(index.slotDigits[k].data(), 8)) + ".MFT";
       rows.push_back(std::move(row));
       continue;
     }
@@ -267,7 +267,7 @@ long MftStore::FindFreeNumber() {
     if (candidate > 99999999u) continue;  // would not fit the eight digits of a slot
     const std::string digits = Format("%08u", candidate);
     bool taken = false;
-    for (const auto& s : index.slots)
+    for (const auto& s : index.slotDigits)
       if (std::memcmp(s.data(), digits.data(), 8) == 0) taken = true;
     if (!taken) return static_cast<long>(candidate);
   }
@@ -336,8 +336,8 @@ MftStore::DeleteOutcome MftStore::DeleteTrack(size_t slot) {
   if (number >= 0) ::unlink(MftTrackPath(static_cast<uint32_t>(number)).c_str());
   const size_t used = std::min<size_t>(index.nextSlot, kMftSlotCount);
   if (slot < used) {
-    for (size_t k = slot + 1; k < used; ++k) index.slots[k - 1] = index.slots[k];
-    index.slots[used - 1].fill(static_cast<char>(0xFF));
+    for (size_t k = slot + 1; k < used; ++k) index.slotDigits[k - 1] = index.slotDigits[k];
+    index.slotDigits[used - 1].fill(static_cast<char>(0xFF));
   }
   if (index.nextSlot > 0) --index.nextSlot;
   if (index.trackCount > 0) --index.trackCount;
@@ -406,6 +406,24 @@ MftRenameResult MftStore::Rename(size_t slot, std::string_view utf8Name) {
   const bool ok = out.Open(path) && out.Write(header, sizeof header) && CopyRest(fd, out) && out.Commit();
   ::close(fd);
   return ok ? MftRenameResult::Ok : MftRenameResult::WriteFailed;
+}
+
+bool IsMftTrackFile(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  uint8_t header[kMftTrackHeaderSize];
+  if (ReadPrefix(path, header, sizeof header) != static_cast<long>(kMftTrackHeaderSize)) return false;
+  const size_t points = static_cast<size_t>(header[74] | header[75] << 8);
+  return points <= kMftMaxPoints &&
+         static_cast<uintmax_t>(st.st_size) == kMftTrackHeaderSize + points * kMftPointSize;
+}
+
+std::string MftSafeFileName(std::string_view name) {
+  std::string out(name);
+  for (char& c : out)
+    if (c == '/' || c == '\0') c = '_';
+  if (!out.empty() && out.find_first_not_of('.') == std::string::npos) out.assign(out.size(), '_');
+  return out;
 }
 
 MftStore& TheMftStore() {

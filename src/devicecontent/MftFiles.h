@@ -25,7 +25,7 @@ struct MftIndex {
   uint8_t trackCount = kMftNotLoaded;
   uint8_t nextSlot = kMftNotLoaded;
   uint32_t nextNumber = kMftNotLoaded;
-  std::array<std::array<char, 8>, kMftSlotCount> slots{};  // "%08d" or eight 0xFF bytes
+  std::array<std::array<char, 8>, kMftSlotCount> slotDigits{};  // "%08d" or eight 0xFF bytes
 
   MftIndex();
   void ClearSlots();  // all slots free
@@ -153,6 +153,16 @@ std::string MftDir();
 std::string MftIndexPath();
 std::string MftTrackPath(uint32_t number);  // MftDir()/"%08d".MFT
 std::string SystemBinPath();
+
+// Points a track file may hold: what the device reads (the GPX import writes no more).
+inline constexpr size_t kMftMaxPoints = 4810;
+// True when `path` is a track file the device can take: a whole header, a point count within
+// kMftMaxPoints and a size of exactly the header plus that many points.
+bool IsMftTrackFile(const std::string& path);
+// A track name as a file name in a folder the user chose: "/" and NUL become "_", and a name of
+// dots only ("." or "..") has each dot replaced, so the result never leaves that folder. Empty
+// stays empty.
+std::string MftSafeFileName(std::string_view name);
 
 // Message texts (the window shows them; captions and icons as noted).
 inline constexpr const char* kMftIndexOpenFailedText =

@@ -6,6 +6,7 @@
 #include "common/Settings.h"
 #include "convert/ConvertCommon.h"
 #include "geotag/PhotoExif.h"
+#include "geotag/PhotoItems.h"
 
 namespace {
 
@@ -13,41 +14,12 @@ struct FileCloser {
   void operator()(FILE* f) const { std::fclose(f); }
 };
 
-// Leading digits of a field (at most 9); false when there are none.
-bool LeadingNumber(const std::string& s, size_t from, size_t to, int& out) {
-  while (from < to && s[from] == ' ') ++from;
-  int v = 0, digits = 0;
-  for (; from < to && s[from] >= '0' && s[from] <= '9' && digits < 9; ++from, ++digits) v = v * 10 + (s[from] - '0');
-  out = v;
-  return digits > 0;
-}
-
 }  // namespace
 
 double InterpolateLinear(double x0, double y0, double x1, double y1, double x) {
   if (x == x0) return y0;
   if (x == x1) return y1;
   return y0 * (x - x1) / (x0 - x1) + y1 * (x - x0) / (x1 - x0);
-}
-
-int32_t PhotoTimeValue(const std::string& t) {
-  // Fields at ":" (year, month, "day hour", minute, second); the third one split at its blank.
-  size_t colon[4];
-  size_t from = 0;
-  for (int i = 0; i < 4; ++i) {
-    colon[i] = t.find(':', from);
-    if (colon[i] == std::string::npos) return -1;
-    from = colon[i] + 1;
-  }
-  const size_t blank = t.find(' ', colon[1] + 1);
-  if (blank == std::string::npos || blank > colon[2]) return -1;
-  int year, month, day, hour, minute, second;
-  if (!LeadingNumber(t, 0, colon[0], year) || !LeadingNumber(t, colon[0] + 1, colon[1], month) ||
-      !LeadingNumber(t, colon[1] + 1, blank, day) || !LeadingNumber(t, blank + 1, colon[2], hour) ||
-      !LeadingNumber(t, colon[2] + 1, colon[3], minute) || !LeadingNumber(t, colon[3] + 1, t.size(), second))
-    return -1;
-  if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60) return -1;
-  return MakeLocalTimeValue(year, month, day, hour, minute, second);
 }
 
 bool TrackMatcher::Load(const LogSection& section, const std::string& workDir) {
@@ -106,8 +78,8 @@ AutoTagResult GeotagPhotoFromLog(PhotoRow& row, const std::vector<LogSection>& s
                                  bool backup, TrackMatcher& matcher) {
   if (sections.empty()) return AutoTagResult::NotTagged;
   RefreshZoneOffset();
-  const int32_t t = PhotoTimeValue(row.takenTime);
-  if (t < 0) return AutoTagResult::NotTagged;
+  int32_t t = 0;
+  if (!PhotoTimeValue(row.takenTime, t)) return AutoTagResult::NotTagged;
   TrackFix fix;
   if (!matcher.Find(sections, workDir, t, fix)) return AutoTagResult::NotTagged;
   if (WriteGpsToPhoto(row.Path(), fix.latitude, fix.longitude, fix.altitudeMetres, backup) != GpsWriteResult::Ok)

@@ -13,10 +13,6 @@
 // y0 at x0, y1 at x1, the straight line through both in between (Lagrange form).
 double InterpolateLinear(double x0, double y0, double x1, double y1, double x);
 
-// "YYYY:MM:DD hh:mm:ss" (EXIF) as a MakeLocalTimeValue; -1 when a field is missing or out of
-// range (an unset camera clock writes zeros).
-int32_t PhotoTimeValue(const std::string& dateTime);
-
 struct TrackFix {
   double latitude = 0, longitude = 0;  // signed degrees
   double altitudeMetres = 0;

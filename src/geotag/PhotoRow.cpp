@@ -23,7 +23,7 @@ void PhotoRow::SetGpsFix(double latitudeDeg, double longitudeDeg, double altitud
   datum = "WGS-84";
 }
 
-std::string CoordinateText(double absDegrees, const std::string& ref) {
+std::string PhotoCoordinateText(double absDegrees, const std::string& ref) {
   std::string text;
   AppendFixed(text, absDegrees, 7);
   if (!ref.empty()) {
@@ -65,8 +65,8 @@ std::string PhotoCellText(const PhotoRow& row, int column, bool imperial) {
   switch (column) {
     case PHOTO_COL_FILE_NAME: return row.fileName;
     case PHOTO_COL_TAKEN_TIME: return row.takenTime;
-    case PHOTO_COL_LATITUDE: return row.hasLatitude ? CoordinateText(row.latitude, row.latitudeRef) : std::string();
-    case PHOTO_COL_LONGITUDE: return row.hasLongitude ? CoordinateText(row.longitude, row.longitudeRef) : std::string();
+    case PHOTO_COL_LATITUDE: return row.hasLatitude ? PhotoCoordinateText(row.latitude, row.latitudeRef) : std::string();
+    case PHOTO_COL_LONGITUDE: return row.hasLongitude ? PhotoCoordinateText(row.longitude, row.longitudeRef) : std::string();
     case PHOTO_COL_ALTITUDE: return row.hasAltitude ? AltitudeText(row.altitudeMetres, imperial) : std::string();
     case PHOTO_COL_DATUM: return row.datum;
     case PHOTO_COL_DESCRIPTION: return row.description;

@@ -52,7 +52,7 @@ struct PhotoRow {
 std::string PhotoCellText(const PhotoRow& row, int column, bool imperial);
 
 // "%.7f" of the absolute value, a blank and the reference ("45.5000000 S").
-std::string CoordinateText(double absDegrees, const std::string& ref);
+std::string PhotoCoordinateText(double absDegrees, const std::string& ref);
 // Whole metres or feet toward zero with the unit, "-" in front below sea level ("-12 m", "-41 ft").
 std::string AltitudeText(double metres, bool imperial);
 // "1024 BYTES", "1.00 KB", "1024.00 KB", "1.00 MB".

@@ -104,6 +104,14 @@ bool CMapFileWriter::Open(const std::string& path) {
 bool CMapFileWriter::OpenBinary(const std::string& path) {
   return OpenMode(path, OutputFile::Binary);
 }
+bool CMapFileWriter::OpenSink(OutputFile::Sink sink) {
+  Close();
+  m_bFailed = false;
+  auto file = std::make_unique<OutputFile>();
+  if (!file->OpenSink(std::move(sink), OutputFile::Text)) return false;
+  m_pFile = std::move(file);
+  return true;
+}
 
 bool CMapFileWriter::Close() {
   if (m_pFile) {

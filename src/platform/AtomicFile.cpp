@@ -86,6 +86,18 @@ bool IsOwnTempName(std::string_view name) {
   return name.size() >= 2 && name.front() == '.';
 }
 
+int RemoveStaleTempFiles(const std::string& folder) {
+  int removed = 0;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code typeEc;
+    if (it->symlink_status(typeEc).type() == fs::file_type::regular && IsOwnTempName(it->path().filename().string()) &&
+        ::unlink(it->path().c_str()) == 0)
+      ++removed;
+  }
+  return removed;
+}
+
 // O_EXCL with a fresh name each try: no other writer (or a leftover of a crash) is ever reused.
 int CreateTempFileBeside(const std::string& target, std::string* tempPath) {
   static std::atomic<unsigned> counter{0};

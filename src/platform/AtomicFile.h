@@ -56,6 +56,10 @@ bool ReplaceWithTempFile(const std::string& tempPath, const std::string& target)
 // removes a crash's leftovers by this pattern, so a user's file of a similar name stays.
 std::string OwnTempName(std::string_view targetName, long pid, unsigned counter, unsigned random);
 bool IsOwnTempName(std::string_view fileName);
+// Removes the regular files of `folder` (not its sub-folders, never through a link) whose names
+// are the program's own temporary names: what a crash or a kill left behind. Returns how many.
+// Only at start-up, when no writer of this program can be running.
+int RemoveStaleTempFiles(const std::string& folder);
 
 // Creates a new temporary file beside `target` (O_EXCL, mode of an existing regular target kept)
 // and returns its descriptor, or -1; `tempPath` receives its path.

@@ -12,6 +12,14 @@ FileDialogs* g_installed = nullptr;
 
 }  // namespace
 
+FileDialogMultiResult FileDialogs::GetOpenFileNames(const FileDialogRequest& request) {
+  const FileDialogResult one = GetOpenFileName(request);
+  FileDialogMultiResult result;
+  result.accepted = one.accepted;
+  if (one.accepted) result.paths.push_back(one.path);
+  return result;
+}
+
 FileDialogs& TheFileDialogs() {
   static CancellingDialogs fallback;
   return g_installed ? *g_installed : fallback;

@@ -29,12 +29,19 @@ struct FileDialogResult {
   int filterIndex = 0;  // 1-based filter selected when the dialog closed
 };
 
+struct FileDialogMultiResult {
+  bool accepted = false;
+  std::vector<std::string> paths;  // absolute, in the order chosen
+};
+
 class FileDialogs {
  public:
   virtual ~FileDialogs() = default;
   // Open: the chosen file must exist.
   virtual FileDialogResult GetOpenFileName(const FileDialogRequest& request) = 0;
   virtual FileDialogResult GetSaveFileName(const FileDialogRequest& request) = 0;
+  // Open with several files selectable, all existing. By default one file through GetOpenFileName.
+  virtual FileDialogMultiResult GetOpenFileNames(const FileDialogRequest& request);
 };
 
 // The installed dialogs; without any, every dialog counts as cancelled.

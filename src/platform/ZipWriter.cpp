@@ -216,3 +216,9 @@ bool ZipWriter::Close() {
   if (m_failed) std::remove(m_tempPath.c_str());
   return !m_failed;
 }
+
+void ZipWriter::Abort() {
+  if (!m_zip) return;
+  m_failed = true;
+  Close();
+}

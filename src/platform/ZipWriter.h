@@ -40,6 +40,8 @@ class ZipWriter {
   // Ends an open entry, writes the central directory and closes. True only when Create, every AddFile and the close
   // succeeded; otherwise nothing is left and an archive already at the path stays as it was.
   bool Close();
+  // Drops the archive under way: nothing is left, an archive already at the path stays.
+  void Abort();
   bool IsOpen() const { return m_zip != nullptr; }
   bool Failed() const { return m_failed; }
 

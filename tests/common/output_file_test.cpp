@@ -56,6 +56,39 @@ TEST(OutputFile, CrLfSplitAcrossWritesStaysOneLineEnd) {
   }
 }
 
+// A sink (an archive entry) gets the same bytes a file would, in pieces; a refusing sink fails
+// the writes that follow and the close.
+TEST(OutputFile, ASinkGetsTheFileBytesAndItsRefusalSticks) {
+  std::string got;
+  size_t pieces = 0;
+  OutputFile out;
+  ASSERT_TRUE(out.OpenSink([&](const char* data, size_t size) {
+    got.append(data, size);
+    ++pieces;
+    return true;
+  }, OutputFile::Text));
+  EXPECT_TRUE(out.IsOpen());
+  const std::string piece(64 << 10, 'x');
+  for (int i = 0; i < 48; ++i) out.Write(piece);
+  out.Write("\r");
+  out.Write("\nend\n");
+  ASSERT_TRUE(out.Close());
+  EXPECT_FALSE(out.IsOpen());
+  std::string expected;
+  for (int i = 0; i < 48; ++i) expected += piece;
+  EXPECT_EQ(got, expected + "\r\nend\r\n");
+  EXPECT_GE(pieces, 3u) << "handed over as it goes, not at the end";
+
+  int calls = 0;
+  ASSERT_TRUE(out.OpenSink([&](const char*, size_t) { return ++calls > 1; }, OutputFile::Binary));
+  const std::string big(2u << 20, 'x');
+  out.Write(big);
+  EXPECT_TRUE(out.Failed());
+  out.Write(big);
+  EXPECT_FALSE(out.Close());
+  EXPECT_EQ(calls, 1);
+}
+
 TEST(OutputFile, MissingFolderFailsToOpen) {
   TempDir tmp;
   OutputFile out;

@@ -103,22 +103,22 @@ TEST_F(KmzFromLog, ThreeDLiftsEveryLineAndPoint) {
   }
 }
 
-// The second section's archive cannot be created (a folder has its name): that section's KML
-// stays, the result is the open-target error, the third section is not written.
-TEST_F(KmzFromLog, AFailedArchiveKeepsTheKmlAndIsNoSuccess) {
+// The second section's archive cannot be created (a folder has its name): the result is the
+// open-target error, the third section is not written. The KML is streamed into the archive, so
+// nothing of the failed section is left.
+TEST_F(KmzFromLog, AFailedArchiveIsNoSuccessAndLeavesNothingOfItsSection) {
   fs::create_directory(tmp / kKmz[1]);
   EXPECT_EQ(ConvertTrack(FMT_GOOGLE_EARTH, logPath(), 0), CONV_ERR_OPEN_TARGET);
   EXPECT_TRUE(g_trackRows.empty());
   EXPECT_TRUE(fs::is_regular_file(tmp / kKmz[0]));
-  const fs::path kept = tmp / "GE_20130326013000.kml";
-  ASSERT_TRUE(fs::is_regular_file(kept));
-  EXPECT_EQ(RunTool({"xmllint", "--noout", kept.string()}).exitCode, 0);
+  EXPECT_TRUE(fs::is_directory(tmp / kKmz[1]));
+  EXPECT_EQ(ListFiles(tmp.path(), "GE_20130326013000"), std::vector<std::string>{kKmz[1]}) << "only the folder";
   EXPECT_FALSE(fs::exists(tmp / kKmz[2]));
 }
 
-// /dev/full takes the open and refuses the bytes: a short KML must not be packed or reported.
-TEST_F(KmzFromLog, AShortKmlIsNeitherPackedNorReportedAsSuccess) {
-  fs::create_symlink("/dev/full", tmp / "GE_20130325195958.kml");
+// A full disk refuses the archive's bytes: a short KMZ must not be put in place or reported.
+TEST_F(KmzFromLog, AShortArchiveIsNeitherKeptNorReportedAsSuccess) {
+  krvtest::FileSizeLimit limit(1000);
   EXPECT_EQ(ConvertTrack(FMT_GOOGLE_EARTH, logPath(), 0), CONV_ERR_OPEN_TARGET);
   EXPECT_TRUE(g_trackRows.empty());
   EXPECT_TRUE(ListFiles(tmp.path(), "GE_20130325195958.kmz").empty());

@@ -283,6 +283,26 @@ TEST_F(LoaderTest, ImplausibleRecordsAreSkippedAndPassOnTheirSectionStart) {
   }
 }
 
+// The file is read in pieces of 16,384 records: a skipped section start on the last record of a
+// piece still passes to the first record of the next, and a counted load stops inside a piece.
+TEST_F(LoaderTest, RecordsAcrossReadPiecesKeepTheirOrderAndSectionStarts) {
+  constexpr int kPiece = 16384;
+  std::vector<TesRecord> recs;
+  for (int i = 0; i < 2 * kPiece + 5; ++i) recs.push_back(Rec(2013, 3, 25, 10, 0, 0, 25 + i * 1e-6, 121));
+  recs[kPiece - 1].time = 0;  // implausible
+  recs[kPiece - 1].flags = TES_FLAG_NEW_TRACK;
+  const std::string p = Log(recs);
+  for (int counted : {0, 2 * kPiece + 5, kPiece + 1, 2 * kPiece + 2}) {
+    g_nLogPoints = counted;
+    ASSERT_EQ(LoadTrackRows(p, FMT_CSV), CONV_OK) << counted;
+    const size_t wanted = counted == 0 ? recs.size() : static_cast<size_t>(counted);
+    ASSERT_EQ(g_trackRows.size(), wanted - 1) << counted;
+    EXPECT_TRUE(g_trackRows[kPiece - 1].newTrack) << counted;
+    EXPECT_DOUBLE_EQ(g_trackRows[kPiece - 1].lat, 25 + kPiece * 1e-6) << counted;
+    EXPECT_DOUBLE_EQ(g_trackRows.back().lat, 25 + (wanted - 1) * 1e-6) << counted;
+  }
+}
+
 TEST_F(LoaderTest, SkippedFirstRecordLeavesTheSectionStartToTheNext) {
   TesRecord bad = Rec(2013, 3, 25, 10, 0, 0, 25, 121);
   bad.time = 0;
@@ -339,7 +359,7 @@ TEST_F(LoaderTest, RunningOutOfMemoryFailsCleanly) {
   for (int i = 0; i < 1000; ++i)
     recs.push_back(Rec(2013, 3, 25, 10, i / 60, i % 60, 25, 121, 0, i % 10 == 0 ? TES_FLAG_PUSH : 0));
   const std::string p = Log(recs);
-  // The loader's large allocations in order: the file's bytes, the rows, the push rows.
+  // The loader's large allocations in order: the rows, the read buffer, the push rows.
   for (long nth : {1, 2, 3}) {
     g_nLogPoints = 1000;
     allocfail::Arm(nth, 1024);

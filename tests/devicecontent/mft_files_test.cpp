@@ -61,7 +61,7 @@ class MftTest : public krvtest::CoreTest {
     std::snprintf(buf, sizeof buf, "%08ld.MFT", n);
     return buf;
   }
-  std::string SlotText(size_t k) const { return std::string(store.index.slots[k].data(), 8); }
+  std::string SlotText(size_t k) const { return std::string(store.index.slotDigits[k].data(), 8); }
   // A SYSTEM.BIN with a pattern in every byte and the given references.
   std::string MakeSystemBin(uint8_t refA, uint8_t refB, uint8_t byte37 = 0xFF) {
     std::string b(kSystemBinSize, '\0');
@@ -487,6 +487,51 @@ TEST_F(MftTest, FilesFoundIgnoringCase) {
   ASSERT_EQ(store.WriteIndex(), MftWriteResult::Ok);
   EXPECT_EQ(ListFiles(tmp / "KRV505" / "mft"),
             (std::vector<std::string>{"00000000.MFT", "00000001.mft", "header.mft"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MftTest, OnlyWholeTrackFilesWithinThePointLimitCountAsTrackFiles) {
+  const std::string good = Track("Good", 5);
+  std::string countTooHigh = Track("Big", 0);
+  countTooHigh[74] = static_cast<char>(4811 & 0xFF);
+  countTooHigh[75] = static_cast<char>(4811 >> 8);
+  countTooHigh.resize(kMftTrackHeaderSize + 4811 * kMftPointSize);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"whole", good, true},
+      {"no points", Track("Empty", 0), true},
+      {"at the limit", Track("Full", 4810), true},
+      {"over the limit", countTooHigh, false},
+      {"short header", good.substr(0, kMftTrackHeaderSize - 1), false},
+      {"a point missing", good.substr(0, good.size() - kMftPointSize), false},
+      {"bytes after the points", good + "x", false},
+      {"empty", "", false},
+      {"text", "<gpx version=\"1.1\"></gpx>", false},
+  };
+  for (const Case& c : cases) {
+    WriteFile(tmp / "in.MFT", c.bytes);
+    EXPECT_EQ(IsMftTrackFile((tmp / "in.MFT").string()), c.accepted) << c.what;
+  }
+  fs::create_directories(tmp / "folder.MFT");
+  EXPECT_FALSE(IsMftTrackFile((tmp / "folder.MFT").string()));
+  EXPECT_FALSE(IsMftTrackFile((tmp / "missing.MFT").string()));
+}
+
+TEST(MftSafeFileName, NamesNeverLeaveTheChosenFolder) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Harbour loop", "Harbour loop"}, {"../evil", ".._evil"}, {"a/b/c", "a_b_c"},
+      {"/abs", "_abs"},                 {".", "_"},             {"..", "__"},
+      {"...", "___"},                   {".hidden", ".hidden"}, {std::string("a\0b", 3), "a_b"},
+      {"", ""},
+  };
+  for (const auto& [name, safe] : cases) EXPECT_EQ(MftSafeFileName(name), safe) << name;
 }
 
 }  // namespace

@@ -27,14 +27,6 @@ TEST(InterpolateLinear, EndsExactlyAndTheLineBetween) {
   EXPECT_EQ(InterpolateLinear(10, 3, 10, 4, 10), 3);  // one instant twice: the first point
 }
 
-TEST(PhotoTimeValue, ExifDateTimesAndTextsThatAreNone) {
-  EXPECT_EQ(PhotoTimeValue("2013:03:25 10:20:30"), MakeLocalTimeValue(2013, 3, 25, 10, 20, 30));
-  EXPECT_EQ(PhotoTimeValue("2013:3:5 1:2:3"), MakeLocalTimeValue(2013, 3, 5, 1, 2, 3));
-  for (const char* none : {"", "0000:00:00 00::", "0000:00:00 00:00:00", "2013:03:25", "2013:03:25T10:20:30",
-                           "2013:13:25 10:20:30", "2013:03:25 24:00:00", "    :  :     :  :  ", "1969:12:31 23:59:59"})
-    EXPECT_EQ(PhotoTimeValue(none), -1) << none;
-}
-
 class AutoGeotagTest : public krvtest::CoreTest {
  protected:
   void SetUp() override {

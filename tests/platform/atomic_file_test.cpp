@@ -129,4 +129,24 @@ TEST(AtomicFile, OwnTemporaryNamesAreToldApartFromSimilarNames) {
     EXPECT_FALSE(IsOwnTempName(name)) << name;
 }
 
+TEST(AtomicFile, StaleTemporaryFilesGoAndSimilarNamesStay) {
+  krvtest::TempDir dir;
+  const std::string stale = OwnTempName("GM_1.html", 999999, 3, 0x0badf00d);
+  WriteFile(dir / stale, "half a page");
+  WriteFile(dir / "GM_1.html", "a whole page");
+  WriteFile(dir / ".GM_1.html.tmp", "the user's");
+  WriteFile(dir / "GM_1.html.1.2.0badf00d.tmp", "the user's");
+  fs::create_directories(dir / "sub");
+  WriteFile(dir / "sub" / stale, "not looked into");
+  WriteFile(dir / "target", "kept");
+  fs::create_symlink(dir / "target", dir / OwnTempName("link", 1, 1, 1));
+  EXPECT_EQ(RemoveStaleTempFiles(dir.str()), 1);
+  EXPECT_EQ(ListFiles(dir.path()),
+            (std::vector<std::string>{".GM_1.html.tmp", OwnTempName("link", 1, 1, 1), "GM_1.html",
+                                      "GM_1.html.1.2.0badf00d.tmp", "sub", "target"}));
+  EXPECT_EQ(ReadFile(dir / "target"), "kept");
+  EXPECT_TRUE(fs::exists(dir / "sub" / stale));
+  EXPECT_EQ(RemoveStaleTempFiles((dir / "missing").string()), 0);
+}
+
 }  // namespace

@@ -125,17 +125,17 @@ struct Tool {
 };
 const Tool kTools[] = {
     {ID_TOOL_GEOTAG, [] { return static_cast<ToolWindowStub*>(g_pGeoDlg); }, &g_bGeoDlgOpen, &g_pGeoAnalyzeDlg,
-     "Geotagging / Report", IDD_GEO},
+     "KRV_Tool<Geotagging>", IDD_GEO},
     {ID_TOOL_GEOTAG_NO_WAIT, [] { return static_cast<ToolWindowStub*>(g_pGeoDlg); }, &g_bGeoDlgOpen, nullptr,
-     "Geotagging / Report", IDD_GEO},
+     "KRV_Tool<Geotagging>", IDD_GEO},
     {ID_TOOL_SHAPEFILE, [] { return static_cast<ToolWindowStub*>(g_pShapefileDlg); }, &g_bShapefileDlgOpen,
-     &g_pShapefileAnalyzeDlg, "GIS Shapefile Tool", IDD_SHAPEFILE},
+     &g_pShapefileAnalyzeDlg, kShapefileCaption, IDD_SHAPEFILE},
     {ID_TOOL_SHAPEFILE_ALT, [] { return static_cast<ToolWindowStub*>(g_pShapefileDlg); }, &g_bShapefileDlgOpen,
-     &g_pShapefileAnalyzeDlg, "GIS Shapefile Tool", IDD_SHAPEFILE},
+     &g_pShapefileAnalyzeDlg, kShapefileCaption, IDD_SHAPEFILE},
     {ID_TOOL_VIEW_MARK, [] { return static_cast<ToolWindowStub*>(g_pMarkDlg); }, &g_bMarkDlgOpen, nullptr,
      "View Mark", IDD_MARK},
     {ID_TOOL_FAV_TRACK, [] { return static_cast<ToolWindowStub*>(g_pFavTrackDlg); }, &g_bFavTrackDlgOpen, nullptr,
-     "My FavoriteTrack", IDD_FAV_TRACK},
+     kFavTrackCaption, IDD_FAV_TRACK},
 };
 
 TEST_F(MenuCommands, ToolWindowsOpenOnceShowAgainWhileOpenAndAreMadeAnewAfterClose) {
@@ -188,6 +188,20 @@ TEST_F(MenuCommands, ToolWindowsOpenOnceShowAgainWhileOpenAndAreMadeAnewAfterClo
     EXPECT_EQ(t.pointer(), nullptr);
     EXPECT_FALSE(*t.open);
   }
+}
+
+TEST_F(MenuCommands, TheToolMenuReachesTheMarkAndFavouriteTrackWindowsInTheSisterMenusOrder) {
+  QAction* geo = dlg->MenuAction(ID_TOOL_GEOTAG);
+  ASSERT_NE(geo, nullptr);
+  auto* tools = qobject_cast<QMenu*>(geo->parent());
+  ASSERT_NE(tools, nullptr);
+  std::vector<std::pair<int, std::string>> items;
+  for (QAction* a : tools->actions())
+    if (!a->isSeparator()) items.push_back({a->data().toInt(), a->text().toStdString()});
+  EXPECT_EQ(items, (std::vector<std::pair<int, std::string>>{{ID_TOOL_GEOTAG, "Geotagging / Report"},
+                                                             {ID_TOOL_VIEW_MARK, "View Mark"},
+                                                             {ID_TOOL_SHAPEFILE, "GIS Shapefile Tool"},
+                                                             {ID_TOOL_FAV_TRACK, "My FavoriteTrack"}}));
 }
 
 TEST_F(MenuCommands, ClosingTheMainWindowLeavesNoDanglingToolPointer) {

@@ -2,7 +2,9 @@
 // file is missing, the single-instance rule, the PIN login, and its end when the device goes.
 // The program runs offscreen with KRV_TOOL_TEST_SCRIPT, which prints each message box to stderr
 // and answers the dialogs from a script (app/TestHooks.h).
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 
@@ -22,10 +24,11 @@ class Program : public ::testing::Test {
     chmod((tmp / "run").c_str(), 0700);
   }
   // Starts the program in root (the start folder) with the given script lines.
-  std::unique_ptr<ChildProcess> Start(const fs::path& root, const std::string& script) {
+  std::unique_ptr<ChildProcess> Start(const fs::path& root, const std::string& script,
+                                      std::vector<std::string> argv = {ToolBinary()}) {
     const fs::path scriptFile = tmp / ("script" + std::to_string(++m_scripts) + ".txt");
     WriteFile(scriptFile, script);
-    return std::make_unique<ChildProcess>(std::vector<std::string>{ToolBinary()},
+    return std::make_unique<ChildProcess>(argv,
                                           std::map<std::string, std::string>{
                                               {"QT_QPA_PLATFORM", "offscreen"},
                                               {"HOME", (tmp / "home").string()},
@@ -126,4 +129,57 @@ TEST_F(Program, EndsWithCodeOneSoonAfterTheDeviceFolderGoes) {
   // Polled every 2.5 s: about 3 s at most, with some room for a loaded machine.
   EXPECT_LE(took.count(), 4000) << took.count() << " ms";
   EXPECT_FALSE(child->WaitForLine("[message]", 0ms)) << child->Stderr();
+}
+
+// A private mount table (a mount namespace of the test's own): the demo device mounted where the
+// desktop mounts a stick, the program started from the home folder as a menu entry would.
+class MountedDevice : public Program {
+ protected:
+  void SetUp() override {
+    Program::SetUp();
+    if (geteuid() != 0 || !fs::is_directory("/media") || !krvtest::HaveTool("unshare") ||
+        krvtest::RunTool({"unshare", "-m", "--propagation", "private", "true"}).exitCode != 0)
+      GTEST_SKIP() << "needs root and mount namespaces";
+    const passwd* pw = getpwuid(getuid());
+    ASSERT_NE(pw, nullptr);
+    m_mountPoint = std::string("/media/") + pw->pw_name + "/KRV DEMO";
+  }
+  // The program, with `source` bind-mounted at the mount point inside its own namespace only.
+  std::unique_ptr<ChildProcess> StartMounted(const fs::path& source) {
+    return Start(tmp / "home", "",
+                 {"/usr/bin/unshare", "-m", "--propagation", "private", "/bin/sh", "-c",
+                  "mount -t tmpfs -o size=1m tmpfs /media && mkdir -p \"$1\" && mount --bind \"$2\" \"$1\" && "
+                  "exec \"$3\"",
+                  "sh", m_mountPoint, source.string(), ToolBinary()});
+  }
+  std::string m_mountPoint;
+};
+
+TEST_F(MountedDevice, FoundOnTheMountAndLeftSoItCanBeEjected) {
+  FixtureDevice device;
+  device.demoTracks = true;
+  auto child = StartMounted(Device("stick", device));
+  ASSERT_TRUE(child->WaitForLine("[event] start folder " + m_mountPoint, 30s)) << child->Stderr();
+  // The newest track converted and opened from the device on the mount.
+  ASSERT_TRUE(child->WaitForLine("[open] " + (tmp / "home" / "Documents" / "KRV505").string() + "/GM_", 30s))
+      << child->Stderr();
+  std::error_code ec;
+  const fs::path cwd = fs::read_symlink("/proc/" + std::to_string(child->Pid()) + "/cwd", ec);
+  ASSERT_FALSE(ec) << ec.message();
+  EXPECT_EQ(cwd, tmp / "home");
+  EXPECT_FALSE(child->WaitForLine("[message]", 0ms)) << child->Stderr();
+}
+
+TEST_F(MountedDevice, AStickWithoutTheDeviceFolderSaysWhereItLooked) {
+  fs::create_directories(tmp / "stick" / "DCIM");
+  auto child = StartMounted(tmp / "stick");
+  EXPECT_EQ(child->Wait(30s), 1) << child->Stderr();
+  const passwd* pw = getpwuid(getuid());
+  const std::string user = pw ? pw->pw_name : "";
+  EXPECT_TRUE(child->WaitForLine(
+      Message("error", "Error!", "Can't Find system file(1).\\n Program will exit.\\nLooked for KRV505 in: ") +
+          (tmp / "home").string() + ", " + fs::path(ToolBinary()).parent_path().string() + ", /media/" + user +
+          "/*, /run/media/" + user + "/*, the other removable drives",
+      0ms))
+      << child->Stderr();
 }

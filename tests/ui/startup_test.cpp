@@ -13,6 +13,7 @@
 #include "app/UiGlobals.h"
 #include "common/Settings.h"
 #include "device/ParamFiles.h"
+#include "platform/AtomicFile.h"
 #include "support/ui/UiTestSupport.h"
 
 using namespace krvui;
@@ -80,6 +81,7 @@ TEST_F(Startup, DeviceWithoutPasswordOpensWithoutLogin) {
   EXPECT_TRUE(g_bLoggedIn);
   EXPECT_TRUE(g_bNoPassword);
   EXPECT_EQ(g_szStartDir, StartDir().string());
+  EXPECT_EQ(fs::current_path(), Home());  // the device is no longer the current folder
   EXPECT_TRUE(g_bDeviceDriveValid);
   EXPECT_EQ(g_pCtl, &dlg.Controls());
   EXPECT_EQ(g_listLog, dlg.Ctl(IDC_LOG_LIST));
@@ -208,18 +210,33 @@ TEST_F(Startup, SweepClearsOnlyOutputFilesOfTheOwnFolder) {
   Make();
   const fs::path own = Documents() / "KRV505";
   fs::create_directories(own / "keep.zip");  // a folder, whatever its name
-  for (const char* name : {"GE20130325.kmz", "notes.TXT", "GM_1.html", "VE_1.htm", "a.tes", "photo.JPEG"})
-    WriteFile(own / name, "old");
+  const std::vector<std::string> swept = {"GE20130325.kmz", "GM_1.html", "VE_1.htm",
+                                          "a.tes",          "notes.TXT", "photo.JPEG"};
+  for (const std::string& name : swept) WriteFile(own / name, "old " + name);
   for (const char* name : {"USB_DRV.inf", "keep.doc", "keep.zip/inner.zip", "kmz"}) WriteFile(own / name, "keep");
   WriteFile(Documents() / "mine.kmz", "the user's own");
   fs::create_symlink(Documents() / "mine.kmz", own / "link.kmz");
+  // Left by a crash: the program's own temporary files, beside outputs and on the device.
+  const std::string staleOut = OwnTempName("GM_2.html", 4321, 0, 0x12345678);
+  const std::string staleSys = OwnTempName("SYS.BIN", 4321, 1, 0x9abcdef0);
+  WriteFile(own / staleOut, "half");
+  WriteFile(DeviceDir() / "SYS" / staleSys, "half");
+  WriteFile(own / ".GM_2.html.tmp", "the user's");
   CKrvToolDlg dlg;
   ASSERT_TRUE(dlg.OnInitDialog());
   EXPECT_EQ(krvtest::ListFiles(own),
-            (std::vector<std::string>{"USB_DRV.inf", "keep.doc", "keep.zip", "kmz", "link.kmz"}));
+            (std::vector<std::string>{".GM_2.html.tmp", "USB_DRV.inf", "keep.doc", "keep.zip", "kmz", "link.kmz"}));
   EXPECT_EQ(ReadFile(own / "USB_DRV.inf"), "keep");
   EXPECT_TRUE(fs::exists(own / "keep.zip" / "inner.zip"));
   EXPECT_EQ(ReadFile(Documents() / "mine.kmz"), "the user's own");
+  EXPECT_FALSE(fs::exists(DeviceDir() / "SYS" / staleSys));
+  // The swept files can be recovered from the desktop's trash.
+  EXPECT_EQ(krvtest::ListFiles(Trash() / "files"), swept);
+  for (const std::string& name : swept) {
+    EXPECT_EQ(ReadFile(Trash() / "files" / name), "old " + name);
+    const std::string info = ReadFile(Trash() / "info" / (name + ".trashinfo"));
+    EXPECT_NE(info.find("\nPath=" + (own / name).string() + "\n"), std::string::npos) << info;
+  }
 }
 
 TEST_F(Startup, OutputFolderFallsBackToDocumentsWhichIsNeverSwept) {

@@ -1,7 +1,8 @@
 // Draws the program's own map icons (start, end, shake-on, push, go-to, track point, the 7 x 37
-// speed-class arrows, the speed legend, the photo-track buttons and the KML icons) and writes them
-// as PNG and GIF files into OUTDIR/img. The shapes are drawn with 4 x 4 supersampling; the GIF
-// forms get binary transparency and a fixed 5-level colour cube, so no image comes from outside.
+// speed-class arrows, the speed legend, the photo-track and report buttons and the KML icons) and
+// writes them as PNG, GIF and (the report's buttons) JPEG files into OUTDIR/img. The shapes are
+// drawn with 4 x 4 supersampling; the GIF forms get binary transparency and a fixed 5-level colour
+// cube, so no image comes from outside.
 //   krv_make_icons OUTDIR
 #include <zlib.h>
 
@@ -198,6 +199,213 @@ std::string Gif(const Image& img) {
   return out;
 }
 
+// Baseline JPEG (JFIF, YCbCr 4:4:4, the example tables of the JPEG standard at quality 92), for
+// the report page's buttons, whose names end in .jpg. Transparent pixels are laid on white.
+namespace jpeg {
+
+constexpr unsigned char kZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                                       12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                                       35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                                       58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+constexpr unsigned char kLumaQ[64] = {16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
+                                      14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
+                                      18, 22, 37, 56, 68,  109, 103, 77,  24, 35, 55, 64, 81,  104, 113, 92,
+                                      49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98, 112, 100, 103, 99};
+constexpr unsigned char kChromaQ[64] = {17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99,
+                                        24, 26, 56, 99, 99, 99, 99, 99, 47, 66, 99, 99, 99, 99, 99, 99,
+                                        99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+                                        99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
+constexpr unsigned char kDcLumaBits[16] = {0, 1, 5, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0};
+constexpr unsigned char kDcChromaBits[16] = {0, 3, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0};
+constexpr unsigned char kDcValues[12] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+constexpr unsigned char kAcLumaBits[16] = {0, 2, 1, 3, 3, 2, 4, 3, 5, 5, 4, 4, 0, 0, 1, 0x7d};
+constexpr unsigned char kAcLumaValues[162] = {
+    0x01, 0x02, 0x03, 0x00, 0x04, 0x11, 0x05, 0x12, 0x21, 0x31, 0x41, 0x06, 0x13, 0x51, 0x61, 0x07, 0x22, 0x71, 0x14,
+    0x32, 0x81, 0x91, 0xa1, 0x08, 0x23, 0x42, 0xb1, 0xc1, 0x15, 0x52, 0xd1, 0xf0, 0x24, 0x33, 0x62, 0x72, 0x82, 0x09,
+    0x0a, 0x16, 0x17, 0x18, 0x19, 0x1a, 0x25, 0x26, 0x27, 0x28, 0x29, 0x2a, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3a,
+    0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4a, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58, 0x59, 0x5a, 0x63, 0x64, 0x65,
+    0x66, 0x67, 0x68, 0x69, 0x6a, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79, 0x7a, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88,
+    0x89, 0x8a, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99, 0x9a, 0xa2, 0xa3, 0xa4, 0xa5, 0xa6, 0xa7, 0xa8, 0xa9,
+    0xaa, 0xb2, 0xb3, 0xb4, 0xb5, 0xb6, 0xb7, 0xb8, 0xb9, 0xba, 0xc2, 0xc3, 0xc4, 0xc5, 0xc6, 0xc7, 0xc8, 0xc9, 0xca,
+    0xd2, 0xd3, 0xd4, 0xd5, 0xd6, 0xd7, 0xd8, 0xd9, 0xda, 0xe1, 0xe2, 0xe3, 0xe4, 0xe5, 0xe6, 0xe7, 0xe8, 0xe9, 0xea,
+    0xf1, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa};
+constexpr unsigned char kAcChromaBits[16] = {0, 2, 1, 2, 4, 4, 3, 4, 7, 5, 4, 4, 0, 1, 2, 0x77};
+constexpr unsigned char kAcChromaValues[162] = {
+    0x00, 0x01, 0x02, 0x03, 0x11, 0x04, 0x05, 0x21, 0x31, 0x06, 0x12, 0x41, 0x51, 0x07, 0x61, 0x71, 0x13, 0x22, 0x32,
+    0x81, 0x08, 0x14, 0x42, 0x91, 0xa1, 0xb1, 0xc1, 0x09, 0x23, 0x33, 0x52, 0xf0, 0x15, 0x62, 0x72, 0xd1, 0x0a, 0x16,
+    0x24, 0x34, 0xe1, 0x25, 0xf1, 0x17, 0x18, 0x19, 0x1a, 0x26, 0x27, 0x28, 0x29, 0x2a, 0x35, 0x36, 0x37, 0x38, 0x39,
+    0x3a, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4a, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58, 0x59, 0x5a, 0x63, 0x64,
+    0x65, 0x66, 0x67, 0x68, 0x69, 0x6a, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79, 0x7a, 0x82, 0x83, 0x84, 0x85, 0x86,
+    0x87, 0x88, 0x89, 0x8a, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99, 0x9a, 0xa2, 0xa3, 0xa4, 0xa5, 0xa6, 0xa7,
+    0xa8, 0xa9, 0xaa, 0xb2, 0xb3, 0xb4, 0xb5, 0xb6, 0xb7, 0xb8, 0xb9, 0xba, 0xc2, 0xc3, 0xc4, 0xc5, 0xc6, 0xc7, 0xc8,
+    0xc9, 0xca, 0xd2, 0xd3, 0xd4, 0xd5, 0xd6, 0xd7, 0xd8, 0xd9, 0xda, 0xe2, 0xe3, 0xe4, 0xe5, 0xe6, 0xe7, 0xe8, 0xe9,
+    0xea, 0xf2, 0xf3, 0xf4, 0xf5, 0xf6, 0xf7, 0xf8, 0xf9, 0xfa};
+
+struct Huffman {
+  uint16_t code[256] = {};
+  unsigned char size[256] = {};
+  Huffman(const unsigned char bits[16], const unsigned char* values) {
+    int k = 0;
+    uint16_t c = 0;
+    for (int len = 1; len <= 16; ++len) {
+      for (int i = 0; i < bits[len - 1]; ++i, ++k) {
+        code[values[k]] = c++;
+        size[values[k]] = static_cast<unsigned char>(len);
+      }
+      c = static_cast<uint16_t>(c << 1);
+    }
+  }
+};
+
+class BitWriter {
+ public:
+  explicit BitWriter(std::string& out) : m_out(out) {}
+  void Put(uint32_t bits, int count) {
+    for (int i = count - 1; i >= 0; --i) {
+      m_acc = static_cast<unsigned char>((m_acc << 1) | ((bits >> i) & 1));
+      if (++m_n == 8) Flush();
+    }
+  }
+  void Pad() {
+    while (m_n) Put(1, 1);
+  }
+
+ private:
+  void Flush() {
+    m_out += static_cast<char>(m_acc);
+    if (m_acc == 0xff) m_out += '\0';  // byte stuffing
+    m_acc = 0;
+    m_n = 0;
+  }
+  std::string& m_out;
+  unsigned char m_acc = 0;
+  int m_n = 0;
+};
+
+int Category(int v) {
+  int a = v < 0 ? -v : v, n = 0;
+  while (a) {
+    a >>= 1;
+    ++n;
+  }
+  return n;
+}
+
+void PutValue(BitWriter& w, int v, int category) {
+  if (category) w.Put(static_cast<uint32_t>(v < 0 ? v + (1 << category) - 1 : v), category);
+}
+
+void Block(BitWriter& w, const double in[64], const int q[64], int& previousDc, const Huffman& dc, const Huffman& ac) {
+  static double cosines[8][8];
+  static bool ready = false;
+  if (!ready) {
+    for (int x = 0; x < 8; ++x)
+      for (int u = 0; u < 8; ++u) cosines[x][u] = std::cos((2 * x + 1) * u * 3.14159265358979323846 / 16);
+    ready = true;
+  }
+  int coef[64];
+  for (int v = 0; v < 8; ++v)
+    for (int u = 0; u < 8; ++u) {
+      double sum = 0;
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) sum += in[y * 8 + x] * cosines[x][u] * cosines[y][v];
+      const double cu = u ? 1 : std::sqrt(0.5), cv = v ? 1 : std::sqrt(0.5);
+      coef[v * 8 + u] = static_cast<int>(std::lround(0.25 * cu * cv * sum / q[v * 8 + u]));
+    }
+  const int diff = coef[0] - previousDc;
+  previousDc = coef[0];
+  int cat = Category(diff);
+  w.Put(dc.code[cat], dc.size[cat]);
+  PutValue(w, diff, cat);
+  int run = 0;
+  for (int k = 1; k < 64; ++k) {
+    const int c = coef[kZigzag[k]];
+    if (!c) {
+      ++run;
+      continue;
+    }
+    while (run > 15) {
+      w.Put(ac.code[0xf0], ac.size[0xf0]);
+      run -= 16;
+    }
+    cat = Category(c);
+    const int symbol = run << 4 | cat;
+    w.Put(ac.code[symbol], ac.size[symbol]);
+    PutValue(w, c, cat);
+    run = 0;
+  }
+  if (run) w.Put(ac.code[0], ac.size[0]);
+}
+
+void Marker(std::string& out, unsigned char type, const std::string& body) {
+  out += '\xff';
+  out += static_cast<char>(type);
+  const size_t n = body.size() + 2;
+  out += static_cast<char>(n >> 8);
+  out += static_cast<char>(n & 255);
+  out += body;
+}
+
+std::string Table(int id, const unsigned char bits[16], const unsigned char* values, int count) {
+  std::string t(1, static_cast<char>(id));
+  t.append(reinterpret_cast<const char*>(bits), 16);
+  t.append(reinterpret_cast<const char*>(values), static_cast<size_t>(count));
+  return t;
+}
+
+}  // namespace jpeg
+
+std::string Jpeg(const Image& img) {
+  using namespace jpeg;
+  constexpr int kQuality = 92;
+  int q[2][64];
+  std::string dqt;
+  for (int t = 0; t < 2; ++t) {
+    dqt += static_cast<char>(t);
+    for (int i = 0; i < 64; ++i) {
+      const int base = t ? kChromaQ[i] : kLumaQ[i];
+      q[t][i] = std::clamp((base * (200 - 2 * kQuality) + 50) / 100, 1, 255);
+    }
+    for (int k = 0; k < 64; ++k) dqt += static_cast<char>(q[t][kZigzag[k]]);
+  }
+  std::string out = "\xff\xd8";
+  Marker(out, 0xe0, std::string("JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 14));
+  Marker(out, 0xdb, dqt);
+  std::string sof = {8, static_cast<char>(img.h >> 8), static_cast<char>(img.h & 255), static_cast<char>(img.w >> 8),
+                     static_cast<char>(img.w & 255), 3};
+  for (int c = 0; c < 3; ++c) sof += {static_cast<char>(c + 1), 0x11, static_cast<char>(c ? 1 : 0)};
+  Marker(out, 0xc0, sof);
+  Marker(out, 0xc4,
+         Table(0x00, kDcLumaBits, kDcValues, 12) + Table(0x10, kAcLumaBits, kAcLumaValues, 162) +
+             Table(0x01, kDcChromaBits, kDcValues, 12) + Table(0x11, kAcChromaBits, kAcChromaValues, 162));
+  Marker(out, 0xda, std::string("\x03\x01\x00\x02\x11\x03\x11\x00\x3f\x00", 10));
+
+  const Huffman dcLuma(kDcLumaBits, kDcValues), acLuma(kAcLumaBits, kAcLumaValues);
+  const Huffman dcChroma(kDcChromaBits, kDcValues), acChroma(kAcChromaBits, kAcChromaValues);
+  BitWriter w(out);
+  int dc[3] = {0, 0, 0};
+  for (int by = 0; by < img.h; by += 8)
+    for (int bx = 0; bx < img.w; bx += 8) {
+      double planes[3][64];
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+          // Edge blocks repeat the last row and column.
+          const Rgba& p = img.px[static_cast<size_t>(std::min(by + y, img.h - 1)) * img.w + std::min(bx + x, img.w - 1)];
+          const double r = (p.r * p.a + (1 - p.a)) * 255, g = (p.g * p.a + (1 - p.a)) * 255,
+                       b = (p.b * p.a + (1 - p.a)) * 255;
+          planes[0][y * 8 + x] = 0.299 * r + 0.587 * g + 0.114 * b - 128;
+          planes[1][y * 8 + x] = -0.168736 * r - 0.331264 * g + 0.5 * b;
+          planes[2][y * 8 + x] = 0.5 * r - 0.418688 * g - 0.081312 * b;
+        }
+      Block(w, planes[0], q[0], dc[0], dcLuma, acLuma);
+      Block(w, planes[1], q[1], dc[1], dcChroma, acChroma);
+      Block(w, planes[2], q[1], dc[2], dcChroma, acChroma);
+    }
+  w.Pad();
+  out += "\xff\xd9";
+  return out;
+}
+
 bool Save(const std::filesystem::path& dir, const std::string& name, const std::string& bytes) {
   FILE* f = std::fopen((dir / name).c_str(), "wb");
   if (!f) return false;
@@ -371,6 +579,13 @@ int main(int argc, char** argv) {
     ok = Save(dir, std::string(name) + ".png", Png(Button(glyph, false))) && ok;
     ok = Save(dir, std::string(name) + "2.png", Png(Button(glyph, true))) && ok;
   }
+  // The HTML report's slideshow buttons.
+  const std::pair<const char*, const char*> reportButtons[] = {
+      {"BTN_REW.jpg", "slow"}, {"BTN_FORD.jpg", "fast"}, {"BTN_RUN.jpg", "run"}, {"BTN_PAUSE.jpg", "pause"},
+      {"BTN_STOP.jpg", "stop"}};
+  for (const auto& [file, glyphName] : reportButtons)
+    for (const auto& [name, glyph] : buttons)
+      if (std::string(name) == glyphName) ok = Save(dir, file, Jpeg(Button(glyph, false))) && ok;
   if (!ok) {
     std::fprintf(stderr, "cannot write the icons into %s\n", dir.c_str());
     return 1;

@@ -24,11 +24,14 @@ QMessageBox::Icon ToQt(MsgIcon icon) {
 }
 
 // "Label (*.x)" as QFileDialog wants it: the label already names its pattern in most cases.
+// Qt separates patterns by blanks and lists nothing for "*.jpg;*.jpeg", so ";" becomes a blank.
 QString FilterText(const FileFilter& f) {
-  const QString label = QString::fromStdString(f.label);
+  QString label = QString::fromStdString(f.label);
   const QString pattern = QString::fromStdString(f.pattern);
-  if (label.contains("(" + pattern + ")")) return label;
-  return label + " (" + pattern + ")";
+  QString qtPattern = pattern;
+  qtPattern.replace(';', ' ');
+  if (label.contains("(" + pattern + ")")) return label.replace("(" + pattern + ")", "(" + qtPattern + ")");
+  return label + " (" + qtPattern + ")";
 }
 
 void Configure(QFileDialog& dlg, const FileDialogRequest& r) {
@@ -82,6 +85,19 @@ FileDialogResult QtFileDialogs::GetOpenFileName(const FileDialogRequest& request
   dlg.setFileMode(QFileDialog::ExistingFile);
   Configure(dlg, request);
   return Run(dlg);
+}
+
+FileDialogMultiResult QtFileDialogs::GetOpenFileNames(const FileDialogRequest& request) {
+  QFileDialog dlg(request.owner);
+  dlg.setAcceptMode(QFileDialog::AcceptOpen);
+  dlg.setFileMode(QFileDialog::ExistingFiles);
+  Configure(dlg, request);
+  FileDialogMultiResult result;
+  if (dlg.exec() != QDialog::Accepted) return result;
+  result.accepted = true;
+  for (const QString& file : dlg.selectedFiles())
+    result.paths.push_back(QDir::cleanPath(QDir::current().absoluteFilePath(file)).toStdString());
+  return result;
 }
 
 FileDialogResult QtFileDialogs::GetSaveFileName(const FileDialogRequest& request) {

@@ -15,6 +15,7 @@ class QtFileDialogs : public FileDialogs {
  public:
   FileDialogResult GetOpenFileName(const FileDialogRequest& request) override;
   FileDialogResult GetSaveFileName(const FileDialogRequest& request) override;
+  FileDialogMultiResult GetOpenFileNames(const FileDialogRequest& request) override;
 };
 
 // Installs both for the life of the program.

@@ -342,6 +342,9 @@ void CREPDlg::ApplyTabCaptions() {
   if (!m_tabs) return;
   for (int p = 0; p < static_cast<int>(kReportPages.size()); ++p) m_tabs->setTabText(p, UiText(*kTabTexts[p]));
   g_bReportLangChanged = false;
+  // Longer captions (German) widen the window rather than hide tabs behind scroll arrows.
+  const int needed = m_tabs->sizeHint().width() + 2 * layout()->contentsMargins().left() + 4;
+  if (width() < needed) resize(needed, height());
 }
 
 bool CREPDlg::event(QEvent* e) {

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QTabBar>
 #include <cmath>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "common/UiTextGeo.h"
 #include "demo/DemoTracks.h"
 #include "geotag/TrackSection.h"
+#include "platform/qt/BrowserView.h"
 #include "report/ReportOptions.h"
 #include "report/ui/ReportDlg.h"
 #include "support/ui/UiTestSupport.h"
@@ -156,6 +158,22 @@ TEST_F(ReportWindowTest, BuildsPagesPicturesAndMapOfASection) {
   EXPECT_TRUE(fs::exists(work / "REPGM_20130325082030.xml"));
   EXPECT_FALSE(dlg.Inputs().fromGeotagging);
   EXPECT_EQ(g_ReportOptions.totalSeconds, 1199 * 5);
+  // The Track Map page shows the map page in the browser.
+  auto* browser = Ctl<BrowserView>(dlg, IDC_REPORT_BROWSER);
+  bool loaded = false;
+  QObject::connect(browser, &BrowserView::DocumentComplete, [&loaded] { loaded = true; });
+  QElapsedTimer clock;
+  clock.start();
+  while (!loaded && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(browser->url().toLocalFile().toStdString(), (work / "REPGM_20130325082030.html").string());
+  tabs->setCurrentIndex(0);
+  tabs->setCurrentIndex(8);
+  EXPECT_FALSE(browser->isHidden());
+  if (std::getenv("KRV_REPORT_SHOTS")) {
+    for (clock.start(); clock.elapsed() < 1500;) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    MaybeShoot(&dlg, "report_map.png");
+  }
 }
 
 TEST_F(ReportWindowTest, RepeatedLabelsKeepALabelEveryStep) {
@@ -195,6 +213,26 @@ TEST_F(ReportWindowTest, UnreadableSectionShowsTheDecodeFailure) {
     EXPECT_TRUE(Ctl<QPushButton>(dlg, IDC_REPORT_CREATE)->isHidden());
     EXPECT_TRUE(krvtest::ListFiles(work, "SPD").empty());
   }
+}
+
+TEST_F(ReportWindowTest, UnwritableOutputsAreReportedAndNeverEmbedded) {
+  // Folders in the way of the speed picture and of the map page.
+  const std::string stamp = "2013-03-25T08-20-30";
+  fs::create_directories(work / ("SPD" + stamp + ".bmp") / "x");
+  fs::create_directories(work / "REPGM_20130325082030.html" / "x");
+  Inputs(DemoSection());
+  notifier.Expect("Writing the chart picture failed: " + g_strWorkDir + "SPD" + stamp + ".bmp", "ERROR",
+                  MsgIcon::Error);
+  notifier.Expect("Convert Report Track HTM failed!", "ERROR", MsgIcon::Error);
+  CREPDlg& dlg = Open();
+  notifier.Verify();
+  ASSERT_TRUE(dlg.HasSection());
+  EXPECT_EQ(g_ReportOptions.chartImageNames[0], "");
+  EXPECT_EQ(g_ReportOptions.chartImageNames[1], "ALT" + stamp + ".bmp");
+  Click(dlg, IDC_REPORT_CREATE);
+  const std::string page = krvtest::ReadFile(work / ("REPORT" + stamp + ".html"));
+  EXPECT_EQ(page.find("\"SPD" + stamp), std::string::npos);
+  EXPECT_NE(page.find("\"ALT" + stamp + ".jpg\""), std::string::npos);
 }
 
 TEST_F(ReportWindowTest, AClickWhileOpenKeepsTheReportAfterACloseRebuildsIt) {

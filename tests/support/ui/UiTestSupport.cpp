@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <cstdlib>
 
+#include "app/KrvToolApp.h"
 #include "common/Settings.h"
 #include "demo/DemoDevice.h"
 #include "demo/DemoParams.h"
@@ -78,6 +79,16 @@ FileDialogResult ScriptedFileDialogs::Next(bool open, const FileDialogRequest& r
   return r;
 }
 
+FileDialogMultiResult ScriptedFileDialogs::GetOpenFileNames(const FileDialogRequest& request) {
+  std::vector<std::string> paths = m_answers.empty() ? std::vector<std::string>{} : m_answers.front().paths;
+  const FileDialogResult one = Next(true, request);
+  FileDialogMultiResult r;
+  r.accepted = one.accepted;
+  if (!r.accepted) return r;
+  r.paths = paths.empty() ? std::vector<std::string>{one.path} : paths;
+  return r;
+}
+
 void ScriptedFileDialogs::Verify() {
   for (const Answer& a : m_answers)
     ADD_FAILURE() << "expected " << (a.open ? "open" : "save") << " dialog never shown (" << a.path << ")";
@@ -125,7 +136,7 @@ void UiTest::SetUp() {
   ResetGlobals();
   fs::create_directories(StartDir());
   fs::create_directories(Home() / ".config");
-  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"}) {
+  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
     const char* v = std::getenv(name);
     m_savedEnv[name] = v ? v : std::string("\x01");
   }
@@ -133,8 +144,12 @@ void UiTest::SetUp() {
   setenv("XDG_CONFIG_HOME", (Home() / ".config").c_str(), 1);
   setenv("XDG_RUNTIME_DIR", tmp.path().c_str(), 1);
   unsetenv("XDG_CACHE_HOME");
+  unsetenv("XDG_DATA_HOME");  // the trash goes to home/.local/share/Trash
   m_savedCwd = fs::current_path();
   fs::current_path(StartDir());
+  // As if named on the command line: the start-up leaves the current folder, and a test may
+  // start several windows.
+  theApp.m_strCommandLineFolder = StartDir().string();
   SetNotifier(&notifier);
   SetFileDialogs(&dialogs);
   SetShellOpener(&shell);
@@ -166,6 +181,7 @@ void UiTest::TearDown() {
   SetTrayIconFactory(nullptr);
   SetModalRunner(nullptr);
   fs::current_path(m_savedCwd);
+  theApp.m_strCommandLineFolder.clear();
   for (const auto& [name, value] : m_savedEnv) {
     if (value == "\x01")
       unsetenv(name.c_str());

@@ -59,10 +59,13 @@ class ScriptedFileDialogs : public FileDialogs {
     m_answers.push_back({true, true, path, filterIndex});
   }
   void AnswerSave(const std::string& path) { m_answers.push_back({false, true, path, 1}); }
+  // The next open dialog with several files selectable answers with these paths.
+  void AnswerOpenMany(const std::vector<std::string>& paths) { m_answers.push_back({true, true, "", 1, paths}); }
   void CancelOpen() { m_answers.push_back({true, false, "", 0}); }
   void CancelSave() { m_answers.push_back({false, false, "", 0}); }
   FileDialogResult GetOpenFileName(const FileDialogRequest& request) override { return Next(true, request); }
   FileDialogResult GetSaveFileName(const FileDialogRequest& request) override { return Next(false, request); }
+  FileDialogMultiResult GetOpenFileNames(const FileDialogRequest& request) override;
   void Verify();
   const std::vector<FileDialogRequest>& Requests() const { return m_requests; }
 
@@ -71,6 +74,7 @@ class ScriptedFileDialogs : public FileDialogs {
     bool open, accepted;
     std::string path;
     int filterIndex;
+    std::vector<std::string> paths = {};  // several files: AnswerOpenMany
   };
   FileDialogResult Next(bool open, const FileDialogRequest& request);
   std::deque<Answer> m_answers;
@@ -119,8 +123,9 @@ std::string LogBytes(int n, int year = 2013, int month = 3, int day = 25, int ho
                      int second = 30);
 
 // Installs the doubles, a fresh temp folder as home ($HOME, $XDG_CONFIG_HOME, documents in
-// home/Documents) and makes tmp/dev the current folder (the start folder). Resets the globals
-// before and after. Modal dialogs run through OnModal's drivers; one without a driver fails.
+// home/Documents) and makes tmp/dev the current folder and the command-line folder (the start
+// folder). Resets the globals before and after. Modal dialogs run through OnModal's drivers; one without a driver
+// fails.
 class UiTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -131,6 +136,7 @@ class UiTest : public ::testing::Test {
   fs::path DeviceDir() const { return StartDir() / "KRV505"; }
   fs::path Home() const { return tmp.path() / "home"; }
   fs::path Documents() const { return Home() / "Documents"; }
+  fs::path Trash() const { return Home() / ".local" / "share" / "Trash"; }
 
   krvtest::TempDir tmp;
   ExpectingNotifier notifier;
@@ -165,6 +171,7 @@ class ChildProcess {
                const fs::path& cwd);
   ~ChildProcess();  // kills a child that still runs
   bool Started() const { return m_pid > 0; }
+  int Pid() const { return m_pid; }
   // Waits until a stderr line contains text; false on timeout or when the child ended first.
   bool WaitForLine(const std::string& text, std::chrono::milliseconds timeout);
   // Waits for the end; the exit code, or -1 (child killed) on timeout.

@@ -1,0 +1,424 @@
+#include "devicecontent/ui/FavTrackDlg.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QVBoxLayout>
+#include <cerrno>
+#include <filesystem>
+
+#include "app/UiGlobals.h"
+#include "app/UiTextQt.h"
+#include "common/OutputFile.h"
+#include "common/Settings.h"
+#include "common/UiText.h"
+#include "common/UiTextTools.h"
+#include "devicecontent/GpxImport.h"
+#include "devicecontent/ui/MftRenameDlg.h"
+#include "platform/FileCopy.h"
+#include "platform/FileDialogs.h"
+#include "platform/Notifier.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSaveFailed = "Save My Favorite Track failed.";
+const FileFilter kMftSaveFilter{"My Favorite Track (*.MFT)", "*.MFT"};
+const FileFilter kMftOpenFilter{"My Faviate Track (*.MFT)", "*.MFT"};
+const FileFilter kGpxFilter{"GPX File (*.GPX)", "*.GPX"};
+constexpr const char* kFilterTexts[] = {" Non ",  " < 10 ", " < 20 ", " < 30 ", " < 40 ", " < 50 ",
+                                        " < 60 ", " < 70 ", " < 80 ", " < 90 ", " < 100 "};
+
+enum class GpxRead { Ok, OpenFailed, TooLarge };
+
+// The whole file, refusing one beyond kGpxMaxFileBytes before anything is read.
+GpxRead ReadGpxFile(const std::string& path, std::string& bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return GpxRead::OpenFailed;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return GpxRead::OpenFailed;
+  }
+  if (static_cast<uintmax_t>(st.st_size) > kGpxMaxFileBytes) {
+    ::close(fd);
+    return GpxRead::TooLarge;
+  }
+  bytes.clear();
+  bytes.reserve(static_cast<size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return GpxRead::OpenFailed;
+    }
+    if (n == 0) break;
+    if (bytes.size() + static_cast<size_t>(n) > kGpxMaxFileBytes) {  // grew while being read
+      ::close(fd);
+      return GpxRead::TooLarge;
+    }
+    bytes.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return GpxRead::Ok;
+}
+
+}  // namespace
+
+DLG_QFT::DLG_QFT(QWidget*)
+    : ToolWindowStub(kFavTrackCaption, &g_bFavTrackDlgOpen, nullptr, reinterpret_cast<void**>(&g_pFavTrackDlg)) {
+  BuildControls();
+}
+
+DLG_QFT::~DLG_QFT() = default;
+
+void DLG_QFT::BuildControls() {
+  CMyEdit().OnCtlColor(this);
+  auto* layout = new QVBoxLayout(this);
+  QLabel* heading = AddLabel(IDC_QFT_HEADING, "My Favorite Track Manage");
+  heading->setWordWrap(true);
+  layout->addWidget(heading);
+  auto* list = new QListWidget(this);
+  list->setViewMode(QListView::ListMode);
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setContextMenuPolicy(Qt::CustomContextMenu);
+  QFont font("Arial");
+  font.setPixelSize(14);
+  font.setUnderline(true);
+  list->setFont(font);
+  QPalette pal = list->palette();
+  pal.setColor(QPalette::Text, QColor(0, 0, 255));
+  list->setPalette(pal);
+  m_ctl.Add(IDC_QFT_LIST, list);
+  layout->addWidget(list, 1);
+  QGroupBox* group = AddGroup(IDC_QFT_GPX_GROUP, "Add MFT file from GPX format file, filter parameter (m)");
+  auto* groupLayout = new QVBoxLayout(group);
+  auto* filter = new QComboBox(group);
+  filter->setEditable(true);  // typed text is ignored: only the chosen entry counts
+  filter->setInsertPolicy(QComboBox::NoInsert);
+  m_ctl.Add(IDC_QFT_FILTER, filter);
+  groupLayout->addWidget(filter);
+  layout->addWidget(group);
+  list->installEventFilter(this);
+  connect(list, &QListWidget::customContextMenuRequested, this,
+          [this, list](const QPoint& pos) { OnNMRclickTrackList(list->viewport()->mapToGlobal(pos)); });
+  resize(440, 330);
+}
+
+bool DLG_QFT::Create(int templateId, QWidget* parent) {
+  TheMftStore().SetNotLoaded();
+  auto* filter = Ctl<QComboBox>(IDC_QFT_FILTER);
+  filter->clear();
+  for (const char* text : kFilterTexts) filter->addItem(QString::fromLatin1(text));
+  filter->setCurrentIndex(0);
+  LoadMftList();
+  ReadSystemBin();
+  ApplyLanguage(g_nLanguage);
+  return ToolWindowStub::Create(templateId, parent);
+}
+
+void DLG_QFT::ApplyLanguage(int language) {
+  LoadFavTrackTexts(language);
+  Ctl<QLabel>(IDC_QFT_HEADING)->setText(UiText(g_txtFavListLabel));
+  Ctl<QGroupBox>(IDC_QFT_GPX_GROUP)->setTitle(UiText(g_txtFavGpxFilter));
+}
+
+void DLG_QFT::LoadMftList() {
+  MftStore& store = TheMftStore();
+  if (!store.LoadIndex()) return;
+  m_rows = store.ListRows();
+  auto* list = Ctl<QListWidget>(IDC_QFT_LIST);
+  list->clear();
+  // A slot whose track cannot be read keeps its row (rows and slots stay aligned), named by file.
+  for (const MftListRow& row : m_rows) list->addItem(QString::fromStdString(row.readable ? row.name : row.fileName));
+}
+
+void DLG_QFT::ReadSystemBin() {
+  TheMftStore().ReadSystemBin();
+}
+
+std::string DLG_QFT::RowFileName(size_t row) const {
+  if (row >= m_rows.size()) return {};
+  const MftListRow& r = m_rows[row];
+  std::string name = MftSafeFileName(r.readable ? r.name : r.fileName.substr(0, r.fileName.rfind('.')));
+  return name.empty() ? MftSafeFileName(r.fileName.substr(0, r.fileName.rfind('.'))) : name;
+}
+
+// ---- commands ----
+
+QMenu* DLG_QFT::BuildListMenu(QWidget* parent) {
+  auto* menu = new QMenu(parent);
+  auto add = [menu](int id, const char* text) { menu->addAction(QString::fromUtf8(text))->setData(id); };
+  add(ID_QFT_COPY_TO, "Copy to...");
+  add(ID_QFT_COPY_ALL_TO, "Copy all to... ");
+  menu->addSeparator();
+  add(ID_QFT_COPY_FROM_MFT, "Copy from...(MFT)");
+  add(ID_QFT_COPY_FROM_GPX, "Copy from...(GPX)");
+  menu->addSeparator();
+  add(ID_QFT_DELETE, "Delete...");
+  add(ID_QFT_DELETE_ALL, "Delete all...");
+  menu->addSeparator();
+  add(ID_QFT_RENAME, "ReName");
+  return menu;
+}
+
+void DLG_QFT::OnNMRclickTrackList(const QPoint& globalPos) {
+  QMenu* menu = BuildListMenu(this);
+  QAction* chosen = menu->exec(globalPos);
+  const int id = chosen ? chosen->data().toInt() : 0;
+  delete menu;
+  if (id) OnCommand(id);
+}
+
+bool DLG_QFT::OnCommand(int id) {
+  switch (id) {
+    case ID_QFT_COPY_TO:
+      OnCommandCopyTo();
+      return true;
+    case ID_QFT_COPY_ALL_TO:
+      OnCommandCopyAllTo();
+      return true;
+    case ID_QFT_DELETE:
+      OnCommandDelete();
+      return true;
+    case ID_QFT_DELETE_ALL:
+      OnCommandDeleteAll();
+      return true;
+    case ID_QFT_COPY_FROM_MFT:
+      OnCommandCopyFromMft();
+      return true;
+    case ID_QFT_COPY_FROM_GPX:
+      OnCommandCopyFromGpx();
+      return true;
+    case ID_QFT_RENAME:
+      OnCommandRename();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void DLG_QFT::OnCommandCopyTo() {
+  auto* list = Ctl<QListWidget>(IDC_QFT_LIST);
+  MftStore& store = TheMftStore();
+  for (int r = 0; r < list->count(); ++r) {
+    if (!list->item(r)->isSelected()) continue;
+    FileDialogRequest request;
+    request.owner = this;
+    request.title = "Save As...";
+    request.filters = {kMftSaveFilter};
+    request.defaultExtension = "MFT";
+    request.initialName = RowFileName(static_cast<size_t>(r));
+    const FileDialogResult chosen = TheFileDialogs().GetSaveFileName(request);
+    if (!chosen.accepted) continue;
+    const long number = store.index.SlotNumber(static_cast<size_t>(r));
+    if (number < 0 || CopyFileWhole(MftTrackPath(static_cast<uint32_t>(number)), chosen.path) != FileCopyResult::Ok)
+      ShowMessage(this, kSaveFailed, "Error", MsgIcon::Error);
+    return;
+  }
+}
+
+void DLG_QFT::OnCommandCopyAllTo() {
+  auto* list = Ctl<QListWidget>(IDC_QFT_LIST);
+  if (list->count() == 0) return;
+  FileDialogRequest request;
+  request.owner = this;
+  request.title = "Select Save Path only (save file name the same as origin file)...";
+  request.filters = {kMftSaveFilter};
+  request.defaultExtension = "MFT";
+  request.initialName = RowFileName(0);
+  const FileDialogResult chosen = TheFileDialogs().GetSaveFileName(request);
+  if (!chosen.accepted) return;
+  const fs::path folder = fs::path(chosen.path).parent_path();
+  MftStore& store = TheMftStore();
+  for (int r = 0; r < list->count(); ++r) {
+    const long number = store.index.SlotNumber(static_cast<size_t>(r));
+    const std::string name = RowFileName(static_cast<size_t>(r));
+    if (number < 0 || name.empty() ||
+        CopyFileWhole(MftTrackPath(static_cast<uint32_t>(number)), (folder / (name + ".MFT")).string()) !=
+            FileCopyResult::Ok) {
+      ShowMessage(this, kSaveFailed, "Error", MsgIcon::Error);
+      return;
+    }
+  }
+}
+
+void DLG_QFT::ShowDeleteOutcome(const MftStore::DeleteOutcome& outcome) {
+  const std::string index = MftIndexWriteMessage(outcome.index);
+  if (!index.empty()) ShowMessage(this, index, kMftWriteCaption, MsgIcon::None);
+  const std::string sys = SystemBinWriteMessage(outcome.systemBin);
+  if (!sys.empty()) ShowMessage(this, sys, kMftWriteCaption, MsgIcon::None);
+}
+
+void DLG_QFT::OnCommandDelete() {
+  if (!AskYesNo(this, "Are you sure?", "Delete My Favorite Track")) return;
+  auto* list = Ctl<QListWidget>(IDC_QFT_LIST);
+  if (list->selectedItems().isEmpty()) {
+    ShowMessage(this, "Please select file first.", "NOTE", MsgIcon::Warning);
+    return;
+  }
+  // Each selected row with the slot numbers as they stand after the deletion before it.
+  for (int r = 0; r < list->count();) {
+    if (!list->item(r)->isSelected()) {
+      ++r;
+      continue;
+    }
+    ShowDeleteOutcome(TheMftStore().DeleteTrack(static_cast<size_t>(r)));
+    delete list->takeItem(r);
+    if (static_cast<size_t>(r) < m_rows.size()) m_rows.erase(m_rows.begin() + r);
+    r = 0;
+  }
+  LoadMftList();
+}
+
+void DLG_QFT::OnCommandDeleteAll() {
+  auto* list = Ctl<QListWidget>(IDC_QFT_LIST);
+  if (list->count() == 0) return;
+  if (!AskYesNo(this, "Are you sure to delete all My Favorite Track? ", "Delete all My Favorite Track")) return;
+  ShowDeleteOutcome(TheMftStore().DeleteAll());
+  list->clear();
+  m_rows.clear();
+}
+
+void DLG_QFT::FinishInstall(const MftInstallOutcome& outcome) {
+  switch (outcome.result) {
+    case MftInstallResult::FolderFailed:
+      ShowMessage(this, kMftFolderFailedText, "Error", MsgIcon::Error);
+      return;
+    case MftInstallResult::IndexWriteFailed:
+      ShowMessage(this, MftIndexWriteMessage(outcome.indexWrite), kMftWriteCaption, MsgIcon::None);
+      return;
+    case MftInstallResult::Full:
+      ShowMessage(this, kMftFullText, "NOTE", MsgIcon::Warning);
+      return;
+    case MftInstallResult::Cancelled:
+      return;
+    case MftInstallResult::CopyFailed:
+      ShowMessage(this, kMftCopyFailedText, "Error", MsgIcon::Error);
+      return;
+    case MftInstallResult::Ok:
+      break;
+  }
+  const std::string index = MftIndexWriteMessage(outcome.indexWrite);
+  if (!index.empty()) ShowMessage(this, index, kMftWriteCaption, MsgIcon::None);
+  LoadMftList();
+}
+
+void DLG_QFT::OnCommandCopyFromMft() {
+  FinishInstall(TheMftStore().Install([this]() -> std::string {
+    FileDialogRequest request;
+    request.owner = this;
+    request.title = "Open...";
+    request.filters = {kMftOpenFilter};
+    request.defaultExtension = "MFT";
+    const FileDialogResult chosen = TheFileDialogs().GetOpenFileName(request);
+    if (!chosen.accepted) return {};
+    // Whatever the user picked reaches the device only when the device can read it.
+    if (!IsMftTrackFile(chosen.path)) {
+      ShowMessage(this, kMftNotTrackFileText, "Error", MsgIcon::Error);
+      return {};
+    }
+    return chosen.path;
+  }));
+}
+
+void DLG_QFT::OnCommandCopyFromGpx() {
+  FileDialogRequest request;
+  request.owner = this;
+  request.title = "Open...";
+  request.filters = {kGpxFilter};
+  request.defaultExtension = "GPX";
+  const FileDialogResult chosen = TheFileDialogs().GetOpenFileName(request);
+  if (!chosen.accepted) return;
+  std::string bytes;
+  switch (ReadGpxFile(chosen.path, bytes)) {
+    case GpxRead::OpenFailed:
+      ShowMessage(this, kGpxOpenFailedText, "ERROR", MsgIcon::Error);
+      return;
+    case GpxRead::TooLarge:
+      ShowMessage(this, kGpxTooLargeText, "ERROR", MsgIcon::Error);
+      return;
+    case GpxRead::Ok:
+      break;
+  }
+  auto* filter = Ctl<QComboBox>(IDC_QFT_FILTER);
+  int filterIndex = filter->currentIndex();
+  if (filterIndex < 0 || filterIndex > 10) {
+    filterIndex = 0;
+    filter->setCurrentIndex(0);
+  }
+  const auto rows = static_cast<size_t>(Ctl<QListWidget>(IDC_QFT_LIST)->count());
+  const GpxImportOutcome outcome = BuildMftFromGpx(bytes, filterIndex, rows);
+  bytes = std::string();  // the text is not needed any more
+  if (outcome.result != GpxImportResult::Ok) {
+    const bool note = outcome.result == GpxImportResult::NoTrackPoint;
+    ShowMessage(this, GpxImportMessage(outcome.result), note ? "NOTE" : "ERROR",
+                note ? MsgIcon::Warning : MsgIcon::Error);
+    return;
+  }
+  const std::string temp = g_strOutputDir + kGpxTempFileName;
+  OutputFile file;
+  bool written = file.Open(temp, OutputFile::Binary);
+  if (written) {
+    file.WriteBytes(outcome.trackFile.data(), outcome.trackFile.size());
+    written = file.Close();
+  }
+  if (!written) {
+    ShowMessage(this, kGpxTempFailedText, "ERROR", MsgIcon::Error);
+    return;
+  }
+  FinishInstall(TheMftStore().Install([&temp] { return temp; }));
+}
+
+void DLG_QFT::OnCommandRename() {
+  auto* list = Ctl<QListWidget>(IDC_QFT_LIST);
+  if (list->count() == 0) return;
+  int row = -1;
+  for (int r = 0; r < list->count() && row < 0; ++r)
+    if (list->item(r)->isSelected()) row = r;
+  if (row < 0) {
+    ShowMessage(this, "Please select one file first.", "NOTE", MsgIcon::Warning);
+    return;
+  }
+  CDLG_MFT_RENAME dlg(list->item(row)->text(), this);
+  if (dlg.DoModal() != QDialog::Accepted) return;
+  const char* failure = nullptr;
+  switch (TheMftStore().Rename(static_cast<size_t>(row), dlg.m_strName.toStdString())) {
+    case MftRenameResult::Ok:
+      break;
+    case MftRenameResult::OpenFailed:
+      failure = "Can't access the selected My Favorite Track file.(1)";
+      break;
+    case MftRenameResult::ReadFailed:
+      failure = "Can't access the selected My Favorite Track file.(2)";
+      break;
+    case MftRenameResult::WriteFailed:
+      failure = "Can't access the selected My Favorite Track file.(4)";
+      break;
+  }
+  if (failure) {
+    ShowMessage(this, failure, "ERROR", MsgIcon::Error);
+    return;
+  }
+  LoadMftList();
+}
+
+bool DLG_QFT::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Ctl(IDC_QFT_LIST) && event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+    OnCommandDelete();
+    return true;
+  }
+  return ToolWindowStub::eventFilter(watched, event);
+}

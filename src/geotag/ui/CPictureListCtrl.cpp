@@ -1,0 +1,191 @@
+#include "geotag/ui/CPictureListCtrl.h"
+
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+
+namespace {
+
+constexpr int kPhotoItemType = QTreeWidgetItem::UserType + 1;
+
+class PhotoListItem : public QTreeWidgetItem {
+ public:
+  explicit PhotoListItem(const PhotoRow& row) : QTreeWidgetItem(kPhotoItemType), m_row(row) {}
+  PhotoRow m_row;
+};
+
+PhotoListItem* AsPhoto(QTreeWidgetItem* item) {
+  return item && item->type() == kPhotoItemType ? static_cast<PhotoListItem*>(item) : nullptr;
+}
+
+}  // namespace
+
+CPictureListCtrl::CPictureListCtrl(QWidget* parent) : QTreeWidget(parent) {
+  setRootIsDecorated(false);
+  setItemsExpandable(false);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setAllColumnsShowFocus(true);
+  setUniformRowHeights(false);
+  header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  header()->setStretchLastSection(false);
+}
+
+CPictureListCtrl::~CPictureListCtrl() = default;
+
+void CPictureListCtrl::SetupPhotoColumns() {
+  setColumnCount(kPhotoColumnCount);
+  for (int i = 0; i < kPhotoColumnCount; ++i) setColumnWidth(i, kPhotoColumnWidths[i]);
+  m_imageSize = QSize(75, 75);
+  setIconSize(m_imageSize);
+}
+
+void CPictureListCtrl::SetupMarkColumns(int cx, int cy) {
+  setColumnCount(5);
+  setHeaderLabels({"Mark Icon", "Latitude", "Longitude", "Altitude", "Name"});
+  const int widths[] = {150, 130, 130, 90, 150};
+  for (int i = 0; i < 5; ++i) setColumnWidth(i, widths[i]);
+  m_imageSize = QSize(cx, cy);
+  setIconSize(m_imageSize);
+}
+
+void CPictureListCtrl::SetupIconColumn(int cx, int cy) {
+  setColumnCount(1);
+  setHeaderLabels({"Mark Icon"});
+  setColumnWidth(0, 160);
+  m_imageSize = QSize(cx, cy);
+  setIconSize(m_imageSize);
+}
+
+void CPictureListCtrl::SetColumnTitles(const QStringList& titles) {
+  if (columnCount() < titles.size()) setColumnCount(static_cast<int>(titles.size()));
+  setHeaderLabels(titles);
+}
+
+QPixmap CPictureListCtrl::MakeThumbnail(const QString& path) {
+  return MakeSizedThumbnail(path, 75, 75);
+}
+
+QPixmap CPictureListCtrl::MakeSizedThumbnail(const QString& path, int boxWidth, int boxHeight) {
+  if (boxWidth <= 0 || boxHeight <= 0) return {};
+  QImageReader reader(path);
+  const QSize size = reader.size();
+  if (!size.isValid() || size.width() <= 0 || size.height() <= 0) return {};
+  // The longer side fills the box, the shorter one is centred (for a square box: the rule of a
+  // portrait or landscape picture in the 75 x 75 list box).
+  const double r = static_cast<double>(size.height()) / size.width();
+  int w = boxWidth, h = boxHeight, x = 0, y = 0;
+  if (r * boxWidth > boxHeight) {
+    w = std::max(1, static_cast<int>(boxHeight / r));
+    x = (boxWidth - w) / 2;
+  } else {
+    h = std::max(1, static_cast<int>(r * boxWidth));
+    y = (boxHeight - h) / 2;
+  }
+  reader.setScaledSize(QSize(w, h));  // decoded at the small size
+  const QImage picture = reader.read();
+  if (picture.isNull()) return {};
+  QImage box(boxWidth, boxHeight, QImage::Format_RGB32);
+  box.fill(QColor(255, 255, 255));
+  QPainter p(&box);
+  p.setPen(QColor(192, 192, 192));
+  p.drawRect(0, 0, boxWidth - 1, boxHeight - 1);
+  p.drawImage(QRect(x, y, w, h), picture);
+  p.end();
+  return QPixmap::fromImage(box);
+}
+
+int CPictureListCtrl::AddImage(const QPixmap& picture) {
+  m_images.push_back(picture);
+  return static_cast<int>(m_images.size()) - 1;
+}
+
+int CPictureListCtrl::AppendRow(const QStringList& cells, int imageIndex) {
+  auto* item = new QTreeWidgetItem(cells);
+  for (int i = 0; i < cells.size(); ++i) item->setTextAlignment(i, Qt::AlignLeft | Qt::AlignVCenter);
+  if (imageIndex >= 0 && imageIndex < m_images.size()) item->setIcon(0, QIcon(m_images[imageIndex]));
+  addTopLevelItem(item);
+  return topLevelItemCount() - 1;
+}
+
+QString CPictureListCtrl::ItemText(int row, int column) const {
+  const QTreeWidgetItem* item = topLevelItem(row);
+  return item ? item->text(column) : QString();
+}
+
+void CPictureListCtrl::SetItemText(int row, int column, const QString& text) {
+  if (QTreeWidgetItem* item = topLevelItem(row)) item->setText(column, text);
+}
+
+std::vector<int> CPictureListCtrl::SelectedRows() const {
+  std::vector<int> rows;
+  for (int i = 0, n = topLevelItemCount(); i < n; ++i)
+    if (topLevelItem(i)->isSelected()) rows.push_back(i);
+  return rows;
+}
+
+int CPictureListCtrl::FirstSelectedRow() const {
+  for (int i = 0, n = topLevelItemCount(); i < n; ++i)
+    if (topLevelItem(i)->isSelected()) return i;
+  return -1;
+}
+
+void CPictureListCtrl::SelectOnly(int row) {
+  clearSelection();
+  if (QTreeWidgetItem* item = topLevelItem(row)) {
+    item->setSelected(true);
+    setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+    scrollToItem(item);
+  }
+}
+
+void CPictureListCtrl::DeleteRow(int row) {
+  delete takeTopLevelItem(row);
+}
+
+void CPictureListCtrl::DeleteAllRows() {
+  clear();
+}
+
+int CPictureListCtrl::AppendPhotoRow(const PhotoRow& row, int imageIndex) {
+  auto* item = new PhotoListItem(row);
+  for (int i = 0; i < kPhotoColumnCount; ++i) item->setTextAlignment(i, Qt::AlignLeft | Qt::AlignVCenter);
+  if (imageIndex >= 0 && imageIndex < m_images.size()) item->setIcon(0, QIcon(m_images[imageIndex]));
+  addTopLevelItem(item);
+  const int index = topLevelItemCount() - 1;
+  RefreshPhotoRow(index);
+  return index;
+}
+
+PhotoRow* CPictureListCtrl::Photo(int row) {
+  PhotoListItem* item = AsPhoto(topLevelItem(row));
+  return item ? &item->m_row : nullptr;
+}
+
+const PhotoRow* CPictureListCtrl::Photo(int row) const {
+  const PhotoListItem* item = AsPhoto(topLevelItem(row));
+  return item ? &item->m_row : nullptr;
+}
+
+void CPictureListCtrl::RefreshPhotoRow(int row) {
+  PhotoListItem* item = AsPhoto(topLevelItem(row));
+  if (!item) return;
+  for (int c = 0; c < kPhotoColumnCount; ++c)
+    item->setText(c, QString::fromStdString(PhotoCellText(item->m_row, c, m_shownImperial)));
+}
+
+void CPictureListCtrl::SetShownImperial(bool imperial) {
+  if (imperial == m_shownImperial) return;
+  m_shownImperial = imperial;
+  for (int i = 0, n = topLevelItemCount(); i < n; ++i)
+    if (PhotoListItem* item = AsPhoto(topLevelItem(i)))
+      item->setText(PHOTO_COL_ALTITUDE,
+                    QString::fromStdString(PhotoCellText(item->m_row, PHOTO_COL_ALTITUDE, imperial)));
+}
+
+void CPictureListCtrl::focusInEvent(QFocusEvent* event) {
+  QTreeWidget::focusInEvent(event);
+  emit FocusIn();
+}

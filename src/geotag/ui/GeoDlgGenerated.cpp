@@ -1,0 +1,224 @@
+#include "geotag/ui/GeoDlgGenerated.h"
+
+#include <QComboBox>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMenu>
+#include <filesystem>
+
+#include <unistd.h>
+
+#include "app/KrvDialog.h"
+#include "common/Settings.h"
+#include "geotag/GeneratedFiles.h"
+#include "geotag/ui/GeoDlgOutputIds.h"
+#include "platform/FileCopy.h"
+#include "platform/FileDialogs.h"
+#include "platform/Notifier.h"
+#include "platform/ShellOpener.h"
+
+bool g_bAdvancedPhotoOptions = false;
+
+namespace {
+
+[[maybe_unused]] const bool kResetRegistered = RegisterGlobalsReset([] { g_bAdvancedPhotoOptions = false; });
+
+constexpr char kCopyFailed[] = "Copy File failed.";
+
+// unlink, not remove: a folder that happens to carry an output's name is not ours to delete.
+void RemoveFile(const std::string& path) {
+  unlink(path.c_str());
+}
+
+bool Copied(FileCopyResult r) {
+  return r == FileCopyResult::Ok || r == FileCopyResult::SameFile;  // onto itself: already there
+}
+
+}  // namespace
+
+GeneratedFilesPanel::GeneratedFilesPanel(KrvDialog& dlg) : m_dlg(dlg), m_list(dlg.Ctl<QListWidget>(geoout::kGeneratedList)) {
+  if (m_list) {
+    m_list->setViewMode(QListView::ListMode);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this] { OnNMRclickOutputList(); });
+    connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { OnNMDblclkOutputList(); });
+    m_list->installEventFilter(this);
+  }
+  if (auto* type = dlg.Ctl<QComboBox>(geoout::kMapType))
+    connect(type, &QComboBox::activated, this, [this] { OnCbnSelchangeOutputType(); });
+}
+
+bool GeneratedFilesPanel::KmzMode() const {
+  const auto* type = m_dlg.Ctl<QComboBox>(geoout::kMapType);
+  return !type || type->currentIndex() == 0;
+}
+
+void GeneratedFilesPanel::Show(std::initializer_list<int> ids, bool visible) const {
+  m_dlg.Controls().SetVisible(ids, visible);
+}
+
+bool GeneratedFilesPanel::RefreshGeneratedFilesList(const std::string& pattern) {
+  if (!m_list) return false;
+  m_list->clear();
+  QFont font("Arial");
+  font.setPixelSize(14);
+  font.setUnderline(true);
+  m_list->setFont(font);
+  QPalette palette = m_list->palette();
+  palette.setColor(QPalette::Text, QColor(0, 0, 255));
+  m_list->setPalette(palette);
+  const GeneratedListing listing = ListGeneratedFiles(g_strWorkDir, pattern);
+  for (const std::string& name : listing.names) m_list->addItem(QString::fromStdString(name));
+  return listing.ok;
+}
+
+void GeneratedFilesPanel::OnCbnSelchangeOutputType() {
+  const bool kmz = KmzMode();
+  Show({geoout::k3dTrack, geoout::kOpacityLabel, geoout::kOpacity}, kmz);
+  Show({geoout::kApiKeyLabel, geoout::kApiKey, geoout::kHybridMap}, !kmz);
+  Show({geoout::kUrlIconLabel, geoout::kUrlIcon}, !kmz && g_bAdvancedPhotoOptions);
+  RefreshGeneratedFilesList(Pattern());
+}
+
+void GeneratedFilesPanel::FillMenu(QMenu& menu) const {
+  const struct {
+    int id;
+    const char* text;
+  } kItems[] = {{geoout::kCmdCopyTo, "Copy to..."},
+                {geoout::kCmdCopyAllTo, "Copy all to..."},
+                {0, nullptr},
+                {geoout::kCmdDelete, "Delete..."},
+                {geoout::kCmdDeleteAll, "Delete all..."}};
+  for (const auto& item : kItems) {
+    if (!item.text) {
+      menu.addSeparator();
+      continue;
+    }
+    menu.addAction(item.text)->setData(item.id);
+  }
+}
+
+void GeneratedFilesPanel::OnNMRclickOutputList() {
+  QMenu menu(&m_dlg);
+  FillMenu(menu);
+  if (QAction* chosen = menu.exec(QCursor::pos())) RunCommand(chosen->data().toInt());
+}
+
+void GeneratedFilesPanel::RunCommand(int command) {
+  switch (command) {
+    case geoout::kCmdCopyTo: OnCommandCopyTo(); break;
+    case geoout::kCmdCopyAllTo: OnCommandCopyAllTo(); break;
+    case geoout::kCmdDelete: OnCommandDelete(); break;
+    case geoout::kCmdDeleteAll: OnCommandDeleteAll(); break;
+    default: break;
+  }
+}
+
+void GeneratedFilesPanel::OnNMDblclkOutputList() {
+  if (!m_list) return;
+  for (int i = 0; i < m_list->count(); ++i) {
+    if (!m_list->item(i)->isSelected()) continue;
+    const std::string path = g_strWorkDir + m_list->item(i)->text().toStdString();
+    if (TheShellOpener().Open(path) != ShellOpenResult::NoProgram) continue;
+    ShowMessage(&m_dlg, "Please Download and Install Google Earth program, first", "NOTE", MsgIcon::Warning);
+    if (!g_strGoogleEarthDownloadUrl.empty()) TheShellOpener().Open(g_strGoogleEarthDownloadUrl);
+  }
+}
+
+namespace {
+FileDialogRequest SaveRequest(QWidget* owner, bool kmz, const std::string& title, const std::string& name) {
+  FileDialogRequest r;
+  r.owner = owner;
+  r.title = title;
+  r.filters = {kmz ? FileFilter{"Google Earth File (*.kmz)", "*.kmz"} : FileFilter{"Google Maps File (*.zip)", "*.zip"}};
+  r.defaultExtension = kmz ? "kmz" : "zip";
+  r.initialName = name;
+  r.overwritePrompt = true;
+  return r;
+}
+}  // namespace
+
+void GeneratedFilesPanel::OnCommandCopyTo() {
+  if (!m_list) return;
+  const bool kmz = KmzMode();
+  for (int i = 0; i < m_list->count(); ++i) {
+    if (!m_list->item(i)->isSelected()) continue;
+    std::string name = m_list->item(i)->text().toStdString();
+    if (!kmz) name = CompanionArchiveName(name);
+    const FileDialogResult chosen = TheFileDialogs().GetSaveFileName(SaveRequest(&m_dlg, kmz, "Save As...", name));
+    if (!chosen.accepted) continue;
+    if (!Copied(CopyFileWhole(g_strWorkDir + name, chosen.path))) ShowMessage(&m_dlg, kCopyFailed, "Error", MsgIcon::Error);
+    return;  // one command copies at most one file
+  }
+}
+
+void GeneratedFilesPanel::OnCommandCopyAllTo() {
+  if (!m_list || m_list->count() == 0) return;
+  const bool kmz = KmzMode();
+  const auto nameOf = [&](int i) {
+    const std::string name = m_list->item(i)->text().toStdString();
+    return kmz ? name : CompanionArchiveName(name);
+  };
+  const FileDialogResult chosen = TheFileDialogs().GetSaveFileName(
+      SaveRequest(&m_dlg, kmz, "Select Save Path only (save file name the same as origin file)...", nameOf(0)));
+  if (!chosen.accepted) return;
+  const std::string folder = std::filesystem::path(chosen.path).parent_path().string() + "/";
+  for (int i = 0; i < m_list->count(); ++i) {
+    const std::string name = nameOf(i);
+    if (!Copied(CopyFileWhole(g_strWorkDir + name, folder + name))) {
+      ShowMessage(&m_dlg, kCopyFailed, "Error", MsgIcon::Error);
+      return;
+    }
+  }
+}
+
+void GeneratedFilesPanel::OnCommandDelete() {
+  if (!m_list || m_list->count() == 0) return;
+  if (m_list->selectedItems().isEmpty()) {
+    ShowMessage(&m_dlg, "Please select file first.", "NOTE", MsgIcon::Warning);
+    return;
+  }
+  for (int i = m_list->count() - 1; i >= 0; --i) {
+    if (!m_list->item(i)->isSelected()) continue;
+    const std::string name = m_list->item(i)->text().toStdString();
+    RemoveFile(g_strWorkDir + name);
+    RemoveFile(g_strWorkDir + CompanionArchiveName(name));
+    delete m_list->takeItem(i);
+  }
+  RefreshGeneratedFilesList(Pattern());
+}
+
+void GeneratedFilesPanel::OnCommandDeleteAll() {
+  if (!m_list || m_list->count() == 0) return;
+  if (!AskYesNo(&m_dlg, kDeleteAllQuestion, "NOTE")) return;
+  const bool kmz = KmzMode();
+  for (int i = 0; i < m_list->count(); ++i) {
+    const std::string name = m_list->item(i)->text().toStdString();
+    RemoveFile(g_strWorkDir + name);
+    if (!kmz) RemoveFile(g_strWorkDir + CompanionArchiveName(name));
+  }
+  m_list->clear();
+}
+
+void GeneratedFilesPanel::ShowAdvancedOptions() {
+  g_bAdvancedPhotoOptions = true;
+  Show({geoout::kTimeFilter}, true);
+  if (!KmzMode()) Show({geoout::kUrlIconLabel, geoout::kUrlIcon}, true);
+}
+
+bool GeneratedFilesPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_list && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Delete) {
+      OnCommandDelete();
+      return true;
+    }
+    if (key == Qt::Key_F4) {
+      ShowAdvancedOptions();
+      return true;
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}

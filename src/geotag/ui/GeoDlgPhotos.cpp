@@ -1,0 +1,186 @@
+// The photo list of the geotagging window: loading photos with their EXIF and thumbnails,
+// automatic geotagging from the LOG sections, and the list's commands (open, popup menu, keys,
+// cancel, description, the altitude cells after a unit change).
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QLabel>
+#include <QMenu>
+#include <filesystem>
+#include <unordered_set>
+
+#include "app/SmallDialogs.h"
+#include "common/Format.h"
+#include "common/Settings.h"
+#include "geotag/PhotoExif.h"
+#include "geotag/ui/CPictureListCtrl.h"
+#include "geotag/ui/GEODlg.h"
+#include "platform/FileDialogs.h"
+#include "platform/Notifier.h"
+#include "platform/ShellOpener.h"
+
+namespace fs = std::filesystem;
+
+void GEODlg::OnBnClickedLoadPhotos() {
+  const bool thumbnails = Ctl<QCheckBox>(IDC_GEO_SHOW_THUMBNAIL)->isChecked();
+  const bool ignoreTagged = Ctl<QCheckBox>(IDC_GEO_IGNORE_TAGGED)->isChecked();
+  FileDialogRequest request;
+  request.title = "Open...";
+  request.filters = {{"JPG Photo (*.jpg;*.jpeg)", "*.jpg;*.jpeg"}};
+  request.defaultExtension = "jpg";
+  const FileDialogMultiResult chosen = TheFileDialogs().GetOpenFileNames(request);
+  if (!chosen.accepted) return;
+
+  SetStatus("Loading Photo, please wait!");
+  std::unordered_set<std::string> listed;  // every photo already in the list, this load's too
+  for (int i = 0, n = m_photoList->RowCount(); i < n; ++i)
+    if (const PhotoRow* row = m_photoList->Photo(i)) listed.insert(row->Path());
+  int loaded = 0, skipped = 0, tagged = 0, failed = 0;
+  for (const std::string& chosenPath : chosen.paths) {
+    const fs::path path = fs::path(chosenPath).lexically_normal();
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) {
+      ++skipped;
+      continue;
+    }
+    PhotoRow row;
+    row.fileName = path.filename().string();
+    row.folder = path.parent_path().string();
+    if (row.folder.empty() || row.folder.back() != '/') row.folder += '/';
+    if (!listed.insert(row.Path()).second) {
+      ++skipped;
+      continue;
+    }
+    int image = -1;
+    if (thumbnails) {
+      const QPixmap thumb = CPictureListCtrl::MakeThumbnail(QString::fromStdString(row.Path()));
+      if (thumb.isNull()) {
+        listed.erase(row.Path());
+        ++skipped;
+        continue;
+      }
+      image = m_photoList->AddImage(thumb);
+    }
+    const uintmax_t size = fs::file_size(path, ec);
+    row.hasSize = !ec;
+    row.sizeBytes = ec ? 0 : size;
+    const int r = FillPhotoRow(row.Path(), row);
+    const int index = m_photoList->AppendPhotoRow(row, image);
+    ++loaded;
+    if (r == 1 || (r == 3 && !ignoreTagged)) {
+      const AutoTagResult result = GeotagPhotoFromLog(index);
+      if (result == AutoTagResult::Tagged) ++tagged;
+      if (result == AutoTagResult::Failed) ++failed;
+    }
+    m_photoList->SelectOnly(index);
+    m_photoList->setFocus();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  }
+  g_nPhotoCount = m_photoList->RowCount();
+  SetStatus(QString::fromStdString(
+      Format("Photos loaded: %d, skipped: %d. Geotagged: %d, failed: %d.", loaded, skipped, tagged, failed)));
+}
+
+AutoTagResult GEODlg::GeotagPhotoFromLog(int index) {
+  PhotoRow* row = m_photoList->Photo(index);
+  if (!row) return AutoTagResult::NotTagged;
+  const bool backup = Ctl<QCheckBox>(IDC_GEO_BACKUP)->isChecked();
+  const AutoTagResult result = ::GeotagPhotoFromLog(*row, m_sections, g_strWorkDir, backup, m_matcher);
+  if (result == AutoTagResult::Tagged) {
+    Ctl<QComboBox>(IDC_GEO_NS)->setCurrentIndex(row->latitudeRef == "S" ? 1 : 0);
+    Ctl<QComboBox>(IDC_GEO_EW)->setCurrentIndex(row->longitudeRef == "W" ? 1 : 0);
+    m_photoList->RefreshPhotoRow(index);
+  }
+  return result;
+}
+
+void GEODlg::OnNMDblclkPhotoList() {
+  for (int row : m_photoList->SelectedRows())
+    if (const PhotoRow* photo = m_photoList->Photo(row)) TheShellOpener().Open(photo->Path());
+}
+
+QMenu* GEODlg::MakePhotoMenu(QWidget* parent) {
+  auto* menu = new QMenu(parent);
+  const auto add = [menu](int id, const char* text) { menu->addAction(QString::fromUtf8(text))->setData(id); };
+  add(ID_PHOTO_CANCEL_SELECTED, "Cancel Selected Photo ");
+  add(ID_PHOTO_CANCEL_ALL, "Cancel All  Photos ");
+  menu->addSeparator();
+  add(ID_PHOTO_PREVIEW, "Pre-view/Check Photo Position");
+  menu->addSeparator();
+  add(ID_PHOTO_DESCRIPTION, "Add/Change Photo Description ");
+  menu->addSeparator();
+  add(ID_PHOTO_MANUAL_GEOTAG, "Manual Geotaging (Photos)");
+  menu->addSeparator();
+  add(ID_PHOTO_SHAPEFILE, "Make Shapefile (All Geotagging Photos)");
+  add(ID_PHOTO_SHAPEFILE_ABS, "Make Shapefile (All Geotagging Photos)_Absolute Path");
+  return menu;
+}
+
+void GEODlg::OnNMRclickPhotoList() {
+  QMenu* menu = MakePhotoMenu(this);
+  QAction* chosen = menu->exec(QCursor::pos());
+  const int id = chosen ? chosen->data().toInt() : 0;
+  delete menu;
+  if (id) OnCommand(id);
+}
+
+bool GEODlg::OnLvnKeydownPhotoList(int key, Qt::KeyboardModifiers modifiers) {
+  if (key == Qt::Key_Delete) {
+    OnCommandCancelSelectedPhoto();
+    return true;
+  }
+  if (!(modifiers & Qt::ControlModifier)) return false;
+  switch (key) {
+    case Qt::Key_A: OnCommandPhotoDescription(); return true;
+    case Qt::Key_P: OnCommandPreviewPhotoPosition(); return true;
+    case Qt::Key_M: OnCommandManualGeotagPhoto(); return true;
+    default: return false;
+  }
+}
+
+void GEODlg::OnNMSetfocusPhotoList() {
+  ConvertAltitudeColumn();
+}
+
+void GEODlg::OnCommandCancelSelectedPhoto() {
+  if (m_photoList->RowCount() == 0) return;
+  const std::vector<int> selected = m_photoList->SelectedRows();
+  if (selected.empty()) {
+    ShowMessage(this, "Please select one item first.", "NOTE", MsgIcon::Warning);
+    return;
+  }
+  for (auto it = selected.rbegin(); it != selected.rend(); ++it) m_photoList->DeleteRow(*it);
+  g_nPhotoCount = m_photoList->RowCount();
+}
+
+void GEODlg::OnCommandCancelAllPhotos() {
+  if (m_photoList->RowCount() == 0) return;
+  m_photoList->DeleteAllRows();
+  g_nPhotoCount = 0;
+}
+
+void GEODlg::OnCommandPhotoDescription() {
+  if (m_photoList->RowCount() == 0) return;
+  const int index = m_photoList->FirstSelectedRow();
+  PhotoRow* row = index >= 0 ? m_photoList->Photo(index) : nullptr;
+  if (!row) {
+    ShowMessage(this, "Please select one item first.", "NOTE", MsgIcon::Warning);
+    return;
+  }
+  DLGDESC dlg(this);
+  dlg.m_strDescription = QString::fromStdString(row->description);
+  if (dlg.DoModal() != QDialog::Accepted) return;
+  row = m_photoList->Photo(index);  // the list is unchanged by a modal run, but check again
+  if (!row) return;
+  row->description = dlg.m_strDescription.toStdString();
+  m_photoList->RefreshPhotoRow(index);
+}
+
+// The cells follow the unit lazily, as the window's refresh rules have it, but from the metres
+// each row keeps: switching back and forth never drifts.
+void GEODlg::ConvertAltitudeColumn() {
+  if (!g_bAltitudeUnitPending) return;
+  g_bAltitudeUnitPending = false;
+  m_photoList->SetShownImperial(g_bImperial);
+}

@@ -1,0 +1,426 @@
+// The favourite-track window on the demo device (two tracks): rows, copies to the PC (byte-equal,
+// names kept inside the chosen folder), delete with the slot and reference shifts, re-reading on
+// re-open, installs from a track file or a GPX file with every message, and the rename dialog.
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+
+#include "app/UiGlobals.h"
+#include "common/Settings.h"
+#include "common/UiText.h"
+#include "demo/DemoDevice.h"
+#include "devicecontent/GpxImport.h"
+#include "devicecontent/MftFiles.h"
+#include "devicecontent/ui/FavTrackDlg.h"
+#include "devicecontent/ui/MftRenameDlg.h"
+#include "support/ui/UiTestSupport.h"
+
+using namespace krvui;
+using krvtest::ReadFile;
+using krvtest::WriteFile;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+// A GPX track "Lake walk" of n points 0.0001 degrees of latitude (about 11 m) apart.
+std::string Gpx(int n = 5, const char* name = "Lake walk") {
+  std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"test\"><trk>";
+  if (name) text += std::string("<name>") + name + "</name>";
+  text += "<trkseg>";
+  for (int i = 0; i < n; ++i)
+    text += "<trkpt lat=\"" + std::to_string(25.0 + i * 0.0001) + "\" lon=\"121.5\"><ele>" + std::to_string(10 + i) +
+            "</ele></trkpt>";
+  return text + "</trkseg></trk></gpx>\n";
+}
+
+std::string Utf16(const std::string& utf8) {
+  const std::u16string units = QString::fromStdString(utf8).toStdU16String();
+  std::string bytes = "\xFF\xFE";
+  for (char16_t u : units) {
+    bytes += static_cast<char>(u & 0xFF);
+    bytes += static_cast<char>(u >> 8);
+  }
+  return bytes;
+}
+
+class FavTrackDlgTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    g_szStartDir = StartDir().string();
+    LoadMainTexts(kLangEn);  // the main window's texts, as at start-up
+    fs::create_directories(Out());
+    g_strOutputDir = g_strWorkDir = g_strListDir = Out().string() + "/";
+    ASSERT_EQ(WriteDemoDevice(StartDir().string(), DemoDeviceOptions{}), "");
+    fs::create_directories(Pc());
+  }
+  void TearDown() override {
+    delete g_pFavTrackDlg;
+    UiTest::TearDown();
+  }
+  fs::path Out() const { return Documents() / "KRV505"; }
+  fs::path Mft() const { return DeviceDir() / "MFT"; }
+  fs::path Pc() const { return tmp.path() / "pc"; }
+  DLG_QFT& Open() {
+    delete g_pFavTrackDlg;
+    g_pFavTrackDlg = new DLG_QFT(nullptr);
+    g_pFavTrackDlg->Create(IDD_FAV_TRACK, nullptr);
+    g_pFavTrackDlg->show();
+    g_bFavTrackDlgOpen = true;
+    return *g_pFavTrackDlg;
+  }
+  DLG_QFT& Dlg() { return *g_pFavTrackDlg; }
+  QListWidget* List() { return Ctl<QListWidget>(Dlg(), IDC_QFT_LIST); }
+  void Select(int row) {
+    List()->clearSelection();
+    if (row >= 0) List()->item(row)->setSelected(true);
+  }
+  std::string Index() { return ReadFile(Mft() / "HEADER.MFT"); }
+  std::string Slot(int k) { return Index().substr(6 + 8 * k, 8); }
+  std::string SystemBin() { return ReadFile(DeviceDir() / "SYS" / "SYSTEM.BIN"); }
+  // Writes a new name straight into a track file's name field, as another program might.
+  void SetStoredName(const std::string& file, const std::string& name) {
+    std::string bytes = ReadFile(Mft() / file);
+    std::string field(kMftNameSize, '\0');
+    field.replace(0, name.size(), name);
+    bytes.replace(0, kMftNameSize, field);
+    WriteFile(Mft() / file, bytes);
+  }
+  // Runs "Copy from...(GPX)" on a file holding `bytes`.
+  void ImportGpx(const std::string& fileName, const std::string& bytes) {
+    WriteFile(Pc() / fileName, bytes);
+    dialogs.AnswerOpen((Pc() / fileName).string());
+    Dlg().OnCommand(ID_QFT_COPY_FROM_GPX);
+  }
+  // The rename dialog is driven by typing `text` and pressing Complete; then, if it is still
+  // open (the entry was rejected), the edit's text is recorded and the dialog cancelled.
+  void Rename(const QString& text, QString* shownAfter = nullptr) {
+    OnModal([text, shownAfter](KrvDialog& d) {
+      auto* edit = Ctl<QLineEdit>(d, IDC_MFT_RENAME_EDIT);
+      edit->setText(text);
+      Click(d, IDOK);
+      if (d.result() == QDialog::Accepted) return static_cast<int>(QDialog::Accepted);
+      if (shownAfter) *shownAfter = edit->text();
+      return static_cast<int>(QDialog::Rejected);
+    });
+    Dlg().OnCommand(ID_QFT_RENAME);
+  }
+};
+
+TEST_F(FavTrackDlgTest, DemoDeviceRowsAndTexts) {
+  Open();
+  EXPECT_EQ(Dlg().windowTitle().toStdString(), kFavTrackCaption);
+  EXPECT_EQ(Rows(List()), (Names{"Harbour loop", "Tea hills"}));
+  EXPECT_EQ(List()->selectionMode(), QAbstractItemView::SingleSelection);
+  auto* filter = Ctl<QComboBox>(Dlg(), IDC_QFT_FILTER);
+  ASSERT_EQ(filter->count(), 11);
+  EXPECT_EQ(filter->itemText(0), " Non ");
+  EXPECT_EQ(filter->itemText(10), " < 100 ");
+  EXPECT_EQ(filter->currentIndex(), 0);
+  EXPECT_EQ(Ctl<QLabel>(Dlg(), IDC_QFT_HEADING)->text(),
+            "My Favorite Track Manage (Click the right mouse button to open the menu)");
+
+  std::unique_ptr<QMenu> menu(Dlg().BuildListMenu(nullptr));
+  std::vector<std::pair<int, std::string>> items;
+  for (QAction* a : menu->actions())
+    items.push_back({a->isSeparator() ? 0 : a->data().toInt(), a->text().toStdString()});
+  EXPECT_EQ(items, (std::vector<std::pair<int, std::string>>{{ID_QFT_COPY_TO, "Copy to..."},
+                                                             {ID_QFT_COPY_ALL_TO, "Copy all to... "},
+                                                             {0, ""},
+                                                             {ID_QFT_COPY_FROM_MFT, "Copy from...(MFT)"},
+                                                             {ID_QFT_COPY_FROM_GPX, "Copy from...(GPX)"},
+                                                             {0, ""},
+                                                             {ID_QFT_DELETE, "Delete..."},
+                                                             {ID_QFT_DELETE_ALL, "Delete all..."},
+                                                             {0, ""},
+                                                             {ID_QFT_RENAME, "ReName"}}));
+
+  // German and Japanese show English; the Chinese languages their own texts.
+  const std::pair<int, const char*> headings[] = {
+      {1, "我的最愛軌跡管理 (點擊滑鼠右鍵開啟選單)"},
+      {2, "我的最爱轨迹管理 (点击鼠标右键开启选单)"},
+      {3, "My Favorite Track Manage (Click the right mouse button to open the menu)"}};
+  for (auto [language, heading] : headings) {
+    Dlg().ApplyLanguage(language);
+    EXPECT_EQ(Ctl<QLabel>(Dlg(), IDC_QFT_HEADING)->text().toStdString(), heading) << language;
+  }
+  EXPECT_EQ(Ctl<QGroupBox>(Dlg(), IDC_QFT_GPX_GROUP)->title(),
+            "Add MFT file from GPX format file, filter parameter (m)");
+}
+
+TEST_F(FavTrackDlgTest, CopiesToThePcAreByteEqualAndStayInsideTheChosenFolder) {
+  Open();
+  dialogs.AnswerSave((Pc() / "whatever.MFT").string());
+  Dlg().OnCommand(ID_QFT_COPY_ALL_TO);
+  EXPECT_EQ(dialogs.Requests().back().title, "Select Save Path only (save file name the same as origin file)...");
+  EXPECT_EQ(dialogs.Requests().back().initialName, "Harbour loop");
+  EXPECT_EQ(ReadFile(Pc() / "Harbour loop.MFT"), ReadFile(Mft() / "00000000.MFT"));
+  EXPECT_EQ(ReadFile(Pc() / "Tea hills.MFT"), ReadFile(Mft() / "00000001.MFT"));
+  EXPECT_FALSE(fs::exists(Pc() / "whatever.MFT"));
+
+  // Copy to: cancelled nothing; confirmed, the selected track.
+  Select(1);
+  dialogs.CancelSave();
+  Dlg().OnCommand(ID_QFT_COPY_TO);
+  dialogs.AnswerSave((Pc() / "one.MFT").string());
+  Dlg().OnCommand(ID_QFT_COPY_TO);
+  EXPECT_EQ(dialogs.Requests().back().initialName, "Tea hills");
+  EXPECT_EQ(dialogs.Requests().back().defaultExtension, "MFT");
+  EXPECT_EQ(ReadFile(Pc() / "one.MFT"), ReadFile(Mft() / "00000001.MFT"));
+
+  // A name that reads as a path ends up as a plain file in the chosen folder.
+  SetStoredName("00000000.MFT", "../evil");
+  Open();
+  ASSERT_EQ(Rows(List())[0], "../evil");
+  fs::create_directories(Pc() / "inner");
+  dialogs.AnswerSave((Pc() / "inner" / "x.MFT").string());
+  Dlg().OnCommand(ID_QFT_COPY_ALL_TO);
+  EXPECT_EQ(dialogs.Requests().back().initialName, ".._evil");
+  EXPECT_EQ(ReadFile(Pc() / "inner" / ".._evil.MFT"), ReadFile(Mft() / "00000000.MFT"));
+  EXPECT_FALSE(fs::exists(Pc() / "evil.MFT"));
+  Select(0);
+  dialogs.CancelSave();
+  Dlg().OnCommand(ID_QFT_COPY_TO);
+  EXPECT_EQ(dialogs.Requests().back().initialName, ".._evil");
+
+  // A failed copy says so.
+  dialogs.AnswerSave((Pc() / "no such folder" / "x.MFT").string());
+  notifier.Expect("Save My Favorite Track failed.", "Error", MsgIcon::Error);
+  Dlg().OnCommand(ID_QFT_COPY_ALL_TO);
+}
+
+TEST_F(FavTrackDlgTest, DeleteAsksThenShiftsSlotsAndReferences) {
+  Open();
+  const std::string slot1 = Slot(1);
+  ASSERT_EQ(static_cast<uint8_t>(SystemBin()[84]), 1);  // the device refers to "Tea hills"
+
+  notifier.ExpectQuestion("Are you sure?", "Delete My Favorite Track", MsgAnswer::No);
+  Select(0);
+  Dlg().OnCommand(ID_QFT_DELETE);
+  EXPECT_EQ(List()->count(), 2);
+
+  Select(-1);
+  notifier.ExpectQuestion("Are you sure?", "Delete My Favorite Track", MsgAnswer::Yes);
+  notifier.Expect("Please select file first.", "NOTE", MsgIcon::Warning);
+  Dlg().OnCommand(ID_QFT_DELETE);
+  EXPECT_EQ(List()->count(), 2);
+
+  Select(0);
+  notifier.ExpectQuestion("Are you sure?", "Delete My Favorite Track", MsgAnswer::Yes);
+  PressKey(List(), Qt::Key_Delete);
+  EXPECT_EQ(Rows(List()), Names{"Tea hills"});
+  EXPECT_FALSE(fs::exists(Mft() / "00000000.MFT"));
+  EXPECT_EQ(Index()[0], 1);
+  EXPECT_EQ(Index()[1], 1);
+  EXPECT_EQ(Slot(0), slot1);
+  EXPECT_EQ(Slot(1), std::string(8, '\xFF'));
+  const std::string sys = SystemBin();
+  EXPECT_EQ(static_cast<uint8_t>(sys[84]), 0);  // still "Tea hills", one place down
+  EXPECT_EQ(static_cast<uint8_t>(sys[86]), 255);
+  EXPECT_EQ(sys[0], 0);
+
+  notifier.ExpectQuestion("Are you sure to delete all My Favorite Track? ", "Delete all My Favorite Track",
+                          MsgAnswer::Yes);
+  Dlg().OnCommand(ID_QFT_DELETE_ALL);
+  EXPECT_EQ(List()->count(), 0);
+  EXPECT_EQ(Index()[0], 0);
+  EXPECT_EQ(static_cast<uint8_t>(SystemBin()[84]), 255);
+  EXPECT_EQ(SystemBin()[37] & 0x20, 0);
+  Dlg().OnCommand(ID_QFT_DELETE_ALL);  // empty: no question
+}
+
+TEST_F(FavTrackDlgTest, ClosingAndReopeningRereadsTheDeviceFiles) {
+  Open();
+  Dlg().close();
+  EXPECT_FALSE(g_bFavTrackDlgOpen);
+  SetStoredName("00000001.MFT", "Renamed elsewhere");
+  std::string sys = SystemBin();
+  sys[84] = 0;
+  WriteFile(DeviceDir() / "SYS" / "SYSTEM.BIN", sys);
+  Open();
+  EXPECT_EQ(Rows(List()), (Names{"Harbour loop", "Renamed elsewhere"}));
+  EXPECT_EQ(TheMftStore().systemBin.trackRefA(), 0);
+}
+
+TEST_F(FavTrackDlgTest, CopyFromMftInstallsOnlyWholeTrackFiles) {
+  Open();
+  const std::string before = Index();
+  // Not a track file: a message, and the device is not touched.
+  const std::string damaged = ReadFile(Mft() / "00000000.MFT");
+  for (const std::string& bytes : {std::string("<gpx/>"), damaged.substr(0, damaged.size() - 3), damaged + "xx"}) {
+    WriteFile(Pc() / "bad.MFT", bytes);
+    dialogs.AnswerOpen((Pc() / "bad.MFT").string());
+    notifier.Expect(kMftNotTrackFileText, "Error", MsgIcon::Error);
+    Dlg().OnCommand(ID_QFT_COPY_FROM_MFT);
+  }
+  EXPECT_EQ(Index(), before);
+  EXPECT_FALSE(fs::exists(Mft() / "00000002.MFT"));
+  EXPECT_EQ(List()->count(), 2);
+
+  dialogs.CancelOpen();
+  Dlg().OnCommand(ID_QFT_COPY_FROM_MFT);  // silent
+
+  WriteFile(Pc() / "good.MFT", damaged);
+  dialogs.AnswerOpen((Pc() / "good.MFT").string());
+  Dlg().OnCommand(ID_QFT_COPY_FROM_MFT);
+  EXPECT_EQ(dialogs.Requests().back().title, "Open...");
+  EXPECT_EQ(dialogs.Requests().back().filters[0].label, "My Faviate Track (*.MFT)");
+  EXPECT_EQ(Rows(List()), (Names{"Harbour loop", "Tea hills", "Harbour loop"}));
+  ASSERT_EQ(Index()[0], 3);
+  EXPECT_EQ(ReadFile(Mft() / (Slot(2) + ".MFT")), damaged);
+}
+
+TEST_F(FavTrackDlgTest, GpxImportAddsARowWithTheCoresBytes) {
+  Open();
+  struct Case {
+    const char* fileName;
+    std::string bytes;
+  };
+  const Case cases[] = {{"walk.gpx", Gpx()}, {"WALK.GPX", Gpx()}, {"walk16.gpx", Utf16(Gpx(7, "Lake walk 16"))}};
+  Names expected = Rows(List());
+  for (const Case& c : cases) {
+    const size_t rows = static_cast<size_t>(List()->count());
+    const GpxImportOutcome core = BuildMftFromGpx(c.bytes, 0, rows);
+    ASSERT_EQ(core.result, GpxImportResult::Ok) << c.fileName;
+    ImportGpx(c.fileName, c.bytes);
+    expected.push_back(core.name);
+    EXPECT_EQ(Rows(List()), expected) << c.fileName;
+    EXPECT_EQ(ReadFile(Mft() / (Slot(static_cast<int>(rows)) + ".MFT")), core.trackFile) << c.fileName;
+    EXPECT_EQ(ReadFile(Out() / kGpxTempFileName), core.trackFile);
+  }
+  EXPECT_EQ(expected[2], "Lake walk");
+  EXPECT_EQ(expected[4], "Lake walk 16");
+  EXPECT_EQ(dialogs.Requests().back().filters[0].label, "GPX File (*.GPX)");
+
+  // Without a name: GPX_MFT and the number of rows; the filter's chosen entry counts, typed text not.
+  auto* filter = Ctl<QComboBox>(Dlg(), IDC_QFT_FILTER);
+  filter->setEditText(" < 100 ");
+  ImportGpx("noname.gpx", Gpx(20, nullptr));
+  EXPECT_EQ(Rows(List()).back(), "GPX_MFT05");
+  EXPECT_EQ(ReadFile(Mft() / (Slot(5) + ".MFT")), BuildMftFromGpx(Gpx(20, nullptr), 0, 5).trackFile);
+  filter->setCurrentIndex(2);  // < 20 m: every second point of 11 m steps
+  ImportGpx("thin.gpx", Gpx(20, "Thin"));
+  const std::string thin = ReadFile(Mft() / (Slot(6) + ".MFT"));
+  EXPECT_EQ(thin, BuildMftFromGpx(Gpx(20, "Thin"), 2, 6).trackFile);
+  EXPECT_LT(thin.size(), BuildMftFromGpx(Gpx(20, "Thin"), 0, 6).trackFile.size());
+}
+
+TEST_F(FavTrackDlgTest, EveryGpxFailureShowsItsMessageAndLeavesTheDevice) {
+  Open();
+  const std::string before = Index();
+  struct Case {
+    const char* what;
+    std::string bytes;
+    const char* message;
+    const char* caption;
+    MsgIcon icon;
+  };
+  const Case cases[] = {
+      {"binary", std::string("<gpx>\0\0\0", 8) + std::string(200, 'x'),
+       "Error converting file to string (may contain binary data)", "ERROR", MsgIcon::Error},
+      {"not xml", "this is no xml", "Unable parse this GPX file.(1)", "ERROR", MsgIcon::Error},
+      {"no gpx", "<Gpx><trk/></Gpx>", "Unable parse this GPX file.(No <gpx>)", "ERROR", MsgIcon::Error},
+      {"no trk", "<gpx><wpt lat=\"1\" lon=\"2\"/></gpx>", "Unable parse this GPX file.(No <trk>)", "ERROR",
+       MsgIcon::Error},
+      {"no trkseg", "<gpx><trk><name>x</name></trk></gpx>", "Unable parse this GPX file.(No <trkseg>)", "ERROR",
+       MsgIcon::Error},
+      {"no trkpt", "<gpx><trk><trkseg></trkseg></trk></gpx>", "No Track point in this GPX file.", "NOTE",
+       MsgIcon::Warning},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    notifier.Expect(c.message, c.caption, c.icon);
+    ImportGpx("bad.gpx", c.bytes);
+    notifier.Verify();
+  }
+  // Unreadable, oversized (a sparse file: nothing is read of it), temporary file not creatable.
+  dialogs.AnswerOpen((Pc() / "missing.gpx").string());
+  notifier.Expect("unable to open file!", "ERROR", MsgIcon::Error);
+  Dlg().OnCommand(ID_QFT_COPY_FROM_GPX);
+  WriteFile(Pc() / "huge.gpx", Gpx());
+  fs::resize_file(Pc() / "huge.gpx", kGpxMaxFileBytes + 1);
+  dialogs.AnswerOpen((Pc() / "huge.gpx").string());
+  notifier.Expect(kGpxTooLargeText, "ERROR", MsgIcon::Error);
+  Dlg().OnCommand(ID_QFT_COPY_FROM_GPX);
+  g_strOutputDir = (tmp.path() / "no output folder").string() + "/";
+  notifier.Expect("Creat Temp_MFT file failed.", "ERROR", MsgIcon::Error);
+  ImportGpx("walk.gpx", Gpx());
+  EXPECT_EQ(Index(), before);
+  EXPECT_EQ(List()->count(), 2);
+  dialogs.CancelOpen();
+  Dlg().OnCommand(ID_QFT_COPY_FROM_GPX);  // silent
+
+  // A full index: the install's own message.
+  g_strOutputDir = Out().string() + "/";
+  std::string full = Index();
+  full[0] = full[1] = 20;
+  WriteFile(Mft() / "HEADER.MFT", full);
+  Open();
+  notifier.Expect("My Favorite Track is full, please delete the old one first.", "NOTE", MsgIcon::Warning);
+  ImportGpx("walk.gpx", Gpx());
+}
+
+TEST_F(FavTrackDlgTest, RenameChecksTheNameAndRewritesOnlyTheNameField) {
+  Open();
+  List()->clearSelection();
+  notifier.Expect("Please select one file first.", "NOTE", MsgIcon::Warning);
+  Dlg().OnCommand(ID_QFT_RENAME);
+
+  const std::string original = ReadFile(Mft() / "00000001.MFT");
+  Select(1);
+  Rename("Lake 2013-06 Hi!");  // 16 characters
+  EXPECT_EQ(Rows(List())[1], "Lake 2013-06 Hi!");
+  std::string renamed = ReadFile(Mft() / "00000001.MFT");
+  EXPECT_EQ(renamed.substr(0, kMftNameSize), std::string("Lake 2013-06 Hi!") + std::string(4, '\0'));
+  EXPECT_EQ(renamed.substr(kMftNameSize), original.substr(kMftNameSize));
+
+  struct Rejected {
+    const char* typed;
+    const char* message;
+    const char* caption;
+  };
+  const Rejected rejected[] = {
+      {"Lake:2", "MFT File Name must make up of:\n'A'~'Z', 'a'~'z', '0'~'9',\nand ' ', ',', '.', '-', '!', '?', '='",
+       "ERROR"},
+      {"Lake/2", "MFT File Name must make up of:\n'A'~'Z', 'a'~'z', '0'~'9',\nand ' ', ',', '.', '-', '!', '?', '='",
+       "ERROR"},
+      {"Seeblick \xC3\xBC",
+       "MFT File Name must make up of:\n'A'~'Z', 'a'~'z', '0'~'9',\nand ' ', ',', '.', '-', '!', '?', '='", "ERROR"},
+      {"", "MFT File Name length min: 1 character", "Error"},
+  };
+  for (const Rejected& r : rejected) {
+    SCOPED_TRACE(r.typed);
+    QString shown;
+    notifier.Expect(r.message, r.caption, MsgIcon::Error);
+    Select(1);
+    Rename(QString::fromUtf8(r.typed), &shown);
+    EXPECT_EQ(shown, "Lake 2013-06 Hi!");  // the previous name is back
+    EXPECT_EQ(ReadFile(Mft() / "00000001.MFT"), renamed);
+  }
+
+  Select(1);
+  Rename("ABCDEFGHIJ,.-!?=12");  // exactly 18
+  EXPECT_EQ(Rows(List())[1], "ABCDEFGHIJ,.-!?=12");
+  EXPECT_EQ(ReadFile(Mft() / "00000001.MFT").substr(0, kMftNameSize), std::string("ABCDEFGHIJ,.-!?=12\0\0", 20));
+
+  // Nineteen typed characters cannot get in: the edit holds 18.
+  CDLG_MFT_RENAME dlg("x");
+  Ctl<QLineEdit>(dlg, IDC_MFT_RENAME_EDIT)->setText("ABCDEFGHIJKLMNOPQRS");
+  EXPECT_EQ(Ctl<QLineEdit>(dlg, IDC_MFT_RENAME_EDIT)->text().size(), 18);
+  EXPECT_EQ(Ctl<QPushButton>(dlg, IDOK)->text(), "Complete");
+  EXPECT_EQ(Ctl<QLabel>(dlg, IDC_MFT_RENAME_LABEL)->text(), "New File Name");
+
+  // A track file shorter than its header: the numbered message, the file unchanged.
+  WriteFile(Mft() / "00000000.MFT", "short");
+  Select(0);
+  notifier.Expect("Can't access the selected My Favorite Track file.(2)", "ERROR", MsgIcon::Error);
+  Rename("New");
+  EXPECT_EQ(ReadFile(Mft() / "00000000.MFT"), "short");
+}
+
+}  // namespace

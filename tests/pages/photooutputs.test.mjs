@@ -1,0 +1,154 @@
+// The geotagging window's map pages as their writers make them, in headless Chromium with the
+// recording Google Maps stand-in: the photo map page shows one marker per placed item (served and
+// opened from disk), and the photo-track package draws its track and reveals its photo during
+// playback. Timers run on Playwright's fake clock.
+import { test, before, after, describe } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { launchChromium } from "./harness.mjs";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const makeOutputs = process.env.KRV_MAKE_PHOTO_OUTPUTS;
+const iconDir = process.env.KRV_ICON_DIR || "";
+const shotDir = process.env.KRV_SHOT_DIR || os.tmpdir();
+const chromiumPath = process.env.KRV_CHROMIUM || "/usr/bin/chromium";
+
+let server, base, outDir, profile, context;
+
+function contentType(file) {
+  if (file.endsWith(".js")) return "text/javascript";
+  if (file.endsWith(".html")) return "text/html; charset=utf-8";
+  if (file.endsWith(".xml")) return "text/xml";
+  if (file.endsWith(".png") || file.endsWith(".jpg")) return "image/png"; // the photos are copies of an icon
+  return "application/octet-stream";
+}
+
+function serve(req, res) {
+  const url = new URL(req.url, base);
+  let file = null;
+  if (url.pathname === "/maps/api/js") file = path.join(here, "standin/gmaps.js");
+  else if (url.pathname.startsWith("/icons/img/") && iconDir) file = path.join(iconDir, "img", path.basename(url.pathname));
+  else if (url.pathname.startsWith("/out/")) file = path.join(outDir, path.basename(url.pathname));
+  if (!file || !fs.existsSync(file)) {
+    res.writeHead(404, { "Content-Type": "text/plain" });
+    res.end("not found");
+    return;
+  }
+  res.writeHead(200, { "Content-Type": contentType(file) });
+  fs.createReadStream(file).pipe(res);
+}
+
+before(async () => {
+  assert.ok(makeOutputs, "KRV_MAKE_PHOTO_OUTPUTS names the output generator");
+  server = http.createServer(serve);
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  base = `http://127.0.0.1:${server.address().port}`;
+  outDir = fs.mkdtempSync(path.join(os.tmpdir(), "krv-photo-outputs-"));
+  const picture = path.join(outDir, "picture.png");
+  const camera = path.join(iconDir, "img", "camera.png");
+  if (iconDir && fs.existsSync(camera)) fs.copyFileSync(camera, picture);
+  else fs.writeFileSync(picture, "not a picture");
+  execFileSync(makeOutputs, [outDir, picture, "--script-url", `${base}/maps/api/js`, "--icon-base", `${base}/icons`]);
+  profile = fs.mkdtempSync(path.join(os.tmpdir(), "krv-chromium-"));
+  context = await launchChromium(chromiumPath, profile, { width: 1024, height: 700 });
+});
+
+after(async () => {
+  if (context) await context.close();
+  if (server) server.close();
+  for (const dir of [outDir, profile]) if (dir) fs.rmSync(dir, { recursive: true, force: true });
+});
+
+async function open(url) {
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(String(e)));
+  page.on("dialog", (d) => d.dismiss());
+  await page.clock.install({ time: new Date("2026-01-01T00:00:00Z") });
+  await page.clock.pauseAt(new Date("2026-01-01T00:00:01Z"));
+  await page.goto(url);
+  await page.waitForFunction(() => document.readyState === "complete");
+  await page.clock.runFor(0);
+  return { page, errors };
+}
+
+// Markers by icon file, lines, the tracer's place and the open information window.
+function view(page) {
+  return page.evaluate(() => {
+    const m = window.__maps;
+    const where = (pos) => {
+      const p = typeof track_polyline == "undefined" ? -1 : track_polyline.indexOf(pos);
+      if (p >= 0) return "P" + p;
+      const i = photo_location.indexOf(pos);
+      return i >= 0 ? "I" + i : "?";
+    };
+    const icons = {};
+    for (const k of m.markers) {
+      if (typeof Tracer_marker != "undefined" && k === Tracer_marker) continue;
+      const name = k.icon.url.split("/").pop();
+      (icons[name] ||= []).push(where(k.position));
+    }
+    return {
+      lines: [...m.polylines].map((l) => l.options.path.length),
+      icons,
+      items: photo_location.length,
+      tracer: typeof Tracer_marker != "undefined" && Tracer_marker && Tracer_marker.map ? where(Tracer_marker.getPosition()) : null,
+      info: m.info.open ? { at: where(m.info.marker.getPosition()), content: m.info.content } : null,
+    };
+  });
+}
+
+describe("photo map page", () => {
+  for (const [how, url] of [["served", () => `${base}/out/PGM_Photo3.html`], ["opened from disk", () => `file://${outDir}/PGM_Photo3.html`]]) {
+    test(`${how}: one marker per placed item and no track`, async () => {
+      const { page, errors } = await open(url());
+      const v = await view(page);
+      assert.equal(v.items, 4);
+      assert.deepEqual(v.icons, {
+        "PGM_Photo0.jpg": ["I0"], "PGM_Photo1.jpg": ["I1"], "p.jpg?a=1&b=2": ["I2"], "movies.png": ["I3"],
+      });
+      assert.deepEqual(v.lines, []);
+      assert.equal(v.tracer, null);
+      assert.equal(await page.$eval("#PageMessage", (e) => e.style.display), "none");
+      // The description is text with its line breaks, apostrophes and quotes intact.
+      await page.evaluate(() => {
+        const first = [...window.__maps.markers].find((k) => k.position === photo_location[0]);
+        google.maps.event.trigger(first, "click");
+      });
+      const info = (await view(page)).info;
+      assert.ok(info, "a click opens the item's window");
+      assert.match(info.content, /Photo\sA\.JPG\sit&#39;s\s&lt;b&gt;here&lt;\/b&gt;\s&amp;\s&quot;there&quot;<\/div>/);
+      assert.match(info.content, /<br>Latitude:\u00a0/);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+});
+
+describe("photo-track package", () => {
+  test("draws the track and reveals the photo and the link as the tracer passes them", async () => {
+    const { page, errors } = await open(`${base}/out/PTGM_20130325100000.html`);
+    let v = await view(page);
+    assert.deepEqual(v.lines, [10]);
+    assert.equal(v.items, 2);
+    assert.deepEqual(v.icons["track_start.png"], ["P0"]);
+    assert.deepEqual(v.icons["push_to_log.png"], ["P4"]);
+    assert.deepEqual(v.icons["PTGM_20130325100000_Photo0.jpg"], ["I0"]);
+    assert.equal(v.tracer, "P0");
+    await page.clock.runFor(1500);
+    v = await view(page);
+    assert.deepEqual([v.tracer, v.info && v.info.at], ["P3", "I0"], "the photo on point 3 is revealed there");
+    assert.match(v.info.content, /<img src="PTGM_20130325100000_Photo0\.jpg" width="320" height="240"/);
+    await page.clock.runFor(5000 + 500 + 500);
+    v = await view(page);
+    assert.deepEqual([v.tracer, v.info && v.info.at], ["I1", "I1"], "the link 20 m from point 6");
+    await page.screenshot({ path: path.join(shotDir, "photo_track_package.png") });
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});

@@ -1,0 +1,330 @@
+// The shapefile tool window on the demo device and on small fixture devices: the section scan
+// (order, cuts at the new-section flag, short LOG files, restores), the archive list by kind, the
+// Transfer read back by ogrinfo, the list commands with their dialogs and messages, languages.
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "app/SmallDialogs.h"
+#include "app/UiGlobals.h"
+#include "common/Settings.h"
+#include "convert/ConvertCommon.h"
+#include "demo/DemoDevice.h"
+#include "device/TesRecord.h"
+#include "geotag/TrackSection.h"
+#include "shapefile/ui/ShapefileDlg.h"
+#include "support/ui/UiTestSupport.h"
+
+using namespace krvui;
+using krvtest::ReadFile;
+using krvtest::WriteFile;
+
+namespace {
+
+// A LOG file of n records whose new-section flag is set at the given records.
+std::string FlaggedLog(int n, std::initializer_list<int> flagged, int hour = 10) {
+  std::string bytes = LogBytes(n, 2013, 3, 25, hour, 20, 30);
+  for (int i : flagged) bytes[static_cast<size_t>(i) * kTesRecordSize] |= TES_FLAG_NEW_TRACK;
+  return bytes;
+}
+
+// Section names a LOG file gives: one per record that starts a section, named by its local time.
+std::vector<std::string> ExpectedSections(const std::string& log) {
+  RefreshZoneOffset();
+  std::vector<std::string> names;
+  for (size_t i = 0; i + kTesRecordSize <= log.size(); i += kTesRecordSize) {
+    const TesRecord r = ReadTesRecord(reinterpret_cast<const unsigned char*>(log.data()) + i);
+    if (i != 0 && !(r.flags & TES_FLAG_NEW_TRACK)) continue;
+    CalendarTime t;
+    DecodeTesTime(r.time, &t.year, &t.month, &t.day, &t.hour, &t.minute, &t.second);
+    t.year += 2000;
+    names.push_back(SectionFileName(t, ".tap"));
+  }
+  return names;
+}
+
+class ShapefileDlgTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    g_szStartDir = StartDir().string();
+    fs::create_directories(Out());
+    g_strOutputDir = g_strWorkDir = g_strListDir = Out().string() + "/";
+  }
+  void TearDown() override {
+    delete g_pShapefileDlg;
+    UiTest::TearDown();
+  }
+  fs::path Out() const { return Documents() / "KRV505"; }
+  // Opens the window as the menu command does (busy window first).
+  CSHPDLG& Open() {
+    g_pShapefileAnalyzeDlg = new CDLGANAL(nullptr);
+    g_pShapefileAnalyzeDlg->Create();
+    g_pShapefileDlg = new CSHPDLG(nullptr);
+    g_pShapefileDlg->Create(IDD_SHAPEFILE, nullptr);
+    g_pShapefileDlg->show();
+    g_bShapefileDlgOpen = true;
+    return *g_pShapefileDlg;
+  }
+  QComboBox* Sections() { return Ctl<QComboBox>(*g_pShapefileDlg, IDC_SHP_SECTION); }
+  std::vector<std::string> SectionItems() {
+    std::vector<std::string> items;
+    for (int i = 0; i < Sections()->count(); ++i) items.push_back(Sections()->itemText(i).toStdString());
+    return items;
+  }
+  QString Field(int id) { return Ctl<QLineEdit>(*g_pShapefileDlg, id)->text(); }
+  QListWidget* List() { return Ctl<QListWidget>(*g_pShapefileDlg, IDC_SHP_LIST); }
+  void ChooseType(int index) {
+    auto* type = Ctl<QComboBox>(*g_pShapefileDlg, IDC_SHP_TYPE);
+    type->setCurrentIndex(index);
+    emit type->activated(index);
+  }
+  void Archives(const std::vector<std::string>& names) {
+    for (const std::string& n : names) WriteFile(Out() / n, "zip bytes of " + n);
+  }
+};
+
+TEST_F(ShapefileDlgTest, DemoDeviceListsTheSectionsOfEveryLogFileInOrderWithTheLastSelected) {
+  ASSERT_EQ(WriteDemoDevice(StartDir().string(), DemoDeviceOptions{}), "");
+  std::vector<std::string> expected;
+  for (const std::string& row : ListSectionLogRows()) {
+    const auto names = ExpectedSections(ReadFile(DeviceDir() / row));
+    expected.insert(expected.end(), names.begin(), names.end());
+  }
+  ASSERT_GT(expected.size(), 2u);
+  Open();
+  EXPECT_EQ(g_pShapefileAnalyzeDlg, nullptr);  // the busy window went with the initialisation
+  EXPECT_EQ(g_pShapefileDlg->windowTitle().toStdString(), kShapefileCaption);
+  EXPECT_EQ(SectionItems(), expected);
+  EXPECT_EQ(Sections()->currentIndex(), Sections()->count() - 1);
+  EXPECT_TRUE(Sections()->isEnabled());
+  EXPECT_TRUE(Ctl<QPushButton>(*g_pShapefileDlg, IDC_SHP_TRANSFER)->isEnabled());
+  // The fields show the selected section's header.
+  TrackFileHeader header;
+  ASSERT_EQ(ReadTrackFileHeader(Out() / expected.back(), header), TrackFileHeaderRead::Ok);
+  EXPECT_EQ(Field(IDC_SHP_TOTAL), QString::number(header.pointCount));
+  EXPECT_EQ(Field(IDC_SHP_FIRST_TIME).toStdString(), header.startText);
+  EXPECT_EQ(Field(IDC_SHP_LAST_TIME).toStdString(), header.endText);
+  // Radio buttons stay hidden for the line type; the list stays empty until a kind is chosen.
+  EXPECT_FALSE(Ctl<QRadioButton>(*g_pShapefileDlg, IDC_SHP_PUSH_ONLY)->isVisibleTo(g_pShapefileDlg));
+  EXPECT_EQ(List()->count(), 0);
+}
+
+TEST_F(ShapefileDlgTest, NewSectionFlagsCutTheLogAndShortLogsAddNothing) {
+  FixtureDevice device;
+  device.files["20130325/10_20_30.TES"] = FlaggedLog(150, {0, 100, 101});
+  device.files["20130325/11_00_00.TES"] = std::string(10, '\x01');  // shorter than one record
+  MakeDevice(StartDir(), device);
+  Open();
+  const auto names = ExpectedSections(device.files["20130325/10_20_30.TES"]);
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(SectionItems(), names);
+  const size_t counts[] = {100, 1, 49};
+  for (size_t i = 0; i < 3; ++i)
+    EXPECT_EQ(fs::file_size(Out() / names[i]), kTrackFileHeaderSize + counts[i] * kTesRecordSize) << names[i];
+  EXPECT_EQ(Field(IDC_SHP_TOTAL), "49");
+  EXPECT_TRUE(fs::exists(DeviceDir() / "20130325/11_00_00.TES"));  // stays on the device
+
+  // Choosing another section shows its header.
+  Sections()->setCurrentIndex(1);
+  emit Sections()->activated(1);
+  EXPECT_EQ(Field(IDC_SHP_TOTAL), "1");
+}
+
+TEST_F(ShapefileDlgTest, NoLogFileLeavesTheSectionComboAndTransferOff) {
+  MakeDevice(StartDir(), FixtureDevice{});
+  Open();
+  EXPECT_EQ(Sections()->count(), 0);
+  EXPECT_FALSE(Sections()->isEnabled());
+  EXPECT_FALSE(Ctl<QPushButton>(*g_pShapefileDlg, IDC_SHP_TRANSFER)->isEnabled());
+}
+
+TEST_F(ShapefileDlgTest, RestoringFromMinimisedRescansWithoutDuplicates) {
+  FixtureDevice device;
+  device.files["20130325/10_20_30.TES"] = FlaggedLog(20, {0, 10});
+  MakeDevice(StartDir(), device);
+  Open();
+  const auto before = SectionItems();
+  ASSERT_EQ(before.size(), 2u);
+  // A LOG file that arrived meanwhile shows after the restore.
+  fs::create_directories(DeviceDir() / "20130326");
+  WriteFile(DeviceDir() / "20130326/08_00_00.TES", LogBytes(5, 2013, 3, 26, 8, 0, 0));
+  for (int restore = 0; restore < 2; ++restore) {
+    g_pShapefileDlg->showMinimized();
+    g_pShapefileDlg->showNormal();
+  }
+  auto after = SectionItems();
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(after.begin(), after.begin() + 2), before);
+  EXPECT_EQ(Field(IDC_SHP_TOTAL), "5");
+  EXPECT_EQ(g_pShapefileAnalyzeDlg, nullptr);
+}
+
+TEST_F(ShapefileDlgTest, ArchiveListFollowsTheTypeAndThePointKind) {
+  MakeDevice(StartDir(), FixtureDevice{});
+  Archives({"SH_POLYLINE_20130325102030.zip", "SH_POINT_ALL_20130325102030.zip", "SH_POINT_PUSH_20130325102030.zip",
+            "SH_POINT_PUSH_20130326080000.zip", "SH_POINT_SHAKE_20130325102030.zip", "other.zip"});
+  Open();
+  ChooseType(1);
+  EXPECT_TRUE(Ctl<QRadioButton>(*g_pShapefileDlg, IDC_SHP_ALL_POINTS)->isVisibleTo(g_pShapefileDlg));
+  EXPECT_EQ(Rows(List()), std::vector<std::string>{"SH_POINT_ALL_20130325102030.zip"});
+  Click(*g_pShapefileDlg, IDC_SHP_PUSH_ONLY);
+  EXPECT_EQ(Rows(List()),
+            (std::vector<std::string>{"SH_POINT_PUSH_20130325102030.zip", "SH_POINT_PUSH_20130326080000.zip"}));
+  // Back to the line type and then to points again: the checked button still counts.
+  ChooseType(0);
+  EXPECT_FALSE(Ctl<QRadioButton>(*g_pShapefileDlg, IDC_SHP_ALL_POINTS)->isVisibleTo(g_pShapefileDlg));
+  EXPECT_EQ(Rows(List()), std::vector<std::string>{"SH_POLYLINE_20130325102030.zip"});
+  ChooseType(1);
+  EXPECT_EQ(Rows(List()),
+            (std::vector<std::string>{"SH_POINT_PUSH_20130325102030.zip", "SH_POINT_PUSH_20130326080000.zip"}));
+  Click(*g_pShapefileDlg, IDC_SHP_SHAKE_ONLY);
+  EXPECT_EQ(Rows(List()), std::vector<std::string>{"SH_POINT_SHAKE_20130325102030.zip"});
+}
+
+TEST_F(ShapefileDlgTest, TransferWritesArchivesThatOgrinfoReads) {
+  ASSERT_EQ(WriteDemoDevice(StartDir().string(), DemoDeviceOptions{}), "");
+  Open();
+  const std::string points = Field(IDC_SHP_TOTAL).toStdString();
+  ASSERT_GT(std::stoi(points), 1);
+  Click(*g_pShapefileDlg, IDC_SHP_TRANSFER);  // line type
+  ASSERT_EQ(List()->count(), 1);
+  const std::string line = List()->item(0)->text().toStdString();
+  EXPECT_EQ(line.rfind("SH_POLYLINE_", 0), 0u) << line;
+  EXPECT_TRUE(Ctl<QLabel>(*g_pShapefileDlg, IDC_SHP_STATUS)->text().isEmpty());
+
+  ChooseType(1);
+  Click(*g_pShapefileDlg, IDC_SHP_TRANSFER);  // all points
+  ASSERT_EQ(List()->count(), 1);
+  const std::string all = List()->item(0)->text().toStdString();
+  EXPECT_EQ(all.rfind("SH_POINT_ALL_", 0), 0u) << all;
+
+  if (!krvtest::HaveTool("ogrinfo")) GTEST_SKIP() << "ogrinfo missing";
+  const auto lineInfo = krvtest::RunTool({"ogrinfo", "-ro", "-al", "-so", "/vsizip/" + (Out() / line).string()});
+  EXPECT_EQ(lineInfo.exitCode, 0) << lineInfo.err;
+  EXPECT_NE(lineInfo.out.find("Geometry: Line String"), std::string::npos) << lineInfo.out;
+  EXPECT_NE(lineInfo.out.find("Feature Count: 1\n"), std::string::npos) << lineInfo.out;
+  const auto pointInfo = krvtest::RunTool({"ogrinfo", "-ro", "-al", "/vsizip/" + (Out() / all).string()});
+  EXPECT_EQ(pointInfo.exitCode, 0) << pointInfo.err;
+  EXPECT_NE(pointInfo.out.find("Geometry: Point"), std::string::npos);
+  EXPECT_NE(pointInfo.out.find("Feature Count: " + points + "\n"), std::string::npos);
+}
+
+TEST_F(ShapefileDlgTest, TransferFailuresShowTheirMessage) {
+  FixtureDevice device;
+  device.files["20130325/10_20_30.TES"] = LogBytes(1);
+  MakeDevice(StartDir(), device);
+  Open();
+  notifier.Expect("Record points too less!\n At least 2 points.", "Error", MsgIcon::Error);
+  Click(*g_pShapefileDlg, IDC_SHP_TRANSFER);
+  ChooseType(1);
+  Click(*g_pShapefileDlg, IDC_SHP_PUSH_ONLY);
+  notifier.Expect("No push points!", "Error", MsgIcon::Error);
+  Click(*g_pShapefileDlg, IDC_SHP_TRANSFER);
+  // A section file gone from the output folder.
+  fs::remove(Out() / Sections()->currentText().toStdString());
+  notifier.Expect("Decode Log file (*.tap) failed!", "Error", MsgIcon::Error);
+  Click(*g_pShapefileDlg, IDC_SHP_TRANSFER);
+  EXPECT_EQ(List()->count(), 0);
+}
+
+TEST_F(ShapefileDlgTest, CopyToCopiesTheFirstConfirmedSelectionOnly) {
+  MakeDevice(StartDir(), FixtureDevice{});
+  const std::vector<std::string> names = {"SH_POLYLINE_20130325102030.zip", "SH_POLYLINE_20130326080000.zip",
+                                          "SH_POLYLINE_20130327090000.zip"};
+  Archives(names);
+  Open();
+  ChooseType(0);
+  SelectRows(List(), names);
+  fs::create_directories(tmp / "pc");
+  dialogs.CancelSave();
+  dialogs.AnswerSave((tmp / "pc" / "copy.zip").string());
+  g_pShapefileDlg->OnCommand(ID_SHP_COPY_TO);
+  ASSERT_EQ(dialogs.Requests().size(), 2u);
+  EXPECT_EQ(dialogs.Requests()[0].initialName, names[0]);
+  EXPECT_EQ(dialogs.Requests()[1].initialName, names[1]);
+  EXPECT_EQ(dialogs.Requests()[1].title, "Save As...");
+  EXPECT_EQ(dialogs.Requests()[1].defaultExtension, "zip");
+  EXPECT_EQ(ReadFile(tmp / "pc" / "copy.zip"), ReadFile(Out() / names[1]));
+  EXPECT_EQ(std::distance(fs::directory_iterator(tmp / "pc"), fs::directory_iterator()), 1);
+
+  // Copy all: every listed archive under its own name in the chosen folder.
+  dialogs.AnswerSave((tmp / "pc" / "ignored.zip").string());
+  g_pShapefileDlg->OnCommand(ID_SHP_COPY_ALL_TO);
+  EXPECT_EQ(dialogs.Requests().back().title, "Select Save Path only (save file name the same as origin file)...");
+  for (const std::string& n : names) EXPECT_EQ(ReadFile(tmp / "pc" / n), ReadFile(Out() / n)) << n;
+  EXPECT_FALSE(fs::exists(tmp / "pc" / "ignored.zip"));
+
+  // A copy onto the archive itself fails and keeps it.
+  const std::string before = ReadFile(Out() / names[0]);
+  SelectRows(List(), {names[0]});
+  dialogs.AnswerSave((Out() / names[0]).string());
+  notifier.Expect("Copy File failed.", "Error", MsgIcon::Error);
+  g_pShapefileDlg->OnCommand(ID_SHP_COPY_TO);
+  EXPECT_EQ(ReadFile(Out() / names[0]), before);
+}
+
+TEST_F(ShapefileDlgTest, DeleteNeedsASelectionAndDeleteAllAsksFirst) {
+  MakeDevice(StartDir(), FixtureDevice{});
+  Archives({"SH_POLYLINE_1.zip", "SH_POLYLINE_2.zip", "SH_POLYLINE_3.zip", "SH_POINT_ALL_1.zip"});
+  Open();
+  ChooseType(0);
+  List()->clearSelection();
+  notifier.Expect("Please select file first.", "NOTE", MsgIcon::Warning);
+  g_pShapefileDlg->OnCommand(ID_SHP_DELETE);
+  EXPECT_EQ(List()->count(), 3);
+
+  SelectRows(List(), {"SH_POLYLINE_2.zip"});
+  PressKey(List(), Qt::Key_Delete);
+  EXPECT_EQ(Rows(List()), (std::vector<std::string>{"SH_POLYLINE_1.zip", "SH_POLYLINE_3.zip"}));
+  EXPECT_FALSE(fs::exists(Out() / "SH_POLYLINE_2.zip"));
+
+  notifier.ExpectQuestion("Are you sure to delete all Shapefile? ", "Delete all Shapefile", MsgAnswer::No);
+  g_pShapefileDlg->OnCommand(ID_SHP_DELETE_ALL);
+  EXPECT_EQ(List()->count(), 2);
+  EXPECT_TRUE(fs::exists(Out() / "SH_POLYLINE_1.zip"));
+  notifier.ExpectQuestion("Are you sure to delete all Shapefile? ", "Delete all Shapefile", MsgAnswer::Yes);
+  g_pShapefileDlg->OnCommand(ID_SHP_DELETE_ALL);
+  EXPECT_EQ(List()->count(), 0);
+  EXPECT_FALSE(fs::exists(Out() / "SH_POLYLINE_1.zip"));
+  EXPECT_TRUE(fs::exists(Out() / "SH_POINT_ALL_1.zip"));  // another kind stays
+  g_pShapefileDlg->OnCommand(ID_SHP_DELETE_ALL);          // empty list: no question
+}
+
+TEST_F(ShapefileDlgTest, PopupMenuAndLanguages) {
+  MakeDevice(StartDir(), FixtureDevice{});
+  Open();
+  std::unique_ptr<QMenu> menu(g_pShapefileDlg->BuildListMenu(nullptr));
+  std::vector<std::pair<int, std::string>> items;
+  for (QAction* a : menu->actions())
+    items.push_back({a->isSeparator() ? 0 : a->data().toInt(), a->text().toStdString()});
+  EXPECT_EQ(items, (std::vector<std::pair<int, std::string>>{{ID_SHP_COPY_TO, "Copy to..."},
+                                                             {ID_SHP_COPY_ALL_TO, "Copy all to... "},
+                                                             {0, ""},
+                                                             {ID_SHP_DELETE, "Delete..."},
+                                                             {ID_SHP_DELETE_ALL, "Delete all..."}}));
+
+  ChooseType(1);
+  struct Case {
+    int language;
+    const char* section;
+    const char* transfer;
+  };
+  for (const Case& c :
+       {Case{1, "選擇軌跡", "轉換"}, Case{2, "选择轨迹", "转换"}, Case{3, "Selected LOG Section", "Transfer"},
+        Case{4, "Selected LOG Section", "Transfer"}, Case{0, "Selected LOG Section", "Transfer"}}) {
+    g_bShapefileLangChanged = true;
+    g_pShapefileDlg->ApplyLanguage(c.language);
+    EXPECT_EQ(Ctl<QLabel>(*g_pShapefileDlg, IDC_SHP_SECTION_LABEL)->text().toStdString(), c.section) << c.language;
+    EXPECT_EQ(Ctl<QPushButton>(*g_pShapefileDlg, IDC_SHP_TRANSFER)->text().toStdString(), c.transfer);
+    EXPECT_EQ(Ctl<QComboBox>(*g_pShapefileDlg, IDC_SHP_TYPE)->currentIndex(), 1);  // kept while refilled
+    EXPECT_FALSE(g_bShapefileLangChanged);
+  }
+}
+
+}  // namespace
