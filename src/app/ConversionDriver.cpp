@@ -1,16 +1,23 @@
 // The command side of a conversion: the Transfer button, the start-up timer's conversion of the
 // newest LOG file, and the Reference Zone and Reference Unit settings that conversions use.
 // The zone combo's edit text is the zone setting itself; the core reads its copy in g_strZoneText.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalBlocker>
+#include <atomic>
 #include <climits>
 #include <filesystem>
+#include <thread>
 
+#include "app/ConversionRun.h"
 #include "app/KrvToolDlg.h"
+#include "app/SettingsTabHelpers.h"
 #include "app/SmallDialogs.h"
 #include "app/UiGlobals.h"
 #include "common/Format.h"
@@ -62,6 +69,36 @@ LogFileCheck CheckLogFile(const fs::path& path, int& records) {
   return LogFileCheck::Ok;
 }
 
+bool g_conversionRunning = false;
+std::function<void()> g_conversionWorkHook;
+
+// Swallows user input (and window closing) while a conversion runs: the conversion's globals
+// must not change under the worker, and a click is refused rather than queued until the end.
+class UserInputRefusal : public QObject {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::Shortcut:
+      case QEvent::ShortcutOverride:
+      case QEvent::ContextMenu:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+      case QEvent::Close:
+        event->ignore();
+        return true;
+      default:
+        return QObject::eventFilter(watched, event);
+    }
+  }
+};
+
 // Shows the NOTE of a LOG file that cannot be converted; true when it can.
 bool LogFileUsable(QWidget* owner, const fs::path& path, const char* emptyText, int& records) {
   switch (CheckLogFile(path, records)) {
@@ -93,8 +130,13 @@ QString ShortText(double value) {
   return QString::number(static_cast<int16_t>(static_cast<int>(value)));
 }
 
-void SetEditText(const KrvDialog& dlg, int id, const QString& text) {
-  if (auto* edit = dlg.Ctl<QLineEdit>(id)) edit->setText(text);
+// A device value in the new unit; Set keeps the value while the text stays as shown.
+void SetDeviceValueText(const KrvDialog& dlg, int id, const QString& text, double deviceValue) {
+  if (auto* edit = dlg.Ctl<QLineEdit>(id)) {
+    edit->setText(text);
+    edit->setProperty(settingstab::kShownTextProperty, text);
+    edit->setProperty(settingstab::kDeviceValueProperty, deviceValue);
+  }
 }
 
 }  // namespace
@@ -126,12 +168,21 @@ void CKrvToolDlg::UpdateZoneOffset() {
 }
 
 void CKrvToolDlg::OnCbnSelchangeReferenceZone() {
+  auto* zone = Ctl<QComboBox>(IDC_REFERENCE_ZONE);
   if (!g_bLoggedIn) {
     ShowMessage(this, "Please Log in, first", "ERROR", MsgIcon::Error);
+    // The combo and the zone setting go back to the zone shown before the choice.
+    const QString before = m_zoneTextBefore;
+    {
+      const QSignalBlocker block(zone);
+      zone->setCurrentIndex(zone->findText(before));
+      zone->setEditText(before);
+    }
+    m_zoneText = before;
+    if (g_hMainWnd == this) g_strZoneText = before.toStdString();
     return;
   }
   g_bZoneChosen = true;
-  auto* zone = Ctl<QComboBox>(IDC_REFERENCE_ZONE);
   const int index = zone->currentIndex();
   const std::string text = index >= 0 && index < 58 ? zone->itemText(index).toStdString() : "+0";
   SysParams.setZoneHundredths(static_cast<int16_t>(static_cast<int>(ParseDouble(text) * 100)));
@@ -177,20 +228,23 @@ void CKrvToolDlg::OnCbnSelchangeReferenceUnit() {
   if (type != 0) {
     FillLogModePreset(type);
   } else {
-    SetEditText(*this, kDistanceEdit, ShortText(LogParams.distanceMetres() * length));
+    SetDeviceValueText(*this, kDistanceEdit, ShortText(LogParams.distanceMetres() * length), LogParams.distanceMetres());
     const double speeds[5] = {double(LogParams.highestSpeed()), double(LogParams.highSpeed()),
                               double(LogParams.middleSpeed()), double(LogParams.lowSpeed()),
                               double(LogParams.lowestSpeed())};
-    for (int i = 0; i < 5; ++i) SetEditText(*this, kSpeedEdits[i], ShortText(speeds[i] / speed));
+    for (int i = 0; i < 5; ++i) SetDeviceValueText(*this, kSpeedEdits[i], ShortText(speeds[i] / speed), speeds[i]);
   }
-  SetEditText(*this, kFixedAltitudeEdit, QString::fromStdString(Format("%.2f", g_ubxEdit.fixedAlt() / 100.0 * length)));
-  SetEditText(*this, kPAccEdit, ShortText(g_ubxEdit.pAcc() * length));
-  SetEditText(*this, kTAccEdit, ShortText(g_ubxEdit.tAcc() * length));
+  SetDeviceValueText(*this, kFixedAltitudeEdit,
+                     QString::fromStdString(Format("%.2f", g_ubxEdit.fixedAlt() / 100.0 * length)),
+                     g_ubxEdit.fixedAlt());
+  SetDeviceValueText(*this, kPAccEdit, ShortText(g_ubxEdit.pAcc() * length), g_ubxEdit.pAcc());
+  SetDeviceValueText(*this, kTAccEdit, ShortText(g_ubxEdit.tAcc() * length), g_ubxEdit.tAcc());
 }
 
 // ---- the Transfer command ----
 
 void CKrvToolDlg::OnBnClickedTransfer() {
+  if (g_conversionRunning) return;
   auto* format = Ctl<QComboBox>(IDC_TARGET_FORMAT);
   int index = format->currentIndex();
   if (index < 0 || index > 10) {
@@ -201,7 +255,16 @@ void CKrvToolDlg::OnBnClickedTransfer() {
   TransferLog(index + 1);
 }
 
+bool ConversionRunning() {
+  return g_conversionRunning;
+}
+
+void SetConversionWorkHookForTest(std::function<void()> hook) {
+  g_conversionWorkHook = std::move(hook);
+}
+
 void CKrvToolDlg::TransferLog(int type) {
+  if (g_conversionRunning) return;  // one conversion at a time
   const std::string text = Ctl<QComboBox>(IDC_LOG_COMBO)->currentText().toStdString();
   if (text.empty()) {
     ShowMessage(this, "Select a LOG file (*.tes) first.", "NOTE", MsgIcon::Warning);
@@ -243,7 +306,25 @@ void CKrvToolDlg::RunConversion(int type) {
 
 ConvertResult CKrvToolDlg::ConvertTrack(int type, const std::string& logPath, int threeD) {
   UpdateZoneOffset();
-  return ::ConvertTrack(type, logPath, threeD);
+  // The core touches no window; the user-interface thread meanwhile only paints and runs timers.
+  g_conversionRunning = true;
+  UserInputRefusal refusal;
+  qApp->installEventFilter(&refusal);
+  QEventLoop loop;
+  ConvertResult result = CONV_ERR_FAILED;
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    if (g_conversionWorkHook) g_conversionWorkHook();
+    result = ::ConvertTrack(type, logPath, threeD);
+    done = true;
+    QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+  });
+  // exec also returns when the application is told to quit; the worker is still waited for.
+  if (!done) loop.exec();
+  worker.join();
+  qApp->removeEventFilter(&refusal);
+  g_conversionRunning = false;
+  return result;
 }
 
 // ---- the start-up conversion ----
@@ -251,6 +332,7 @@ ConvertResult CKrvToolDlg::ConvertTrack(int type, const std::string& logPath, in
 void CKrvToolDlg::OnFirstTick() {
   delete g_pReadingDlg;  // one left over from device access
   g_pReadingDlg = nullptr;
+  if (g_conversionRunning) return;  // a Transfer conversion is under way: no second one
   if (g_strNewestLog.empty()) {
     ShowMessage(this, "NO LOG Data!", "NOTE", MsgIcon::Warning);
     return;

@@ -1,6 +1,7 @@
 // The LOG Data Transfer tab driven through the main window: the output list by format, its copy,
 // delete, open and mail commands with their dialogs and messages, the zone and unit settings, the
 // Transfer button with its checks, busy window and failures, and the start-up conversion.
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -9,8 +10,15 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <functional>
 
+#include "app/ConversionRun.h"
 #include "app/KrvToolDlg.h"
 #include "app/SmallDialogs.h"
 #include "app/UiGlobals.h"
@@ -489,6 +497,33 @@ TEST_F(TransferTab, DeviceZoneIsShownAndAChosenZoneIsStoredInHundredths) {
   EXPECT_EQ(StoredZone(), 1400);  // the last stored value, unchanged
 }
 
+TEST_F(TransferTab, ARefusedZoneChoiceShowsAndKeepsThePreviousZone) {
+  Start({{"20130325/10_20_30.TES", LogBytes(2)}}, 800);
+  auto* zone = Ctl<QComboBox>(dlg, IDC_REFERENCE_ZONE);
+  for (const char* before : {"+8", "+5.5"}) {  // the device's zone, then one typed
+    SCOPED_TRACE(before);
+    zone->setEditText(before);
+    g_bLoggedIn = false;
+    notifier.Expect("Please Log in, first", "ERROR", MsgIcon::Error);
+    zone->setCurrentIndex(zone->findText("-3"));
+    dlg.OnCbnSelchangeReferenceZone();
+    EXPECT_EQ(zone->currentText(), before);
+    EXPECT_EQ(g_strZoneText, before);
+    EXPECT_EQ(StoredZone(), 800);
+    QCoreApplication::processEvents();
+  }
+  // Picking the entry already shown, refused: nothing changes.
+  notifier.Expect("Please Log in, first", "ERROR", MsgIcon::Error);
+  zone->setCurrentIndex(zone->findText("+5.5"));
+  dlg.OnCbnSelchangeReferenceZone();
+  EXPECT_EQ(zone->currentText(), "+5.5");
+  // The next conversion uses the zone still shown.
+  Ctl<QComboBox>(dlg, IDC_LOG_COMBO)->setEditText("20130325/10_20_30.TES");
+  dlg.Ctl<QComboBox>(IDC_TARGET_FORMAT)->setCurrentIndex(8);  // CSV, local times
+  Click(dlg, IDC_TRANSFER);
+  EXPECT_EQ(Rows(List()), std::vector<std::string>{"CSV_20130325155030.csv"});
+}
+
 TEST_F(TransferTab, ATypedZoneIsTheZoneOfTheNextConversion) {
   Start({{"20130325/10_20_30.TES", LogBytes(2)}});
   Ctl<QComboBox>(dlg, IDC_REFERENCE_ZONE)->setEditText("+5.5");
@@ -637,6 +672,87 @@ TEST_F(TransferTab, OnlyTheFirstConversionShowsTheBusyWindowAndAFailureSaysWhy) 
   Click(dlg, IDC_TRANSFER);
   EXPECT_EQ(Status(), "");
   EXPECT_EQ(Rows(List()), std::vector<std::string>{"CSV_20130325182030.csv"});
+}
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+// The conversion runs off the user-interface thread: while it lasts the window and the busy
+// window still repaint, and a second Transfer (a real mouse click or the command itself) is
+// refused, not queued; when it ends the result shows as before.
+TEST_F(TransferTab, DuringALongConversionTheWindowRepaintsAndASecondTransferIsRefused) {
+  Start({{"20130325/10_20_30.TES", LogBytes(3)}});
+  dlg.Tabs()->setCurrentIndex(1);
+  ChooseFormat(8);
+  dlg.show();
+  std::atomic<int> conversions{0};
+  std::atomic<bool> release{false};
+  SetConversionWorkHookForTest([&] {
+    ++conversions;
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  });
+  bool looked = false;
+  QTimer poll;  // runs inside the conversion's event loop once the worker holds the conversion
+  poll.setInterval(5);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (looked || conversions == 0) return;
+    looked = true;
+    poll.stop();
+    EXPECT_TRUE(ConversionRunning());
+    ASSERT_NE(g_pConvertingDlg, nullptr);
+    EXPECT_TRUE(g_pConvertingDlg->isVisible());
+    // The busy window is a caption only (no client area to paint); the main window repaints.
+    PaintCounter mainPaints, statusPaints;
+    auto* status = Ctl<QLabel>(dlg, IDC_STATUS_LINE);
+    dlg.installEventFilter(&mainPaints);
+    status->installEventFilter(&statusPaints);
+    dlg.update();
+    status->update();
+    for (int i = 0; i < 50 && (mainPaints.paints == 0 || statusPaints.paints == 0); ++i) {
+      QApplication::processEvents();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_GT(mainPaints.paints, 0) << "the main window repaints during the conversion";
+    EXPECT_GT(statusPaints.paints, 0) << "the status line repaints during the conversion";
+    dlg.removeEventFilter(&mainPaints);
+    status->removeEventFilter(&statusPaints);
+    if (const char* shot = std::getenv("KRV_SHOT_DIR")) dlg.grab().save(QString(shot) + "/converting.png");
+
+    auto* button = Ctl<QPushButton>(dlg, IDC_TRANSFER);
+    const QPointF centre(button->width() / 2.0, button->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, centre, button->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent up(QEvent::MouseButtonRelease, centre, button->mapToGlobal(centre), Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
+    QApplication::sendEvent(button, &press);
+    QApplication::sendEvent(button, &up);
+    Click(dlg, IDC_TRANSFER);
+    dlg.OnTimer(kStartTimerId);  // nor does the start-up conversion start meanwhile
+    QApplication::processEvents();
+    EXPECT_EQ(conversions, 1);
+    EXPECT_EQ(Status(), "Converting...");
+    release = true;
+  });
+  poll.start();
+  Click(dlg, IDC_TRANSFER);
+  SetConversionWorkHookForTest(nullptr);
+  EXPECT_TRUE(looked);
+  EXPECT_FALSE(ConversionRunning());
+  EXPECT_EQ(conversions, 1);
+  EXPECT_EQ(g_pConvertingDlg, nullptr);
+  EXPECT_EQ(Status(), "");
+  EXPECT_EQ(Rows(List()), std::vector<std::string>{"CSV_20130325182030.csv"});
+  QApplication::processEvents();  // a refused click must not turn up late
+  EXPECT_EQ(conversions, 1);
 }
 
 TEST_F(TransferTab, FirstTickConvertsTheNewestLogToAGoogleMapsPageAndOpensIt) {

@@ -150,7 +150,6 @@ void GEODlg::BuildControls() {
   m_photoList->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(m_photoList, &QWidget::customContextMenuRequested, this, [this] { OnNMRclickPhotoList(); });
   connect(m_photoList, &CPictureListCtrl::FocusIn, this, [this] { OnNMSetfocusPhotoList(); });
-  m_photoList->installEventFilter(this);
 
   // URL area.
   auto* urlRow = new QHBoxLayout;
@@ -169,7 +168,6 @@ void GEODlg::BuildControls() {
   connect(Ctl<QPushButton>(IDC_GEO_ADD_URL), &QPushButton::clicked, this, [this] { OnBnClickedAddUrl(); });
   m_urlList->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(m_urlList, &QWidget::customContextMenuRequested, this, [this] { OnNMRclickUrlList(); });
-  m_urlList->installEventFilter(this);
 
   // Right half: the Map/Coordinates tab, the browser or the coordinate fields.
   auto* right = new QVBoxLayout;
@@ -335,6 +333,7 @@ bool GEODlg::OnInitDialog() {
   g_pReportDlg = nullptr;
   g_bReportDlgOpen = false;
   ApplyLanguage(g_nLanguage);
+  if (g_pGeoDlg != this) ApplyTexts();
   m_photoList->SetupPhotoColumns();
   m_photoList->SetShownImperial(g_bImperial);
   m_urlList->setColumnCount(6);

@@ -1,5 +1,8 @@
 #include "report/ui/ReportDlg.h"
 
+#include <unistd.h>
+
+#include <QBuffer>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
@@ -17,10 +20,10 @@
 #include <QTimer>
 #include <QValueAxis>
 #include <algorithm>
-#include <unistd.h>
 #include <unordered_map>
 
 #include "app/UiTextQt.h"
+#include "common/OutputFile.h"
 #include "common/Settings.h"
 #include "common/UiText.h"
 #include "common/UiTextGeo.h"
@@ -134,7 +137,14 @@ bool ConvertBmpToJpeg(const QString& bmpPath, const QString& jpgPath) {
   QImageReader reader(bmpPath, "BMP");
   const QImage image = reader.read();
   if (image.isNull()) return false;
-  return image.save(jpgPath, "JPG", 100);
+  // Encoded in memory and written whole, like every other output.
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "JPG", 100)) return false;
+  OutputFile out;
+  if (!out.Open(jpgPath.toStdString(), OutputFile::Binary)) return false;
+  out.WriteBytes(bytes.constData(), static_cast<size_t>(bytes.size()));
+  return out.Close();
 }
 
 CREPDlg::CREPDlg(QWidget*) : KrvDialog(nullptr) {

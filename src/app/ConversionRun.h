@@ -1,0 +1,12 @@
+// A conversion runs on a worker thread while the user-interface thread keeps processing events, so
+// the window and the busy window stay painted; user input is refused until it ends, and a second
+// conversion asked for meanwhile (the Transfer command, the start-up timer) does not start.
+#pragma once
+
+#include <functional>
+
+// True while a conversion started from the main window is under way.
+bool ConversionRunning();
+
+// Tests: run on the worker thread before the conversion itself (to hold a long conversion).
+void SetConversionWorkHookForTest(std::function<void()> hook);

@@ -1,0 +1,200 @@
+// Outputs are written whole, for every format: a full disk, a read-only folder or a conversion
+// killed half-way never leaves a partial file under an output's name, and the output of an
+// earlier conversion of the same track stays byte for byte. As root the faults are real (a small
+// tmpfs, a read-only remount, in a mount namespace of this process only); otherwise a file-size
+// limit stands in for the full disk and folder permissions for the read-only mount.
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/Settings.h"
+#include "convert/ConvertTypes.h"
+#include "convert/Dispatcher.h"
+#include "platform/AtomicFile.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Snapshot = std::map<std::string, std::string>;
+
+constexpr int kAllFormats[] = {FMT_GOOGLE_MAPS, FMT_GOOGLE_EARTH, FMT_VIRTUAL_EARTH, FMT_TK2, FMT_OZI_PLT, FMT_PAPAGO,
+                               FMT_GPX,         FMT_NMEA,         FMT_CSV,           FMT_UTM, FMT_TWD67};
+
+// One section of n points a second apart; the first points of a longer track give the same
+// output names, so a short conversion leaves the "previous output" of a long one.
+std::vector<TesRecord> Track(int n) {
+  std::vector<TesRecord> records;
+  records.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const int s = 10 * 3600 + i;
+    records.push_back(krvtest::Rec(2013, 3, 25 + s / 86400, s / 3600 % 24, s / 60 % 60, s % 60, 25.0 + i * 1e-5,
+                                   121.5 + (i % 977) * 1e-5, i % 300, i == 0 ? TES_FLAG_NEW_TRACK : 0));
+  }
+  return records;
+}
+
+Snapshot Take(const fs::path& dir) {
+  Snapshot files;
+  for (const std::string& name : krvtest::ListFiles(dir)) files[name] = krvtest::ReadFile(dir / name);
+  return files;
+}
+
+// Real mounts only inside a mount namespace of this process, so nothing shows outside it.
+bool PrivateMounts() {
+  static const bool ok =
+      geteuid() == 0 && unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+  return ok;
+}
+
+class WholeOutputs : public krvtest::CoreTest {
+ protected:
+  void SetUp() override {
+    CoreTest::SetUp();
+    fs::create_directories(tmp / "log");
+    fs::create_directories(Out());
+    fs::create_directories(tmp / "ref");
+  }
+  void TearDown() override {
+    if (m_mounted) umount2(Out().c_str(), MNT_DETACH);
+    chmod(Out().c_str(), 0755);
+    CoreTest::TearDown();
+  }
+  fs::path Out() const { return tmp / "out"; }
+  // A small file system in place of the output folder; false when this process cannot mount.
+  bool MountSmallDisk(size_t bytes) {
+    if (!PrivateMounts()) return false;
+    m_mounted = mount("tmpfs", Out().c_str(), "tmpfs", 0, ("size=" + std::to_string(bytes)).c_str()) == 0;
+    return m_mounted;
+  }
+  void SetReadOnly(bool readOnly) {
+    if (m_mounted)
+      ASSERT_EQ(mount("tmpfs", Out().c_str(), "tmpfs", MS_REMOUNT | (readOnly ? MS_RDONLY : 0), nullptr), 0);
+    else
+      ASSERT_EQ(chmod(Out().c_str(), readOnly ? 0555 : 0755), 0);
+  }
+  std::string Log(const std::string& name, int points) {
+    const fs::path path = tmp / "log" / name;
+    if (!fs::exists(path)) krvtest::WriteLog(path, Track(points));
+    return path.string();
+  }
+  ConvertResult Convert(int type, const std::string& log, const fs::path& folder) {
+    g_strOutputDir = folder.string() + "/";
+    g_nLogPoints = static_cast<int>(fs::file_size(log) / 16);
+    return ConvertTrack(type, log, 0);
+  }
+  // Every file of the folder is an earlier output unchanged or a finished new one; none is a
+  // temporary file, and no earlier output is gone.
+  void ExpectOnlyWholeFiles(const Snapshot& before, const Snapshot& finished, int type) {
+    const Snapshot now = Take(Out());
+    for (const auto& [name, bytes] : now) {
+      EXPECT_FALSE(IsOwnTempName(name)) << type << " left " << name;
+      const auto old = before.find(name);
+      const auto whole = finished.find(name);
+      const bool ok =
+          (old != before.end() && old->second == bytes) || (whole != finished.end() && whole->second == bytes);
+      EXPECT_TRUE(ok) << type << ": " << name << " is partial (" << bytes.size() << " bytes)";
+    }
+    for (const auto& [name, bytes] : before) EXPECT_EQ(now.count(name), 1u) << type << ": " << name << " went";
+  }
+  bool m_mounted = false;
+};
+
+TEST_F(WholeOutputs, AFullDiskLeavesTheEarlierOutputsAsTheyWere) {
+  const bool real = MountSmallDisk(128 << 10);
+  const std::string small = Log("small.TES", 20), large = Log("large.TES", 20000);
+  for (int type : kAllFormats) {
+    fs::remove_all(tmp / "ref");
+    fs::create_directories(tmp / "ref");
+    ASSERT_EQ(Convert(type, large, tmp / "ref"), CONV_OK) << type;
+    const Snapshot finished = Take(tmp / "ref");
+    for (const std::string& name : krvtest::ListFiles(Out())) fs::remove(Out() / name);
+    ASSERT_EQ(Convert(type, small, Out()), CONV_OK) << type;
+    const Snapshot before = Take(Out());
+    ASSERT_FALSE(before.empty()) << type;
+    ConvertResult result;
+    if (real) {
+      result = Convert(type, large, Out());
+    } else {
+      krvtest::FileSizeLimit limit(64 << 10);
+      result = Convert(type, large, Out());
+    }
+    EXPECT_NE(result, CONV_OK) << type;
+    ExpectOnlyWholeFiles(before, finished, type);
+  }
+}
+
+TEST_F(WholeOutputs, AReadOnlyFolderFailsTheConversionAndChangesNothing) {
+  if (geteuid() == 0 && !MountSmallDisk(4 << 20)) GTEST_SKIP() << "root without mounts: permissions do not apply";
+  const std::string small = Log("small.TES", 20), large = Log("large.TES", 2000);
+  for (int type : kAllFormats) {
+    SetReadOnly(false);
+    for (const std::string& name : krvtest::ListFiles(Out())) fs::remove(Out() / name);
+    ASSERT_EQ(Convert(type, small, Out()), CONV_OK) << type;
+    const Snapshot before = Take(Out());
+    SetReadOnly(true);
+    EXPECT_EQ(Convert(type, large, Out()), CONV_ERR_OPEN_TARGET) << type;
+    EXPECT_EQ(Take(Out()), before) << type;
+  }
+  SetReadOnly(false);
+}
+
+// The conversion runs in a child process that is killed while an output is being written; what
+// it leaves is the earlier outputs and its temporary files, which the next start-up removes.
+TEST_F(WholeOutputs, AKilledConversionLeavesOnlyTheEarlierOutputs) {
+  const std::string small = Log("small.TES", 20), large = Log("huge.TES", 400000);
+  for (int type : {FMT_NMEA, FMT_GOOGLE_MAPS, FMT_GOOGLE_EARTH, FMT_GPX}) {
+    for (const std::string& name : krvtest::ListFiles(Out())) fs::remove(Out() / name);
+    ASSERT_EQ(Convert(type, small, Out()), CONV_OK) << type;
+    const Snapshot before = Take(Out());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      Convert(type, large, Out());
+      _exit(0);
+    }
+    // Killed once a temporary file holds a good part of an output.
+    bool killed = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!killed && std::chrono::steady_clock::now() < until) {
+      std::error_code ec;
+      for (const auto& e : fs::directory_iterator(Out(), ec))
+        if (IsOwnTempName(e.path().filename().string()) && e.file_size(ec) > (1u << 20)) killed = true;
+      if (killed) kill(child, SIGKILL);
+      if (!killed && waitpid(child, nullptr, WNOHANG) == child) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!killed) kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_TRUE(killed) << type << ": the conversion ended before it could be killed";
+    int leftovers = 0;
+    for (const std::string& name : krvtest::ListFiles(Out())) leftovers += IsOwnTempName(name) ? 1 : 0;
+    EXPECT_GE(leftovers, 1) << type;
+    EXPECT_EQ(RemoveStaleTempFiles(Out().string()), leftovers) << type;
+    // A page's data file may have been finished before the kill; then it is whole.
+    const Snapshot after = Take(Out());
+    for (const auto& [name, bytes] : after) {
+      const auto old = before.find(name);
+      if (old != before.end() && old->second == bytes) continue;
+      const bool wholeData = name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0 &&
+                             bytes.rfind("<params>", 0) == 0 && bytes.size() >= 11 &&
+                             bytes.compare(bytes.size() - 11, 11, "</params>\r\n") == 0;
+      EXPECT_TRUE(wholeData) << type << ": " << name << " is partial (" << bytes.size() << " bytes)";
+    }
+    for (const auto& [name, bytes] : before) EXPECT_EQ(after.count(name), 1u) << type << ": " << name << " went";
+  }
+}
+
+}  // namespace

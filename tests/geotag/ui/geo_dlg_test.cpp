@@ -1,0 +1,591 @@
+// The geotagging window on fixture devices: every control with its first text and state, the LOG
+// sections, language and unit refresh, close and restore, loading photos drawn by the test (EXIF
+// set with exiv2) with automatic geotagging, thumbnails, and the photo list's commands.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabBar>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+#include "app/LanguageSwitch.h"
+#include "app/SmallDialogs.h"
+#include "app/UiGlobals.h"
+#include "common/Format.h"
+#include "common/Settings.h"
+#include "common/UiText.h"
+#include "common/UiTextGeo.h"
+#include "geotag/PhotoExif.h"
+#include "geotag/PhotoFixtures.h"
+#include "geotag/ui/CPictureListCtrl.h"
+#include "geotag/ui/GEODlg.h"
+#include "platform/qt/BrowserView.h"
+#include "support/ui/UiTestSupport.h"
+
+namespace {
+
+using namespace krvui;
+namespace fs = std::filesystem;
+
+// A JPEG drawn here: a colour field with a darker square, then EXIF items set with exiv2.
+void DrawPhoto(const fs::path& path, int w, int h, const std::function<void(Exiv2::ExifData&)>& edit = {}) {
+  QImage image(w, h, QImage::Format_RGB32);
+  image.fill(QColor(200, 40, 40));
+  QPainter p(&image);
+  p.fillRect(w / 4, h / 4, w / 2, h / 2, QColor(40, 40, 200));
+  p.end();
+  ASSERT_TRUE(image.save(QString::fromStdString(path.string()), "JPG", 90));
+  if (!edit) return;
+  auto exif = Exiv2::ImageFactory::open(path.string());
+  exif->readMetadata();
+  edit(exif->exifData());
+  exif->writeMetadata();
+}
+
+void SetTime(Exiv2::ExifData& e, const std::string& time) {
+  photofix::SetValue(e, "Exif.Image.DateTime", Exiv2::asciiString, time);
+}
+void SetGps(Exiv2::ExifData& e) {
+  photofix::SetValue(e, "Exif.GPSInfo.GPSLatitudeRef", Exiv2::asciiString, "N");
+  photofix::SetValue(e, "Exif.GPSInfo.GPSLatitude", Exiv2::unsignedRational, "10/1 30/1 0/1");
+  photofix::SetValue(e, "Exif.GPSInfo.GPSLongitudeRef", Exiv2::asciiString, "E");
+  photofix::SetValue(e, "Exif.GPSInfo.GPSLongitude", Exiv2::unsignedRational, "20/1 15/1 0/1");
+  photofix::SetValue(e, "Exif.GPSInfo.GPSAltitude", Exiv2::unsignedRational, "100/1");
+}
+
+// The EXIF text of a section time value (local calendar seconds) plus an offset.
+std::string ExifTime(int32_t value) {
+  const time_t t = value;
+  tm c{};
+  gmtime_r(&t, &c);
+  return Format("%04d:%02d:%02d %02d:%02d:%02d", c.tm_year + 1900, c.tm_mon + 1, c.tm_mday, c.tm_hour, c.tm_min,
+                c.tm_sec);
+}
+
+QImage Decoded(const fs::path& p) {
+  return QImage(QString::fromStdString(p.string())).convertToFormat(QImage::Format_RGB32);
+}
+
+class GeoDlgTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    g_szStartDir = StartDir().string();
+    work = tmp.path() / "work";
+    photos = tmp.path() / "photos";
+    fs::create_directories(work);
+    fs::create_directories(photos);
+    g_strWorkDir = work.string() + "/";
+    g_bZoneChosen = true;
+    g_strZoneText = "+8";
+    LoadGeoTexts(0);
+  }
+  void TearDown() override {
+    delete dlg;
+    UiTest::TearDown();
+  }
+  void Open(bool demoTracks = true) {
+    FixtureDevice device;
+    device.demoTracks = demoTracks;
+    MakeDevice(StartDir(), device);
+    dlg = new GEODlg();
+    g_pGeoDlg = dlg;
+    g_bGeoDlgOpen = true;
+    ASSERT_TRUE(dlg->Create(IDD_GEO, nullptr));
+    dlg->show();
+    list = dlg->PhotoList();
+  }
+  // Loads the files through the open dialog (several selected).
+  void Load(const std::vector<fs::path>& files) {
+    std::vector<std::string> paths;
+    for (const fs::path& f : files) paths.push_back(f.string());
+    dialogs.AnswerOpenMany(paths);
+    Click(*dlg, IDC_GEO_LOAD_PHOTOS);
+  }
+  QString Cell(int row, int column) const { return list->ItemText(row, column); }
+  QString Status() const { return Ctl<QLabel>(*dlg, IDC_GEO_STATUS)->text(); }
+  void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(list, &press);
+  }
+
+  GEODlg* dlg = nullptr;
+  CPictureListCtrl* list = nullptr;
+  fs::path work, photos;
+};
+
+TEST_F(GeoDlgTest, EveryControlStartsWithItsTextAndState) {
+  Open(false);
+  EXPECT_EQ(dlg->windowTitle(), "KRV_Tool<Geotagging>");
+  struct Case {
+    int id;
+    const char* text;  // button, check box, label or group title; nullptr: not checked
+    bool shown, enabled;
+  };
+  const Case cases[] = {
+      {IDC_GEO_SECTION_LABEL, "Selected LOG Section", true, true},
+      {IDC_GEO_SECTION, nullptr, true, false},
+      {IDC_GEO_POINTS_LABEL, "Record points", true, true},
+      {IDC_GEO_POINTS, nullptr, true, false},
+      {IDC_GEO_FIRST_TIME_LABEL, "Time of First Point", true, true},
+      {IDC_GEO_FIRST_TIME, nullptr, true, false},
+      {IDC_GEO_LAST_TIME_LABEL, "Time of Last Point", true, true},
+      {IDC_GEO_LAST_TIME, nullptr, true, false},
+      {IDC_GEO_SECTION_POINTS, nullptr, false, false},
+      {IDC_GEO_SECTION_PUSHES, nullptr, false, false},
+      {IDC_GEO_SECTION_STARTS, nullptr, false, false},
+      {IDC_GEO_SECTION_ENDS, nullptr, false, false},
+      {IDC_GEO_LOAD_PHOTOS, "Load JPEG Photos", true, true},
+      {IDC_GEO_SHOW_THUMBNAIL, "Show Thumbnail", true, true},
+      {IDC_GEO_IGNORE_TAGGED, "Ignore already Geotagging Photo", true, true},
+      {IDC_GEO_BACKUP, "Generate Original backup photo after Geotagging", true, true},
+      {IDC_GEO_PHOTOS_LABEL, "[ JPEG Photos ]", true, true},
+      {IDC_GEO_PHOTO_LIST, nullptr, true, true},
+      {IDC_GEO_URL_LABEL, "[ URL Link ]", false, true},
+      {IDC_GEO_URL_TYPE_LABEL, "URL Type", false, true},
+      {IDC_GEO_URL_TYPE, nullptr, false, true},
+      {IDC_GEO_URL_LINK_LABEL, "URL Link", false, true},
+      {IDC_GEO_URL_LINK, nullptr, false, true},
+      {IDC_GEO_ADD_URL, "Add URL", false, true},
+      {IDC_GEO_URL_LIST, nullptr, false, true},
+      {IDC_GEO_POSITION_LABEL, "[ Photo/URL Poistion ]", true, true},
+      {IDC_GEO_MAP_ITEM, "Initial", true, true},
+      {IDC_GEO_BROWSER, nullptr, true, true},
+      {IDC_GEO_MAP_COVER, nullptr, false, true},
+      {IDC_GEO_LAT_LABEL, "Latitude(Deg.)", false, true},
+      {IDC_GEO_LAT, nullptr, false, true},
+      {IDC_GEO_NS, nullptr, false, true},
+      {IDC_GEO_LON_LABEL, "Longitude(Deg.)", false, true},
+      {IDC_GEO_LON, nullptr, false, true},
+      {IDC_GEO_EW, nullptr, false, true},
+      {IDC_GEO_ALT_LABEL, "Altitude(m)", false, true},
+      {IDC_GEO_ALT, nullptr, false, true},
+      {IDC_GEO_OUTPUT_GROUP, "[ Make Report/Google Earth(KMZ)/Google Maps(HTML) with Photos ]", true, true},
+      {IDC_GEO_API_KEY_LABEL, "Google Maps API Key:", false, true},
+      {IDC_GEO_API_KEY, nullptr, false, true},
+      {IDC_GEO_MAX_SIZE_LABEL, "Max Photo Show Size", true, true},
+      {IDC_GEO_MAX_SIZE, nullptr, true, true},
+      {IDC_GEO_MAP_TYPE_LABEL, "Map Type", true, true},
+      {IDC_GEO_MAP_TYPE, nullptr, true, true},
+      {IDC_GEO_PHOTO_MAP, "Photo Map", true, true},
+      {IDC_GEO_PHOTO_TRACK_MAP, "Photo-Track Map", true, false},
+      {IDC_GEO_MAKE_REPORT, "Make Report", true, false},
+      {IDC_GEO_PHOTO_TIME_FILTER, "Photo Time Filter", false, true},
+      {IDC_GEO_OUTPUT_LIST, nullptr, true, true},
+      {IDC_GEO_LINE_GROUP, "[ Track Line Opection ]", true, true},
+      {IDC_GEO_RED_LABEL, "Red", true, true},
+      {IDC_GEO_GREEN_LABEL, "Green", true, true},
+      {IDC_GEO_BLUE_LABEL, "Blue", true, true},
+      {IDC_GEO_COLOR_LABEL, "Color", true, true},
+      {IDC_GEO_SWATCH, nullptr, true, true},
+      {IDC_GEO_OPACITY_LABEL, "Opacity", true, true},
+      {IDC_GEO_WIDTH_LABEL, "Width", true, true},
+      {IDC_GEO_WIDTH, nullptr, true, true},
+      {IDC_GEO_3D_TRACK, "3D Track", true, true},
+      {IDC_GEO_HYBRID_MAP, "Hybrid Map", false, true},
+      {IDC_GEO_URL_ICON_LABEL, "URL ICON:", false, true},
+      {IDC_GEO_URL_ICON, nullptr, false, true},
+      {IDC_GEO_STATUS, "", true, true},
+  };
+  for (const Case& c : cases) {
+    QWidget* w = dlg->Ctl(c.id);
+    ASSERT_NE(w, nullptr) << c.id;
+    EXPECT_EQ(!w->isHidden(), c.shown) << c.id;
+    EXPECT_EQ(w->isEnabled(), c.enabled) << c.id;
+    if (!c.text) continue;
+    QString text;
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+    else if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
+    else if (auto* g = qobject_cast<QGroupBox*>(w)) text = g->title();
+    EXPECT_EQ(text.toStdString(), c.text) << c.id;
+  }
+  EXPECT_TRUE(Ctl<QCheckBox>(*dlg, IDC_GEO_BACKUP)->isChecked());
+  EXPECT_TRUE(Ctl<QCheckBox>(*dlg, IDC_GEO_IGNORE_TAGGED)->isChecked());
+  EXPECT_FALSE(Ctl<QCheckBox>(*dlg, IDC_GEO_SHOW_THUMBNAIL)->isChecked());
+  EXPECT_TRUE(Ctl<QCheckBox>(*dlg, IDC_GEO_PHOTO_TIME_FILTER)->isChecked());
+  EXPECT_FALSE(Ctl<QCheckBox>(*dlg, IDC_GEO_3D_TRACK)->isChecked());
+  for (int id : {IDC_GEO_LAT, IDC_GEO_LON, IDC_GEO_ALT})
+    EXPECT_EQ(Ctl<QLineEdit>(*dlg, id)->text(), "0.0000000") << id;
+  EXPECT_EQ(Ctl<QComboBox>(*dlg, IDC_GEO_NS)->currentText(), "North");
+  EXPECT_EQ(Ctl<QComboBox>(*dlg, IDC_GEO_EW)->currentText(), "East");
+  EXPECT_EQ(Ctl<QComboBox>(*dlg, IDC_GEO_MAX_SIZE)->currentText(), "320");
+  EXPECT_EQ(Ctl<QComboBox>(*dlg, IDC_GEO_WIDTH)->currentText(), "5");
+  EXPECT_EQ(Ctl<QComboBox>(*dlg, IDC_GEO_WIDTH)->count(), 10);
+  EXPECT_EQ(Ctl<QComboBox>(*dlg, IDC_GEO_MAP_TYPE)->itemText(0), "GoogleEarth(KMZ)");
+  EXPECT_EQ(Ctl<QComboBox>(*dlg, IDC_GEO_MAP_TYPE)->itemText(1), "GoogleMaps(HTML)");
+  EXPECT_EQ(Ctl<QComboBox>(*dlg, IDC_GEO_URL_TYPE)->currentIndex(), 0);
+  EXPECT_EQ(Ctl<QComboBox>(*dlg, IDC_GEO_URL_TYPE)->itemText(1), "Video-URL");
+  const int sliders[][2] = {{IDC_GEO_RED, 0}, {IDC_GEO_GREEN, 255}, {IDC_GEO_BLUE, 0}, {IDC_GEO_OPACITY, 255}};
+  for (const auto& s : sliders) {
+    EXPECT_EQ(Ctl<QSlider>(*dlg, s[0])->value(), s[1]);
+    EXPECT_EQ(Ctl<QSlider>(*dlg, s[0])->maximum(), 255);
+  }
+  EXPECT_EQ(dlg->Swatch()->SwatchColor(), 0x00FF00u);
+  EXPECT_EQ(dlg->PhotoUrlTab()->tabText(0), "Photo");
+  EXPECT_EQ(dlg->PhotoUrlTab()->tabText(1), "URL");
+  EXPECT_EQ(dlg->MapCoordTab()->tabText(1), "Coordinates");
+  QStringList titles;
+  for (int i = 0; i < list->columnCount(); ++i) titles << list->headerItem()->text(i);
+  EXPECT_EQ(titles, (QStringList{"File name", "Photo Taken Time", "Latitude", "Longitude", "Altitude", "Datum",
+                                 "Description", "Width", "Heigth", "Path", "Size", "GeoTag"}));
+  EXPECT_EQ(list->columnWidth(0), 170);
+  EXPECT_EQ(list->columnWidth(1), 120);
+  EXPECT_EQ(dlg->UrlList()->columnCount(), 6);
+  EXPECT_EQ(dlg->UrlList()->headerItem()->text(0), "URL");
+  // No LOG file: nothing to pick, the picker page centred on 0, 0.
+  EXPECT_EQ(Ctl<QComboBox>(*dlg, IDC_GEO_SECTION)->count(), 0);
+  EXPECT_TRUE(dlg->Sections().empty());
+  const std::string page = krvtest::ReadFile(work / "CPOSGM2.html");
+  EXPECT_NE(page.find("var PageCentre = [0.000000, 0.000000];"), std::string::npos);
+}
+
+TEST_F(GeoDlgTest, TheDemoDevicesSectionsAreListedAndShown) {
+  Open();
+  auto* names = Ctl<QComboBox>(*dlg, IDC_GEO_SECTION);
+  ASSERT_GT(names->count(), 1);
+  EXPECT_TRUE(names->isEnabled());
+  EXPECT_TRUE(Ctl<QPushButton>(*dlg, IDC_GEO_PHOTO_TRACK_MAP)->isEnabled());
+  EXPECT_TRUE(Ctl<QPushButton>(*dlg, IDC_GEO_MAKE_REPORT)->isEnabled());
+  const int last = names->count() - 1;
+  EXPECT_EQ(names->currentIndex(), last);
+  const LogSection& s = dlg->Sections()[static_cast<size_t>(last)];
+  EXPECT_EQ(names->currentText().toStdString(), s.fileName);
+  EXPECT_EQ(Ctl<QComboBox>(*dlg, IDC_GEO_SECTION_STARTS)->currentText(), QString::number(s.startTime));
+  EXPECT_EQ(Ctl<QComboBox>(*dlg, IDC_GEO_SECTION_ENDS)->currentText(), QString::number(s.endTime));
+  EXPECT_EQ(Ctl<QLineEdit>(*dlg, IDC_GEO_POINTS)->text(), QString::number(s.pointCount));
+  EXPECT_TRUE(Ctl<QLineEdit>(*dlg, IDC_GEO_FIRST_TIME)->text().endsWith("Z+08:00"));
+  // Another section chosen: its header values.
+  names->setCurrentIndex(0);
+  dlg->OnCbnSelchangeLogSection();
+  EXPECT_EQ(Ctl<QLineEdit>(*dlg, IDC_GEO_POINTS)->text(), QString::number(dlg->Sections()[0].pointCount));
+  EXPECT_EQ(Ctl<QComboBox>(*dlg, IDC_GEO_SECTION_POINTS)->currentIndex(), 0);
+  // The coordinate fields hold the first point of the last LOG file, not 0.
+  EXPECT_NE(Ctl<QLineEdit>(*dlg, IDC_GEO_LAT)->text(), "0.0000000");
+}
+
+TEST_F(GeoDlgTest, LoadedPhotosAreReadAndTaggedFromTheSection) {
+  Open();
+  const LogSection& s = dlg->Sections().front();
+  ASSERT_GT(s.pointCount, 2);
+  const std::string inside = ExifTime(s.startTime + 1);
+  DrawPhoto(photos / "time.jpg", 640, 480, [&](Exiv2::ExifData& e) { SetTime(e, inside); });
+  DrawPhoto(photos / "gps.jpg", 640, 480, [](Exiv2::ExifData& e) { SetGps(e); });
+  DrawPhoto(photos / "both.jpg", 640, 480, [&](Exiv2::ExifData& e) {
+    SetTime(e, inside);
+    SetGps(e);
+  });
+  DrawPhoto(photos / "zero.jpg", 640, 480, [&](Exiv2::ExifData& e) {
+    photofix::SetValue(e, "Exif.GPSInfo.GPSLatitude", Exiv2::unsignedRational, "10/0 0/0 0/0");
+    photofix::SetValue(e, "Exif.GPSInfo.GPSLongitude", Exiv2::unsignedRational, "20/1 0/1 0/1");
+  });
+  DrawPhoto(photos / "outside.jpg", 640, 480, [](Exiv2::ExifData& e) { SetTime(e, "2001:01:01 00:00:00"); });
+  krvtest::WriteFile(photos / "junk.jpg", std::string(1024, 'j'));
+  krvtest::WriteFile(photos / "big.jpg", std::string(1025, 'j'));
+  const QImage pixels = Decoded(photos / "time.jpg");
+  const std::string gpsBefore = krvtest::ReadFile(photos / "gps.jpg");
+  const std::string bothBefore = krvtest::ReadFile(photos / "both.jpg");
+
+  Load({photos / "time.jpg", photos / "gps.jpg", photos / "both.jpg", photos / "zero.jpg", photos / "outside.jpg",
+        photos / "junk.jpg", photos / "big.jpg", photos / "missing.jpg", photos / "time.jpg"});
+  ASSERT_EQ(list->RowCount(), 7);  // the missing file and the second time.jpg skipped
+  EXPECT_EQ(g_nPhotoCount, 7);
+  EXPECT_EQ(Status(), "Photos loaded: 7, skipped: 2. Geotagged: 1, failed: 0.");
+
+  // DateTime only: tagged at once, the backup is the untouched photo, the pixels unchanged.
+  EXPECT_EQ(Cell(0, PHOTO_COL_GEOTAG), "Y");
+  EXPECT_EQ(Cell(0, PHOTO_COL_DATUM), "WGS-84");
+  EXPECT_EQ(Cell(0, PHOTO_COL_TAKEN_TIME).toStdString(), inside);
+  EXPECT_EQ(Cell(0, PHOTO_COL_PATH).toStdString(), photos.string() + "/");
+  EXPECT_TRUE(Cell(0, PHOTO_COL_LATITUDE).endsWith(" N") || Cell(0, PHOTO_COL_LATITUDE).endsWith(" S"));
+  EXPECT_TRUE(Cell(0, PHOTO_COL_ALTITUDE).endsWith(" m"));
+  EXPECT_TRUE(fs::exists(photos / "BACK_time.jpg"));
+  EXPECT_EQ(Decoded(photos / "time.jpg"), pixels);
+  const PhotoExif tagged = ReadPhotoExif((photos / "time.jpg").string());
+  EXPECT_TRUE(tagged.hasLatitude && tagged.hasLongitude);
+  EXPECT_NEAR(tagged.latitude, list->Photo(0)->latitude, 1e-5);
+  // GPS only: listed as geotagged, never re-tagged; with time and GPS: ignored while the box is on.
+  EXPECT_EQ(Cell(1, PHOTO_COL_GEOTAG), "Y");
+  EXPECT_EQ(Cell(1, PHOTO_COL_LATITUDE), "10.5000000 N");
+  EXPECT_EQ(Cell(1, PHOTO_COL_LONGITUDE), "20.2500000 E");
+  EXPECT_EQ(Cell(1, PHOTO_COL_ALTITUDE), "100 m");
+  EXPECT_EQ(krvtest::ReadFile(photos / "gps.jpg"), gpsBefore);
+  EXPECT_EQ(krvtest::ReadFile(photos / "both.jpg"), bothBefore);
+  EXPECT_EQ(Cell(2, PHOTO_COL_LATITUDE), "10.5000000 N");
+  // Zero denominators: no position; outside every section: untagged.
+  EXPECT_EQ(Cell(3, PHOTO_COL_GEOTAG), "N");
+  EXPECT_EQ(Cell(3, PHOTO_COL_LATITUDE), "");
+  EXPECT_EQ(Cell(4, PHOTO_COL_GEOTAG), "N");
+  EXPECT_FALSE(fs::exists(photos / "BACK_outside.jpg"));
+  // No picture at all: a row with "N" and its size.
+  EXPECT_EQ(Cell(5, PHOTO_COL_GEOTAG), "N");
+  EXPECT_EQ(Cell(5, PHOTO_COL_SIZE), "1024 BYTES");
+  EXPECT_EQ(Cell(6, PHOTO_COL_SIZE), "1.00 KB");
+  EXPECT_EQ(Cell(2, PHOTO_COL_WIDTH), "");  // QImage writes no EXIF pixel size
+
+  // With the box off, a photo with time and position is tagged again (over its old position).
+  Ctl<QCheckBox>(*dlg, IDC_GEO_IGNORE_TAGGED)->setChecked(false);
+  list->SelectOnly(2);
+  dlg->OnCommandCancelSelectedPhoto();
+  Load({photos / "both.jpg"});
+  ASSERT_EQ(list->RowCount(), 7);
+  EXPECT_EQ(Status(), "Photos loaded: 1, skipped: 0. Geotagged: 1, failed: 0.");
+  EXPECT_NE(Cell(6, PHOTO_COL_LATITUDE), "10.5000000 N");
+  EXPECT_EQ(krvtest::ReadFile(photos / "BACK_both.jpg"), bothBefore);
+}
+
+TEST_F(GeoDlgTest, ATaggingFailureIsCountedAndLeavesThePhoto) {
+  Open();
+  const std::string inside = ExifTime(dlg->Sections().front().startTime + 1);
+  DrawPhoto(photos / "a.jpg", 320, 240, [&](Exiv2::ExifData& e) { SetTime(e, inside); });
+  krvtest::WriteFile(photos / "ACC_a.jpg", "mine");
+  const std::string before = krvtest::ReadFile(photos / "a.jpg");
+  SetPhotoRenameFault([] { return true; });
+  Load({photos / "a.jpg"});
+  SetPhotoRenameFault(nullptr);
+  EXPECT_EQ(Status(), "Photos loaded: 1, skipped: 0. Geotagged: 0, failed: 1.");
+  EXPECT_EQ(Cell(0, PHOTO_COL_GEOTAG), "N");
+  EXPECT_EQ(krvtest::ReadFile(photos / "a.jpg"), before);
+  EXPECT_EQ(krvtest::ListFiles(photos), (std::vector<std::string>{"ACC_a.jpg", "a.jpg"}));
+}
+
+TEST_F(GeoDlgTest, NamesWithAnyCharacterLoadAndCancelLeavesTheList) {
+  Open(false);
+  const fs::path odd = photos / "Å b;c Ünï.jpg";
+  DrawPhoto(odd, 64, 48);
+  dialogs.CancelOpen();
+  Click(*dlg, IDC_GEO_LOAD_PHOTOS);
+  EXPECT_EQ(list->RowCount(), 0);
+  Load({odd});
+  ASSERT_EQ(list->RowCount(), 1);
+  EXPECT_EQ(Cell(0, PHOTO_COL_FILE_NAME).toStdString(), odd.filename().string());
+  EXPECT_EQ(dialogs.Requests().back().title, "Open...");
+  EXPECT_EQ(dialogs.Requests().back().filters.at(0).pattern, "*.jpg;*.jpeg");
+}
+
+TEST_F(GeoDlgTest, ThumbnailsAreWhiteBoxesWithAGreyFrame) {
+  Open(false);
+  DrawPhoto(photos / "wide.jpg", 4000, 3000);
+  DrawPhoto(photos / "tall.jpg", 300, 400);
+  const QImage wide = CPictureListCtrl::MakeThumbnail(QString::fromStdString((photos / "wide.jpg").string())).toImage();
+  const QImage tall = CPictureListCtrl::MakeThumbnail(QString::fromStdString((photos / "tall.jpg").string())).toImage();
+  ASSERT_EQ(wide.size(), QSize(75, 75));
+  ASSERT_EQ(tall.size(), QSize(75, 75));
+  const QRgb grey = qRgb(192, 192, 192), white = qRgb(255, 255, 255);
+  // 4000 x 3000: 75 x 56 from row 9 down; white above and below, the frame at the edge.
+  EXPECT_EQ(wide.pixel(37, 0), grey);
+  EXPECT_EQ(wide.pixel(37, 5), white);
+  EXPECT_EQ(wide.pixel(37, 70), white);
+  EXPECT_EQ(wide.pixel(37, 74), grey);
+  EXPECT_EQ(wide.pixel(0, 5), grey);
+  EXPECT_NE(wide.pixel(2, 10), white);  // the picture's red edge
+  EXPECT_EQ(wide.pixel(37, 8), white);
+  EXPECT_NE(wide.pixel(37, 9), white);
+  EXPECT_NE(wide.pixel(37, 64), white);
+  EXPECT_EQ(wide.pixel(37, 65), white);
+  // 3000 x 4000 (here 300 x 400): 56 wide from column 9 on.
+  EXPECT_EQ(tall.pixel(5, 37), white);
+  EXPECT_EQ(tall.pixel(8, 37), white);
+  EXPECT_NE(tall.pixel(9, 37), white);
+  EXPECT_EQ(tall.pixel(0, 37), grey);
+  // With thumbnails on, a file that is no picture is not added.
+  Ctl<QCheckBox>(*dlg, IDC_GEO_SHOW_THUMBNAIL)->setChecked(true);
+  krvtest::WriteFile(photos / "junk.jpg", "junk");
+  Load({photos / "wide.jpg", photos / "junk.jpg"});
+  ASSERT_EQ(list->RowCount(), 1);
+  EXPECT_EQ(Status(), "Photos loaded: 1, skipped: 1. Geotagged: 0, failed: 0.");
+  EXPECT_EQ(list->ImageCount(), 1);
+  EXPECT_EQ(list->topLevelItem(0)->icon(0).pixmap(75, 75).toImage().pixel(37, 0), grey);
+}
+
+TEST_F(GeoDlgTest, UnitSwitchesConvertTheEditAndTheCellsWithoutDrift) {
+  Open(false);
+  DrawPhoto(photos / "a.jpg", 64, 48, [](Exiv2::ExifData& e) { SetGps(e); });
+  DrawPhoto(photos / "b.jpg", 64, 48);
+  Load({photos / "a.jpg", photos / "b.jpg"});
+  auto* alt = Ctl<QLineEdit>(*dlg, IDC_GEO_ALT);
+  alt->setText("100");
+  for (int i = 0; i < 10; ++i) {
+    g_bImperial = true;
+    GEODlg::ApplyUnitChange();
+    EXPECT_EQ(alt->text(), "328.0840000");
+    EXPECT_EQ(Cell(0, PHOTO_COL_ALTITUDE), "100 m");  // the cells wait for focus or the mouse
+    dlg->OnMouseMove();
+    EXPECT_EQ(Cell(0, PHOTO_COL_ALTITUDE), "328 ft");
+    EXPECT_EQ(Cell(1, PHOTO_COL_ALTITUDE), "");
+    g_bImperial = false;
+    GEODlg::ApplyUnitChange();
+    EXPECT_EQ(alt->text(), "100.0000000");
+    dlg->OnNMSetfocusPhotoList();
+    EXPECT_EQ(Cell(0, PHOTO_COL_ALTITUDE), "100 m");
+  }
+  // A closed (hidden) window still follows.
+  dlg->close();
+  EXPECT_FALSE(g_bGeoDlgOpen);
+  g_bImperial = true;
+  GEODlg::ApplyUnitChange();
+  EXPECT_EQ(alt->text(), "328.0840000");
+}
+
+TEST_F(GeoDlgTest, ALanguageSwitchRelabelsAtOnceAndTabsAndColumnsLater) {
+  Open(false);
+  g_nLanguage = 3;
+  g_bGeoLangChanged = true;
+  ASSERT_NE(g_pfnGeoLanguage, nullptr);
+  g_pfnGeoLanguage(3);
+  EXPECT_EQ(Ctl<QPushButton>(*dlg, IDC_GEO_LOAD_PHOTOS)->text(), QString::fromUtf8(g_txtGeoLoadPhotos));
+  EXPECT_EQ(Ctl<QPushButton>(*dlg, IDC_GEO_LOAD_PHOTOS)->text(), "JPEG-Fotos laden");
+  EXPECT_EQ(Ctl<QLabel>(*dlg, IDC_GEO_SECTION_LABEL)->text(), QString::fromUtf8(g_txtGeoSection));
+  EXPECT_EQ(Ctl<QGroupBox>(*dlg, IDC_GEO_LINE_GROUP)->title(), QString::fromUtf8(g_txtGeoLineGroup));
+  EXPECT_EQ(Ctl<QComboBox>(*dlg, IDC_GEO_NS)->itemText(0), "Nord");
+  EXPECT_EQ(dlg->PhotoUrlTab()->tabText(0), "Photo");  // until focus or the mouse
+  EXPECT_EQ(list->headerItem()->text(0), "File name");
+  dlg->OnMouseMove();
+  EXPECT_FALSE(g_bGeoLangChanged);
+  EXPECT_EQ(dlg->PhotoUrlTab()->tabText(0), "Foto");
+  EXPECT_EQ(dlg->MapCoordTab()->tabText(1), "Koordinaten");
+  EXPECT_EQ(list->headerItem()->text(0), "Dateiname");
+  EXPECT_EQ(dlg->UrlList()->headerItem()->text(3), QString::fromUtf8(g_txtColDescription));
+  // Every language gives every labelled control a text of its own set.
+  for (int language = 0; language < 5; ++language) {
+    g_pfnGeoLanguage(language);
+    dlg->RetitleTabsAndColumns();
+    EXPECT_EQ(Ctl<QCheckBox>(*dlg, IDC_GEO_BACKUP)->text(), QString::fromUtf8(g_txtGeoBackup)) << language;
+    EXPECT_EQ(Ctl<QLabel>(*dlg, IDC_GEO_ALT_LABEL)->text(), QString::fromUtf8(g_txtGeoAltitude)) << language;
+    EXPECT_EQ(list->headerItem()->text(PHOTO_COL_HEIGHT), QString::fromUtf8(g_txtColHeight)) << language;
+    EXPECT_EQ(dlg->MapCoordTab()->tabText(0), QString::fromUtf8(g_txtGeoTabMap)) << language;
+  }
+}
+
+TEST_F(GeoDlgTest, CloseHidesAndARestoreRescansAndKeepsTheRows) {
+  Open();
+  DrawPhoto(photos / "a.jpg", 64, 48);
+  Load({photos / "a.jpg"});
+  const size_t sections = dlg->Sections().size();
+  fs::remove_all(work);  // the rescan writes the section files again
+  fs::create_directories(work);
+  dlg->showMinimized();
+  dlg->showNormal();
+  EXPECT_EQ(g_pGeoAnalyzeDlg, nullptr);
+  EXPECT_EQ(dlg->Sections().size(), sections);
+  EXPECT_TRUE(fs::exists(work / dlg->Sections().front().fileName));
+  EXPECT_EQ(list->RowCount(), 1);
+  dlg->close();
+  EXPECT_FALSE(dlg->isVisible());
+  EXPECT_FALSE(g_bGeoDlgOpen);
+  EXPECT_EQ(g_pGeoDlg, dlg);  // hidden, not destroyed
+}
+
+TEST_F(GeoDlgTest, PhotoListCommands) {
+  Open(false);
+  std::vector<fs::path> files;
+  for (const char* name : {"0.jpg", "1.jpg", "2.jpg", "3.jpg"}) {
+    DrawPhoto(photos / name, 32, 24);
+    files.push_back(photos / name);
+  }
+  Load(files);
+  ASSERT_EQ(list->RowCount(), 4);
+  // The popup menu's entries in order, with their commands.
+  std::unique_ptr<QMenu> menu(dlg->MakePhotoMenu(nullptr));
+  QStringList texts;
+  std::vector<int> ids;
+  for (QAction* a : menu->actions()) {
+    texts << (a->isSeparator() ? "-" : a->text());
+    if (!a->isSeparator()) ids.push_back(a->data().toInt());
+  }
+  EXPECT_EQ(texts, (QStringList{"Cancel Selected Photo ", "Cancel All  Photos ", "-", "Pre-view/Check Photo Position",
+                                "-", "Add/Change Photo Description ", "-", "Manual Geotaging (Photos)", "-",
+                                "Make Shapefile (All Geotagging Photos)",
+                                "Make Shapefile (All Geotagging Photos)_Absolute Path"}));
+  EXPECT_EQ(ids, (std::vector<int>{32819, 32818, 32816, 32815, 32851, 32882, 32885}));
+
+  // Double click opens every selected photo.
+  list->clearSelection();
+  for (int r : {0, 2, 3}) list->topLevelItem(r)->setSelected(true);
+  dlg->OnNMDblclkPhotoList();
+  EXPECT_EQ(shell.opened, (std::vector<std::string>{files[0].string(), files[2].string(), files[3].string()}));
+
+  // A description lands in the topmost selected row only (Ctrl+A); P without Ctrl does nothing.
+  list->clearSelection();
+  list->topLevelItem(3)->setSelected(true);
+  list->topLevelItem(1)->setSelected(true);
+  OnModal([](KrvDialog& d) {
+    EXPECT_EQ(d.Ctl<QLabel>(IDC_DESC_LABEL)->text(), "Photo/URL Description:");
+    d.Ctl<QPlainTextEdit>(IDC_DESC_EDIT)->setPlainText("Harbour & <pier>");
+    d.Ctl<QPushButton>(IDOK)->click();
+    return d.result();
+  });
+  Key(Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(Cell(1, PHOTO_COL_DESCRIPTION), "Harbour & <pier>");
+  EXPECT_EQ(Cell(3, PHOTO_COL_DESCRIPTION), "");
+  Key(Qt::Key_P);
+  OnModal([](KrvDialog& d) {
+    d.Ctl<QPushButton>(IDCANCEL)->click();
+    return d.result();
+  });
+  dlg->OnCommand(ID_PHOTO_DESCRIPTION);  // cancelled: unchanged
+  EXPECT_EQ(Cell(1, PHOTO_COL_DESCRIPTION), "Harbour & <pier>");
+
+  // Delete: rows 1 and 3 of 4 go; with none selected a note; an empty list says nothing.
+  Key(Qt::Key_Delete);
+  ASSERT_EQ(list->RowCount(), 2);
+  EXPECT_EQ(Cell(0, PHOTO_COL_FILE_NAME), "0.jpg");
+  EXPECT_EQ(Cell(1, PHOTO_COL_FILE_NAME), "2.jpg");
+  EXPECT_EQ(g_nPhotoCount, 2);
+  list->clearSelection();
+  notifier.Expect("Please select one item first.", "NOTE", MsgIcon::Warning);
+  Key(Qt::Key_Delete);
+  notifier.Expect("Please select one item first.", "NOTE", MsgIcon::Warning);
+  dlg->OnCommand(ID_PHOTO_DESCRIPTION);
+  notifier.Verify();
+  dlg->OnCommand(ID_PHOTO_CANCEL_ALL);
+  EXPECT_EQ(list->RowCount(), 0);
+  EXPECT_EQ(g_nPhotoCount, 0);
+  Key(Qt::Key_Delete);
+  dlg->OnCommand(ID_PHOTO_DESCRIPTION);
+  // The pictures of removed rows stay in the image list; a reload adds rows again.
+  Load({files[0]});
+  EXPECT_EQ(list->RowCount(), 1);
+}
+
+TEST_F(GeoDlgTest, TheSwatchFollowsTheColourSliders) {
+  Open(false);
+  Ctl<QSlider>(*dlg, IDC_GEO_RED)->setValue(255);
+  Ctl<QSlider>(*dlg, IDC_GEO_GREEN)->setValue(0);
+  Ctl<QSlider>(*dlg, IDC_GEO_OPACITY)->setValue(10);
+  EXPECT_EQ(dlg->Swatch()->SwatchColor(), 0x00FF00u);  // only a released slider counts
+  emit Ctl<QSlider>(*dlg, IDC_GEO_GREEN)->sliderReleased();
+  EXPECT_EQ(dlg->Swatch()->SwatchColor(), 0x0000FFu);
+  Ctl<QSlider>(*dlg, IDC_GEO_BLUE)->setValue(128);
+  emit Ctl<QSlider>(*dlg, IDC_GEO_OPACITY)->sliderReleased();
+  EXPECT_EQ(dlg->Swatch()->SwatchColor(), 0x0000FFu);
+  emit Ctl<QSlider>(*dlg, IDC_GEO_BLUE)->sliderReleased();
+  EXPECT_EQ(dlg->Swatch()->SwatchColor(), 0x8000FFu);
+}
+
+TEST_F(GeoDlgTest, ThePhotoUrlTabSwitchesTheAreas) {
+  Open(false);
+  dlg->PhotoUrlTab()->setCurrentIndex(1);
+  EXPECT_TRUE(dlg->PhotoList()->isHidden());
+  EXPECT_FALSE(dlg->UrlList()->isHidden());
+  EXPECT_FALSE(dlg->Ctl(IDC_GEO_ADD_URL)->isHidden());
+  EXPECT_TRUE(dlg->Ctl(IDC_GEO_LOAD_PHOTOS)->isHidden());
+  EXPECT_FALSE(dlg->Ctl(IDC_GEO_SECTION)->isHidden());
+  dlg->PhotoUrlTab()->setCurrentIndex(0);
+  EXPECT_FALSE(dlg->PhotoList()->isHidden());
+  EXPECT_TRUE(dlg->UrlList()->isHidden());
+}
+
+}  // namespace
