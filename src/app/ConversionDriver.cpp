@@ -17,6 +17,7 @@
 
 #include "app/ConversionRun.h"
 #include "app/KrvToolDlg.h"
+#include "app/SettingsTabHelpers.h"
 #include "app/SmallDialogs.h"
 #include "app/UiGlobals.h"
 #include "common/Format.h"
@@ -129,8 +130,13 @@ QString ShortText(double value) {
   return QString::number(static_cast<int16_t>(static_cast<int>(value)));
 }
 
-void SetEditText(const KrvDialog& dlg, int id, const QString& text) {
-  if (auto* edit = dlg.Ctl<QLineEdit>(id)) edit->setText(text);
+// A device value in the new unit; Set keeps the value while the text stays as shown.
+void SetDeviceValueText(const KrvDialog& dlg, int id, const QString& text, double deviceValue) {
+  if (auto* edit = dlg.Ctl<QLineEdit>(id)) {
+    edit->setText(text);
+    edit->setProperty(settingstab::kShownTextProperty, text);
+    edit->setProperty(settingstab::kDeviceValueProperty, deviceValue);
+  }
 }
 
 }  // namespace
@@ -162,12 +168,21 @@ void CKrvToolDlg::UpdateZoneOffset() {
 }
 
 void CKrvToolDlg::OnCbnSelchangeReferenceZone() {
+  auto* zone = Ctl<QComboBox>(IDC_REFERENCE_ZONE);
   if (!g_bLoggedIn) {
     ShowMessage(this, "Please Log in, first", "ERROR", MsgIcon::Error);
+    // The combo and the zone setting go back to the zone shown before the choice.
+    const QString before = m_zoneTextBefore;
+    {
+      const QSignalBlocker block(zone);
+      zone->setCurrentIndex(zone->findText(before));
+      zone->setEditText(before);
+    }
+    m_zoneText = before;
+    if (g_hMainWnd == this) g_strZoneText = before.toStdString();
     return;
   }
   g_bZoneChosen = true;
-  auto* zone = Ctl<QComboBox>(IDC_REFERENCE_ZONE);
   const int index = zone->currentIndex();
   const std::string text = index >= 0 && index < 58 ? zone->itemText(index).toStdString() : "+0";
   SysParams.setZoneHundredths(static_cast<int16_t>(static_cast<int>(ParseDouble(text) * 100)));
@@ -213,15 +228,17 @@ void CKrvToolDlg::OnCbnSelchangeReferenceUnit() {
   if (type != 0) {
     FillLogModePreset(type);
   } else {
-    SetEditText(*this, kDistanceEdit, ShortText(LogParams.distanceMetres() * length));
+    SetDeviceValueText(*this, kDistanceEdit, ShortText(LogParams.distanceMetres() * length), LogParams.distanceMetres());
     const double speeds[5] = {double(LogParams.highestSpeed()), double(LogParams.highSpeed()),
                               double(LogParams.middleSpeed()), double(LogParams.lowSpeed()),
                               double(LogParams.lowestSpeed())};
-    for (int i = 0; i < 5; ++i) SetEditText(*this, kSpeedEdits[i], ShortText(speeds[i] / speed));
+    for (int i = 0; i < 5; ++i) SetDeviceValueText(*this, kSpeedEdits[i], ShortText(speeds[i] / speed), speeds[i]);
   }
-  SetEditText(*this, kFixedAltitudeEdit, QString::fromStdString(Format("%.2f", g_ubxEdit.fixedAlt() / 100.0 * length)));
-  SetEditText(*this, kPAccEdit, ShortText(g_ubxEdit.pAcc() * length));
-  SetEditText(*this, kTAccEdit, ShortText(g_ubxEdit.tAcc() * length));
+  SetDeviceValueText(*this, kFixedAltitudeEdit,
+                     QString::fromStdString(Format("%.2f", g_ubxEdit.fixedAlt() / 100.0 * length)),
+                     g_ubxEdit.fixedAlt());
+  SetDeviceValueText(*this, kPAccEdit, ShortText(g_ubxEdit.pAcc() * length), g_ubxEdit.pAcc());
+  SetDeviceValueText(*this, kTAccEdit, ShortText(g_ubxEdit.tAcc() * length), g_ubxEdit.tAcc());
 }
 
 // ---- the Transfer command ----

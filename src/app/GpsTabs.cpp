@@ -266,13 +266,14 @@ void CKrvToolDlg::ApplyGpsPreset(int preset) {
     SetEditText(m_ctl, IDC_PDOP, Format("%.1f", g_ubxEdit.pDop() / 10.0));
     SetEditText(m_ctl, IDC_TDOP, Format("%.1f", g_ubxEdit.tDop() / 10.0));
     const double altitude = g_ubxEdit.fixedAlt() / 100.0;
-    SetEditText(m_ctl, IDC_FIXED_ALT, Format("%.2f", imp ? altitude * kFeetPerMetre : altitude));
+    SetDeviceValueText(m_ctl, IDC_FIXED_ALT, Format("%.2f", imp ? altitude * kFeetPerMetre : altitude),
+                       g_ubxEdit.fixedAlt());
     // Shown unsigned: a mask above 32767 must not read as a negative number.
     const auto shownAccuracy = [imp](uint16_t metres) {
       return imp ? static_cast<uint16_t>(static_cast<long long>(metres * kFeetPerMetre)) : metres;
     };
-    SetEditInt(m_ctl, IDC_PACC, shownAccuracy(g_ubxEdit.pAcc()));
-    SetEditInt(m_ctl, IDC_TACC, shownAccuracy(g_ubxEdit.tAcc()));
+    SetDeviceValueInt(m_ctl, IDC_PACC, shownAccuracy(g_ubxEdit.pAcc()), g_ubxEdit.pAcc());
+    SetDeviceValueInt(m_ctl, IDC_TACC, shownAccuracy(g_ubxEdit.tAcc()), g_ubxEdit.tAcc());
     SetChecked(m_ctl, IDC_INITIAL_FIX_3D, g_ubxEdit.iniFix3D() == 1);
   }
   for (int id : kParameterControls) Ctl(id)->setEnabled(user);
@@ -301,7 +302,8 @@ void CKrvToolDlg::OnBnClickedSetGpsParameter() {
 
   double altitude = EditDouble(m_ctl, IDC_FIXED_ALT) * 100;
   if (imp) altitude /= kFeetPerMetre;
-  altitude = std::trunc(altitude);
+  // A field still showing the receiver's value keeps it (no round trip through the shown unit).
+  altitude = KeptDeviceValue(m_ctl, IDC_FIXED_ALT, std::trunc(altitude));
   if (Outside(altitude, 0, 1800000)) {
     ShowMessage(this,
                 imp ? " 2D Fixed altitude value Error: 0.0 ~ 59055.12 ft!"
@@ -347,7 +349,8 @@ void CKrvToolDlg::OnBnClickedSetGpsParameter() {
   const auto accuracyMetres = [imp](long long entry) {
     return imp ? static_cast<long long>(entry / kFeetPerMetre) : entry;
   };
-  const long long pAcc = accuracyMetres(EditInt(m_ctl, IDC_PACC));
+  const long long pAcc =
+      static_cast<long long>(KeptDeviceValue(m_ctl, IDC_PACC, static_cast<double>(accuracyMetres(EditInt(m_ctl, IDC_PACC)))));
   if (pAcc < 0 || pAcc > 65535) {
     ShowMessage(this,
                 imp ? "P Accuracy Mask value Error: 0 ~ 215009 ft !" : "P Accuracy Mask value Error: 0 ~ 65535 meter!",
@@ -356,7 +359,8 @@ void CKrvToolDlg::OnBnClickedSetGpsParameter() {
     return;
   }
   g_ubxEdit.setPAcc(static_cast<uint16_t>(pAcc));
-  const long long tAcc = accuracyMetres(EditInt(m_ctl, IDC_TACC));
+  const long long tAcc =
+      static_cast<long long>(KeptDeviceValue(m_ctl, IDC_TACC, static_cast<double>(accuracyMetres(EditInt(m_ctl, IDC_TACC)))));
   if (tAcc < 0 || tAcc > 65535) {
     ShowMessage(this,
                 imp ? "T Accuracy Mask value Error: 0 ~ 215009 ft !" : "T Accuracy Mask value Error: 0 ~ 65535 meter!",

@@ -296,6 +296,9 @@ class CKrvToolDlg : public CTrayIconDialog {
   DeviceWatch m_watch;
   int m_nExitCode = 0;
   bool m_bEnded = false;
+  // The zone combo's text and the one shown before the event under way: picking an entry changes
+  // the text before the handler runs, and a refused choice puts the earlier text back.
+  QString m_zoneText, m_zoneTextBefore;
 };
 
 // Path of a shell folder; only My Documents (5) here: the documents folder, created when

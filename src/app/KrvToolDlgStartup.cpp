@@ -180,6 +180,8 @@ bool CKrvToolDlg::ReadParamFile(int kind) {
 bool CKrvToolDlg::WriteParamFile(int kind) {
   const ParamFileResult r = WriteParamImage(kind);
   if (r == PARAM_OK) return true;
+  // The refused change leaves the image, or the next successful Set would write it after all.
+  RestoreParamImage(kind);
   const std::string text = ParamWriteMessage(kind, r);
   if (!text.empty())
     ShowMessage(this, text, kParamMessageCaption, ParamMessageHasErrorIcon(kind) ? MsgIcon::Error : MsgIcon::None);

@@ -243,12 +243,14 @@ void CKrvToolDlg::FillLogModePreset(int type) {
       if (const int radio = RadioOfMethod(method)) CheckOnly(m_ctl, radios, radio);
       SetEditInt(m_ctl, IDC_TIME_INTERVAL, LogParams.timeIntervalSeconds());
       SetEditInt(m_ctl, IDC_HEADING, LogParams.headingDegrees());
-      SetEditInt(m_ctl, IDC_DISTANCE_INTERVAL, ShownDistance(LogParams.distanceMetres()));
-      SetEditInt(m_ctl, IDC_SPEED_HIGHEST, ShownSpeed(LogParams.highestSpeed()));
-      SetEditInt(m_ctl, IDC_SPEED_HIGH, ShownSpeed(LogParams.highSpeed()));
-      SetEditInt(m_ctl, IDC_SPEED_MIDDLE, ShownSpeed(LogParams.middleSpeed()));
-      SetEditInt(m_ctl, IDC_SPEED_LOW, ShownSpeed(LogParams.lowSpeed()));
-      SetEditInt(m_ctl, IDC_SPEED_LOWEST, ShownSpeed(LogParams.lowestSpeed()));
+      SetDeviceValueInt(m_ctl, IDC_DISTANCE_INTERVAL, ShownDistance(LogParams.distanceMetres()),
+                        LogParams.distanceMetres());
+      const std::pair<int, uint16_t> speeds[] = {{IDC_SPEED_HIGHEST, LogParams.highestSpeed()},
+                                                 {IDC_SPEED_HIGH, LogParams.highSpeed()},
+                                                 {IDC_SPEED_MIDDLE, LogParams.middleSpeed()},
+                                                 {IDC_SPEED_LOW, LogParams.lowSpeed()},
+                                                 {IDC_SPEED_LOWEST, LogParams.lowestSpeed()}};
+      for (const auto& [id, kmh] : speeds) SetDeviceValueInt(m_ctl, id, ShownSpeed(kmh), kmh);
       SetEditInt(m_ctl, IDC_BAND_HIGH_SECONDS, LogParams.highBandSeconds());
       SetEditInt(m_ctl, IDC_BAND_MIDDLE_SECONDS, LogParams.middleBandSeconds());
       SetEditInt(m_ctl, IDC_BAND_LOW_SECONDS, LogParams.lowBandSeconds());
@@ -418,14 +420,18 @@ int CKrvToolDlg::ApplyUserLogMode() {
   LogParams.setLogMethod(static_cast<uint8_t>(m));
   LogParams.setTimeIntervalSeconds(static_cast<uint16_t>(time));
   LogParams.setHeadingDegrees(static_cast<uint8_t>(heading));
-  LogParams.setDistanceMetres(static_cast<uint16_t>(StoredDistance(distance)));
-  LogParams.setHighestSpeed(static_cast<uint16_t>(StoredSpeed(highest, 65535)));
+  // A field still showing the device's value keeps it (no round trip through the shown unit).
+  const auto kept = [this](int id, long long converted) {
+    return static_cast<long long>(KeptDeviceValue(m_ctl, id, static_cast<double>(converted)));
+  };
+  LogParams.setDistanceMetres(static_cast<uint16_t>(kept(IDC_DISTANCE_INTERVAL, StoredDistance(distance))));
+  LogParams.setHighestSpeed(static_cast<uint16_t>(kept(IDC_SPEED_HIGHEST, StoredSpeed(highest, 65535))));
   // Unchecked unless the method is by speed: kept inside their 16-bit fields.
-  LogParams.setHighSpeed(static_cast<uint16_t>(StoredSpeed(high, 65535)));
-  LogParams.setMiddleSpeed(static_cast<uint16_t>(StoredSpeed(middle, 65535)));
-  LogParams.setLowSpeed(static_cast<uint16_t>(StoredSpeed(low, 65535)));
+  LogParams.setHighSpeed(static_cast<uint16_t>(kept(IDC_SPEED_HIGH, StoredSpeed(high, 65535))));
+  LogParams.setMiddleSpeed(static_cast<uint16_t>(kept(IDC_SPEED_MIDDLE, StoredSpeed(middle, 65535))));
+  LogParams.setLowSpeed(static_cast<uint16_t>(kept(IDC_SPEED_LOW, StoredSpeed(low, 65535))));
   // One byte on the device; 255 km/h still lies below the Highest limit checked above.
-  LogParams.setLowestSpeed(static_cast<uint8_t>(StoredSpeed(lowest, 255)));
+  LogParams.setLowestSpeed(static_cast<uint8_t>(kept(IDC_SPEED_LOWEST, StoredSpeed(lowest, 255))));
   LogParams.setHighBandSeconds(static_cast<uint16_t>(v[8]));
   LogParams.setMiddleBandSeconds(static_cast<uint16_t>(v[9]));
   LogParams.setLowBandSeconds(static_cast<uint16_t>(v[10]));
@@ -481,6 +487,10 @@ void CKrvToolDlg::OnBnClickedFactorySetting() {
       {IDC_SPEED_LOWEST, "1"},
   };
   for (const auto& [id, text] : edits) SetEditText(m_ctl, id, text);
+  // The converted fields show the factory values the device now holds.
+  const std::pair<int, double> held[] = {{IDC_DISTANCE_INTERVAL, 100}, {IDC_SPEED_HIGHEST, 100}, {IDC_SPEED_HIGH, 70},
+                                         {IDC_SPEED_MIDDLE, 40},       {IDC_SPEED_LOW, 10},      {IDC_SPEED_LOWEST, 1}};
+  for (const auto& [id, value] : held) SetDeviceValueText(m_ctl, id, Text(m_ctl, id), value);
   CheckOnly(
       m_ctl,
       {IDC_METHOD_DISABLE, IDC_METHOD_TIME, IDC_METHOD_DISTANCE, IDC_METHOD_HEADING, IDC_METHOD_SPEED, IDC_METHOD_MIX},

@@ -26,6 +26,7 @@ const Entry kEntries[] = {
     {"VoyalumaDbDir", "", &g_strVoyalumaDbDir},
     {"GeocodeServiceUrl", "", &g_strGeocodeServiceUrl},  // "" = no address lookup
     {"DownloadServerUrl", "", &g_strDownloadServerUrl},  // "" = no manuals or downloads
+    {"MakerWebUrl", "", &g_strMakerWebUrl},              // "" = GPX creator "KRV_Tool" alone
 };
 
 // QSettings reads an unquoted value with commas as a list; the settings are plain strings.

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <initializer_list>
 #include <string>
 
@@ -47,11 +48,44 @@ inline double EditDouble(const ControlTable& ctl, int id) {
   return e ? EditDouble(e->text()) : 0;
 }
 
+// A device value shown in imperial units is rounded for the eye; converting the shown text back
+// would change the device on a Set without any edit (100 km/h -> 62 mph -> 99 km/h). Such a field
+// remembers the device value with the text it showed; while the text is unchanged, Set keeps the
+// value. Any other text put into the field (a preset, a reset, the user's typing) converts.
+inline constexpr const char* kShownTextProperty = "krvShownText";
+inline constexpr const char* kDeviceValueProperty = "krvDeviceValue";
+
 inline void SetEditText(const ControlTable& ctl, int id, const std::string& text) {
-  if (auto* e = ctl.Get<QLineEdit>(id)) e->setText(QString::fromStdString(text));
+  if (auto* e = ctl.Get<QLineEdit>(id)) {
+    e->setText(QString::fromStdString(text));
+    e->setProperty(kShownTextProperty, QVariant());
+  }
+}
+// Shows `text` for the device's value `deviceValue` (in the device's own unit).
+inline void SetDeviceValueText(const ControlTable& ctl, int id, const std::string& text, double deviceValue) {
+  if (auto* e = ctl.Get<QLineEdit>(id)) {
+    e->setText(QString::fromStdString(text));
+    e->setProperty(kShownTextProperty, e->text());
+    e->setProperty(kDeviceValueProperty, deviceValue);
+  }
+}
+// The device value the field was shown for while its text is unchanged, else `converted`.
+inline double KeptDeviceValue(const ControlTable& ctl, int id, double converted) {
+  auto* e = ctl.Get<QLineEdit>(id);
+  if (!e) return converted;
+  const QVariant shown = e->property(kShownTextProperty);
+  if (!shown.isValid() || shown.toString() != e->text()) return converted;
+  return e->property(kDeviceValueProperty).toDouble();
 }
 inline void SetEditInt(const ControlTable& ctl, int id, long long v) {
   SetEditText(ctl, id, Format("%lld", v));
+}
+inline void SetDeviceValueInt(const ControlTable& ctl, int id, long long shown, double deviceValue) {
+  SetDeviceValueText(ctl, id, Format("%lld", shown), deviceValue);
+}
+inline std::string Text(const ControlTable& ctl, int id) {
+  auto* e = ctl.Get<QLineEdit>(id);
+  return e ? e->text().toStdString() : std::string();
 }
 
 inline bool IsChecked(const ControlTable& ctl, int id) {

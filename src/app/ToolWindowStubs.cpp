@@ -34,8 +34,3 @@ void ToolWindowStub::closeEvent(QCloseEvent* event) {
   hide();
   event->ignore();  // hidden, not destroyed: the opener deletes it when asked again
 }
-
-// The globals are typed pointers; the base keeps their address as void** to stay one class.
-DLGMARK::DLGMARK(QWidget*)
-    : ToolWindowStub("View Mark", &g_bMarkDlgOpen, nullptr, reinterpret_cast<void**>(&g_pMarkDlg)) {}
-

@@ -1,6 +1,6 @@
-// Placeholder tool windows (marks): class name,
-// caption and the open/close contract the menu openers rely on, nothing else yet. Each real window
-// replaces its class here; the contract it must keep is the one of ToolWindowStub.
+// The contract every tool window (geotagging, shapefile tool, marks, favourite tracks) keeps for
+// the menu openers: class name, caption, modeless creation under the main window, and a close that
+// only hides the window and clears its open flag.
 #pragma once
 
 #include "app/KrvDialog.h"
@@ -33,14 +33,8 @@ class ToolWindowStub : public KrvDialog {
   int m_templateId = 0;
 };
 
-class DLGMARK : public ToolWindowStub {
-  Q_OBJECT
- public:
-  explicit DLGMARK(QWidget* parent = nullptr);
-};
-
-
 // The real tool windows, built on the contract above.
 #include "devicecontent/ui/FavTrackDlg.h"
+#include "devicecontent/ui/MarkDlg.h"
 #include "geotag/ui/GEODlg.h"
 #include "shapefile/ui/ShapefileDlg.h"

@@ -254,7 +254,12 @@ void CKrvToolDlg::BuildTransferTab(QWidget* page) {
   connect(zone, &QComboBox::activated, this, [this] { OnCbnSelchangeReferenceZone(); });
   // The zone text is a setting the core reads (RefreshZoneOffset), typed or picked.
   connect(zone, &QComboBox::editTextChanged, this, [this](const QString& text) {
+    m_zoneTextBefore = m_zoneText;
+    m_zoneText = text;
     if (g_hMainWnd == this) g_strZoneText = text.toStdString();
+    // Once this event is handled the text counts as shown; a pick that leaves the text as it was
+    // then finds nothing to put back.
+    QMetaObject::invokeMethod(this, [this] { m_zoneTextBefore = m_zoneText; }, Qt::QueuedConnection);
   });
   QListWidget* output = OutputList(*this);
   connect(output, &QListWidget::itemDoubleClicked, this, [this] { OnNMDblclkOutputList(); });

@@ -1,6 +1,7 @@
 #include "device/LogStore.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <system_error>
@@ -135,9 +136,10 @@ bool CopyLogRow(const std::string& row, const fs::path& target) {
 LogImport PrepareLogImport(const std::string& chosenPath, int filterIndex) {
   LogImport imp;
   imp.source = chosenPath;
-  const size_t dot = chosenPath.rfind('.');
-  const std::string ext = dot == std::string::npos ? chosenPath : chosenPath.substr(dot + 1);
-  if (!((filterIndex == kLogImportFilterTes && ext == "TES") || (filterIndex == kLogImportFilterTk2 && ext == "tk2"))) {
+  // Any case, as the open dialog lists them.
+  std::string ext = fs::path(chosenPath).extension().string();
+  for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (!((filterIndex == kLogImportFilterTes && ext == ".TES") || (filterIndex == kLogImportFilterTk2 && ext == ".TK2"))) {
     imp.result = LOGIMP_ERR_TYPE;
     return imp;
   }
@@ -204,23 +206,34 @@ LogImport PrepareLogImport(const std::string& chosenPath, int filterIndex) {
 LogImportResult CommitLogImport(const LogImport& imp) {
   if (imp.result != LOGIMP_OK) return imp.result;
   std::error_code ec;
+  bool createdDay = false;
   if (!fs::is_directory(imp.dayFolder, ec)) {
     fs::create_directory(imp.dayFolder, ec);  // one level: the device folder must be there
     if (ec) return imp.tk2 ? LOGIMP_ERR_TK2_FOLDER : LOGIMP_ERR_TES_FOLDER;
+    createdDay = true;
   }
+  // A failure leaves no day folder it made (an emptied one would show as a day without tracks).
+  auto failed = [&](LogImportResult r) {
+    if (createdDay) fs::remove(imp.dayFolder, ec);  // only ever removes an empty folder
+    return r;
+  };
   const LogImportResult writeFailed = imp.tk2 ? LOGIMP_ERR_TK2_WRITE : LOGIMP_ERR_TES_COPY;
   std::ifstream in(imp.source, std::ios::binary);
-  if (!in) return imp.tk2 ? LOGIMP_ERR_OPEN : LOGIMP_ERR_TES_COPY;
+  if (!in) return failed(imp.tk2 ? LOGIMP_ERR_OPEN : LOGIMP_ERR_TES_COPY);
   in.seekg(static_cast<std::streamoff>(imp.offset));
-  AtomicFile out;
-  if (!out.Open(imp.target.string())) return imp.tk2 ? LOGIMP_ERR_TK2_CREATE : LOGIMP_ERR_TES_COPY;
-  std::string buf(kChunk, '\0');
-  for (uint64_t left = imp.length; left > 0;) {
-    const auto n = static_cast<std::streamsize>(std::min<uint64_t>(left, kChunk));
-    if (!in.read(buf.data(), n) || !out.Write(buf.data(), static_cast<size_t>(n))) return writeFailed;
-    left -= static_cast<uint64_t>(n);
-  }
-  return out.Commit() ? LOGIMP_OK : writeFailed;
+  {
+    AtomicFile out;
+    if (!out.Open(imp.target.string())) return failed(imp.tk2 ? LOGIMP_ERR_TK2_CREATE : LOGIMP_ERR_TES_COPY);
+    std::string buf(kChunk, '\0');
+    bool ok = true;
+    for (uint64_t left = imp.length; left > 0 && ok;) {
+      const auto n = static_cast<std::streamsize>(std::min<uint64_t>(left, kChunk));
+      ok = in.read(buf.data(), n) && out.Write(buf.data(), static_cast<size_t>(n));
+      left -= static_cast<uint64_t>(n);
+    }
+    if (ok && out.Commit()) return LOGIMP_OK;
+  }  // the temporary file goes with `out`, before the folder is removed
+  return failed(writeFailed);
 }
 
 const char* LogImportMessage(LogImportResult result) {

@@ -1,8 +1,11 @@
 #include "device/ParamFiles.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "common/Format.h"
 #include "common/Settings.h"
@@ -10,6 +13,12 @@
 #include "platform/FileLookup.h"
 
 namespace {
+
+// What the device holds, per kind: the image as last read whole or written successfully.
+std::array<std::vector<uint8_t>, 4> g_deviceImages;
+const bool kHeldReset = RegisterGlobalsReset([] {
+  for (auto& held : g_deviceImages) held.clear();
+});
 
 uint8_t* ImageBytes(int kind) {
   switch (kind) {
@@ -91,7 +100,9 @@ ParamFileResult ReadParamImage(int kind) {
   if (!f) return PARAM_ERR_OPEN;
   const size_t got = std::fread(image, 1, size, f);
   std::fclose(f);
-  return got == size ? PARAM_OK : PARAM_ERR_READ;
+  if (got != size) return PARAM_ERR_READ;
+  g_deviceImages[kind].assign(image, image + size);
+  return PARAM_OK;
 }
 
 ParamFileResult WriteParamImage(int kind) {
@@ -101,7 +112,15 @@ ParamFileResult WriteParamImage(int kind) {
   if (!file.Open(ParamFilePath(kind))) return PARAM_ERR_OPEN;
   MarkWrittenByPc(kind);
   if (!file.Write(image, ParamImageSize(kind)) || !file.Commit()) return PARAM_ERR_WRITE;
+  g_deviceImages[kind].assign(image, image + ParamImageSize(kind));
   return PARAM_OK;
+}
+
+bool RestoreParamImage(int kind) {
+  uint8_t* image = ImageBytes(kind);
+  if (!image || g_deviceImages[kind].size() != ParamImageSize(kind)) return false;
+  std::copy(g_deviceImages[kind].begin(), g_deviceImages[kind].end(), image);
+  return true;
 }
 
 ParamValidation ValidateParamImages() {

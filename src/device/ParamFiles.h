@@ -41,6 +41,11 @@ ParamFileResult ReadParamImage(int kind);
 // whole over the file. PARAM_OK only when every step succeeded; the image keeps its content.
 ParamFileResult WriteParamImage(int kind);
 
+// Puts the image back to what the device holds (its last whole read or successful write), so a
+// change whose write failed never rides along with the next, unrelated write. False when the
+// device's content is not known (nothing changed then).
+bool RestoreParamImage(int kind);
+
 struct ParamWrite {
   int kind;
   ParamFileResult result;

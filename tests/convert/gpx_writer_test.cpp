@@ -163,6 +163,21 @@ TEST_F(GpxWriterTest, BoundsAndLongitudesStayInsideTheSchemaRanges) {
   ExpectSchemaValid(path);
 }
 
+TEST_F(GpxWriterTest, CreatorWithAndWithoutTheMakerAddress) {
+  const struct {
+    const char* url;
+    const char* creator;
+  } cases[] = {{"", "KRV_Tool"}, {"https://maker.example", "KRV_Tool - https://maker.example"}};
+  for (const auto& c : cases) {
+    g_strMakerWebUrl = c.url;
+    g_trackRows = {Row(24.0, 121.0, 10, 2013, 3, 25, 10, 0, 0, true)};
+    ASSERT_EQ(WriteGpx(""), CONV_OK);
+    const std::string path = outDir() + "sGPX_20130325100000.gpx";
+    EXPECT_EQ(krvtest::ParseGpx(krvtest::ReadFile(path)).creator, c.creator);
+    ExpectSchemaValid(path);
+  }
+}
+
 TEST_F(GpxWriterTest, MakerAddressIsEscapedInTheCreatorAttribute) {
   g_strMakerWebUrl = "http://maker.example/?a=1&b=\"2\"<x>";
   g_trackRows = {Row(24.0, 121.0, 10, 2013, 3, 25, 10, 0, 0, true)};

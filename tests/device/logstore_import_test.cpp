@@ -81,10 +81,11 @@ TEST_F(LogImportTest, BadFilesAreRefusedWithoutTouchingTheDevice) {
     int filter;
     LogImportResult expected;
   } cases[] = {
-      {"lower.tes", good, kLogImportFilterTes, LOGIMP_ERR_TYPE},
       {"track.TES", good, kLogImportFilterTk2, LOGIMP_ERR_TYPE},
-      {"track.TK2", Tk2(3, good), kLogImportFilterTk2, LOGIMP_ERR_TYPE},
+      {"track2.tk2", Tk2(3, good), kLogImportFilterTes, LOGIMP_ERR_TYPE},
       {"noextension", good, kLogImportFilterTes, LOGIMP_ERR_TYPE},
+      {"TES", good, kLogImportFilterTes, LOGIMP_ERR_TYPE},
+      {"track.TES.bak", good, kLogImportFilterTes, LOGIMP_ERR_TYPE},
       {"short.TES", std::string(15, 'x'), kLogImportFilterTes, LOGIMP_ERR_TES_RECORD},
       {"zero.TES", badTime, kLogImportFilterTes, LOGIMP_ERR_TES_RECORD},
       {"header.tk2", std::string(1023, '\0'), kLogImportFilterTk2, LOGIMP_ERR_TK2_HEADER},
@@ -152,6 +153,44 @@ TEST_F(LogImportTest, ImportingALogFileOntoItselfDoesNothing) {
   EXPECT_EQ(imp.result, LOGIMP_SAME_FILE);
   EXPECT_EQ(CommitLogImport(imp), LOGIMP_SAME_FILE);
   EXPECT_EQ(ReadFile(Device() / "20130325" / "23_59_58.TES"), bytes);
+}
+
+TEST_F(LogImportTest, ExtensionsInAnyCaseAreImported) {
+  // The open dialog lists files whatever the case of their extension; the import takes them alike.
+  const struct {
+    const char* name;
+    int filter;
+  } cases[] = {{"lower.tes", kLogImportFilterTes}, {"Mixed.Tes", kLogImportFilterTes},
+               {"upper.TK2", kLogImportFilterTk2}, {"mixed.tK2", kLogImportFilterTk2}};
+  int hour = 0;
+  for (const auto& c : cases) {
+    const std::string records = Records(3, 2013, 3, 25, hour++, 0, 0);
+    WriteFile(Pc(c.name), c.filter == kLogImportFilterTk2 ? Tk2(3, records) : records);
+    EXPECT_EQ(Import(Pc(c.name), c.filter), LOGIMP_OK) << c.name;
+  }
+  EXPECT_EQ(DeviceFiles(), (std::vector<std::string>{"20130325/00_00_00.TES", "20130325/01_00_00.TES",
+                                                     "20130325/02_00_00.TES", "20130325/03_00_00.TES"}));
+}
+
+TEST_F(LogImportTest, FailedImportRemovesTheDayFolderItCreated) {
+  for (bool tk2 : {false, true}) {
+    SCOPED_TRACE(tk2);
+    const fs::path file = Pc(tk2 ? "gone.tk2" : "gone.TES");
+    WriteFile(file, tk2 ? Tk2(2, Records(2)) : Records(2));
+    const LogImport imp = PrepareLogImport(file.string(), tk2 ? kLogImportFilterTk2 : kLogImportFilterTes);
+    ASSERT_EQ(imp.result, LOGIMP_OK);
+    fs::remove(file);  // gone before it could be copied
+    EXPECT_NE(CommitLogImport(imp), LOGIMP_OK);
+    EXPECT_FALSE(fs::exists(Device() / "20130325"));
+  }
+  // A day folder that was there before stays, with its LOG files.
+  fs::create_directories(Device() / "20130325");
+  WriteFile(Device() / "20130325" / "10_00_00.TES", Records(2));
+  WriteFile(Pc("b.TES"), Records(2));
+  const LogImport imp = PrepareLogImport(Pc("b.TES").string(), kLogImportFilterTes);
+  fs::remove(Pc("b.TES"));
+  EXPECT_NE(CommitLogImport(imp), LOGIMP_OK);
+  EXPECT_EQ(DeviceFiles(), std::vector<std::string>{"20130325/10_00_00.TES"});
 }
 
 TEST_F(LogImportTest, MissingDeviceFolderFailsAtTheDayFolderStep) {

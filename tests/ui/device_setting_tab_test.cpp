@@ -249,8 +249,8 @@ TEST_F(DeviceSettingTab, FailedWritesNeverSaySettingOk) {
   Type(IDC_SHAKE_MINUTES, "5");
   ExpectSuccess("Setting OK.");
   Press(IDC_SHAKE_SET);
-  // Name and power-off time stayed in the image and go with the next write; the PIN is the old one.
-  EXPECT_EQ(File(PARAM_SYS), Expected(PARAM_SYS, {{4, Field20("Other")}, {60, Le16(120)}, {58, Le16(300)}}));
+  // A change whose write failed never rides along with a later one: only the shake time is new.
+  EXPECT_EQ(File(PARAM_SYS), Expected(PARAM_SYS, {{58, Le16(300)}}));
 }
 
 TEST_F(DeviceSettingTab, CaptionsFollowTheDevicesLanguageAndKeepComboSelections) {

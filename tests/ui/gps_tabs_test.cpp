@@ -351,13 +351,13 @@ TEST_F(GpsTabs, SettingsNeedTheLoginAndFailedWritesSaySo) {
   ExpectWriteFailure(PARAM_SYS);
   Press(IDC_HOT_START);
 
-  // What the failed commands stored reaches the device with the next successful write.
+  // What the failed commands stored never reaches the device with a later, unrelated write.
   UnblockWrites(PARAM_GPS);
   ExpectSuccess("GPS NMEA Output Setting OK.");
   Press(IDC_SET_NMEA);
   const std::string gps = File(PARAM_GPS);
-  EXPECT_EQ(gps[1], 1);
-  EXPECT_EQ(gps.substr(kTpInterval, 8), std::string("\x20\xA1\x07\x00\xA0\x86\x01\x00", 8));  // 500 ms, 100 ms
+  EXPECT_EQ(gps[1], before[PARAM_GPS][1]);  // the preset
+  EXPECT_EQ(gps.substr(kTpInterval, 8), before[PARAM_GPS].substr(kTpInterval, 8));  // the LED times
 }
 
 TEST_F(GpsTabs, ARefusedCommandKeepsItsChangesInTheCopyOnly) {

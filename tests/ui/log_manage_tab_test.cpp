@@ -276,6 +276,19 @@ TEST_F(LogManageTab, ImportedTk2FileBecomesALogFile) {
   EXPECT_EQ(ReadFile(DeviceDir() / "20140102" / "03_04_05.TES"), records);
 }
 
+TEST_F(LogManageTab, ExtensionsInAnyCaseImportAsTheDialogListsThem) {
+  Make({});
+  WriteFile(Pc("lower.tes"), LogBytes(3, 2014, 1, 2, 3, 4, 5));
+  dialogs.AnswerOpen(Pc("lower.tes").string(), 1);
+  dlg.OnCommand(ID_LOG_COPY_FROM);
+  std::string header(1024, '\0');
+  header[460] = 2;
+  WriteFile(Pc("UPPER.TK2"), header + LogBytes(2, 2014, 1, 2, 4, 0, 0));
+  dialogs.AnswerOpen(Pc("UPPER.TK2").string(), 2);
+  dlg.OnCommand(ID_LOG_COPY_FROM);
+  EXPECT_EQ(Rows(List()), (std::vector<std::string>{"20140102/03_04_05.TES", "20140102/04_00_00.TES"}));
+}
+
 TEST_F(LogManageTab, ADifferentLogFileIsReplacedOnlyAfterYes) {
   const std::string old = LogBytes(3, 2013, 3, 25, 23, 59, 58);
   Make({{"20130325/23_59_58.TES", old}});
@@ -305,7 +318,7 @@ TEST_F(LogManageTab, RefusedImportsShowTheirMessageAndChangeNothing) {
     int filter;
     const char* message;
   } cases[] = {
-      {"lower.tes", LogBytes(3), 1, "Invalid LOG File type."},
+      {"a.tk2", LogBytes(3), 1, "Invalid LOG File type."},
       {"a.TES", LogBytes(3), 2, "Invalid LOG File type."},
       {"short.TES", "0123456789", 1, "Copy LOG File to device failed.(2)"},
       {"zero.TES", zeroTime, 1, "Copy LOG File to device failed.(2)"},

@@ -350,16 +350,17 @@ TEST_F(LogModeTab, AcceptedEntriesAreStoredInMetricUnits) {
         {6, {0}},
         {22, {0x10, 0x0E}},
         {16, {1, 0}}}},
-      // 328 ft -> 99 m, 1244 mph -> 2002 km/h; the Lowest byte keeps at most 255 km/h.
+      // Edited: 325 ft -> 99 m, 1244 mph -> 2002 km/h; the Lowest byte keeps at most 255 km/h.
+      // Not edited: the device's 70/40/10 km/h stay (shown as 43/24/6 mph they would come back
+      // as 69/38/9).
       {true,
        IDC_METHOD_TIME,
-       {{IDC_DISTANCE_INTERVAL, "328"}, {IDC_SPEED_HIGHEST, "1244"}, {IDC_SPEED_LOWEST, "1240"}},
-       {{26, {99, 0}}, {7, {0xD2, 0x07}}, {6, {255}}, {14, {69, 0}}, {12, {38, 0}}, {10, {9, 0}}}},
-      // Shown 43/24/6 mph for 70/40/10 km/h go back truncated: 69/38/9.
-      {true,
-       IDC_METHOD_TIME,
-       {{IDC_SPEED_HIGHEST, "62"}},
-       {{7, {99, 0}}, {6, {0}}, {26, {99, 0}}, {14, {69, 0}}, {12, {38, 0}}, {10, {9, 0}}}},
+       {{IDC_DISTANCE_INTERVAL, "325"}, {IDC_SPEED_HIGHEST, "1244"}, {IDC_SPEED_LOWEST, "1240"}},
+       {{26, {99, 0}}, {7, {0xD2, 0x07}}, {6, {255}}}},
+      // Typed again as shown: 62 mph is the device's 100 km/h, nothing changes.
+      {true, IDC_METHOD_TIME, {{IDC_SPEED_HIGHEST, "62"}}, {}},
+      // 63 mph is an edit: 101 km/h.
+      {true, IDC_METHOD_TIME, {{IDC_SPEED_HIGHEST, "63"}}, {{7, {101, 0}}}},
       // Unchecked limits of another method stay inside their 16-bit fields.
       {false, IDC_METHOD_HEADING, {{IDC_SPEED_HIGH, "70000"}}, {{5, {1}}, {14, {0xFF, 0xFF}}}},
   };

@@ -122,6 +122,7 @@ struct Tool {
   CDLGANAL** busy;
   const char* caption;
   int templateId;
+  bool readsMarkFile = false;  // without a device a new window says it cannot open MARK.BIN
 };
 const Tool kTools[] = {
     {ID_TOOL_GEOTAG, [] { return static_cast<ToolWindowStub*>(g_pGeoDlg); }, &g_bGeoDlgOpen, &g_pGeoAnalyzeDlg,
@@ -132,8 +133,8 @@ const Tool kTools[] = {
      &g_pShapefileAnalyzeDlg, kShapefileCaption, IDD_SHAPEFILE},
     {ID_TOOL_SHAPEFILE_ALT, [] { return static_cast<ToolWindowStub*>(g_pShapefileDlg); }, &g_bShapefileDlgOpen,
      &g_pShapefileAnalyzeDlg, kShapefileCaption, IDD_SHAPEFILE},
-    {ID_TOOL_VIEW_MARK, [] { return static_cast<ToolWindowStub*>(g_pMarkDlg); }, &g_bMarkDlgOpen, nullptr,
-     "View Mark", IDD_MARK},
+    {ID_TOOL_VIEW_MARK, [] { return static_cast<ToolWindowStub*>(g_pMarkDlg); }, &g_bMarkDlgOpen, nullptr, kMarkCaption,
+     IDD_MARK, true},
     {ID_TOOL_FAV_TRACK, [] { return static_cast<ToolWindowStub*>(g_pFavTrackDlg); }, &g_bFavTrackDlgOpen, nullptr,
      kFavTrackCaption, IDD_FAV_TRACK},
 };
@@ -142,6 +143,10 @@ TEST_F(MenuCommands, ToolWindowsOpenOnceShowAgainWhileOpenAndAreMadeAnewAfterClo
   for (const Tool& t : kTools) {
     SCOPED_TRACE(t.caption);
     ASSERT_EQ(t.pointer(), nullptr);
+    auto expectNewWindow = [&] {
+      if (t.readsMarkFile) notifier.Expect("Unable open View Mark file.", "ERROR!!", MsgIcon::Error);
+    };
+    expectNewWindow();
     Run(t.id);
     QPointer<ToolWindowStub> first = t.pointer();
     ASSERT_NE(first, nullptr);
@@ -170,6 +175,7 @@ TEST_F(MenuCommands, ToolWindowsOpenOnceShowAgainWhileOpenAndAreMadeAnewAfterClo
     EXPECT_FALSE(*t.open);
     ASSERT_FALSE(first.isNull());
     EXPECT_FALSE(first->isVisible());
+    expectNewWindow();
     Run(t.id);
     EXPECT_TRUE(first.isNull());
     ASSERT_NE(t.pointer(), nullptr);
@@ -205,6 +211,7 @@ TEST_F(MenuCommands, TheToolMenuReachesTheMarkAndFavouriteTrackWindowsInTheSiste
 }
 
 TEST_F(MenuCommands, ClosingTheMainWindowLeavesNoDanglingToolPointer) {
+  notifier.Expect("Unable open View Mark file.", "ERROR!!", MsgIcon::Error);
   Run(ID_TOOL_VIEW_MARK);
   Run(ID_TOOL_GEOTAG);
   ASSERT_NE(g_pMarkDlg, nullptr);

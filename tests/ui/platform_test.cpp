@@ -125,6 +125,8 @@ TEST_F(Platform, SettingsFileIsCreatedWithTheDefaults) {
   QSettings written(QString::fromStdString(file.string()), QSettings::IniFormat);
   EXPECT_EQ(written.value("GoogleMapsScriptUrl").toString(), "https://maps.googleapis.com/maps/api/js");
   EXPECT_TRUE(written.contains("CodePage"));
+  EXPECT_EQ(g_strMakerWebUrl, "");
+  EXPECT_TRUE(written.contains("MakerWebUrl"));
 }
 
 TEST_F(Platform, SettingsFileValuesWinAndMissingKeysTakeTheirDefault) {
@@ -132,11 +134,12 @@ TEST_F(Platform, SettingsFileValuesWinAndMissingKeysTakeTheirDefault) {
   fs::create_directories(file.parent_path());
   WriteFile(file,
             "[General]\nGoogleMapsScriptUrl=\"http://127.0.0.1:8080/maps.js?a=1,b=2\"\n"
-            "GoogleMapsApiKey=abc\nCodePage=CP932\nVirtualEarthScriptUrl=\n");
+            "GoogleMapsApiKey=abc\nCodePage=CP932\nVirtualEarthScriptUrl=\nMakerWebUrl=https://maker.example\n");
   ASSERT_TRUE(LoadSettingsFile());
   EXPECT_EQ(g_strGoogleMapsScriptUrl, "http://127.0.0.1:8080/maps.js?a=1,b=2");
   EXPECT_EQ(g_strGoogleMapsApiKey, "abc");
   EXPECT_EQ(g_strCodePage, "CP932");
+  EXPECT_EQ(g_strMakerWebUrl, "https://maker.example");
   EXPECT_EQ(g_strVirtualEarthScriptUrl, "");  // empty: the feature is off
   EXPECT_EQ(g_strIconBaseUrl, "");
   // An unquoted comma is still one value.

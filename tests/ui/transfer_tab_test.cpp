@@ -1,6 +1,7 @@
 // The LOG Data Transfer tab driven through the main window: the output list by format, its copy,
 // delete, open and mail commands with their dialogs and messages, the zone and unit settings, the
 // Transfer button with its checks, busy window and failures, and the start-up conversion.
+#include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -494,6 +495,33 @@ TEST_F(TransferTab, DeviceZoneIsShownAndAChosenZoneIsStoredInHundredths) {
   zone->setCurrentIndex(0);
   dlg.OnCbnSelchangeReferenceZone();
   EXPECT_EQ(StoredZone(), 1400);  // the last stored value, unchanged
+}
+
+TEST_F(TransferTab, ARefusedZoneChoiceShowsAndKeepsThePreviousZone) {
+  Start({{"20130325/10_20_30.TES", LogBytes(2)}}, 800);
+  auto* zone = Ctl<QComboBox>(dlg, IDC_REFERENCE_ZONE);
+  for (const char* before : {"+8", "+5.5"}) {  // the device's zone, then one typed
+    SCOPED_TRACE(before);
+    zone->setEditText(before);
+    g_bLoggedIn = false;
+    notifier.Expect("Please Log in, first", "ERROR", MsgIcon::Error);
+    zone->setCurrentIndex(zone->findText("-3"));
+    dlg.OnCbnSelchangeReferenceZone();
+    EXPECT_EQ(zone->currentText(), before);
+    EXPECT_EQ(g_strZoneText, before);
+    EXPECT_EQ(StoredZone(), 800);
+    QCoreApplication::processEvents();
+  }
+  // Picking the entry already shown, refused: nothing changes.
+  notifier.Expect("Please Log in, first", "ERROR", MsgIcon::Error);
+  zone->setCurrentIndex(zone->findText("+5.5"));
+  dlg.OnCbnSelchangeReferenceZone();
+  EXPECT_EQ(zone->currentText(), "+5.5");
+  // The next conversion uses the zone still shown.
+  Ctl<QComboBox>(dlg, IDC_LOG_COMBO)->setEditText("20130325/10_20_30.TES");
+  dlg.Ctl<QComboBox>(IDC_TARGET_FORMAT)->setCurrentIndex(8);  // CSV, local times
+  Click(dlg, IDC_TRANSFER);
+  EXPECT_EQ(Rows(List()), std::vector<std::string>{"CSV_20130325155030.csv"});
 }
 
 TEST_F(TransferTab, ATypedZoneIsTheZoneOfTheNextConversion) {

@@ -1,0 +1,114 @@
+#include "devicecontent/MarkEditing.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+
+#include "common/Format.h"
+#include "common/TextCodec.h"
+
+namespace {
+
+constexpr std::string_view kReportStart = "[[[[[Index=";
+constexpr std::string_view kReportEnd = ",Drag]]]]]";
+
+// A whole text that is one finite number (no blanks, no trailing characters).
+std::optional<double> WholeFiniteNumber(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  if (text.front() == '+') text.remove_prefix(1);
+  double value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+bool IsDigits(std::string_view text) {
+  if (text.empty() || text.size() > 6) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+}  // namespace
+
+std::optional<double> LeadingFiniteNumber(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty() || !((text.front() >= '0' && text.front() <= '9') || text.front() == '.')) return std::nullopt;
+  double value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end == text.data() || !std::isfinite(value)) return std::nullopt;  // 1e999 too
+  return negative ? -value : value;
+}
+
+NewMarkCheck CheckNewMark(MarkRow& row, bool& altitudeClamped) {
+  altitudeClamped = false;
+  if (WideToAnsi(row.name).size() + 1 > kMarkNameSize) return NewMarkCheck::NameTooLong;
+  const auto lat = LeadingFiniteNumber(row.latitude);
+  if (!lat || *lat > 90 || *lat < -90) return NewMarkCheck::LatitudeOutOfRange;
+  const auto lon = LeadingFiniteNumber(row.longitude);
+  if (!lon || *lon > 180 || *lon < -180) return NewMarkCheck::LongitudeOutOfRange;
+  if (row.altitude.empty()) {
+    row.altitude = "0";
+  } else {
+    const long long alt = ParseInt(row.altitude);
+    if (alt > INT16_MAX || alt < INT16_MIN) {
+      row.altitude = alt > INT16_MAX ? "32767" : "-32768";
+      altitudeClamped = true;
+    }
+  }
+  return NewMarkCheck::Ok;
+}
+
+std::string MarkPageData(const std::vector<MarkRow>& rows, const std::string& iconFolder) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<params>\n";
+  for (const MarkRow& r : rows) {
+    xml += "<pnt name=\"" + EscapeXmlText(r.name) + "\" lat=\"" + EscapeXmlText(r.latitude) + "\" lng=\"" +
+           EscapeXmlText(r.longitude) + "\" alt=\"" + EscapeXmlText(r.altitude) + "\" icon=\"" +
+           EscapeXmlText(iconFolder + "/" + r.icon) + ".bmp\"/>\n";
+  }
+  xml += "</params>";
+  return xml;
+}
+
+std::optional<MarkDragReport> ParseMarkDragReport(std::string_view text) {
+  const size_t start = text.find(kReportStart);
+  if (start == std::string_view::npos) return std::nullopt;
+  text.remove_prefix(start + kReportStart.size());
+  const size_t end = text.find(kReportEnd);
+  if (end == std::string_view::npos) return std::nullopt;
+  text = text.substr(0, end);
+
+  std::string_view fields[4];
+  for (std::string_view& f : fields) {
+    const size_t comma = text.find(',');
+    if (comma == std::string_view::npos) return std::nullopt;
+    f = text.substr(0, comma);
+    text.remove_prefix(comma + 1);
+  }
+  MarkDragReport report;
+  if (!IsDigits(fields[0])) return std::nullopt;
+  report.row = std::stoi(std::string(fields[0]));
+
+  std::string_view icon = fields[1];
+  const size_t slash = icon.find_last_of("/\\");
+  if (slash != std::string_view::npos) icon.remove_prefix(slash + 1);
+  if (icon.size() < 5 || icon.substr(icon.size() - 4) != ".bmp") return std::nullopt;
+  const std::string_view number = icon.substr(0, icon.size() - 4);
+  if (!IsDigits(number) || number.size() > 2 || (number.size() == 2 && number[0] == '0')) return std::nullopt;
+  report.icon = std::stoi(std::string(number));
+  if (report.icon >= kMarkIconCount) return std::nullopt;
+  report.iconFile = std::string(icon);
+
+  const auto lat = WholeFiniteNumber(fields[2]);
+  const auto lon = WholeFiniteNumber(fields[3]);
+  if (!lat || *lat < -90 || *lat > 90 || !lon || *lon < -180 || *lon > 180) return std::nullopt;
+  report.latitude = std::string(fields[2]);
+  report.longitude = std::string(fields[3]);
+  report.name = std::string(text);
+  return report;
+}

@@ -1,0 +1,50 @@
+// The mark editor's rules that need no window: checking a mark typed into the Add fields, the
+// map page's data file MyMark.xml, and the drag report the map page writes. The report comes from
+// a page that runs a third-party map script, so it is parsed strictly and nothing of it is used
+// unless every field is well-formed and in range.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "devicecontent/MarkFile.h"
+
+inline constexpr int kMarkIconCount = 32;  // SYS/ICON/0.bmp .. 31.bmp
+
+enum class NewMarkCheck {
+  Ok,
+  NameTooLong,          // its code-page form needs more than 18 bytes
+  LatitudeOutOfRange,   // empty, not a number, or beyond -90..90
+  LongitudeOutOfRange,  // empty, not a number, or beyond -180..180
+};
+inline constexpr const char* kMarkNameTooLongText =
+    "The Mark Name length too long, max 18 ASCII chars.(9 Unicode chars)";
+inline constexpr const char* kMarkLatitudeRangeText = "The Mark Latitude over range: -90.0 ~ 90.0.";
+inline constexpr const char* kMarkLongitudeRangeText = "The Mark Longitude over range: -180.0 ~ 180.0.";
+
+// Checks the typed row (icon, latitude, longitude, altitude, name) in the order the editor does
+// and settles the altitude text: beyond the 16-bit range it becomes "32767" / "-32768"
+// (`altitudeClamped` then says the edit shows it too), empty it becomes "0".
+NewMarkCheck CheckNewMark(MarkRow& row, bool& altitudeClamped);
+
+// The leading number of a text (blanks and a sign allowed before it), when there is one and it
+// is finite: "25.5abc" gives 25.5; "", "abc", "nan" and "inf" give nothing.
+std::optional<double> LeadingFiniteNumber(std::string_view text);
+
+// MyMark.xml: one <pnt> per row with the icon path iconFolder + "/" + icon + ".bmp"; every value
+// escaped for its attribute. LF line ends, no line end after "</params>".
+std::string MarkPageData(const std::vector<MarkRow>& rows, const std::string& iconFolder);
+
+// "[[[[[Index=<row>,<icon file>,<lat>,<lng>,<name>,Drag]]]]]" somewhere in the page text. The icon
+// file is what follows the last "/" or "\" and must be "<0..31>.bmp"; row a decimal number;
+// latitude and longitude whole finite numbers within -90..90 and -180..180. The name is the rest
+// (it may hold commas).
+struct MarkDragReport {
+  int row = 0;
+  int icon = 0;
+  std::string iconFile;  // "5.bmp"
+  std::string latitude, longitude, name;
+};
+std::optional<MarkDragReport> ParseMarkDragReport(std::string_view pageText);

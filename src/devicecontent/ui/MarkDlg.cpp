@@ -1,0 +1,354 @@
+#include "devicecontent/ui/MarkDlg.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "app/UiGlobals.h"
+#include "app/UiTextQt.h"
+#include "common/Format.h"
+#include "common/OutputFile.h"
+#include "common/Settings.h"
+#include "common/UiText.h"
+#include "common/UiTextTools.h"
+#include "devicecontent/MarkEditing.h"
+#include "mapwriter/MapFileWriter.h"
+#include "platform/FileLookup.h"
+#include "platform/Notifier.h"
+#include "platform/qt/BrowserView.h"
+
+namespace {
+
+constexpr int kColumns = 5;
+
+std::string Text(const QLineEdit* edit) {
+  return edit->text().toStdString();
+}
+
+void SetupColumns(QTreeWidget* list, int columns) {
+  list->setColumnCount(columns);
+  list->setRootIsDecorated(false);
+  list->setIconSize(QSize(16, 16));
+  list->setUniformRowHeights(true);
+  list->header()->setStretchLastSection(true);
+}
+
+}  // namespace
+
+QPixmap MarkIconImage(int number, int size) {
+  if (number < 0 || number >= kMarkIconCount) return {};
+  QImageReader reader(QString::fromStdString(MarkIconPath(number)));
+  const QImage image = reader.read();
+  if (image.isNull()) return {};
+  return QPixmap::fromImage(image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+DLGMARK::DLGMARK(QWidget*)
+    : ToolWindowStub(kMarkCaption, &g_bMarkDlgOpen, nullptr, reinterpret_cast<void**>(&g_pMarkDlg)) {
+  BuildControls();
+}
+
+DLGMARK::~DLGMARK() = default;
+
+void DLGMARK::BuildControls() {
+  CMyEdit().OnCtlColor(this);
+  auto* outer = new QGridLayout(this);
+  QGroupBox* group = AddGroup(IDC_MARK_GROUP, "[ Mark ]");
+  group->setMinimumWidth(500);
+  outer->addWidget(group, 0, 0);
+  auto* browser = new BrowserView(this);
+  browser->setMinimumSize(420, 400);
+  m_ctl.Add(IDC_MARK_BROWSER, browser);
+  outer->addWidget(browser, 0, 1);
+  outer->setColumnStretch(1, 1);
+
+  auto* grid = new QGridLayout(group);
+  grid->addWidget(AddLabel(IDC_MARK_ICON_LABEL, "Icon List:", group), 0, 0, 1, 2);
+  auto* icons = new QTreeWidget(group);
+  SetupColumns(icons, 1);
+  icons->setSelectionMode(QAbstractItemView::SingleSelection);
+  icons->setMaximumHeight(130);
+  m_ctl.Add(IDC_MARK_ICON_LIST, icons);
+  grid->addWidget(icons, 1, 0, 3, 1);
+  QLabel* number = AddLabel(IDC_MARK_ICON_NUMBER, "Now Icon Num", group);
+  number->setAlignment(Qt::AlignCenter);
+  grid->addWidget(number, 1, 1);
+  QLabel* preview = AddLabel(IDC_MARK_PREVIEW, "", group);
+  preview->setFixedSize(48, 48);
+  preview->setAlignment(Qt::AlignCenter);
+  grid->addWidget(preview, 2, 1, Qt::AlignCenter);
+  int row = 4;
+  for (auto [labelId, text, editId] : {std::tuple{IDC_MARK_LAT_LABEL, "Latitude:", IDC_MARK_LATITUDE},
+                                       std::tuple{IDC_MARK_LON_LABEL, "Longitude:", IDC_MARK_LONGITUDE},
+                                       std::tuple{IDC_MARK_ALT_LABEL, "Altitude:", IDC_MARK_ALTITUDE},
+                                       std::tuple{IDC_MARK_NAME_LABEL, "Name:", IDC_MARK_NAME}}) {
+    grid->addWidget(AddLabel(labelId, text, group), row, 0);
+    grid->addWidget(AddEdit(editId, group), row++, 1);
+  }
+  grid->addWidget(AddButton(IDC_MARK_ADD, "Add Mark to device mark list", group), row++, 0, 1, 2);
+  grid->addWidget(AddLabel(IDC_MARK_LIST_LABEL, "Device Mark List:", group), row++, 0, 1, 2);
+  auto* marks = new QTreeWidget(group);
+  SetupColumns(marks, kColumns);
+  marks->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  for (auto [column, width] : {std::pair{0, 90}, std::pair{1, 85}, std::pair{2, 90}, std::pair{3, 55}})
+    marks->setColumnWidth(column, width);
+  m_ctl.Add(IDC_MARK_LIST, marks);
+  grid->addWidget(marks, row++, 0, 1, 2);
+  grid->setRowStretch(row - 1, 1);
+  grid->addWidget(AddButton(IDC_MARK_SAVE, "Save Marks to Device", group), row, 0);
+  grid->addWidget(AddButton(IDC_MARK_RELOAD, "Reload Marks from Device", group), row, 1);
+
+  browser->SetWatchedElements({QStringLiteral("Active")});
+  connect(browser, &BrowserView::DocumentComplete, this, [this] { OnDocumentCompleteBrowser(); });
+  connect(browser, &BrowserView::PageChanged, this, [this] { OnStatusTextChangeBrowser(); });
+  connect(icons, &QTreeWidget::itemClicked, this, [this] { OnNMClickIconList(); });
+  connect(marks, &QTreeWidget::itemDoubleClicked, this, [this] { OnNMDblclkMarkList(); });
+  connect(Ctl<QPushButton>(IDC_MARK_ADD), &QPushButton::clicked, this, [this] { OnBnClickedAddMark(); });
+  connect(Ctl<QPushButton>(IDC_MARK_SAVE), &QPushButton::clicked, this, [this] { OnBnClickedSaveMarks(); });
+  connect(Ctl<QPushButton>(IDC_MARK_RELOAD), &QPushButton::clicked, this, [this] { OnBnClickedReloadMarks(); });
+  marks->installEventFilter(this);
+  resize(1000, 560);
+}
+
+bool DLGMARK::Create(int templateId, QWidget* parent) {
+  ApplyLanguage(g_nLanguage);
+  Ctl<QTreeWidget>(IDC_MARK_LIST)
+      ->setHeaderLabels({UiText(g_txtMarkColIcon), UiText(g_txtMarkColLatitude), UiText(g_txtMarkColLongitude),
+                         UiText(g_txtMarkColAltitude), UiText(g_txtMarkColName)});
+  Ctl<QTreeWidget>(IDC_MARK_ICON_LIST)->setHeaderLabels({UiText(g_txtMarkColIcon)});
+  LoadMarkIcons();
+  LoadMarks();
+  ShowIcon(0);
+  ShowMarksOnMap(0, 0, 1);
+  return ToolWindowStub::Create(templateId, parent);
+}
+
+void DLGMARK::ApplyLanguage(int language) {
+  LoadMarkTexts(language);
+  Ctl<QGroupBox>(IDC_MARK_GROUP)->setTitle(UiText(g_txtMarkEditorGroup));
+  const std::pair<int, const char*> texts[] = {
+      {IDC_MARK_ICON_LABEL, g_txtMarkIconList}, {IDC_MARK_LAT_LABEL, g_txtMarkLatitude},
+      {IDC_MARK_LON_LABEL, g_txtMarkLongitude}, {IDC_MARK_ALT_LABEL, g_txtMarkAltitude},
+      {IDC_MARK_NAME_LABEL, g_txtMarkName},     {IDC_MARK_LIST_LABEL, g_txtMarkDeviceList},
+  };
+  for (auto [id, text] : texts) Ctl<QLabel>(id)->setText(UiText(text));
+  Ctl<QPushButton>(IDC_MARK_ADD)->setText(UiText(g_txtMarkAdd));
+  Ctl<QPushButton>(IDC_MARK_SAVE)->setText(UiText(g_txtMarkSave));
+  Ctl<QPushButton>(IDC_MARK_RELOAD)->setText(UiText(g_txtMarkReload));
+}
+
+void DLGMARK::LoadMarkIcons() {
+  auto* icons = Ctl<QTreeWidget>(IDC_MARK_ICON_LIST);
+  icons->clear();
+  for (int n = 0; n < kMarkIconCount; ++n) {
+    const QPixmap image = MarkIconImage(n, 16);
+    if (image.isNull()) continue;  // a missing icon file gives no row
+    auto* item = new QTreeWidgetItem(icons, {QString::number(n)});
+    item->setIcon(0, QIcon(image));
+  }
+  if (icons->topLevelItemCount() > 0) icons->scrollToItem(icons->topLevelItem(0));
+  icons->setFocus();
+}
+
+void DLGMARK::ShowIcon(int number) {
+  Ctl<QLabel>(IDC_MARK_ICON_NUMBER)->setText(QString::number(number));
+  const QPixmap image = MarkIconImage(number, 48);
+  if (!image.isNull()) Ctl<QLabel>(IDC_MARK_PREVIEW)->setPixmap(image);
+}
+
+// The row's own number, not its position: with an icon file missing, positions and numbers part.
+void DLGMARK::OnNMClickIconList() {
+  const QList<QTreeWidgetItem*> selected = Ctl<QTreeWidget>(IDC_MARK_ICON_LIST)->selectedItems();
+  if (selected.isEmpty()) return;
+  ShowIcon(selected.first()->text(0).toInt());
+}
+
+void DLGMARK::AppendMarkRow(const MarkRow& row) {
+  auto* list = Ctl<QTreeWidget>(IDC_MARK_LIST);
+  auto* item = new QTreeWidgetItem(list, {QString::fromStdString(row.icon), QString::fromStdString(row.latitude),
+                                          QString::fromStdString(row.longitude), QString::fromStdString(row.altitude),
+                                          QString::fromStdString(row.name)});
+  const QPixmap image = MarkIconImage(static_cast<int>(ParseInt(row.icon)), 16);
+  if (!image.isNull()) item->setIcon(0, QIcon(image));
+}
+
+std::vector<MarkRow> DLGMARK::ListRows() const {
+  const auto* list = Ctl<QTreeWidget>(IDC_MARK_LIST);
+  std::vector<MarkRow> rows;
+  rows.reserve(static_cast<size_t>(list->topLevelItemCount()));
+  for (int i = 0; i < list->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* item = list->topLevelItem(i);
+    rows.push_back({item->text(0).toStdString(), item->text(1).toStdString(), item->text(2).toStdString(),
+                    item->text(3).toStdString(), item->text(4).toStdString()});
+  }
+  return rows;
+}
+
+void DLGMARK::LoadMarks() {
+  Ctl<QLineEdit>(IDC_MARK_LATITUDE)->setText("0.0");
+  Ctl<QLineEdit>(IDC_MARK_LONGITUDE)->setText("0.0");
+  Ctl<QLineEdit>(IDC_MARK_ALTITUDE)->setText("0");
+  Ctl<QLineEdit>(IDC_MARK_NAME)->setText("NULL");
+  auto* list = Ctl<QTreeWidget>(IDC_MARK_LIST);
+  list->clear();
+  std::vector<MarkRecord> records;
+  const MarkReadResult read = ReadMarkFile(records);
+  if (read != MarkReadResult::Ok) {
+    ShowMessage(this, MarkReadMessage(read), kMarkErrorCaption, MsgIcon::Error);
+    return;
+  }
+  for (const MarkRecord& r : records) AppendMarkRow(MarkRowFromRecord(r));
+  if (list->topLevelItemCount() > 0) list->scrollToItem(list->topLevelItem(0));
+  list->setFocus();
+}
+
+void DLGMARK::OnBnClickedAddMark() {
+  MarkRow row{Ctl<QLabel>(IDC_MARK_ICON_NUMBER)->text().toStdString(), Text(Ctl<QLineEdit>(IDC_MARK_LATITUDE)),
+              Text(Ctl<QLineEdit>(IDC_MARK_LONGITUDE)), Text(Ctl<QLineEdit>(IDC_MARK_ALTITUDE)),
+              Text(Ctl<QLineEdit>(IDC_MARK_NAME))};
+  bool altitudeClamped = false;
+  switch (CheckNewMark(row, altitudeClamped)) {
+    case NewMarkCheck::NameTooLong:
+      ShowMessage(this, kMarkNameTooLongText, "ERROR", MsgIcon::Error);
+      Ctl<QLineEdit>(IDC_MARK_NAME)->clear();
+      return;
+    case NewMarkCheck::LatitudeOutOfRange:
+      ShowMessage(this, kMarkLatitudeRangeText, "ERROR", MsgIcon::Error);
+      Ctl<QLineEdit>(IDC_MARK_LATITUDE)->setText("0.0");
+      return;
+    case NewMarkCheck::LongitudeOutOfRange:
+      ShowMessage(this, kMarkLongitudeRangeText, "ERROR", MsgIcon::Error);
+      Ctl<QLineEdit>(IDC_MARK_LONGITUDE)->setText("0.0");
+      return;
+    case NewMarkCheck::Ok:
+      break;
+  }
+  if (altitudeClamped) Ctl<QLineEdit>(IDC_MARK_ALTITUDE)->setText(QString::fromStdString(row.altitude));
+  AppendMarkRow(row);
+  auto* list = Ctl<QTreeWidget>(IDC_MARK_LIST);
+  list->scrollToItem(list->topLevelItem(list->topLevelItemCount() - 1));
+  list->setFocus();
+  ShowMarksOnMap(ParseDouble(row.latitude), ParseDouble(row.longitude), 14);
+}
+
+void DLGMARK::OnBnClickedSaveMarks() {
+  const std::vector<MarkRow> rows = ListRows();
+  std::vector<MarkRecord> records;
+  records.reserve(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) records.push_back(MarkRecordFromRow(rows[i], static_cast<int16_t>(i)));
+  const MarkWriteResult written = WriteMarkFile(records);
+  if (written == MarkWriteResult::Ok)
+    ShowMessage(this, MarkWriteMessage(written), kMarkSavedCaption, MsgIcon::None);
+  else
+    ShowMessage(this, MarkWriteMessage(written), kMarkErrorCaption, MsgIcon::Error);
+}
+
+void DLGMARK::OnBnClickedReloadMarks() {
+  LoadMarks();
+  ShowMarksOnMap(0, 0, 1);
+}
+
+void DLGMARK::OnNMDblclkMarkList() {
+  const QList<QTreeWidgetItem*> selected = Ctl<QTreeWidget>(IDC_MARK_LIST)->selectedItems();
+  if (selected.isEmpty()) return;
+  const QTreeWidgetItem* item = selected.first();
+  Ctl<QLineEdit>(IDC_MARK_LATITUDE)->setText(item->text(1));
+  Ctl<QLineEdit>(IDC_MARK_LONGITUDE)->setText(item->text(2));
+  Ctl<QLineEdit>(IDC_MARK_ALTITUDE)->setText(item->text(3));
+  Ctl<QLineEdit>(IDC_MARK_NAME)->setText(item->text(4));
+  Ctl<QLabel>(IDC_MARK_ICON_NUMBER)->setText(item->text(0));
+  const QPixmap image = MarkIconImage(item->text(0).toInt(), 48);
+  if (!image.isNull()) Ctl<QLabel>(IDC_MARK_PREVIEW)->setPixmap(image);
+  ShowMarksOnMap(ParseDouble(item->text(1).toStdString()), ParseDouble(item->text(2).toStdString()), 14);
+}
+
+void DLGMARK::OnLvnKeydownMarkList(int key) {
+  auto* list = Ctl<QTreeWidget>(IDC_MARK_LIST);
+  if (key == Qt::Key_Delete && list->topLevelItemCount() > 0) {
+    for (int i = 0; i < list->topLevelItemCount();) {
+      if (list->topLevelItem(i)->isSelected()) {
+        delete list->takeTopLevelItem(i);
+        i = 0;
+      } else {
+        ++i;
+      }
+    }
+  }
+  ShowMarksOnMap(0, 0, 1);
+}
+
+void DLGMARK::ShowMarksOnMap(double latitude, double longitude, int zoom) {
+  const std::string iconFolder = ResolveDevicePath(g_szStartDir, {g_strDeviceDir, "SYS", "ICON"});
+  const std::string data = MarkPageData(ListRows(), iconFolder);
+  OutputFile xml;
+  if (!xml.Open(g_strOutputDir + kMarkDataName, OutputFile::Binary)) {
+    ShowMessage(this, "Show Mark on the Map failed!(1)", "ERROR", MsgIcon::Error);
+    return;
+  }
+  xml.WriteBytes(data.data(), data.size());
+  if (!xml.Close()) {
+    ShowMessage(this, "Show Mark on the Map failed!(1)", "ERROR", MsgIcon::Error);
+    return;
+  }
+  const std::string page = g_strOutputDir + kMarkPageName;
+  CMapFileWriter writer;
+  if (!writer.Open(page)) {
+    ShowMessage(this, "Show Mark on the Map failed!(2)", "ERROR", MsgIcon::Error);
+    return;
+  }
+  writer.WriteMarkPage(zoom, latitude, longitude, data);
+  if (!writer.Close()) {
+    ShowMessage(this, "Show Mark on the Map failed!(2)", "ERROR", MsgIcon::Error);
+    return;
+  }
+  m_pageLoaded = false;
+  Ctl<BrowserView>(IDC_MARK_BROWSER)->Navigate(QString::fromStdString(page));
+}
+
+void DLGMARK::OnDocumentCompleteBrowser() {
+  m_pageLoaded = true;
+}
+
+void DLGMARK::OnStatusTextChangeBrowser() {
+  if (!m_pageLoaded) return;
+  Ctl<BrowserView>(IDC_MARK_BROWSER)->GetBodyText([this](const QString& text) {
+    if (m_pageLoaded) ApplyDragReport(text);
+  });
+}
+
+void DLGMARK::ApplyDragReport(const QString& pageText) {
+  const auto report = ParseMarkDragReport(pageText.toStdString());
+  if (!report) return;  // nothing of a malformed or out-of-range report is used
+  const QPixmap image = MarkIconImage(report->icon, 48);
+  if (!image.isNull()) Ctl<QLabel>(IDC_MARK_PREVIEW)->setPixmap(image);
+  Ctl<QLineEdit>(IDC_MARK_LATITUDE)->setText(QString::fromStdString(report->latitude));
+  Ctl<QLineEdit>(IDC_MARK_LONGITUDE)->setText(QString::fromStdString(report->longitude));
+  Ctl<QLineEdit>(IDC_MARK_NAME)->setText(QString::fromStdString(report->name));
+  Ctl<QLabel>(IDC_MARK_ICON_NUMBER)->setText(QString::number(report->icon));
+  auto* list = Ctl<QTreeWidget>(IDC_MARK_LIST);
+  if (report->row >= list->topLevelItemCount()) return;  // no such row: only the edits change
+  QTreeWidgetItem* item = list->topLevelItem(report->row);
+  item->setText(1, QString::fromStdString(report->latitude));
+  item->setText(2, QString::fromStdString(report->longitude));
+}
+
+bool DLGMARK::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Ctl(IDC_MARK_LIST) && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Delete) {
+      OnLvnKeydownMarkList(key);
+      return true;
+    }
+    // Other keys go on to the list as usual (the map does not depend on the selection).
+    if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape) OnLvnKeydownMarkList(key);
+  }
+  return ToolWindowStub::eventFilter(watched, event);
+}

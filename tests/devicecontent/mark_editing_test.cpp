@@ -1,0 +1,114 @@
+// The mark editor's window-free rules: the Add checks (with numbers that are not numbers), the
+// page data file's escaping, and the strict reading of the map page's drag report.
+#include "common/Settings.h"
+#include "devicecontent/MarkEditing.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+class MarkEditingTest : public krvtest::CoreTest {
+ protected:
+  void SetUp() override {
+    CoreTest::SetUp();
+    g_strCodePage = "CP950";  // a double-byte code page: a CJK character takes two bytes
+  }
+};
+
+TEST_F(MarkEditingTest, NewMarkChecksAndTheAltitudeText) {
+  struct Case {
+    const char *lat, *lon, *alt, *name;
+    NewMarkCheck check;
+    const char* altAfter;
+    bool clamped;
+  };
+  const Case cases[] = {
+      {"90", "-180", "5", "Edge", NewMarkCheck::Ok, "5", false},
+      {"-90", "180", "", "Empty altitude", NewMarkCheck::Ok, "0", false},
+      {"25.5abc", "121", "40000", "Leading number", NewMarkCheck::Ok, "32767", true},
+      {"0", "0", "-40000", "Low", NewMarkCheck::Ok, "-32768", true},
+      {"0", "0", "32767", "At the top", NewMarkCheck::Ok, "32767", false},
+      {"90.5", "0", "0", "x", NewMarkCheck::LatitudeOutOfRange, "0", false},
+      {"", "0", "0", "x", NewMarkCheck::LatitudeOutOfRange, "0", false},
+      {"nan", "0", "0", "x", NewMarkCheck::LatitudeOutOfRange, "0", false},
+      {"abc", "0", "0", "x", NewMarkCheck::LatitudeOutOfRange, "0", false},
+      {"1e999", "0", "0", "x", NewMarkCheck::LatitudeOutOfRange, "0", false},
+      {"0", "-180.01", "0", "x", NewMarkCheck::LongitudeOutOfRange, "0", false},
+      {"0", "inf", "0", "x", NewMarkCheck::LongitudeOutOfRange, "0", false},
+      {"0", "", "0", "x", NewMarkCheck::LongitudeOutOfRange, "0", false},
+      {"0", "0", "0", "ABCDEFGHIJKLMNOPQR", NewMarkCheck::Ok, "0", false},  // 18 ASCII
+      {"0", "0", "0", "ABCDEFGHIJKLMNOPQRS", NewMarkCheck::NameTooLong, "0", false},
+      {"0", "0", "0",
+       "\xE4\xB8\x80\xE4\xBA\x8C\xE4\xB8\x89\xE5\x9B\x9B\xE4\xBA\x94\xE5\x85\xAD\xE4\xB8\x83\xE5\x85\xAB"
+       "\xE4\xB9\x9D\xE5\x8D\x81",
+       NewMarkCheck::NameTooLong, "0", false},                                         // ten CJK characters: 20 bytes
+      {"91", "0", "0", "ABCDEFGHIJKLMNOPQRS", NewMarkCheck::NameTooLong, "0", false},  // the name is checked first
+  };
+  for (const Case& c : cases) {
+    MarkRow row{"3", c.lat, c.lon, c.alt, c.name};
+    bool clamped = true;
+    EXPECT_EQ(CheckNewMark(row, clamped), c.check) << c.lat << " " << c.lon << " " << c.name;
+    if (c.check != NewMarkCheck::Ok) continue;
+    EXPECT_EQ(row.altitude, c.altAfter) << c.alt;
+    EXPECT_EQ(clamped, c.clamped) << c.alt;
+  }
+}
+
+TEST_F(MarkEditingTest, PageDataEscapesEveryValue) {
+  const std::vector<MarkRow> rows = {{"5", "25.040000", "121.560000", "10", "A&B"},
+                                     {"7", "1", "2", "3", "say \"<hi>\""}};
+  EXPECT_EQ(MarkPageData(rows, "/media/a&b/KRV505/SYS/ICON"),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<params>\n"
+            "<pnt name=\"A&amp;B\" lat=\"25.040000\" lng=\"121.560000\" alt=\"10\" "
+            "icon=\"/media/a&amp;b/KRV505/SYS/ICON/5.bmp\"/>\n"
+            "<pnt name=\"say &quot;&lt;hi&gt;&quot;\" lat=\"1\" lng=\"2\" alt=\"3\" "
+            "icon=\"/media/a&amp;b/KRV505/SYS/ICON/7.bmp\"/>\n"
+            "</params>");
+  EXPECT_EQ(MarkPageData({}, "/x"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<params>\n</params>");
+}
+
+TEST(MarkDragReport, OnlyWellFormedReportsInRangeAreRead) {
+  const auto good = ParseMarkDragReport("Map text [[[[[Index=2,5.bmp,25.04,121.56,Home, north gate,Drag]]]]] more");
+  ASSERT_TRUE(good);
+  EXPECT_EQ(good->row, 2);
+  EXPECT_EQ(good->icon, 5);
+  EXPECT_EQ(good->iconFile, "5.bmp");
+  EXPECT_EQ(good->latitude, "25.04");
+  EXPECT_EQ(good->longitude, "121.56");
+  EXPECT_EQ(good->name, "Home, north gate");
+
+  struct Case {
+    const char* report;
+    int icon;  // -1: refused
+  };
+  const Case cases[] = {
+      {"[[[[[Index=0,/media/u/KRV505/SYS/ICON/5.bmp,1,2,n,Drag]]]]]", 5},
+      {"[[[[[Index=0,C:\\Tool\\KRV505\\SYS\\ICON\\31.bmp,-90,-180,,Drag]]]]]", 31},
+      {"[[[[[Index=0,0.bmp,90,180,n,Drag]]]]]", 0},
+      {"[[[[[Index=0,32.bmp,1,2,n,Drag]]]]]", -1},
+      {"[[[[[Index=0,05.bmp,1,2,n,Drag]]]]]", -1},
+      {"[[[[[Index=0,5.bmp.exe,1,2,n,Drag]]]]]", -1},
+      {"[[[[[Index=0,x5.bmp,1,2,n,Drag]]]]]", -1},
+      {"[[[[[Index=0,.bmp,1,2,n,Drag]]]]]", -1},
+      {"[[[[[Index=0,5.bmp,nan,2,n,Drag]]]]]", -1},
+      {"[[[[[Index=0,5.bmp,1,Infinity,n,Drag]]]]]", -1},
+      {"[[[[[Index=0,5.bmp,90.0001,2,n,Drag]]]]]", -1},
+      {"[[[[[Index=0,5.bmp,1,-180.5,n,Drag]]]]]", -1},
+      {"[[[[[Index=0,5.bmp,1 ,2,n,Drag]]]]]", -1},
+      {"[[[[[Index=0,5.bmp,1,2x,n,Drag]]]]]", -1},
+      {"[[[[[Index=0,5.bmp,,2,n,Drag]]]]]", -1},
+      {"[[[[[Index=-1,5.bmp,1,2,n,Drag]]]]]", -1},
+      {"[[[[[Index=2x,5.bmp,1,2,n,Drag]]]]]", -1},
+      {"[[[[[Index=99999999999,5.bmp,1,2,n,Drag]]]]]", -1},
+      {"[[[[[Index=,5.bmp,1,2,n,Drag]]]]]", -1},
+      {"[[[[[Index=0,5.bmp,1,2,Drag]]]]]", -1},  // no name field
+      {"[[[[[Index=0,5.bmp,1,2,n", -1},
+      {"Index=0,5.bmp,1,2,n,Drag]]]]]", -1},
+      {"", -1},
+  };
+  for (const Case& c : cases) {
+    const auto r = ParseMarkDragReport(c.report);
+    EXPECT_EQ(r ? r->icon : -1, c.icon) << c.report;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,353 @@
+// The mark editor on the demo device (four marks, 32 icons) with the map page under the recording
+// stand-in of the map script: icon list and preview, the Add checks, Save with its limit and a
+// re-read that equals the list, the page data file, drags reported by the page (also forged and
+// malformed ones), Delete, double click, Reload and the languages.
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "app/UiGlobals.h"
+#include "common/Settings.h"
+#include "demo/DemoDevice.h"
+#include "devicecontent/MarkEditing.h"
+#include "devicecontent/MarkFile.h"
+#include "devicecontent/ui/MarkDlg.h"
+#include "geotag/ui/PickerFixture.h"
+#include "support/ui/UiTestSupport.h"
+
+namespace {
+
+using namespace krvui;
+using krvtest::ReadFile;
+using krvtest::WriteFile;
+using pickertest::ChangeCounter;
+using pickertest::PageValue;
+using pickertest::WaitUntil;
+
+std::vector<std::string> Texts(const QTreeWidgetItem* item) {
+  std::vector<std::string> t;
+  for (int c = 0; c < item->columnCount(); ++c) t.push_back(item->text(c).toStdString());
+  return t;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1)) ++n;
+  return n;
+}
+
+class MarkDlgTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    g_szStartDir = StartDir().string();
+    fs::create_directories(Out());
+    g_strOutputDir = g_strWorkDir = g_strListDir = Out().string() + "/";
+    ASSERT_EQ(WriteDemoDevice(StartDir().string(), DemoDeviceOptions{}), "");
+    pickertest::UseStandInMapScript();
+  }
+  void TearDown() override {
+    changes.reset();
+    delete g_pMarkDlg;
+    UiTest::TearDown();
+  }
+  fs::path Out() const { return Documents() / "KRV505"; }
+  fs::path MarkBin() const { return DeviceDir() / "SYS" / "MARK.BIN"; }
+  DLGMARK& Open() {
+    changes.reset();
+    delete g_pMarkDlg;
+    g_pMarkDlg = new DLGMARK(nullptr);
+    changes = std::make_unique<ChangeCounter>(*Browser());
+    g_pMarkDlg->Create(IDD_MARK, nullptr);
+    g_pMarkDlg->show();
+    g_bMarkDlgOpen = true;
+    return *g_pMarkDlg;
+  }
+  DLGMARK& Dlg() { return *g_pMarkDlg; }
+  BrowserView* Browser() { return g_pMarkDlg->Ctl<BrowserView>(IDC_MARK_BROWSER); }
+  QTreeWidget* List() { return Ctl<QTreeWidget>(Dlg(), IDC_MARK_LIST); }
+  QTreeWidget* Icons() { return Ctl<QTreeWidget>(Dlg(), IDC_MARK_ICON_LIST); }
+  std::string Edit(int id) { return Ctl<QLineEdit>(Dlg(), id)->text().toStdString(); }
+  void SetEdit(int id, const std::string& text) { Ctl<QLineEdit>(Dlg(), id)->setText(QString::fromStdString(text)); }
+  std::string IconNumber() { return Ctl<QLabel>(Dlg(), IDC_MARK_ICON_NUMBER)->text().toStdString(); }
+  std::string PageData() { return ReadFile(Out() / kMarkDataName); }
+  // Waits until the page written last has loaded with its marks.
+  void WaitForPage() {
+    ASSERT_TRUE(WaitUntil([&] { return Dlg().PageLoaded(); }));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return PageValue(*Browser(), "Pntnum == PntVec.length && MarkVec.length == Pntnum").toBool(); }));
+  }
+  // Moves marker k as a drag does, through the stand-in: its new position, then the page's handler.
+  void Drag(int k, double lat, double lng) {
+    const int seen = changes->Count();
+    PageValue(*Browser(), QString("google.maps.event.trigger(MarkVec[%1], 'dragstart');"
+                                  "MarkVec[%1].setPosition(new google.maps.LatLng(%2, %3));"
+                                  "google.maps.event.trigger(MarkVec[%1], 'dragend'); 1")
+                              .arg(k)
+                              .arg(lat)
+                              .arg(lng));
+    ASSERT_TRUE(changes->SettleAfter(seen));
+  }
+  // A report written into the page as a foreign script could.
+  void Forge(const std::string& report) {
+    const int seen = changes->Count();
+    PageValue(*Browser(), QString("document.getElementById('Active').textContent = %1; 1")
+                              .arg(QString::fromStdString("\"" + report + "\"")));
+    ASSERT_TRUE(changes->SettleAfter(seen));
+  }
+  std::unique_ptr<ChangeCounter> changes;
+};
+
+TEST_F(MarkDlgTest, DemoDeviceMarksIconsAndTheMissingIcon) {
+  std::vector<MarkRecord> records;
+  ASSERT_EQ(ReadMarkFile(records), MarkReadResult::Ok);
+  ASSERT_EQ(records.size(), 4u);
+  Open();
+  EXPECT_EQ(Dlg().windowTitle().toStdString(), kMarkCaption);
+  ASSERT_EQ(List()->topLevelItemCount(), 4);
+  for (int i = 0; i < 4; ++i) {
+    const MarkRow r = MarkRowFromRecord(records[i]);
+    EXPECT_EQ(Texts(List()->topLevelItem(i)),
+              (std::vector<std::string>{r.icon, r.latitude, r.longitude, r.altitude, r.name}));
+    EXPECT_FALSE(List()->topLevelItem(i)->icon(0).isNull());
+  }
+  EXPECT_EQ(List()->topLevelItem(3)->text(4).toStdString(), "Summit \xE2\x96\xB2");
+  EXPECT_EQ(Icons()->topLevelItemCount(), 32);
+  EXPECT_EQ(Edit(IDC_MARK_LATITUDE), "0.0");
+  EXPECT_EQ(Edit(IDC_MARK_NAME), "NULL");
+  EXPECT_EQ(IconNumber(), "0");
+  EXPECT_FALSE(Ctl<QLabel>(Dlg(), IDC_MARK_PREVIEW)->pixmap().isNull());
+  EXPECT_EQ(Count(PageData(), "<pnt "), 4u);
+  WaitForPage();
+  EXPECT_EQ(PageValue(*Browser(), "window.__maps.markers.size").toInt(), 4);
+
+  // Icon 7 missing: 31 rows, and the row that shows 8 chooses icon 8.
+  fs::remove(DeviceDir() / "SYS" / "ICON" / "7.bmp");
+  Open();
+  ASSERT_EQ(Icons()->topLevelItemCount(), 31);
+  QTreeWidgetItem* eight = Icons()->topLevelItem(7);
+  ASSERT_EQ(eight->text(0), "8");
+  eight->setSelected(true);
+  emit Icons()->itemClicked(eight, 0);
+  EXPECT_EQ(IconNumber(), "8");
+  EXPECT_TRUE(List()->topLevelItem(2)->icon(0).isNull());  // "Tea house" uses icon 7
+}
+
+TEST_F(MarkDlgTest, AddChecksEachFieldAndResetsOnlyTheOffendingOne) {
+  g_strCodePage = "CP950";  // a CJK character takes two bytes
+  Open();
+  const std::string tenCjk =
+      "\xE4\xB8\x80\xE4\xBA\x8C\xE4\xB8\x89\xE5\x9B\x9B\xE4\xBA\x94\xE5\x85\xAD\xE4\xB8\x83\xE5\x85\xAB\xE4\xB9\x9D"
+      "\xE5\x8D\x81";
+  struct Case {
+    const char *lat, *lon, *alt;
+    std::string name;
+    const char* message;    // null: accepted
+    int resetField;         // the edit the refusal resets
+    const char* resetText;  // ... to this text
+    const char* rowAlt;     // accepted: the row's altitude
+    const char* editAlt;    // accepted: the altitude edit afterwards
+  };
+  const Case cases[] = {
+      {"90", "-180", "12", "Corner", nullptr, 0, "", "12", "12"},
+      {"90.5", "0", "0", "North", kMarkLatitudeRangeText, IDC_MARK_LATITUDE, "0.0", "", ""},
+      {"nan", "0", "0", "NaN", kMarkLatitudeRangeText, IDC_MARK_LATITUDE, "0.0", "", ""},
+      {"", "0", "0", "Empty", kMarkLatitudeRangeText, IDC_MARK_LATITUDE, "0.0", "", ""},
+      {"0", "180.5", "0", "East", kMarkLongitudeRangeText, IDC_MARK_LONGITUDE, "0.0", "", ""},
+      {"0", "nan", "0", "NaN", kMarkLongitudeRangeText, IDC_MARK_LONGITUDE, "0.0", "", ""},
+      {"25", "121", "40000", "High", nullptr, 0, "", "32767", "32767"},
+      {"25", "121", "-40000", "Low", nullptr, 0, "", "-32768", "-32768"},
+      {"25", "121", "", "No altitude", nullptr, 0, "", "0", ""},
+      {"25", "121", "1", "ABCDEFGHIJKLMNOPQR", nullptr, 0, "", "1", "1"},
+      {"25", "121", "1", tenCjk, kMarkNameTooLongText, IDC_MARK_NAME, "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " " + c.lat + " " + c.lon);
+    SetEdit(IDC_MARK_LATITUDE, c.lat);
+    SetEdit(IDC_MARK_LONGITUDE, c.lon);
+    SetEdit(IDC_MARK_ALTITUDE, c.alt);
+    SetEdit(IDC_MARK_NAME, c.name);
+    const int before = List()->topLevelItemCount();
+    if (c.message) notifier.Expect(c.message, "ERROR", MsgIcon::Error);
+    Click(Dlg(), IDC_MARK_ADD);
+    notifier.Verify();
+    if (c.message) {
+      EXPECT_EQ(List()->topLevelItemCount(), before);
+      EXPECT_EQ(Edit(c.resetField), c.resetText);
+      continue;
+    }
+    ASSERT_EQ(List()->topLevelItemCount(), before + 1);
+    EXPECT_EQ(Texts(List()->topLevelItem(before)),
+              (std::vector<std::string>{IconNumber(), c.lat, c.lon, c.rowAlt, c.name}));
+    EXPECT_EQ(Edit(IDC_MARK_ALTITUDE), c.editAlt);
+  }
+  // The page follows the added mark, centred on it.
+  EXPECT_NE(ReadFile(Out() / kMarkPageName).find("var MapCentre = [25.000000, 121.000000];"), std::string::npos);
+}
+
+TEST_F(MarkDlgTest, SaveRefusesMoreThan32AndARereadEqualsTheList) {
+  const std::string before = ReadFile(MarkBin());
+  Open();
+  SetEdit(IDC_MARK_NAME, "A&B");
+  SetEdit(IDC_MARK_LATITUDE, "25.0339639");
+  SetEdit(IDC_MARK_LONGITUDE, "121.5644722");
+  SetEdit(IDC_MARK_ALTITUDE, "10");
+  Click(Dlg(), IDC_MARK_ADD);
+
+  // The page data: well-formed, the name escaped.
+  const std::string data = PageData();
+  EXPECT_NE(data.find("name=\"A&amp;B\""), std::string::npos) << data;
+  EXPECT_NE(data.find("icon=\"" + (DeviceDir() / "SYS" / "ICON" / "0.bmp").string() + "\""), std::string::npos);
+  if (krvtest::HaveTool("xmllint")) {
+    const auto lint = krvtest::RunTool({"xmllint", "--noout", (Out() / kMarkDataName).string()});
+    EXPECT_EQ(lint.exitCode, 0) << lint.err;
+  }
+
+  notifier.Expect("Save View Mark OK.", "OK!", MsgIcon::None);
+  Click(Dlg(), IDC_MARK_SAVE);
+  std::vector<MarkRecord> reread;
+  ASSERT_EQ(ReadMarkFile(reread), MarkReadResult::Ok);
+  const std::vector<MarkRow> rows = Dlg().ListRows();
+  ASSERT_EQ(reread.size(), rows.size());
+  for (size_t i = 0; i < rows.size(); ++i)
+    EXPECT_EQ(reread[i].Serialize(), MarkRecordFromRow(rows[i], static_cast<int16_t>(i)).Serialize()) << i;
+  // Reload: single precision, six decimals.
+  Click(Dlg(), IDC_MARK_RELOAD);
+  EXPECT_EQ(List()->topLevelItem(4)->text(1), "25.033964");
+  EXPECT_EQ(List()->topLevelItem(4)->text(4), "A&B");
+
+  // 33 marks: Add takes them, Save refuses and leaves the file.
+  const std::string saved = ReadFile(MarkBin());
+  while (List()->topLevelItemCount() < 33) Click(Dlg(), IDC_MARK_ADD);
+  notifier.Expect("Over Max. View Mark Number: 32.", "ERROR!!", MsgIcon::Error);
+  Click(Dlg(), IDC_MARK_SAVE);
+  EXPECT_EQ(ReadFile(MarkBin()), saved);
+  EXPECT_NE(saved, before);
+  // Reload discards the unsaved marks.
+  Click(Dlg(), IDC_MARK_RELOAD);
+  EXPECT_EQ(List()->topLevelItemCount(), 5);
+}
+
+TEST_F(MarkDlgTest, DragReportsFromThePageMoveTheRowAndFillTheEdits) {
+  // Mark 2 uses icon 5 for this test.
+  std::vector<MarkRecord> records;
+  ASSERT_EQ(ReadMarkFile(records), MarkReadResult::Ok);
+  records[2].iconNumber = 5;
+  ASSERT_EQ(WriteMarkFile(records), MarkWriteResult::Ok);
+  Open();
+  WaitForPage();
+  const std::vector<std::string> row3 = Texts(List()->topLevelItem(3));
+
+  Drag(2, 25.04, 121.56);
+  // The page reports the icon as the path it was given; its file name still counts.
+  const std::string report =
+      PageValue(*Browser(), "document.getElementById('Active').textContent").toString().toStdString();
+  EXPECT_NE(report.find("/KRV505/SYS/ICON/5.bmp,25.04,121.56,Tea house,Drag"), std::string::npos) << report;
+  EXPECT_EQ(List()->topLevelItem(2)->text(1), "25.04");
+  EXPECT_EQ(List()->topLevelItem(2)->text(2), "121.56");
+  EXPECT_EQ(List()->topLevelItem(2)->text(3), "410");  // altitude and the other columns stay
+  EXPECT_EQ(Edit(IDC_MARK_LATITUDE), "25.04");
+  EXPECT_EQ(Edit(IDC_MARK_LONGITUDE), "121.56");
+  EXPECT_EQ(Edit(IDC_MARK_NAME), "Tea house");
+  EXPECT_EQ(IconNumber(), "5");
+  EXPECT_EQ(Edit(IDC_MARK_ALTITUDE), "0");
+
+  Forge("[[[[[Index=2,5.bmp,25.05,121.57,Home, north gate,Drag]]]]]");
+  EXPECT_EQ(List()->topLevelItem(2)->text(1), "25.05");
+  EXPECT_EQ(Edit(IDC_MARK_NAME), "Home, north gate");
+
+  // A row that does not exist: only the edits change.
+  Forge("[[[[[Index=9,3.bmp,10.5,20.5,Nowhere,Drag]]]]]");
+  EXPECT_EQ(Edit(IDC_MARK_LATITUDE), "10.5");
+  EXPECT_EQ(IconNumber(), "3");
+  EXPECT_EQ(Texts(List()->topLevelItem(3)), row3);
+
+  // Malformed or out of range: nothing changes at all.
+  for (const char* bad : {"[[[[[Index=3,5.bmp,nan,1,Bad,Drag]]]]]", "[[[[[Index=3,5.bmp,91,1,Bad,Drag]]]]]",
+                          "[[[[[Index=3,5.bmp,1,-181,Bad,Drag]]]]]", "[[[[[Index=3,32.bmp,1,1,Bad,Drag]]]]]",
+                          "[[[[[Index=3,evil.js,1,1,Bad,Drag]]]]]", "[[[[[Index=-3,5.bmp,1,1,Bad,Drag]]]]]",
+                          "[[[[[Index=3x,5.bmp,1,1,Bad,Drag]]]]]"}) {
+    SCOPED_TRACE(bad);
+    Forge(bad);
+    EXPECT_EQ(Edit(IDC_MARK_LATITUDE), "10.5");
+    EXPECT_EQ(Edit(IDC_MARK_NAME), "Nowhere");
+    EXPECT_EQ(Texts(List()->topLevelItem(3)), row3);
+  }
+
+  // Saved, the dragged position is what the device gets.
+  notifier.Expect("Save View Mark OK.", "OK!", MsgIcon::None);
+  Click(Dlg(), IDC_MARK_SAVE);
+  ASSERT_EQ(ReadMarkFile(records), MarkReadResult::Ok);
+  EXPECT_EQ(records[2].latitude, 25.05f);
+  EXPECT_EQ(records[2].longitude, 121.57f);
+}
+
+TEST_F(MarkDlgTest, DeleteKeyDoubleClickAndArrowKeys) {
+  Open();
+  List()->topLevelItem(1)->setSelected(true);
+  List()->topLevelItem(3)->setSelected(true);
+  PressKey(List(), Qt::Key_Delete);
+  ASSERT_EQ(List()->topLevelItemCount(), 2);
+  EXPECT_EQ(List()->topLevelItem(0)->text(4), "Harbour");
+  EXPECT_EQ(List()->topLevelItem(1)->text(4), "Tea house");
+  EXPECT_EQ(Count(PageData(), "<pnt "), 2u);
+  WaitForPage();
+  EXPECT_EQ(PageValue(*Browser(), "window.__maps.markers.size").toInt(), 2);
+
+  List()->clearSelection();
+  List()->topLevelItem(1)->setSelected(true);
+  emit List()->itemDoubleClicked(List()->topLevelItem(1), 0);
+  EXPECT_EQ(Edit(IDC_MARK_NAME), "Tea house");
+  EXPECT_EQ(Edit(IDC_MARK_ALTITUDE), "410");
+  EXPECT_EQ(IconNumber(), "7");
+  EXPECT_EQ(List()->topLevelItemCount(), 2);
+  const std::string page = ReadFile(Out() / kMarkPageName);
+  EXPECT_NE(page.find("var MapZoom = 14;"), std::string::npos);
+  EXPECT_EQ(page.find("var MapCentre = [0.000000, 0.000000];"), std::string::npos);
+
+  PressKey(List(), Qt::Key_Up);
+  EXPECT_NE(ReadFile(Out() / kMarkPageName).find("var MapCentre = [0.000000, 0.000000];"), std::string::npos);
+  EXPECT_EQ(List()->topLevelItemCount(), 2);
+}
+
+TEST_F(MarkDlgTest, MissingMarkFileGivesAnEmptyUsableEditor) {
+  fs::remove(MarkBin());
+  notifier.Expect("Unable open View Mark file.", "ERROR!!", MsgIcon::Error);
+  Open();
+  EXPECT_EQ(List()->topLevelItemCount(), 0);
+  SetEdit(IDC_MARK_NAME, "First");
+  Click(Dlg(), IDC_MARK_ADD);
+  notifier.Expect("Save View Mark OK.", "OK!", MsgIcon::None);
+  Click(Dlg(), IDC_MARK_SAVE);
+  std::vector<MarkRecord> records;
+  ASSERT_EQ(ReadMarkFile(records), MarkReadResult::Ok);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(MarkRowFromRecord(records[0]).name, "First");
+}
+
+TEST_F(MarkDlgTest, LanguagesLabelTheWindowAndItsColumns) {
+  struct Case {
+    int language;
+    const char *group, *save, *column;
+  };
+  const Case cases[] = {
+      {0, "[ Mark editor]", "Save Marks to Device", "Mark Icon"},
+      {1, "[ 景點編輯 ]", "儲存景點到裝置內", "景點圖示"},
+      {2, "[ 景点编辑 ]", "储存景点到装置内", "景点图示"},
+      {3, " [Markierungs-Editor] ", "Markierungen auf Gerät speichern", "Markierungszeichen"},
+      {4, "[ マークの編集]", "マークアップロード ", "マークのアイコン"},
+  };
+  for (const Case& c : cases) {
+    g_nLanguage = c.language;
+    Open();
+    EXPECT_EQ(Ctl<QGroupBox>(Dlg(), IDC_MARK_GROUP)->title().toStdString(), c.group) << c.language;
+    EXPECT_EQ(Ctl<QPushButton>(Dlg(), IDC_MARK_SAVE)->text().toStdString(), c.save);
+    EXPECT_EQ(List()->headerItem()->text(0).toStdString(), c.column);
+    EXPECT_EQ(Icons()->headerItem()->text(0).toStdString(), c.column);
+  }
+}
+
+}  // namespace
