@@ -37,30 +37,48 @@ int BandOf(int speed) {
 struct RowTexts {
   std::string lat, lon, alt;
 };
-RowTexts TextsOfRow(const TrackRow& row) {
-  RowTexts t;
+// Into the caller's buffers, which keep their room from row to row.
+void TextsOfRow(const TrackRow& row, RowTexts& t) {
+  t.lat.clear();
+  t.lon.clear();
+  t.alt.clear();
   AppendFixed(t.lat, row.lat, 7);
   AppendFixed(t.lon, row.lon, 7);
   AppendInt(t.alt, row.alt);
-  return t;
 }
 
-// "%04d-%02d-%02dT%02d:%02d:%02dZ" and the zone suffix.
-std::string WhenText(const TrackRow& row) {
-  std::string s;
+// "lon,lat,alt" of a row.
+void AppendCoordinates(std::string& out, const RowTexts& t) {
+  out += t.lon;
+  out += ',';
+  out += t.lat;
+  out += ',';
+  out += t.alt;
+}
+
+// "Point %d. %04d-%02d-%02dT%02d:%02d:%02dZ" and the zone suffix.
+void AppendPointName(std::string& s, size_t number, const TrackRow& row) {
+  s += "Point ";
+  AppendInt(s, static_cast<long long>(number));
+  s += ". ";
   row.AppendDateTime(s);
   s += 'Z';
   s += g_strZoneSuffix;
-  return s;
 }
 
-std::string PointText(const RowTexts& t, const TrackRow& row, bool imperial, bool withSpeed, int speed, int course) {
-  std::string s = "<br>Lat.=" + t.lat + "&deg;</br><br>Long.=" + t.lon + "&deg;</br><br>Alt.=";
+void AppendPointText(std::string& s, const RowTexts& t, const TrackRow& row, bool imperial, bool withSpeed, int speed,
+                     int course) {
+  s += "<br>Lat.=";
+  s += t.lat;
+  s += "&deg;</br><br>Long.=";
+  s += t.lon;
+  s += "&deg;</br><br>Alt.=";
   if (imperial) {
     AppendInt(s, static_cast<long long>(row.alt * kFeetPerMetre));
     s += "ft</br>";
   } else {
-    s += t.alt + "m</br>";
+    s += t.alt;
+    s += "m</br>";
   }
   if (withSpeed) {
     s += "<br>Speed=";
@@ -69,7 +87,6 @@ std::string PointText(const RowTexts& t, const TrackRow& row, bool imperial, boo
     AppendInt(s, course);
     s += "&deg;</br>";
   }
-  return s;
 }
 
 std::string TotalTimeText(unsigned e) {
@@ -100,7 +117,9 @@ class TrackKmzWriter {
   int m_mode;
   std::vector<int> m_speed, m_course;  // per row of the track
   std::vector<double> m_distance;       // cumulative, km or miles
-  std::string m_line;
+  // Buffers reused from row to row: a track can hold a hundred thousand rows.
+  RowTexts m_texts;
+  std::string m_line, m_name, m_description, m_pointText;
 };
 
 void TrackKmzWriter::ComputeSpeeds(size_t begin, size_t end) {
@@ -129,38 +148,46 @@ void TrackKmzWriter::WritePoints(CMapFileWriter& w, size_t begin, size_t end, bo
   for (size_t i = 0; begin + i < end; ++i) {
     const TrackRow& row = rows[begin + i];
     if (pushOnly && !row.push) continue;
-    const RowTexts t = TextsOfRow(row);
+    TextsOfRow(row, m_texts);
     const bool first = i == 0, last = begin + i + 1 == end;
     const int speed = first || (!pushOnly && row.shake) ? 0 : m_speed[i];
-    std::string name = Format("Point %zu. ", i + 1) + WhenText(row);
-    std::string description, style;
+    m_name.clear();
+    AppendPointName(m_name, i + 1, row);
+    m_description.clear();
+    const char* style = "#StyleMap_TrackPoint";
     bool visible = true;
     if (pushOnly) {
-      name += Format(imp ? " Speed:%d Mile/h" : " Speed:%d Km/h", m_speed[i]);
-      description = "<br>Push To LOG Point:</br>" + PointText(t, row, imp, true, m_speed[i], m_course[i]);
+      m_name += " Speed:";
+      AppendInt(m_name, m_speed[i]);
+      m_name += imp ? " Mile/h" : " Km/h";
+      m_description = "<br>Push To LOG Point:</br>";
+      AppendPointText(m_description, m_texts, row, imp, true, m_speed[i], m_course[i]);
       style = "#StyleMap_PushToLogPoint";
     } else {
-      if (!first) name += Format(imp ? " Speed=%d Mile/h" : " Speed=%d Km/h", speed);
-      const std::string text = PointText(t, row, imp, !first && !row.shake, speed, first ? 0 : m_course[i]);
+      if (!first) {
+        m_name += " Speed=";
+        AppendInt(m_name, speed);
+        m_name += imp ? " Mile/h" : " Km/h";
+      }
       if (first) {
-        description = "Track Start Point:\n" + text;
+        m_description = "Track Start Point:\n";
         style = "#StyleMap_StartTrackPoint";
       } else if (last) {
-        description = "Track End Point:\n" + text;
+        m_description = "Track End Point:\n";
         style = "#StyleMap_EndTrackPoint";
       } else if (row.push) {
-        description = "Push To LOG Point:\n" + text;
+        m_description = "Push To LOG Point:\n";
         style = "#StyleMap_PushToLogPoint";
       } else if (row.shake) {
-        description = "Shake Power on Point:\n" + text;
+        m_description = "Shake Power on Point:\n";
         style = "#StyleMap_ConnectTrack";
-      } else {
-        description = text;
-        style = "#StyleMap_TrackPoint";
       }
+      AppendPointText(m_description, m_texts, row, imp, !first && !row.shake, speed, first ? 0 : m_course[i]);
       visible = first || last || row.shake;
     }
-    w.WritePointPlacemark(visible, name, description, style, t.lon + "," + t.lat + "," + t.alt, m_mode,
+    m_line.clear();
+    AppendCoordinates(m_line, m_texts);
+    w.WritePointPlacemark(visible, m_name, m_description, style, m_line, m_mode,
                           kBands[BandOf(pushOnly ? m_speed[i] : speed)].color, "");
   }
 }
@@ -170,8 +197,10 @@ void TrackKmzWriter::WriteSegments(CMapFileWriter& w, size_t begin, size_t end) 
   std::string segment;
   int band = 0, number = 1;
   for (size_t i = 0; begin + i < end; ++i) {
-    const RowTexts t = TextsOfRow(rows[begin + i]);
-    m_line = t.lon + "," + t.lat + "," + t.alt + "\n";
+    TextsOfRow(rows[begin + i], m_texts);
+    m_line.clear();
+    AppendCoordinates(m_line, m_texts);
+    m_line += '\n';
     segment += m_line;
     if (i > 0) {
       const int rowBand = BandOf(m_speed[i]);
@@ -242,8 +271,9 @@ bool TrackKmzWriter::Write(size_t begin, size_t end, const std::string& kmlName)
   w.BeginTrack(m_mode, m_r.lineWidth >= 1 && m_r.lineWidth <= 10 ? m_r.lineWidth : 5, true, color);
   double journeyKm = 0;
   for (size_t i = begin; i < end; ++i) {
-    const RowTexts t = TextsOfRow(rows[i]);
-    m_line = t.lon + "," + t.lat + "," + t.alt;
+    TextsOfRow(rows[i], m_texts);
+    m_line.clear();
+    AppendCoordinates(m_line, m_texts);
     w.WriteLine(6, m_line);
     if (i > begin) journeyKm += DistanceKm(rows[i - 1].lat, rows[i - 1].lon, rows[i].lat, rows[i].lon);
   }

@@ -74,6 +74,9 @@ TEST_F(PhotoMapTest, KmzHoldsTheKmlThenTheGeotaggedPhotosOnly) {
   EXPECT_EQ(Work(), std::vector<std::string>{"PGE_Photo3.kmz"});  // the KML is gone
   const fs::path kmz = tmp / "work" / "PGE_Photo3.kmz";
   EXPECT_EQ(Entries(kmz), "PGE_Photo3.kml\nIMG_0002.JPG.jpg\n");
+  const std::string listing = RunTool({"unzip", "-l", kmz.string()}).out;
+  EXPECT_LT(listing.find("   PGE_Photo3.kml\n"), listing.find("   IMG_0002.JPG.jpg\n")) << listing;
+  EXPECT_NE(listing.find(" 2 files"), std::string::npos) << listing;
   EXPECT_EQ(Entry(kmz, "IMG_0002.JPG.jpg"), "JPEG bytes of a/IMG_0002.JPG");
   EXPECT_EQ(RunTool({"unzip", "-tq", kmz.string()}).exitCode, 0);
 

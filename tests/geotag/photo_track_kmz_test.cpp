@@ -142,6 +142,14 @@ TEST_F(PhotoTrackKmzTest, PostsEveryKilometreOrMile) {
   EXPECT_EQ(k.posts[0].name, "1 Km");
   EXPECT_EQ(k.posts[1].name, "2 Km");
   EXPECT_EQ(k.posts[0].coordinates, "121.5000000,25.0089993");
+  // gpsbabel reads the posts as waypoints, and the track line and each speed segment as tracks.
+  const auto gpx = RunTool({"gpsbabel", "-i", "kml", "-f", (tmp / "doc.kml").string(), "-o", "gpx", "-F", "-"});
+  ASSERT_EQ(gpx.exitCode, 0) << gpx.err;
+  EXPECT_NE(gpx.out.find("\t1 Km\n"), std::string::npos);  // names keep the document's layout
+  EXPECT_NE(gpx.out.find("\t2 Km\n"), std::string::npos);
+  size_t tracks = 0;
+  for (size_t at = gpx.out.find("<trk>"); at != std::string::npos; at = gpx.out.find("<trk>", at + 1)) ++tracks;
+  EXPECT_EQ(tracks, 1 + k.segments.size()) << gpx.out;
 
   request.imperial = true;
   ASSERT_TRUE(MakePhotoTrackMap(request, {}).ok);

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "app/KrvDialog.h"
+#include "geotag/ui/GEODlg.h"
 #include "common/Settings.h"
 #include "mapwriter/MapFileWriter.h"
 #include "mapwriter/PickerPages.h"
@@ -34,14 +35,14 @@ QTabBar* TabBarOf(QWidget* w) {
 
 PositionPicker::PositionPicker(KrvDialog& dlg)
     : m_dlg(dlg),
-      m_browser(dlg.Ctl<BrowserView>(geoid::kBrowser)),
-      m_tab(TabBarOf(dlg.Ctl(geoid::kMapCoordTab))),
-      m_lat(dlg.Ctl<QLineEdit>(geoid::kLatitude)),
-      m_lon(dlg.Ctl<QLineEdit>(geoid::kLongitude)),
-      m_alt(dlg.Ctl<QLineEdit>(geoid::kAltitude)),
-      m_ns(dlg.Ctl<QComboBox>(geoid::kNorthSouth)),
-      m_ew(dlg.Ctl<QComboBox>(geoid::kEastWest)),
-      m_item(dlg.Ctl<QLabel>(geoid::kCurrentItem)) {}
+      m_browser(dlg.Ctl<BrowserView>(IDC_GEO_BROWSER)),
+      m_tab(TabBarOf(dlg.Ctl(IDC_GEO_TAB_MAP_COORD))),
+      m_lat(dlg.Ctl<QLineEdit>(IDC_GEO_LAT)),
+      m_lon(dlg.Ctl<QLineEdit>(IDC_GEO_LON)),
+      m_alt(dlg.Ctl<QLineEdit>(IDC_GEO_ALT)),
+      m_ns(dlg.Ctl<QComboBox>(IDC_GEO_NS)),
+      m_ew(dlg.Ctl<QComboBox>(IDC_GEO_EW)),
+      m_item(dlg.Ctl<QLabel>(IDC_GEO_MAP_ITEM)) {}
 
 void PositionPicker::WatchPage(BrowserView& browser) { browser.SetWatchedElements({QStringLiteral("pLatiLong")}); }
 
@@ -50,9 +51,9 @@ std::string PositionPicker::PagePath() const {
 }
 
 void PositionPicker::ShowMapSide(bool map) {
-  m_dlg.Controls().SetVisible({geoid::kNorthSouth, geoid::kEastWest, geoid::kLatitude, geoid::kLongitude,
-                               geoid::kAltitude, geoid::kLatitudeLabel, geoid::kLongitudeLabel, geoid::kAltitudeLabel,
-                               geoid::kCoordPanel},
+  m_dlg.Controls().SetVisible({IDC_GEO_NS, IDC_GEO_EW, IDC_GEO_LAT, IDC_GEO_LON,
+                               IDC_GEO_ALT, IDC_GEO_LAT_LABEL, IDC_GEO_LON_LABEL, IDC_GEO_ALT_LABEL,
+                               IDC_GEO_MAP_COVER},
                               !map);
   if (m_browser) m_browser->setVisible(map);
 }
@@ -181,7 +182,7 @@ void PositionPicker::SetCurrentItem(const QString& label) {
 }
 
 void PositionPicker::SetStatus(const QString& text) {
-  if (auto* status = m_dlg.Ctl<QLabel>(geoid::kStatusLine)) {
+  if (auto* status = m_dlg.Ctl<QLabel>(IDC_GEO_STATUS)) {
     status->setText(text);
     status->repaint();  // shown before the photo is written
   }
