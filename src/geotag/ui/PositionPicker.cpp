@@ -10,8 +10,8 @@
 #include <filesystem>
 
 #include "app/KrvDialog.h"
-#include "geotag/ui/GEODlg.h"
 #include "common/Settings.h"
+#include "geotag/ui/GEODlg.h"
 #include "mapwriter/MapFileWriter.h"
 #include "mapwriter/PickerPages.h"
 #include "platform/Notifier.h"
@@ -44,16 +44,17 @@ PositionPicker::PositionPicker(KrvDialog& dlg)
       m_ew(dlg.Ctl<QComboBox>(IDC_GEO_EW)),
       m_item(dlg.Ctl<QLabel>(IDC_GEO_MAP_ITEM)) {}
 
-void PositionPicker::WatchPage(BrowserView& browser) { browser.SetWatchedElements({QStringLiteral("pLatiLong")}); }
+void PositionPicker::WatchPage(BrowserView& browser) {
+  browser.SetWatchedElements({QStringLiteral("pLatiLong")});
+}
 
 std::string PositionPicker::PagePath() const {
   return (std::filesystem::path(g_strWorkDir) / kPickerPageName).string();
 }
 
 void PositionPicker::ShowMapSide(bool map) {
-  m_dlg.Controls().SetVisible({IDC_GEO_NS, IDC_GEO_EW, IDC_GEO_LAT, IDC_GEO_LON,
-                               IDC_GEO_ALT, IDC_GEO_LAT_LABEL, IDC_GEO_LON_LABEL, IDC_GEO_ALT_LABEL,
-                               IDC_GEO_MAP_COVER},
+  m_dlg.Controls().SetVisible({IDC_GEO_NS, IDC_GEO_EW, IDC_GEO_LAT, IDC_GEO_LON, IDC_GEO_ALT, IDC_GEO_LAT_LABEL,
+                               IDC_GEO_LON_LABEL, IDC_GEO_ALT_LABEL, IDC_GEO_MAP_COVER},
                               !map);
   if (m_browser) m_browser->setVisible(map);
 }
@@ -91,8 +92,7 @@ void PositionPicker::Preview(const PreviewCells& cells, bool photo) {
   }
   ShowMapSide(true);
   if (cells.latitude.empty() || cells.longitude.empty()) {
-    ShowMessage(&m_dlg, photo ? "The Photo never geotagging." : "The URL never poistioning.", "ERROR",
-                MsgIcon::Error);
+    ShowMessage(&m_dlg, photo ? "The Photo never geotagging." : "The URL never poistioning.", "ERROR", MsgIcon::Error);
     return;
   }
   g_strPreviewLat = cells.latitude;
@@ -122,7 +122,9 @@ void PositionPicker::OnTcnSelchangeMapCoordTab() {
   NavigateToPage();
 }
 
-void PositionPicker::OnDocumentCompleteBrowser() { g_bPickerPageLoaded = 1; }
+void PositionPicker::OnDocumentCompleteBrowser() {
+  g_bPickerPageLoaded = 1;
+}
 
 void PositionPicker::OnStatusTextChangeBrowser() {
   if (!g_bPickerPageLoaded || !m_browser) return;
@@ -173,9 +175,15 @@ void PositionPicker::ManualGeotagPhoto(int rowCount, bool haveSelection, const Q
   SetCurrentItem(fileName);
 }
 
-bool PositionPicker::South() const { return m_ns && m_ns->currentIndex() == 1; }
-bool PositionPicker::West() const { return m_ew && m_ew->currentIndex() == 1; }
-QString PositionPicker::AltitudeText() const { return m_alt ? m_alt->text() : QString(); }
+bool PositionPicker::South() const {
+  return m_ns && m_ns->currentIndex() == 1;
+}
+bool PositionPicker::West() const {
+  return m_ew && m_ew->currentIndex() == 1;
+}
+QString PositionPicker::AltitudeText() const {
+  return m_alt ? m_alt->text() : QString();
+}
 
 void PositionPicker::SetCurrentItem(const QString& label) {
   if (m_item) m_item->setText(label);

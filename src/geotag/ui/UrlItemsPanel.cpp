@@ -7,8 +7,8 @@
 #include <QTreeWidget>
 
 #include "app/KrvDialog.h"
-#include "geotag/ui/GEODlg.h"
 #include "app/SmallDialogs.h"
+#include "geotag/ui/GEODlg.h"
 #include "geotag/ui/PositionPicker.h"
 #include "platform/Notifier.h"
 
@@ -16,7 +16,9 @@ namespace {
 
 constexpr char kSelectUrlFirst[] = "Please select one URL item first.";
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
 
 }  // namespace
 

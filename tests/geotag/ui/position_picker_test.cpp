@@ -220,8 +220,8 @@ TEST_F(PositionPickerTest, PreviewCommandsRefuseMissingRowsAndCells) {
   win->OnCommandPreviewPhotoPosition();  // empty lists: nothing
   win->OnCommandPreviewUrlPosition();
   AddPhoto("c.jpg", 0, 0, 12, false);
-  win->Ctl<QTreeWidget>(IDC_GEO_URL_LIST)->addTopLevelItem(
-      new QTreeWidgetItem(QStringList{"http://e.org/a.jpg", "1.0000000 N", "", "", "P", "N"}));
+  win->Ctl<QTreeWidget>(IDC_GEO_URL_LIST)
+      ->addTopLevelItem(new QTreeWidgetItem(QStringList{"http://e.org/a.jpg", "1.0000000 N", "", "", "P", "N"}));
   notifier.Expect("Please select one item first.", "NOTE", MsgIcon::Warning);
   win->OnCommandPreviewPhotoPosition();
   notifier.Expect("Please select one URL item first.", "NOTE", MsgIcon::Warning);
@@ -245,7 +245,8 @@ TEST_F(PositionPickerTest, MapSwitchChecksTheFieldsAndCentresOnZeroInPlaceOfBadO
     const char *latAfter, *lonAfter;
     const char* centre;
   };
-  const std::string latErr = "Latitude value Error: 0.0 ~ 90.0 deg.\n", lonErr = "Longitude value Error: 0.0 ~ 180.0 deg.\n";
+  const std::string latErr = "Latitude value Error: 0.0 ~ 90.0 deg.\n",
+                    lonErr = "Longitude value Error: 0.0 ~ 180.0 deg.\n";
   const Case cases[] = {
       {"95", "10", 0, 0, latErr, "0.0000000", "10", "var PageCentre = [0.000000, 10.000000];"},
       {"", "", 0, 0, latErr + lonErr, "0.0000000", "0.0000000", "var PageCentre = [0.000000, 0.000000];"},
@@ -285,9 +286,9 @@ TEST_F(PositionPickerTest, PageThatCannotBeWrittenKeepsTheFieldsInView) {
 
 // exiftool's GPS values of a photo (-n, raw tags), tab-separated.
 std::string ExifGps(const fs::path& photo) {
-  const krvtest::ToolResult r = krvtest::RunTool({"exiftool", "-n", "-T", "-GPS:GPSLatitude", "-GPS:GPSLatitudeRef",
-                                                  "-GPS:GPSLongitude", "-GPS:GPSLongitudeRef", "-GPS:GPSAltitude",
-                                                  "-GPS:GPSAltitudeRef", photo.string()});
+  const krvtest::ToolResult r =
+      krvtest::RunTool({"exiftool", "-n", "-T", "-GPS:GPSLatitude", "-GPS:GPSLatitudeRef", "-GPS:GPSLongitude",
+                        "-GPS:GPSLongitudeRef", "-GPS:GPSAltitude", "-GPS:GPSAltitudeRef", photo.string()});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   return r.out.substr(0, r.out.find('\n'));
 }
@@ -422,11 +423,16 @@ TEST_F(UrlItemsTest, AddTakesWebLinksAndPictureLinksWithAJpegNameOnly) {
     bool added;
   };
   const Case cases[] = {
-      {"http://example.org/a.png", 0, false},          {"http://example.org/a.png", 1, true},
-      {"http://example.org/show?img=a.jpg", 0, true},  {"http://example.org/a.Jpg", 0, false},
-      {"http://example.org/same.jpg", 0, true},        {"http://example.org/same.jpg", 0, true},
-      {"javascript:alert(1)//a.jpg", 0, false},        {"javascript:alert(1)//a.jpg", 1, false},
-      {"file:///home/me/a.jpg", 0, false},             {"https://example.org/b.JPEG", 0, true},
+      {"http://example.org/a.png", 0, false},
+      {"http://example.org/a.png", 1, true},
+      {"http://example.org/show?img=a.jpg", 0, true},
+      {"http://example.org/a.Jpg", 0, false},
+      {"http://example.org/same.jpg", 0, true},
+      {"http://example.org/same.jpg", 0, true},
+      {"javascript:alert(1)//a.jpg", 0, false},
+      {"javascript:alert(1)//a.jpg", 1, false},
+      {"file:///home/me/a.jpg", 0, false},
+      {"https://example.org/b.JPEG", 0, true},
   };
   std::vector<std::string> expected;
   for (const Case& c : cases) {
@@ -527,10 +533,16 @@ TEST_F(UrlItemsTest, DeleteDescribeAndThePopup) {
   std::vector<std::pair<int, std::string>> entries;
   for (QAction* a : menu.actions())
     entries.emplace_back(a->isSeparator() ? 0 : a->data().toInt(), a->text().toStdString());
-  const std::vector<std::pair<int, std::string>> popURL = {
-      {32831, "Cancel Selected URL Item "}, {32832, "Cancel All URL Items "}, {0, ""},
-      {32833, "Pre-view/Check URL Position"}, {0, ""}, {32834, "Add/Change URL Description "}, {0, ""},
-      {32852, "Manual Geotaging (URL)"}, {0, ""}, {32886, "Make Shapefile (All Geotagging URL)"}};
+  const std::vector<std::pair<int, std::string>> popURL = {{32831, "Cancel Selected URL Item "},
+                                                           {32832, "Cancel All URL Items "},
+                                                           {0, ""},
+                                                           {32833, "Pre-view/Check URL Position"},
+                                                           {0, ""},
+                                                           {32834, "Add/Change URL Description "},
+                                                           {0, ""},
+                                                           {32852, "Manual Geotaging (URL)"},
+                                                           {0, ""},
+                                                           {32886, "Make Shapefile (All Geotagging URL)"}};
   EXPECT_EQ(entries, popURL);
   EXPECT_FALSE(UrlItemsPanel(*win).RunCommand(ID_URL_SHAPEFILE));  // the window's own
   win->OnCommand(ID_URL_CANCEL_ALL);
