@@ -58,10 +58,10 @@ class PositionPickerTest : public UiTest {
   void SetField(int id, const char* text) const { win->Ctl<QLineEdit>(id)->setText(text); }
   int Hemisphere(int id) const { return win->Ctl<QComboBox>(id)->currentIndex(); }
   void SetHemispheres(int ns, int ew) const {
-    win->Ctl<QComboBox>(geoid::kNorthSouth)->setCurrentIndex(ns);
-    win->Ctl<QComboBox>(geoid::kEastWest)->setCurrentIndex(ew);
+    win->Ctl<QComboBox>(IDC_GEO_NS)->setCurrentIndex(ns);
+    win->Ctl<QComboBox>(IDC_GEO_EW)->setCurrentIndex(ew);
   }
-  std::string Label() const { return win->Ctl<QLabel>(geoid::kCurrentItem)->text().toStdString(); }
+  std::string Label() const { return win->Ctl<QLabel>(IDC_GEO_MAP_ITEM)->text().toStdString(); }
   // Waits for the page of the next load and for the read-back that follows it.
   void WaitForLoad(int loadsBefore) {
     ASSERT_TRUE(WaitUntil([&] { return changes->Loads() > loadsBefore; }));
@@ -119,7 +119,7 @@ class PositionPickerTest : public UiTest {
 TEST_F(PositionPickerTest, PreviewCentresThePageAndTheFieldsFollowLoadAndDrags) {
   ShowCoordinates();
   EXPECT_FALSE(browser->isVisible());
-  EXPECT_TRUE(win->Ctl(geoid::kLatitude)->isVisible());
+  EXPECT_TRUE(win->Ctl(IDC_GEO_LAT)->isVisible());
   AddPhoto("IMG_0000.JPG", 1, 2);
   AddPhoto("IMG_0001.JPG", 24.5, -121.25, 100 / 3.28084);
   g_bImperial = true;
@@ -132,32 +132,32 @@ TEST_F(PositionPickerTest, PreviewCentresThePageAndTheFieldsFollowLoadAndDrags) 
   // Previewing from the coordinate page ends on the map page.
   EXPECT_EQ(win->MapCoordTab()->currentIndex(), 0);
   EXPECT_TRUE(browser->isVisible());
-  EXPECT_FALSE(win->Ctl(geoid::kLatitude)->isVisible());
-  EXPECT_EQ(Field(geoid::kAltitude), "100");  // the number of feet the cell shows
+  EXPECT_FALSE(win->Ctl(IDC_GEO_LAT)->isVisible());
+  EXPECT_EQ(Field(IDC_GEO_ALT), "100");  // the number of feet the cell shows
   EXPECT_EQ(Label(), "IMG_0001.JPG");
   EXPECT_EQ(g_strPreviewLat, "24.5000000 N");
   WaitForLoad(loads);
   EXPECT_EQ(PageCentre(), (QVariantList{24.5, -121.25}));
   EXPECT_EQ(PageValue(*browser, "window.__maps.markers.size").toInt(), 1);
-  EXPECT_EQ(Field(geoid::kLatitude), "24.5");
-  EXPECT_EQ(Field(geoid::kLongitude), "121.25");
-  EXPECT_EQ(Hemisphere(geoid::kNorthSouth), 0);
-  EXPECT_EQ(Hemisphere(geoid::kEastWest), 1);
+  EXPECT_EQ(Field(IDC_GEO_LAT), "24.5");
+  EXPECT_EQ(Field(IDC_GEO_LON), "121.25");
+  EXPECT_EQ(Hemisphere(IDC_GEO_NS), 0);
+  EXPECT_EQ(Hemisphere(IDC_GEO_EW), 1);
 
   Drag(-33.5, 151.2);
-  EXPECT_EQ(Field(geoid::kLatitude), "33.5");
-  EXPECT_EQ(Field(geoid::kLongitude), "151.2");
-  EXPECT_EQ(Hemisphere(geoid::kNorthSouth), 1);
-  EXPECT_EQ(Hemisphere(geoid::kEastWest), 0);
+  EXPECT_EQ(Field(IDC_GEO_LAT), "33.5");
+  EXPECT_EQ(Field(IDC_GEO_LON), "151.2");
+  EXPECT_EQ(Hemisphere(IDC_GEO_NS), 1);
+  EXPECT_EQ(Hemisphere(IDC_GEO_EW), 0);
   // The page's own report function, as the marker's handler calls it.
   const int seen = changes->Count();
   PageValue(*browser, "ReportPosition(1e-7, -0.5); 1");
   ASSERT_TRUE(changes->SettleAfter(seen));
-  EXPECT_EQ(Field(geoid::kLatitude), "1e-7");
-  EXPECT_EQ(Field(geoid::kLongitude), "0.5");
-  EXPECT_EQ(Hemisphere(geoid::kEastWest), 1);
+  EXPECT_EQ(Field(IDC_GEO_LAT), "1e-7");
+  EXPECT_EQ(Field(IDC_GEO_LON), "0.5");
+  EXPECT_EQ(Hemisphere(IDC_GEO_EW), 1);
   // The read-back never touches the altitude or the label.
-  EXPECT_EQ(Field(geoid::kAltitude), "100");
+  EXPECT_EQ(Field(IDC_GEO_ALT), "100");
   EXPECT_EQ(Label(), "IMG_0001.JPG");
 }
 
@@ -170,27 +170,27 @@ TEST_F(PositionPickerTest, MalformedOrEarlyReportsChangeNothing) {
   Photos()->AppendPhotoRow(noAltitude);
   Photos()->SelectOnly(0);
   win->OnCommandPreviewPhotoPosition();
-  EXPECT_EQ(Field(geoid::kAltitude), "0.0");  // no altitude cell
+  EXPECT_EQ(Field(IDC_GEO_ALT), "0.0");  // no altitude cell
   WaitForLoad(loads);
-  ASSERT_EQ(Field(geoid::kLatitude), "24.5");
+  ASSERT_EQ(Field(IDC_GEO_LAT), "24.5");
   for (const char* bad : {"'Latitude:95 N deg. Longitude:1 E deg.'", "'Latitude:-1 N deg. Longitude:1 E deg.'",
                           "'Latitude:NaN N deg. Longitude:1 E deg.'", "'Latitude:1 X deg. Longitude:1 E deg.'",
                           "'Latitude:1 N deg. Longitude:1 E'", "'Latitude:' + '9'.repeat(5000) + ' N deg.'",
                           "'<b>Latitude:1</b> N deg. Longitude:1 E deg.'", "''"}) {
     SCOPED_TRACE(bad);
     ForgeReport(bad);
-    EXPECT_EQ(Field(geoid::kLatitude), "24.5");
-    EXPECT_EQ(Field(geoid::kLongitude), "121.25");
-    EXPECT_EQ(Hemisphere(geoid::kNorthSouth), 0);
+    EXPECT_EQ(Field(IDC_GEO_LAT), "24.5");
+    EXPECT_EQ(Field(IDC_GEO_LON), "121.25");
+    EXPECT_EQ(Hemisphere(IDC_GEO_NS), 0);
   }
   // Before the page has loaded (the flag a preview clears), a report is not read.
   g_bPickerPageLoaded = 0;
   ForgeReport("'Latitude:11 S deg. Longitude:21 W deg.'");
-  EXPECT_EQ(Field(geoid::kLatitude), "24.5");
+  EXPECT_EQ(Field(IDC_GEO_LAT), "24.5");
   g_bPickerPageLoaded = 1;
   ForgeReport("'Latitude:10 S deg. Longitude:20 W deg.'");
-  EXPECT_EQ(Field(geoid::kLatitude), "10");
-  EXPECT_EQ(Hemisphere(geoid::kNorthSouth), 1);
+  EXPECT_EQ(Field(IDC_GEO_LAT), "10");
+  EXPECT_EQ(Hemisphere(IDC_GEO_NS), 1);
 }
 
 TEST_F(PositionPickerTest, ReportOfAPageThatIsLeftIsNotRead) {
@@ -200,7 +200,7 @@ TEST_F(PositionPickerTest, ReportOfAPageThatIsLeftIsNotRead) {
   Photos()->SelectOnly(0);
   win->OnCommandPreviewPhotoPosition();
   WaitForLoad(loads);
-  SetField(geoid::kLatitude, "77");
+  SetField(IDC_GEO_LAT, "77");
   // A read-back asked for on the old page answers after the next preview navigated: dropped. The
   // new page's own report comes before its load completes, while the flag is still clear.
   win->OnStatusTextChangeBrowser();
@@ -208,20 +208,20 @@ TEST_F(PositionPickerTest, ReportOfAPageThatIsLeftIsNotRead) {
   win->OnCommandPreviewPhotoPosition();
   EXPECT_EQ(g_bPickerPageLoaded, 0);
   std::string atComplete;
-  QObject::connect(browser, &BrowserView::DocumentComplete, [&] { atComplete = Field(geoid::kLatitude); });
+  QObject::connect(browser, &BrowserView::DocumentComplete, [&] { atComplete = Field(IDC_GEO_LAT); });
   WaitForLoad(loads + 1);
   EXPECT_EQ(atComplete, "77");
-  EXPECT_EQ(Field(geoid::kLatitude), "10");
-  EXPECT_EQ(Hemisphere(geoid::kNorthSouth), 1);
-  EXPECT_EQ(Hemisphere(geoid::kEastWest), 1);
+  EXPECT_EQ(Field(IDC_GEO_LAT), "10");
+  EXPECT_EQ(Hemisphere(IDC_GEO_NS), 1);
+  EXPECT_EQ(Hemisphere(IDC_GEO_EW), 1);
 }
 
 TEST_F(PositionPickerTest, PreviewCommandsRefuseMissingRowsAndCells) {
   win->OnCommandPreviewPhotoPosition();  // empty lists: nothing
   win->OnCommandPreviewUrlPosition();
   AddPhoto("c.jpg", 0, 0, 12, false);
-  win->Ctl<QTreeWidget>(geoid::kUrlList)->addTopLevelItem(
-      new QTreeWidgetItem(QStringList{"http://e.org/a.jpg", "1.0000000 N", "", "", "P", "N"}));
+  win->Ctl<QTreeWidget>(IDC_GEO_URL_LIST)
+      ->addTopLevelItem(new QTreeWidgetItem(QStringList{"http://e.org/a.jpg", "1.0000000 N", "", "", "P", "N"}));
   notifier.Expect("Please select one item first.", "NOTE", MsgIcon::Warning);
   win->OnCommandPreviewPhotoPosition();
   notifier.Expect("Please select one URL item first.", "NOTE", MsgIcon::Warning);
@@ -230,11 +230,11 @@ TEST_F(PositionPickerTest, PreviewCommandsRefuseMissingRowsAndCells) {
   Photos()->SelectOnly(0);
   notifier.Expect("The Photo never geotagging.", "ERROR", MsgIcon::Error);
   win->OnCommandPreviewPhotoPosition();
-  win->Ctl<QTreeWidget>(geoid::kUrlList)->topLevelItem(0)->setSelected(true);
+  win->Ctl<QTreeWidget>(IDC_GEO_URL_LIST)->topLevelItem(0)->setSelected(true);
   notifier.Expect("The URL never poistioning.", "ERROR", MsgIcon::Error);
   win->OnCommandPreviewUrlPosition();
   EXPECT_EQ(Label(), before);
-  EXPECT_EQ(Field(geoid::kAltitude), "0.0000000");
+  EXPECT_EQ(Field(IDC_GEO_ALT), "0.0000000");
 }
 
 TEST_F(PositionPickerTest, MapSwitchChecksTheFieldsAndCentresOnZeroInPlaceOfBadOnes) {
@@ -245,7 +245,8 @@ TEST_F(PositionPickerTest, MapSwitchChecksTheFieldsAndCentresOnZeroInPlaceOfBadO
     const char *latAfter, *lonAfter;
     const char* centre;
   };
-  const std::string latErr = "Latitude value Error: 0.0 ~ 90.0 deg.\n", lonErr = "Longitude value Error: 0.0 ~ 180.0 deg.\n";
+  const std::string latErr = "Latitude value Error: 0.0 ~ 90.0 deg.\n",
+                    lonErr = "Longitude value Error: 0.0 ~ 180.0 deg.\n";
   const Case cases[] = {
       {"95", "10", 0, 0, latErr, "0.0000000", "10", "var PageCentre = [0.000000, 10.000000];"},
       {"", "", 0, 0, latErr + lonErr, "0.0000000", "0.0000000", "var PageCentre = [0.000000, 0.000000];"},
@@ -256,19 +257,19 @@ TEST_F(PositionPickerTest, MapSwitchChecksTheFieldsAndCentresOnZeroInPlaceOfBadO
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.lat) + " / " + c.lon);
     ShowCoordinates();
-    SetField(geoid::kLatitude, c.lat);
-    SetField(geoid::kLongitude, c.lon);
+    SetField(IDC_GEO_LAT, c.lat);
+    SetField(IDC_GEO_LON, c.lon);
     SetHemispheres(c.ns, c.ew);
-    SetField(geoid::kAltitude, "7");
+    SetField(IDC_GEO_ALT, "7");
     if (!c.message.empty()) notifier.Expect(c.message, "Error", MsgIcon::Error);
     const int loads = changes->Loads();
     ShowMap();
     notifier.Verify();
     EXPECT_TRUE(browser->isVisible());
-    EXPECT_FALSE(win->Ctl(geoid::kCoordPanel)->isVisible());
-    EXPECT_EQ(Field(geoid::kLatitude), c.latAfter);
-    EXPECT_EQ(Field(geoid::kLongitude), c.lonAfter);
-    EXPECT_EQ(Field(geoid::kAltitude), "7");
+    EXPECT_FALSE(win->Ctl(IDC_GEO_MAP_COVER)->isVisible());
+    EXPECT_EQ(Field(IDC_GEO_LAT), c.latAfter);
+    EXPECT_EQ(Field(IDC_GEO_LON), c.lonAfter);
+    EXPECT_EQ(Field(IDC_GEO_ALT), "7");
     EXPECT_NE(PageFile().find(c.centre), std::string::npos) << PageFile();
     WaitForLoad(loads);  // its read-back lands before the next case types
   }
@@ -279,15 +280,15 @@ TEST_F(PositionPickerTest, PageThatCannotBeWrittenKeepsTheFieldsInView) {
   ShowCoordinates();
   notifier.Expect("Can't create GoogleMaps view.", "ERROR", MsgIcon::Error);
   ShowMap();
-  EXPECT_TRUE(win->Ctl(geoid::kLatitude)->isVisible());
+  EXPECT_TRUE(win->Ctl(IDC_GEO_LAT)->isVisible());
   EXPECT_FALSE(browser->isVisible());
 }
 
 // exiftool's GPS values of a photo (-n, raw tags), tab-separated.
 std::string ExifGps(const fs::path& photo) {
-  const krvtest::ToolResult r = krvtest::RunTool({"exiftool", "-n", "-T", "-GPS:GPSLatitude", "-GPS:GPSLatitudeRef",
-                                                  "-GPS:GPSLongitude", "-GPS:GPSLongitudeRef", "-GPS:GPSAltitude",
-                                                  "-GPS:GPSAltitudeRef", photo.string()});
+  const krvtest::ToolResult r =
+      krvtest::RunTool({"exiftool", "-n", "-T", "-GPS:GPSLatitude", "-GPS:GPSLatitudeRef", "-GPS:GPSLongitude",
+                        "-GPS:GPSLongitudeRef", "-GPS:GPSAltitude", "-GPS:GPSAltitudeRef", photo.string()});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   return r.out.substr(0, r.out.find('\n'));
 }
@@ -311,13 +312,13 @@ TEST_F(PositionPickerTest, ManualGeotagChecksTheFieldsThenTagsTheTopSelectedPhot
       {"33.5", "151.25", 1, 1, "-5", false, done, 0, "33.5000000 S", "151.2500000 W", "-5 m",
        "33.5\tS\t151.25\tW\t5\t1"},
       {"1", "2", 0, 0, "100", true, done, 0, "1.0000000 N", "2.0000000 E", "100 ft", "1\tN\t2\tE\t30\t0"},
-      {"90.0000001", "10", 0, 0, "12", false, latErr, geoid::kLatitude},
-      {"-1", "10", 0, 0, "12", false, latErr, geoid::kLatitude},
-      {"nan", "10", 0, 0, "12", false, latErr, geoid::kLatitude},
-      {"10", "180.5", 0, 0, "12", false, lonErr, geoid::kLongitude},
-      {"10", "-inf", 0, 0, "12", false, lonErr, geoid::kLongitude},
-      {"", "500", 0, 0, "12", false, latErr, geoid::kLatitude},
-      {"500", "", 0, 0, "12", false, lonErr, geoid::kLongitude},
+      {"90.0000001", "10", 0, 0, "12", false, latErr, IDC_GEO_LAT},
+      {"-1", "10", 0, 0, "12", false, latErr, IDC_GEO_LAT},
+      {"nan", "10", 0, 0, "12", false, latErr, IDC_GEO_LAT},
+      {"10", "180.5", 0, 0, "12", false, lonErr, IDC_GEO_LON},
+      {"10", "-inf", 0, 0, "12", false, lonErr, IDC_GEO_LON},
+      {"", "500", 0, 0, "12", false, latErr, IDC_GEO_LAT},
+      {"500", "", 0, 0, "12", false, lonErr, IDC_GEO_LON},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.lat) + " / " + c.lon + " / " + c.alt);
@@ -328,17 +329,17 @@ TEST_F(PositionPickerTest, ManualGeotagChecksTheFieldsThenTagsTheTopSelectedPhot
     SelectPhotos({3, 1, 2});
     const fs::path top = tmp.path() / "photos" / "b.jpg";
     const std::string before = krvtest::ReadFile(top);
-    SetField(geoid::kLatitude, c.lat);
-    SetField(geoid::kLongitude, c.lon);
+    SetField(IDC_GEO_LAT, c.lat);
+    SetField(IDC_GEO_LON, c.lon);
     SetHemispheres(c.ns, c.ew);
-    SetField(geoid::kAltitude, c.alt);
+    SetField(IDC_GEO_ALT, c.alt);
     notifier.Expect(c.message, c.message == done ? "NOTE" : "Error!",
                     c.message == done ? MsgIcon::Information : MsgIcon::Error);
     Key(Photos(), Qt::Key_M, Qt::ControlModifier);
     notifier.Verify();
-    EXPECT_EQ(Field(geoid::kLatitude), c.reset == geoid::kLatitude ? "0.0000000" : c.lat);
-    EXPECT_EQ(Field(geoid::kLongitude), c.reset == geoid::kLongitude ? "0.0000000" : c.lon);
-    EXPECT_EQ(Field(geoid::kAltitude), c.alt);
+    EXPECT_EQ(Field(IDC_GEO_LAT), c.reset == IDC_GEO_LAT ? "0.0000000" : c.lat);
+    EXPECT_EQ(Field(IDC_GEO_LON), c.reset == IDC_GEO_LON ? "0.0000000" : c.lon);
+    EXPECT_EQ(Field(IDC_GEO_ALT), c.alt);
     for (int row : {0, 2, 3}) EXPECT_EQ(PhotoCell(row, PHOTO_COL_GEOTAG), "N") << row;
     if (c.message != done) {
       EXPECT_EQ(PhotoCell(1, PHOTO_COL_GEOTAG), "N");
@@ -354,13 +355,13 @@ TEST_F(PositionPickerTest, ManualGeotagChecksTheFieldsThenTagsTheTopSelectedPhot
     EXPECT_EQ(krvtest::ReadFile(tmp.path() / "photos" / "BACK_b.jpg"), before);  // the backup box is on
     fs::remove(tmp.path() / "photos" / "BACK_b.jpg");
     EXPECT_EQ(Label(), "b.jpg");
-    EXPECT_EQ(win->Ctl<QLabel>(geoid::kStatusLine)->text(), "");
+    EXPECT_EQ(win->Ctl<QLabel>(IDC_GEO_STATUS)->text(), "");
   }
 }
 
 TEST_F(PositionPickerTest, ManualGeotagWithoutASelectionOrAWritablePhotoChangesNothing) {
-  SetField(geoid::kLatitude, "1");
-  SetField(geoid::kLongitude, "2");
+  SetField(IDC_GEO_LAT, "1");
+  SetField(IDC_GEO_LON, "2");
   win->OnCommandManualGeotagPhoto();  // empty list: nothing
   AddPhoto("a.jpg", 0, 0, 0, false);
   notifier.Expect("Please select one photo first!.\n", "NOTE", MsgIcon::Error);
@@ -368,7 +369,7 @@ TEST_F(PositionPickerTest, ManualGeotagWithoutASelectionOrAWritablePhotoChangesN
   notifier.Verify();
 
   Photos()->SelectOnly(0);
-  win->Ctl<QLabel>(geoid::kCurrentItem)->setText("before");
+  win->Ctl<QLabel>(IDC_GEO_MAP_ITEM)->setText("before");
   const fs::path photo = tmp.path() / "photos" / "a.jpg";
   const std::string original = krvtest::ReadFile(photo);
   SetPhotoRenameFault([] { return true; });
@@ -378,7 +379,7 @@ TEST_F(PositionPickerTest, ManualGeotagWithoutASelectionOrAWritablePhotoChangesN
   EXPECT_EQ(krvtest::ReadFile(photo), original);
   EXPECT_EQ(PhotoCell(0, PHOTO_COL_GEOTAG), "N");
   EXPECT_EQ(PhotoCell(0, PHOTO_COL_LATITUDE), "");
-  EXPECT_EQ(win->Ctl<QLabel>(geoid::kStatusLine)->text(), "");
+  EXPECT_EQ(win->Ctl<QLabel>(IDC_GEO_STATUS)->text(), "");
   EXPECT_EQ(Label(), "before");
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(photo.parent_path())) names.push_back(e.path().filename().string());
@@ -393,11 +394,11 @@ class UrlItemsTest : public PositionPickerTest {
     PositionPickerTest::SetUp();
     win->PhotoUrlTab()->setCurrentIndex(1);
   }
-  QTreeWidget* List() const { return win->Ctl<QTreeWidget>(geoid::kUrlList); }
+  QTreeWidget* List() const { return win->Ctl<QTreeWidget>(IDC_GEO_URL_LIST); }
   void Add(const char* link, int type) {
-    win->Ctl<QComboBox>(geoid::kUrlType)->setCurrentIndex(type);
-    SetField(geoid::kUrlLink, link);
-    Click(*win, geoid::kAddUrl);
+    win->Ctl<QComboBox>(IDC_GEO_URL_TYPE)->setCurrentIndex(type);
+    SetField(IDC_GEO_URL_LINK, link);
+    Click(*win, IDC_GEO_ADD_URL);
   }
   std::vector<std::string> Column(int column) const {
     std::vector<std::string> cells;
@@ -422,11 +423,16 @@ TEST_F(UrlItemsTest, AddTakesWebLinksAndPictureLinksWithAJpegNameOnly) {
     bool added;
   };
   const Case cases[] = {
-      {"http://example.org/a.png", 0, false},          {"http://example.org/a.png", 1, true},
-      {"http://example.org/show?img=a.jpg", 0, true},  {"http://example.org/a.Jpg", 0, false},
-      {"http://example.org/same.jpg", 0, true},        {"http://example.org/same.jpg", 0, true},
-      {"javascript:alert(1)//a.jpg", 0, false},        {"javascript:alert(1)//a.jpg", 1, false},
-      {"file:///home/me/a.jpg", 0, false},             {"https://example.org/b.JPEG", 0, true},
+      {"http://example.org/a.png", 0, false},
+      {"http://example.org/a.png", 1, true},
+      {"http://example.org/show?img=a.jpg", 0, true},
+      {"http://example.org/a.Jpg", 0, false},
+      {"http://example.org/same.jpg", 0, true},
+      {"http://example.org/same.jpg", 0, true},
+      {"javascript:alert(1)//a.jpg", 0, false},
+      {"javascript:alert(1)//a.jpg", 1, false},
+      {"file:///home/me/a.jpg", 0, false},
+      {"https://example.org/b.JPEG", 0, true},
   };
   std::vector<std::string> expected;
   for (const Case& c : cases) {
@@ -436,7 +442,7 @@ TEST_F(UrlItemsTest, AddTakesWebLinksAndPictureLinksWithAJpegNameOnly) {
     notifier.Verify();
     if (c.added) expected.push_back(c.link);
     EXPECT_EQ(Column(UrlRow::kLink), expected);
-    EXPECT_EQ(Field(geoid::kUrlLink), c.added ? "" : c.link);  // a refused link stays for mending
+    EXPECT_EQ(Field(IDC_GEO_URL_LINK), c.added ? "" : c.link);  // a refused link stays for mending
   }
   EXPECT_EQ(Column(UrlRow::kType), (std::vector<std::string>{"V", "P", "P", "P", "P"}));
   EXPECT_EQ(Column(UrlRow::kGeoTag), (std::vector<std::string>(5, "N")));
@@ -449,27 +455,27 @@ TEST_F(UrlItemsTest, PositioningChangesOnlyTheTopSelectedRow) {
   for (const char* link : {"http://e.org/0.jpg", "http://e.org/1.jpg", "http://e.org/2.jpg", "http://e.org/3.jpg"})
     Add(link, 0);
   Select({3, 1, 2});
-  SetField(geoid::kLatitude, "0");
-  SetField(geoid::kLongitude, "151.25");
-  win->Ctl<QComboBox>(geoid::kNorthSouth)->setCurrentIndex(1);
-  win->Ctl<QComboBox>(geoid::kEastWest)->setCurrentIndex(1);
-  SetField(geoid::kAltitude, "55");
+  SetField(IDC_GEO_LAT, "0");
+  SetField(IDC_GEO_LON, "151.25");
+  win->Ctl<QComboBox>(IDC_GEO_NS)->setCurrentIndex(1);
+  win->Ctl<QComboBox>(IDC_GEO_EW)->setCurrentIndex(1);
+  SetField(IDC_GEO_ALT, "55");
   Key(Qt::Key_M, Qt::ControlModifier);
   EXPECT_EQ(Column(UrlRow::kLatitude), (std::vector<std::string>{"", "0.0000000 S", "", ""}));
   EXPECT_EQ(Column(UrlRow::kLongitude), (std::vector<std::string>{"", "151.2500000 W", "", ""}));
   EXPECT_EQ(Column(UrlRow::kGeoTag), (std::vector<std::string>{"N", "Y", "N", "N"}));
   EXPECT_EQ(Label(), "URL_Link1");
-  EXPECT_EQ(Field(geoid::kAltitude), "55");
+  EXPECT_EQ(Field(IDC_GEO_ALT), "55");
 
   // Field errors come first, and reset only their field.
-  SetField(geoid::kLatitude, "inf");
+  SetField(IDC_GEO_LAT, "inf");
   notifier.Expect("Latitude value Error: 0.0 ~ 90.0 deg.", "Error!", MsgIcon::Error);
-  win->OnCommand(geoid::kCmdManualGeotagUrl);
-  EXPECT_EQ(Field(geoid::kLatitude), "0.0000000");
-  EXPECT_EQ(Field(geoid::kLongitude), "151.25");
+  win->OnCommand(ID_URL_MANUAL_POSITION);
+  EXPECT_EQ(Field(IDC_GEO_LAT), "0.0000000");
+  EXPECT_EQ(Field(IDC_GEO_LON), "151.25");
   List()->clearSelection();
   notifier.Expect("Please select one URL item first!.\n", "NOTE", MsgIcon::Error);
-  win->OnCommand(geoid::kCmdManualGeotagUrl);
+  win->OnCommand(ID_URL_MANUAL_POSITION);
   EXPECT_EQ(Column(UrlRow::kGeoTag), (std::vector<std::string>{"N", "Y", "N", "N"}));
 
   // The positioned row previews at its position.
@@ -477,11 +483,11 @@ TEST_F(UrlItemsTest, PositioningChangesOnlyTheTopSelectedRow) {
   const int loads = changes->Loads();
   Key(Qt::Key_P, Qt::ControlModifier);
   EXPECT_EQ(Label(), "URL_Link1");
-  EXPECT_EQ(Field(geoid::kAltitude), "0.0");
+  EXPECT_EQ(Field(IDC_GEO_ALT), "0.0");
   WaitForLoad(loads);
   EXPECT_EQ(PageCentre(), (QVariantList{0, -151.25}));
-  EXPECT_EQ(Field(geoid::kLongitude), "151.25");
-  EXPECT_EQ(Hemisphere(geoid::kEastWest), 1);
+  EXPECT_EQ(Field(IDC_GEO_LON), "151.25");
+  EXPECT_EQ(Hemisphere(IDC_GEO_EW), 1);
   Select({2});
   notifier.Expect("The URL never poistioning.", "ERROR", MsgIcon::Error);
   Key(Qt::Key_P, Qt::ControlModifier);
@@ -489,7 +495,7 @@ TEST_F(UrlItemsTest, PositioningChangesOnlyTheTopSelectedRow) {
 
 TEST_F(UrlItemsTest, DeleteDescribeAndThePopup) {
   Key(Qt::Key_Delete);  // empty list: nothing at all
-  win->OnCommand(geoid::kCmdUrlDescription);
+  win->OnCommand(ID_URL_DESCRIPTION);
   for (const char* link : {"http://e.org/0.jpg", "http://e.org/1.jpg", "http://e.org/2.jpg", "http://e.org/3.jpg"})
     Add(link, 0);
   List()->clearSelection();
@@ -515,7 +521,7 @@ TEST_F(UrlItemsTest, DeleteDescribeAndThePopup) {
     EXPECT_EQ(static_cast<DLGDESC&>(dlg).m_strDescription, "the <b>gate</b>");
     return static_cast<int>(QDialog::Rejected);
   });
-  win->OnCommand(geoid::kCmdUrlDescription);
+  win->OnCommand(ID_URL_DESCRIPTION);
   EXPECT_EQ(Column(UrlRow::kDescription)[1], "the <b>gate</b>");
 
   Select({1, 3});
@@ -527,13 +533,19 @@ TEST_F(UrlItemsTest, DeleteDescribeAndThePopup) {
   std::vector<std::pair<int, std::string>> entries;
   for (QAction* a : menu.actions())
     entries.emplace_back(a->isSeparator() ? 0 : a->data().toInt(), a->text().toStdString());
-  const std::vector<std::pair<int, std::string>> popURL = {
-      {32831, "Cancel Selected URL Item "}, {32832, "Cancel All URL Items "}, {0, ""},
-      {32833, "Pre-view/Check URL Position"}, {0, ""}, {32834, "Add/Change URL Description "}, {0, ""},
-      {32852, "Manual Geotaging (URL)"}, {0, ""}, {32886, "Make Shapefile (All Geotagging URL)"}};
+  const std::vector<std::pair<int, std::string>> popURL = {{32831, "Cancel Selected URL Item "},
+                                                           {32832, "Cancel All URL Items "},
+                                                           {0, ""},
+                                                           {32833, "Pre-view/Check URL Position"},
+                                                           {0, ""},
+                                                           {32834, "Add/Change URL Description "},
+                                                           {0, ""},
+                                                           {32852, "Manual Geotaging (URL)"},
+                                                           {0, ""},
+                                                           {32886, "Make Shapefile (All Geotagging URL)"}};
   EXPECT_EQ(entries, popURL);
-  EXPECT_FALSE(UrlItemsPanel(*win).RunCommand(geoid::kCmdUrlShapefile));  // the window's own
-  win->OnCommand(geoid::kCmdCancelAllUrls);
+  EXPECT_FALSE(UrlItemsPanel(*win).RunCommand(ID_URL_SHAPEFILE));  // the window's own
+  win->OnCommand(ID_URL_CANCEL_ALL);
   EXPECT_EQ(List()->topLevelItemCount(), 0);
 }
 
@@ -550,8 +562,8 @@ TEST_F(PositionPickerTest, PictureOfTheDraggedMarkerAndTheFilledFields) {
   win->OnCommandPreviewPhotoPosition();
   WaitForLoad(loads);
   Drag(24.6, 121.4);
-  ASSERT_EQ(Field(geoid::kLatitude), "24.6");
-  ASSERT_EQ(Field(geoid::kLongitude), "121.4");
+  ASSERT_EQ(Field(IDC_GEO_LAT), "24.6");
+  ASSERT_EQ(Field(IDC_GEO_LON), "121.4");
   // Let the page paint its frame before the picture is taken.
   QElapsedTimer paint;
   paint.start();
