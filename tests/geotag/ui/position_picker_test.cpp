@@ -583,4 +583,32 @@ TEST_F(PositionPickerTest, PictureOfTheDraggedMarkerAndTheFilledFields) {
   }
 }
 
+// The URL page with added, positioned and described rows in each language, stacked into the
+// picture KRV_URL_SHOT names.
+TEST_F(UrlItemsTest, PictureOfTheUrlPageInEveryLanguage) {
+  Add("http://example.org/photos/harbour.jpg", 0);
+  Add("https://video.example.org/watch?v=42", 1);
+  List()->topLevelItem(0)->setSelected(true);
+  SetField(IDC_GEO_LAT, "24.5");
+  SetField(IDC_GEO_LON, "121.25");
+  win->OnCommand(ID_URL_MANUAL_POSITION);
+  List()->topLevelItem(0)->setText(UrlRow::kDescription, "Harbour at dawn");
+  std::vector<QImage> pictures;
+  for (int language = 0; language <= 4; ++language) {
+    GEODlg::ApplyLanguage(language);
+    win->RetitleTabsAndColumns();
+    pictures.push_back(win->grab().toImage());
+  }
+  EXPECT_EQ(Column(UrlRow::kGeoTag), (std::vector<std::string>{"Y", "N"}));
+  if (const char* out = std::getenv("KRV_URL_SHOT")) {
+    QImage all(pictures[0].width(), pictures[0].height() * static_cast<int>(pictures.size()), QImage::Format_RGB32);
+    all.fill(Qt::white);
+    QPainter painter(&all);
+    for (size_t i = 0; i < pictures.size(); ++i)
+      painter.drawImage(0, pictures[0].height() * static_cast<int>(i), pictures[i]);
+    painter.end();
+    all.save(out);
+  }
+}
+
 }  // namespace
