@@ -116,11 +116,13 @@ void CKrvToolDlg::BuildMenuBar() {
   add(lang, ID_LANG_JAPANESE, "5.日本語", true);
   QMenu* tools = m_menu->addMenu("Additional_Tool");
   add(tools, ID_TOOL_GEOTAG, "Geotagging / Report");
+  tools->addSeparator();
   add(tools, ID_TOOL_VIEW_MARK, "View Mark");  // the mark and favourite-track items of the sister menu
   add(tools, ID_TOOL_SHAPEFILE, "GIS Shapefile Tool");
   add(tools, ID_TOOL_FAV_TRACK, "My FavoriteTrack");
   QMenu* help = m_menu->addMenu("Help");
   add(help, ID_HELP_MANUAL, "User Manual");
+  help->addSeparator();
   add(help, ID_HELP_DOWNLOAD_VOYALUMA, "Download Voyaluma");
   help->addSeparator();
   add(help, ID_HELP_MSCHART, "MSCHART Register");
