@@ -39,10 +39,25 @@ QListWidget* MakeFileList(QWidget* parent, bool underline) {
   QPalette pal = list->palette();
   pal.setColor(QPalette::Text, QColor(0, 0, 255));
   list->setPalette(pal);
-  // 160 px holds a row in Arial; a substitute font may need more.
+  // The column is as wide as the widest name (never less than a LOG row), so no name is cut;
+  // names wider than the window scroll. Only the rows added are measured, so a long list costs
+  // one pass; a clear starts again from the base width.
   const QFontMetrics metrics(font);
-  const int width = std::max(160, metrics.horizontalAdvance(QStringLiteral("20130325/00_00_00.TES")) + 16);
-  list->setGridSize(QSize(width, metrics.height() + 4));
+  const int base = std::max(160, metrics.horizontalAdvance(QStringLiteral("20130325/00_00_00.TES")) + 16);
+  const int height = metrics.height() + 4;
+  list->setGridSize(QSize(base, height));
+  list->setTextElideMode(Qt::ElideNone);
+  QAbstractItemModel* model = list->model();
+  QObject::connect(model, &QAbstractItemModel::rowsInserted, list, [list, height](const QModelIndex&, int first, int last) {
+    const QFontMetrics m(list->font());
+    int width = list->gridSize().width();
+    for (int row = first; row <= last; ++row)
+      if (QListWidgetItem* item = list->item(row))
+        width = std::max(width, m.horizontalAdvance(item->text()) + 16);
+    if (width != list->gridSize().width()) list->setGridSize(QSize(width, height));
+  });
+  QObject::connect(model, &QAbstractItemModel::modelReset, list,
+                   [list, base, height] { list->setGridSize(QSize(base, height)); });
   list->setContextMenuPolicy(Qt::CustomContextMenu);
   return list;
 }
