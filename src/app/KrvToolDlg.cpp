@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include "app/UiGlobals.h"
@@ -73,6 +74,10 @@ CKrvToolDlg::CKrvToolDlg(QWidget* parent) : CTrayIconDialog(parent) {
 
   m_tabs = new QTabWidget(this);
   m_ctl.Add(IDC_TABS, m_tabs);
+  // All six captions stay whole in every language: no scrolling tab strip, no cut text; the
+  // window's minimum width follows the strip (German needs more than the default width).
+  m_tabs->tabBar()->setUsesScrollButtons(false);
+  m_tabs->setElideMode(Qt::ElideNone);
   for (const char* caption : kTabTexts) {
     auto* page = new QWidget(m_tabs);
     page->setAutoFillBackground(true);  // the white of the dialog, not the style's pane colour
