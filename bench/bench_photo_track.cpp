@@ -98,8 +98,8 @@ void PhotoTrackKmz(benchmark::State& state) {
   Run(state, true, "PTGE_");
 }
 
-BENCHMARK(PhotoTrackPage)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(PhotoTrackKmz)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PhotoTrackPage)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(PhotoTrackKmz)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
 

@@ -347,7 +347,7 @@ void CKrvToolDlg::OnFirstTick() {
   if (output->count() > 0) {
     const std::string row = output->item(output->count() - 1)->text().toStdString();
     if (row.find('/') == std::string::npos && row.find("..") == std::string::npos)
-      TheShellOpener().Open(g_strOutputDir + row);
+      OpenOutputPath(FMT_GOOGLE_MAPS, g_strOutputDir + row);
   }
   g_strLogPath.clear();
   g_nLogPoints = 0;

@@ -105,6 +105,8 @@ inline constexpr int kStartTimerId = 100;
 inline constexpr int kStartTimerMs = 1000;
 inline constexpr int kDriveWatchMs = 2500;
 inline constexpr const char* kSoftwareVersion = "5.0";
+// Said when the desktop's opener fails on an output; the file's path follows.
+inline constexpr const char* kOpenFailedMessage = "No program could open this file:\n";
 
 class CKrvToolDlg : public CTrayIconDialog {
   Q_OBJECT
@@ -216,6 +218,9 @@ class CKrvToolDlg : public CTrayIconDialog {
   void DeleteSelectedOutputFiles(int type);
   void DeleteAllOutputFiles(int type);
   void OpenOutputFile(int type);
+  // Opens one output with its program; a failure of the opener is said (the Google Earth hint
+  // for a KMZ without a program).
+  void OpenOutputPath(int type, const std::string& path);
   bool SendMailWithAttachments(QWidget* parent, const std::string& path, const std::string& subject,
                                const std::string& body);
   bool MapiSendFiles(QWidget* parent, const std::vector<std::string>& paths, const std::string& subject,

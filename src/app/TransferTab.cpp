@@ -541,13 +541,20 @@ void CKrvToolDlg::DeleteAllOutputFiles(int type) {
 }
 
 void CKrvToolDlg::OpenOutputFile(int type) {
-  for (const std::string& row : ListRows(OutputList(*this), true)) {
-    if (!IsPlainFileName(row)) continue;
-    const ShellOpenResult result = TheShellOpener().Open(ListedPath(row));
-    if (type != FMT_GOOGLE_EARTH || result != ShellOpenResult::NoProgram) continue;
+  for (const std::string& row : ListRows(OutputList(*this), true))
+    if (IsPlainFileName(row)) OpenOutputPath(type, ListedPath(row));
+}
+
+void CKrvToolDlg::OpenOutputPath(int type, const std::string& path) {
+  const ShellOpenResult result = TheShellOpener().Open(path);
+  if (result == ShellOpenResult::Opened) return;
+  if (type == FMT_GOOGLE_EARTH && result == ShellOpenResult::NoProgram) {
     ShowMessage(this, "Please Download and Install Google Earth program, first", "NOTE", MsgIcon::Warning);
     if (!g_strGoogleEarthDownloadUrl.empty()) TheShellOpener().Open(g_strGoogleEarthDownloadUrl);
+    return;
   }
+  // Without a word the user would be left waiting for a window that never comes.
+  ShowMessage(this, kOpenFailedMessage + path, "NOTE", MsgIcon::Warning);
 }
 
 // ---- mail ----

@@ -75,14 +75,15 @@ bool TrackMatcher::Find(const std::vector<LogSection>& sections, const std::stri
 }
 
 AutoTagResult GeotagPhotoFromLog(PhotoRow& row, const std::vector<LogSection>& sections, const std::string& workDir,
-                                 bool backup, TrackMatcher& matcher) {
+                                 bool backup, TrackMatcher& matcher, bool syncFolder) {
   if (sections.empty()) return AutoTagResult::NotTagged;
   RefreshZoneOffset();
   int32_t t = 0;
   if (!PhotoTimeValue(row.takenTime, t)) return AutoTagResult::NotTagged;
   TrackFix fix;
   if (!matcher.Find(sections, workDir, t, fix)) return AutoTagResult::NotTagged;
-  if (WriteGpsToPhoto(row.Path(), fix.latitude, fix.longitude, fix.altitudeMetres, backup) != GpsWriteResult::Ok)
+  if (WriteGpsToPhoto(row.Path(), fix.latitude, fix.longitude, fix.altitudeMetres, backup, syncFolder) !=
+      GpsWriteResult::Ok)
     return AutoTagResult::Failed;
   row.SetGpsFix(fix.latitude, fix.longitude, fix.altitudeMetres);
   return AutoTagResult::Tagged;

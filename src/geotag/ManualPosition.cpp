@@ -9,7 +9,9 @@ namespace {
 
 constexpr double kFeetPerMetre = 3.28084;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Digits [. digits] [e [sign] digits], the whole token; the value finite and within 0..limit.
 bool ReadReportNumber(std::string_view token, double limit) {

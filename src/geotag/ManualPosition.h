@@ -49,8 +49,8 @@ struct ManualGeotag {
   double latitude = 0, longitude = 0;  // magnitudes
   char latitudeRef = 'N', longitudeRef = 'E';
   std::string latitudeText, longitudeText, altitudeText;  // "%.7f N", "%.7f E", "%ld m" / "%ld ft"
-  uint32_t altitudeMetres = 0;  // whole metres of the magnitude
-  bool belowSeaLevel = false;   // altitude reference 1
+  uint32_t altitudeMetres = 0;                            // whole metres of the magnitude
+  bool belowSeaLevel = false;                             // altitude reference 1
   double signedAltitudeMetres = 0;  // the typed altitude in metres, untruncated (the row keeps it)
   double SignedLatitude() const { return latitudeRef == 'S' ? -latitude : latitude; }
   double SignedLongitude() const { return longitudeRef == 'W' ? -longitude : longitude; }

@@ -157,7 +157,7 @@ bool WriteAll(int fd, const std::string& data) {
   return true;
 }
 
-// A unique temporary file beside target holding data, closed (not yet flushed); "" on failure.
+// A unique temporary file beside target holding data, flushed to the disk and closed; "" on failure.
 std::string TempCopyBeside(const std::string& target, const std::string& data, mode_t mode) {
   std::string temp = MakeTempPathBeside(target);
   if (temp.empty()) return {};
@@ -165,7 +165,7 @@ std::string TempCopyBeside(const std::string& target, const std::string& data, m
   bool ok = fd >= 0;
   if (ok) {
     (void)::fchmod(fd, mode);  // FAT refuses; harmless
-    ok = WriteAll(fd, data);
+    ok = WriteAll(fd, data) && ::fsync(fd) == 0;
     if (::close(fd) != 0) ok = false;
   }
   if (!ok) {
@@ -187,13 +187,6 @@ NewFile WriteNewFile(const std::string& target, const std::string& data, mode_t 
   if (Exists(target)) return NewFile::Exists;
   const std::string temp = TempCopyBeside(target, data, mode);
   if (temp.empty()) return NewFile::Failed;
-  const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  const bool synced = fd >= 0 && ::fsync(fd) == 0;
-  if (fd >= 0) ::close(fd);
-  if (!synced) {
-    ::unlink(temp.c_str());
-    return NewFile::Failed;
-  }
   if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return NewFile::Created;
   const int error = errno;
   NewFile result = NewFile::Failed;
@@ -209,14 +202,18 @@ NewFile WriteNewFile(const std::string& target, const std::string& data, mode_t 
   return result;
 }
 
-bool ReplaceWhole(const std::string& target, const std::string& data, mode_t mode) {
+// The photo's new content, whole and flushed, renamed over it: the photo is the old one or the new
+// one at every moment. The folder entry is made durable by SyncPhotoFolder (once per folder when
+// many photos are tagged).
+bool ReplaceWhole(const std::string& target, const std::string& data, mode_t mode, bool syncFolder) {
   const std::string temp = TempCopyBeside(target, data, mode);
   if (temp.empty()) return false;
-  if (g_renameFault && g_renameFault()) {
+  if ((g_renameFault && g_renameFault()) || ::rename(temp.c_str(), target.c_str()) != 0) {
     ::unlink(temp.c_str());
     return false;
   }
-  return ReplaceWithTempFile(temp, target);  // flush, rename; removes the temporary file on failure
+  if (syncFolder) SyncPhotoFolder(target);
+  return true;
 }
 
 Exiv2::URationalValue DegreesValue(double absDegrees) {
@@ -317,8 +314,17 @@ bool TagPhotoBytes(const std::string& photo, double latitude, double longitude, 
   }
 }
 
+void SyncPhotoFolder(const std::string& photo) {
+  const fs::path p(photo);
+  const std::string dir = p.has_parent_path() ? p.parent_path().string() : std::string(".");
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);  // some file systems refuse it on a folder; the rename stands anyway
+  ::close(fd);
+}
+
 GpsWriteResult WriteGpsToPhoto(const std::string& path, double latitude, double longitude, double altitudeMetres,
-                               bool backup) {
+                               bool backup, bool syncFolder) {
   if (!std::isfinite(latitude) || !std::isfinite(longitude) || !std::isfinite(altitudeMetres) ||
       std::fabs(latitude) > 90.0 || std::fabs(longitude) > 180.0)
     return GpsWriteResult::BadPosition;
@@ -338,7 +344,7 @@ GpsWriteResult WriteGpsToPhoto(const std::string& path, double latitude, double 
       case NewFile::Failed: return GpsWriteResult::BackupFailed;
     }
   }
-  if (!ReplaceWhole(path, tagged, mode)) {
+  if (!ReplaceWhole(path, tagged, mode, syncFolder)) {
     if (!backupPath.empty()) ::unlink(backupPath.c_str());  // made by this call only
     return GpsWriteResult::ReplaceFailed;
   }

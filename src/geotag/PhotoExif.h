@@ -50,8 +50,11 @@ bool TagPhotoBytes(const std::string& photo, double latitude, double longitude, 
 // whole beside it first, unless a file of that name exists: that is the untouched original of an
 // earlier tagging (or the user's own file) and is kept. Only files this call created are ever
 // removed; on any failure the photo is byte-identical and no temporary file is left.
+// With syncFolder false the caller runs SyncPhotoFolder itself (once for a batch of photos).
 GpsWriteResult WriteGpsToPhoto(const std::string& path, double latitude, double longitude, double altitudeMetres,
-                               bool backup);
+                               bool backup, bool syncFolder = true);
+// Makes the renames in the photo's folder durable (fsync of the folder).
+void SyncPhotoFolder(const std::string& photo);
 
 // Test seam: when set and it returns true, the rename of the tagged copy over the photo fails.
 using PhotoRenameFault = bool (*)();

@@ -24,8 +24,8 @@ struct PhotoItem {
   std::string description;  // the user's description
   int width = 0;            // photo: pixels
   int height = 0;
-  std::string link;         // URL item: the address
-  int listIndex = 0;        // the row's index in its own list (from 0)
+  std::string link;   // URL item: the address
+  int listIndex = 0;  // the row's index in its own list (from 0)
 
   bool IsPhoto() const { return kind == PhotoItemKind::Photo; }
   std::string Path() const;

@@ -43,8 +43,8 @@ std::string Feet(const PhotoItem& item) {
 std::string KmlDescription(const PhotoItem& item, const ItemTexts& t, bool imperial) {
   std::string d;
   if (item.IsPhoto()) {
-    d = "<br>" + HtmlBalloonText(item.timeText) + "</br><br>Latitude : " + t.lat + "&deg;</br><br>Longitude : " +
-        t.lon + "&deg;</br>";
+    d = "<br>" + HtmlBalloonText(item.timeText) + "</br><br>Latitude : " + t.lat +
+        "&deg;</br><br>Longitude : " + t.lon + "&deg;</br>";
     d += imperial ? "<br>Altitude : " + Feet(item) + " ft</br>" : "<br>Altitude : " + t.alt + " meter</br>";
   } else {
     d = "<br>Latitude : " + t.lat + "&deg;</br><br>Longitude : " + t.lon + "&deg;</br>";

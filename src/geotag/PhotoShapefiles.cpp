@@ -48,10 +48,9 @@ bool IsLeadByte(unsigned char c, const std::string& codePage) {
 }
 
 const std::vector<DbfField>& Fields(ItemShapefileKind kind) {
-  static const std::vector<DbfField> kPhoto = {{"File", 'C', 251, 0},     {"Desc.", 'C', 251, 0},
-                                               {"Longitude", 'N', 13, 7}, {"Latitude", 'N', 13, 7},
-                                               {"Alti.(m)", 'N', 6, 0},   {"Bearing", 'N', 4, 0},
-                                               {"Time", 'C', 20, 0},      {"Zone", 'C', 7, 0}};
+  static const std::vector<DbfField> kPhoto = {
+      {"File", 'C', 251, 0},   {"Desc.", 'C', 251, 0}, {"Longitude", 'N', 13, 7}, {"Latitude", 'N', 13, 7},
+      {"Alti.(m)", 'N', 6, 0}, {"Bearing", 'N', 4, 0}, {"Time", 'C', 20, 0},      {"Zone", 'C', 7, 0}};
   static const std::vector<DbfField> kUrl(kPhoto.begin(), kPhoto.begin() + 6);
   return kind == ItemShapefileKind::Urls ? kUrl : kPhoto;
 }

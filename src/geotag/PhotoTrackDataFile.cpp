@@ -104,7 +104,9 @@ void PhotoTrackPageDataFile::AddPhotoLink(const PhotoLinkValues& v) {
   t += "\" lng=\"";
   t += DataFileAttributeText(v.lng, false);
   t += "\"\n";
-  t += photo ? "lable=\"Photo\"\n" : v.kind == PhotoItemKind::UrlPicture ? "lable=\"URL-Photo\"\n" : "lable=\"URL-Video\"\n";
+  t += photo                                 ? "lable=\"Photo\"\n"
+       : v.kind == PhotoItemKind::UrlPicture ? "lable=\"URL-Photo\"\n"
+                                             : "lable=\"URL-Video\"\n";
   t += "imgw=\"";
   AppendInt(t, v.imgw);
   t += "\"\nimgh=\"";

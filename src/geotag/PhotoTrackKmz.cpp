@@ -24,7 +24,7 @@ struct Band {
   int below;
   const char* color;
 };
-constexpr Band kBands[] = {{20, "ffd355ba"}, {40, "ffff0000"}, {60, "ffffce87"}, {80, "ff00ff7f"},
+constexpr Band kBands[] = {{20, "ffd355ba"},  {40, "ffff0000"},  {60, "ffffce87"}, {80, "ff00ff7f"},
                            {100, "ff00ffff"}, {120, "ff007fff"}, {0, "ff0000ff"}};
 
 int BandOf(int speed) {
@@ -116,7 +116,7 @@ class TrackKmzWriter {
   const std::vector<const PhotoItem*>& m_urls;
   int m_mode;
   std::vector<int> m_speed, m_course;  // per row of the track
-  std::vector<double> m_distance;       // cumulative, km or miles
+  std::vector<double> m_distance;      // cumulative, km or miles
   // Buffers reused from row to row: a track can hold a hundred thousand rows.
   RowTexts m_texts;
   std::string m_line, m_name, m_description, m_pointText;
@@ -278,10 +278,10 @@ bool TrackKmzWriter::Write(size_t begin, size_t end, const std::string& kmlName)
     if (i > begin) journeyKm += DistanceKm(rows[i - 1].lat, rows[i - 1].lon, rows[i].lat, rows[i].lon);
   }
   const unsigned elapsed = static_cast<unsigned>(SecondsBetweenRows(rows[begin], rows[end - 1]));
-  w.EndTrack(Format("<description><br>Total Track Points: %zu.</br><br>Total time: %s.</br><br>Journey: %.2f%s</br>"
-                    "</description>",
-                    end - begin, TotalTimeText(elapsed).c_str(), imp ? journeyKm / kKmPerMile : journeyKm,
-                    imp ? "Mile" : "Km"));
+  w.EndTrack(Format(
+      "<description><br>Total Track Points: %zu.</br><br>Total time: %s.</br><br>Journey: %.2f%s</br>"
+      "</description>",
+      end - begin, TotalTimeText(elapsed).c_str(), imp ? journeyKm / kKmPerMile : journeyKm, imp ? "Mile" : "Km"));
   w.BeginFolder("Push_Log_Point");
   WritePoints(w, begin, end, true);
   w.EndFolder();

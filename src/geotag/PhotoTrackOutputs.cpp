@@ -18,7 +18,8 @@ std::vector<TrackRow> g_photoTrackRows;
 
 namespace {
 
-[[maybe_unused]] const bool kResetRegistered = RegisterGlobalsReset([] { std::vector<TrackRow>().swap(g_photoTrackRows); });
+[[maybe_unused]] const bool kResetRegistered =
+    RegisterGlobalsReset([] { std::vector<TrackRow>().swap(g_photoTrackRows); });
 
 constexpr char kHtmFailed[] = "Convert Photo-Track HTM failed!";
 

@@ -37,8 +37,8 @@ struct PhotoTrackRequest : PhotoOutputRequest {
   bool photoTimeFilter = true;  // "Photo Time Filter"
   bool track3d = false;         // "3D Track" (the KMZ's altitude mode)
   int red = 0, green = 255, blue = 0, opacity = 255;
-  int lineWidth = 5;            // outside 1..10 counts as 5
-  std::string userIconUrl;      // "URL ICON:"
+  int lineWidth = 5;        // outside 1..10 counts as 5
+  std::string userIconUrl;  // "URL ICON:"
 };
 
 // Asked before anything is read when both lists are empty; only Yes goes on.

@@ -60,7 +60,9 @@ const std::string& UrlRow::Cell(int column) const {
   }
 }
 
-std::string& UrlRow::Cell(int column) { return const_cast<std::string&>(static_cast<const UrlRow&>(*this).Cell(column)); }
+std::string& UrlRow::Cell(int column) {
+  return const_cast<std::string&>(static_cast<const UrlRow&>(*this).Cell(column));
+}
 
 UrlLinkCheck CheckUrlLink(std::string_view link, UrlLinkType type) {
   if (link.empty()) return UrlLinkCheck::Empty;
@@ -76,4 +78,6 @@ UrlRow MakeUrlRow(std::string_view link, UrlLinkType type) {
   return row;
 }
 
-std::string UrlItemLabel(int index) { return Format("URL_Link%d", index); }
+std::string UrlItemLabel(int index) {
+  return Format("URL_Link%d", index);
+}

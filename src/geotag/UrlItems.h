@@ -6,8 +6,7 @@
 #include <string>
 #include <string_view>
 
-inline constexpr char kInvalidUrlLink[] =
-    "Invalid URL-JPEG Link.\n Can't find (*.jpg/*.jpeg/*.JPG/*.JPEG) in the URL";
+inline constexpr char kInvalidUrlLink[] = "Invalid URL-JPEG Link.\n Can't find (*.jpg/*.jpeg/*.JPG/*.JPEG) in the URL";
 
 // One row of the URL list.
 struct UrlRow {

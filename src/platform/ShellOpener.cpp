@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -44,8 +45,16 @@ bool QueryLine(const std::vector<std::string>& argv, std::string& line) {
   return true;
 }
 
-// Starts argv without waiting for it; a helper thread reaps it.
-bool StartDetached(const std::vector<std::string>& argv) {
+// xdg-open's own exit codes.
+constexpr int kXdgOpenFileMissing = 2;
+constexpr int kXdgOpenNoMethod = 3;
+constexpr int kXdgOpenActionFailed = 4;
+
+// Starts argv and waits up to `wait` for its exit code. A program that is still running then
+// (xdg-open without a desktop runs the viewer in the foreground) counts as started; a helper
+// thread reaps it. -1 when it cannot be started or ends by a signal; kStillRunning when it runs on.
+constexpr int kStillRunning = -2;
+int RunBriefly(const std::vector<std::string>& argv, std::chrono::milliseconds wait) {
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
@@ -55,27 +64,46 @@ bool StartDetached(const std::vector<std::string>& argv) {
   pid_t pid = 0;
   const int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return false;
+  if (rc != 0) return -1;
+  const auto until = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    int status = 0;
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (done < 0) return -1;
+    if (std::chrono::steady_clock::now() >= until) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   std::thread([pid] {
     int status = 0;
     waitpid(pid, &status, 0);
   }).detach();
-  return true;
+  return kStillRunning;
+}
+
+// A file type for which xdg-mime knows no program (false when it cannot tell).
+bool NoProgramForType(const std::string& path) {
+  std::string mime, program;
+  return QueryLine({"xdg-mime", "query", "filetype", path}, mime) && !mime.empty() &&
+         (!QueryLine({"xdg-mime", "query", "default", mime}, program) || program.empty());
 }
 
 class XdgShellOpener : public ShellOpener {
  public:
   ShellOpenResult Open(const std::string& target) override {
-    if (!LooksLikeUrl(target)) {
+    const bool isUrl = LooksLikeUrl(target);
+    if (!isUrl) {
       struct stat st;
       if (stat(target.c_str(), &st) != 0) return ShellOpenResult::NotFound;
-      std::string mime, program;
-      // Without xdg-mime the check is skipped and xdg-open decides.
-      if (QueryLine({"xdg-mime", "query", "filetype", target}, mime) && !mime.empty() &&
-          (!QueryLine({"xdg-mime", "query", "default", mime}, program) || program.empty()))
-        return ShellOpenResult::NoProgram;
     }
-    return StartDetached({"xdg-open", target}) ? ShellOpenResult::Opened : ShellOpenResult::Failed;
+    const int code = RunBriefly({"xdg-open", target}, kOpenerWait);
+    if (code == 0 || code == kStillRunning) return ShellOpenResult::Opened;
+    if (code == kXdgOpenFileMissing) return ShellOpenResult::NotFound;
+    // Desktops' openers report a missing association as a failed action; xdg-mime tells which.
+    if (!isUrl && (code == kXdgOpenNoMethod || code == kXdgOpenActionFailed) && NoProgramForType(target))
+      return ShellOpenResult::NoProgram;
+    if (code == kXdgOpenNoMethod) return ShellOpenResult::NoProgram;
+    return ShellOpenResult::Failed;
   }
 };
 

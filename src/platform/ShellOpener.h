@@ -1,8 +1,13 @@
-// Opens a file or address with the user's default program (xdg-mime / xdg-open with argument
-// lists, never a shell). Telling "no program for this type" apart lets the caller say so.
+// Opens a file or address with the user's default program (xdg-open with an argument list, never
+// a shell). xdg-open's exit code is awaited briefly, so a failure is reported rather than lost;
+// "no program for this type" (xdg-open finds no method, or xdg-mime knows no default) is told
+// apart so the caller can say so. An opener still running after the wait has started the viewer.
 #pragma once
 
+#include <chrono>
 #include <string>
+
+inline constexpr std::chrono::milliseconds kOpenerWait{2000};
 
 enum class ShellOpenResult { Opened, NoProgram, NotFound, Failed };
 

@@ -15,14 +15,22 @@ TEST(GeneratedFiles, OnlyTheProgramsOwnNameFormsAreListed) {
     const char* name;
     bool kmz, html;
   } kCases[] = {
-      {"PGE_Photo3.kmz", true, false},       {"PGE_URL12.kmz", true, false},
-      {"PTGE_20130325102030.kmz", true, false}, {"PTGE_20130325102030_2.kmz", true, false},
-      {"PGM_Photo3.html", false, true},      {"PTGM_20130325102030.html", false, true},
-      {"Plan.html", false, false},           {"Photos.kmz", false, false},
-      {"PGM_Photo.html", false, false},      {"PGM_Photo3.htm", false, false},
-      {"pgm_photo3.html", false, false},     {"PTGM_2013032510203.html", false, false},
-      {"PTGM_20130325102030x.html", false, false}, {"PGM_Photo3.zip", false, false},
-      {"PTGE_20130325102030.kml", false, false},   {"PGE_Photo3.html", false, false},
+      {"PGE_Photo3.kmz", true, false},
+      {"PGE_URL12.kmz", true, false},
+      {"PTGE_20130325102030.kmz", true, false},
+      {"PTGE_20130325102030_2.kmz", true, false},
+      {"PGM_Photo3.html", false, true},
+      {"PTGM_20130325102030.html", false, true},
+      {"Plan.html", false, false},
+      {"Photos.kmz", false, false},
+      {"PGM_Photo.html", false, false},
+      {"PGM_Photo3.htm", false, false},
+      {"pgm_photo3.html", false, false},
+      {"PTGM_2013032510203.html", false, false},
+      {"PTGM_20130325102030x.html", false, false},
+      {"PGM_Photo3.zip", false, false},
+      {"PTGE_20130325102030.kml", false, false},
+      {"PGE_Photo3.html", false, false},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(IsGeneratedFileName(c.name, "P*.kmz"), c.kmz) << c.name;

@@ -11,9 +11,9 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string ExifTool(const fs::path& photo) {
-  const krvtest::ToolResult r = krvtest::RunTool(
-      {"exiftool", "-n", "-T", "-GPS:GPSLatitude", "-GPS:GPSLatitudeRef", "-GPS:GPSLongitude", "-GPS:GPSLongitudeRef", "-GPS:GPSAltitude",
-       "-GPS:GPSAltitudeRef", "-GPS:GPSMapDatum", photo.string()});
+  const krvtest::ToolResult r = krvtest::RunTool({"exiftool", "-n", "-T", "-GPS:GPSLatitude", "-GPS:GPSLatitudeRef",
+                                                  "-GPS:GPSLongitude", "-GPS:GPSLongitudeRef", "-GPS:GPSAltitude",
+                                                  "-GPS:GPSAltitudeRef", "-GPS:GPSMapDatum", photo.string()});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   return r.out.substr(0, r.out.find('\n'));
 }
@@ -37,7 +37,8 @@ TEST(ManualPhotoTag, ExiftoolReadsTheTypedPositionAndTheRowShowsTheTypedUnit) {
   const Case cases[] = {
       {"33.5", "151.25", true, true, "12", false, "33.5\tS\t151.25\tW\t12\t0\tWGS-84", "33.5000000 S", "151.2500000 W",
        "12 m"},
-      {"90", "180", false, false, "100", true, "90\tN\t180\tE\t30\t0\tWGS-84", "90.0000000 N", "180.0000000 E", "100 ft"},
+      {"90", "180", false, false, "100", true, "90\tN\t180\tE\t30\t0\tWGS-84", "90.0000000 N", "180.0000000 E",
+       "100 ft"},
       {"1", "2", false, false, "-5", false, "1\tN\t2\tE\t5\t1\tWGS-84", "1.0000000 N", "2.0000000 E", "-5 m"},
   };
   krvtest::TempDir tmp;

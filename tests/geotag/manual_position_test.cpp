@@ -19,9 +19,9 @@ TEST(TypedCoordinates, FirstProblemInCommandOrder) {
       {"90", "180", P::None, 90, 180},
       {"0", "0", P::None, 0, 0},
       {"24.5", "121.25", P::None, 24.5, 121.25},
-      {"12abc", " 7", P::None, 12, 7},     // the number at the start, as the parser reads it
-      {"abc", "x", P::None, 0, 0},         // text that is no number reads as 0
-      {"-0", "0", P::None, 0, 0},          // no negative zero
+      {"12abc", " 7", P::None, 12, 7},  // the number at the start, as the parser reads it
+      {"abc", "x", P::None, 0, 0},      // text that is no number reads as 0
+      {"-0", "0", P::None, 0, 0},       // no negative zero
       {"90.0000001", "10", P::LatitudeRange, 0, 0},
       {"-1", "10", P::LatitudeRange, 0, 0},
       {"10", "180.0000001", P::LongitudeRange, 0, 0},

@@ -125,8 +125,8 @@ TEST_F(PhotoMapTest, BaseNameCountsListRowsAndPhotosComeBeforeLinks) {
     bool kmz;
     const char* base;
   } kCases[] = {
-      {3, 1, 0, -1, true, "PGE_Photo3"}, {0, -1, 2, 1, true, "PGE_URL2"},  {0, -1, 2, 1, false, "PGM_URL2"},
-      {2, 0, 4, 0, false, "PGM_Photo2"}, {2, -1, 4, 3, true, "PGE_URL4"},  {2, -1, 4, -1, true, ""},
+      {3, 1, 0, -1, true, "PGE_Photo3"}, {0, -1, 2, 1, true, "PGE_URL2"}, {0, -1, 2, 1, false, "PGM_URL2"},
+      {2, 0, 4, 0, false, "PGM_Photo2"}, {2, -1, 4, 3, true, "PGE_URL4"}, {2, -1, 4, -1, true, ""},
   };
   for (const auto& c : kCases) {
     PhotoOutputRequest r;

@@ -63,14 +63,13 @@ TEST_F(ItemShapefileTest, OnlyThePlacedPhotoIsWrittenWithItsBox) {
   EXPECT_NE(ogr.find("Geometry: Point"), std::string::npos) << ogr;
   EXPECT_NE(ogr.find("Feature Count: 1"), std::string::npos);
   EXPECT_NE(ogr.find("Extent: (-70.250278, -24.500278) - (-70.249722, -24.499722)"), std::string::npos) << ogr;
-  for (const char* field : {"File: String (251.0)", "Desc.: String (251.0)", "Longitude: Real (13.7)",
-                            "Latitude: Real (13.7)", "Alti.(m): Integer (6.0)", "Bearing: Integer (4.0)",
-                            "Time: String (20.0)", "Zone: String (7.0)"})
+  for (const char* field :
+       {"File: String (251.0)", "Desc.: String (251.0)", "Longitude: Real (13.7)", "Latitude: Real (13.7)",
+        "Alti.(m): Integer (6.0)", "Bearing: Integer (4.0)", "Time: String (20.0)", "Zone: String (7.0)"})
     EXPECT_NE(ogr.find(field), std::string::npos) << field << "\n" << ogr;
   for (const char* value : {"File (String) = b.jpg", "Desc. (String) = Harbour", "Longitude (Real) = -70.25",
                             "Latitude (Real) = -24.5", "Alti.(m) (Integer) = 403", "Bearing (Integer) = (null)",
-                            "Time (String) = 2013:03:25 10:20:3", "Zone (String) = +08:00",
-                            "POINT (-70.25 -24.5)"})
+                            "Time (String) = 2013:03:25 10:20:3", "Zone (String) = +08:00", "POINT (-70.25 -24.5)"})
     EXPECT_NE(ogr.find(value), std::string::npos) << value << "\n" << ogr;
 
   const shptest::Parts p = shptest::ReadParts(archive, "JPGPoint");
@@ -159,7 +158,8 @@ TEST_F(ItemShapefileTest, DescriptionsKeep250CharactersAndAltitudesTheirField) {
 }
 
 TEST_F(ItemShapefileTest, FilesOfTheUsersBesideTheArchiveSurvive) {
-  for (const char* ext : {".shp", ".shx", ".dbf"}) krvtest::WriteFile(tmp / "out" / (std::string("JPGPoint") + ext), "mine");
+  for (const char* ext : {".shp", ".shx", ".dbf"})
+    krvtest::WriteFile(tmp / "out" / (std::string("JPGPoint") + ext), "mine");
   ASSERT_TRUE(WriteItemShapefile({Photo("a.jpg", true)}, ItemShapefileKind::Photos, archive).ok);
   for (const char* ext : {".shp", ".shx", ".dbf"})
     EXPECT_EQ(ReadFile(tmp / "out" / (std::string("JPGPoint") + ext)), "mine") << ext;
@@ -174,7 +174,9 @@ TEST_F(ItemShapefileTest, ChecksAndFailuresGiveTheirMessages) {
   } kCases[] = {
       {{}, ItemShapefileKind::Photos, "No Photos in seletc photo List.", "No Photo"},
       {{}, ItemShapefileKind::Urls, "No URL items in the URL List.", "No URL"},
-      {{Photo("a.jpg", false)}, ItemShapefileKind::PhotosAbsolutePath, "No Geotaged Photos in seletc photo List.",
+      {{Photo("a.jpg", false)},
+       ItemShapefileKind::PhotosAbsolutePath,
+       "No Geotaged Photos in seletc photo List.",
        "No Geo-Photo"},
       {{Photo("a.jpg", false)}, ItemShapefileKind::Urls, "No Geotaged URL items in the URL List.", "No Geo-URL"},
   };
@@ -191,9 +193,9 @@ TEST_F(ItemShapefileTest, ChecksAndFailuresGiveTheirMessages) {
   EXPECT_FALSE(failed.ok);
   EXPECT_EQ(failed.message, "Create Shapefile failed! (JPG Point)");
   EXPECT_EQ(failed.caption, "Error");
-  EXPECT_EQ(WriteItemShapefile({Photo("a.jpg", true)}, ItemShapefileKind::Urls, (tmp / "missing" / "x.zip").string())
-                .message,
-            "Create Shapefile failed! (URL Point)");
+  EXPECT_EQ(
+      WriteItemShapefile({Photo("a.jpg", true)}, ItemShapefileKind::Urls, (tmp / "missing" / "x.zip").string()).message,
+      "Create Shapefile failed! (URL Point)");
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ TEST_F(DataFileTest, ParamLinesTakeTheFirstAndLaterFormsInBothUnits) {
     file.AddTotals();
     file.Finish();
     EXPECT_EQ(Lines(file.Text()), (std::vector<std::string>{"<?xml version=\"1.0\" encoding=\"utf-8\" ?>", "<params>",
-                                                             c.first, c.later, c.totals, "</params>"}))
+                                                            c.first, c.later, c.totals, "</params>"}))
         << (c.imperial ? "imperial" : "metric");
   }
 }
@@ -166,8 +166,10 @@ TEST_F(DataFileTest, UserTextOfEveryKindKeepsTheFileWellFormed) {
   EXPECT_EQ(lint.exitCode, 0) << lint.err;
   // The parser gives the description back with its line break and emoji, apostrophes intact.
   const auto des = RunTool({"xmllint", "--xpath", "string(//photolink[1]/@des)", path.string()});
-  EXPECT_EQ(des.out, "it's\xC2\xA0\"quoted\"\xC2\xA0&\xC2\xA0<b>bold</b><br>second\xC2\xA0line\xC2\xA0\xF0\x9F\x98\x80\xC2\xA0"
-                     "\xC2\xA0" "end'\n");
+  EXPECT_EQ(des.out,
+            "it's\xC2\xA0\"quoted\"\xC2\xA0&\xC2\xA0<b>bold</b><br>second\xC2\xA0line\xC2\xA0\xF0\x9F\x98\x80\xC2\xA0"
+            "\xC2\xA0"
+            "end'\n");
 }
 
 TEST_F(DataFileTest, SaveLeavesNoPartialFile) {
@@ -203,8 +205,9 @@ TEST(MaxPhotoShowSize, TextsWithoutANumberOrZeroCountAs320) {
   const struct {
     const char* text;
     int size;
-  } kCases[] = {{"720", 720}, {"180", 180}, {"abc", 320}, {"0", 320}, {"", 320},
-                {"480px", 480}, {" 240", 240}, {"99999999999999999999", 10000}, {"-5", 320}};
+  } kCases[] = {{"720", 720}, {"180", 180},   {"abc", 320},  {"0", 320},
+                {"", 320},    {"480px", 480}, {" 240", 240}, {"99999999999999999999", 10000},
+                {"-5", 320}};
   for (const auto& c : kCases) EXPECT_EQ(MaxPhotoShowSize(c.text), c.size) << c.text;
 }
 

@@ -39,7 +39,10 @@ TEST_F(PhotoTrackKmzTest, PackageHoldsTheDocumentThenThePlacedPhotos) {
   std::vector<TesRecord> r;
   for (int i = 0; i < 10; ++i)
     r.push_back(Rec(2013, 3, 25, 10, 20, 30 + 2 * i, 25.0 + i * kStep, 121.5, 10 + i,
-                    i == 0 ? kNew : i == 4 ? kPush : i == 6 ? kShake : 0));
+                    i == 0   ? kNew
+                    : i == 4 ? kPush
+                    : i == 6 ? kShake
+                             : 0));
   Section(r, 1);
   request.photos = {Photo("IMG_1.JPG", "2013:03:25 10:20:40"), Photo("IMG_2.JPG", "")};
   request.photos[1].placed = false;

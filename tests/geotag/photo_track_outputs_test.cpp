@@ -18,7 +18,10 @@ constexpr uint16_t kNew = 1, kPush = 2;
 std::vector<TesRecord> TenPoints() {
   std::vector<TesRecord> r;
   for (int i = 0; i < 10; ++i)
-    r.push_back(Rec(2013, 3, 25, 10, 20 + i, 30, 25.0 + i * 0.001, 121.5, 10 + i, i == 0 ? kNew : (i == 4 || i == 8) ? kPush : 0));
+    r.push_back(Rec(2013, 3, 25, 10, 20 + i, 30, 25.0 + i * 0.001, 121.5, 10 + i,
+                    i == 0               ? kNew
+                    : (i == 4 || i == 8) ? kPush
+                                         : 0));
   return r;
 }
 

@@ -23,7 +23,7 @@ TEST(UrlLink, WebLinksOnlyAndPictureLinksNeedAJpegName) {
       {"HTTPS://example.org/c.JPG", T::JpegPicture, C::Ok},
       {"http://example.org/d.jpeg?size=2", T::JpegPicture, C::Ok},
       {"http://example.org/show?img=e.jpg", T::JpegPicture, C::Ok},  // only in the query: still a JPEG link
-      {"http://example.org/f.Jpg", T::JpegPicture, C::Invalid},       // exact case
+      {"http://example.org/f.Jpg", T::JpegPicture, C::Invalid},      // exact case
       {"http://example.org/g.png", T::JpegPicture, C::Invalid},
       {"http://example.org/g.png", T::Video, C::Ok},
       {"https://video.example.org/watch?v=1", T::Video, C::Ok},

@@ -63,8 +63,8 @@ TEST_F(PageHelpersTest, EveryPageWriterEmitsTheOneHelperBlockOnce) {
   for (const auto& p : kPages) {
     const std::string page = Untabbed(Write(p.write));
     EXPECT_EQ(Count(page, block), 1) << p.page;
-    for (const char* name : {"function ShowPageMessage(", "function ShowMapUnavailable(", "function ParseXmlText(",
-                             "function importXML("})
+    for (const char* name :
+         {"function ShowPageMessage(", "function ShowMapUnavailable(", "function ParseXmlText(", "function importXML("})
       EXPECT_EQ(Count(page, name), 1) << p.page << ": " << name;
   }
 }

@@ -110,7 +110,8 @@ int main(int argc, char** argv) {
   track.photoTimeFilter = false;
   track.photos = {Photo(photos, "A.JPG", 25.0 + 3 * 0.0009, 121.5, true)};
   const double eastPerMetre = 1.0 / (111320.0 * 0.906307787);
-  track.urls = {Url("http://127.0.0.1:1/q.jpg", PhotoItemKind::UrlPicture, 25.0 + 6 * 0.0009, 121.5 + 20 * eastPerMetre, 0)};
+  track.urls = {
+      Url("http://127.0.0.1:1/q.jpg", PhotoItemKind::UrlPicture, 25.0 + 6 * 0.0009, 121.5 + 20 * eastPerMetre, 0)};
   const PhotoOutputOutcome b = MakePhotoTrackMap(track, {});
   if (!b.ok) {
     std::fprintf(stderr, "photo-track map: %s\n", b.message.c_str());

@@ -397,10 +397,22 @@ TEST_F(TransferTab, DoubleClickOpensTheSelectedFilesAndOffersGoogleEarthWhenNoth
   dlg.OnNMDblclkOutputList();
   EXPECT_EQ(shell.opened, (std::vector<std::string>{(Out() / "GE_2.kmz").string(), "https://example.org/earth"}));
   shell.opened.clear();
-  ChooseFormat(6);  // other formats say nothing when no program opens them
-  SelectRows(List(), {"sGPX_1.gpx"});
+  // Any other failure of the opener is said too, naming the file: for a KMZ whose program
+  // failed, and for the other formats.
+  const std::string failed = "No program could open this file:\n";
+  shell.result = ShellOpenResult::Failed;
+  notifier.Expect(failed + (Out() / "GE_2.kmz").string(), "NOTE", MsgIcon::Warning);
   dlg.OnNMDblclkOutputList();
-  EXPECT_EQ(shell.opened, std::vector<std::string>{(Out() / "sGPX_1.gpx").string()});
+  EXPECT_EQ(shell.opened, std::vector<std::string>{(Out() / "GE_2.kmz").string()});
+  shell.opened.clear();
+  ChooseFormat(6);
+  SelectRows(List(), {"sGPX_1.gpx"});
+  for (ShellOpenResult r : {ShellOpenResult::NoProgram, ShellOpenResult::Failed, ShellOpenResult::NotFound}) {
+    shell.result = r;
+    notifier.Expect(failed + (Out() / "sGPX_1.gpx").string(), "NOTE", MsgIcon::Warning);
+    dlg.OnNMDblclkOutputList();
+  }
+  EXPECT_EQ(shell.opened, std::vector<std::string>(3, (Out() / "sGPX_1.gpx").string()));
 }
 
 TEST_F(TransferTab, MailSendsEachSelectedPagesArchiveInAMailOfItsOwn) {
@@ -784,6 +796,8 @@ TEST_F(TransferTab, FirstTickConvertsTheNewestLogToAGoogleMapsPageAndOpensIt) {
   SetZone(800);
   ASSERT_TRUE(dlg.OnInitDialog());
   dlg.Ctl<QComboBox>(IDC_TARGET_FORMAT)->setCurrentIndex(6);  // the page is made whatever is chosen
+  shell.result = ShellOpenResult::NoProgram;                  // no browser: the page is there, and that is said
+  notifier.Expect("No program could open this file:\n" + g_strOutputDir + kPage2, "NOTE", MsgIcon::Warning);
   dlg.OnTimer(kStartTimerId);
   EXPECT_EQ(shell.opened, std::vector<std::string>{g_strOutputDir + kPage2});
   EXPECT_TRUE(fs::exists(g_strOutputDir + kPage2));

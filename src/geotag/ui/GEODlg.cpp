@@ -136,12 +136,15 @@ void GEODlg::BuildControls() {
   left->addLayout(photoButtons);
   photoButtons->addWidget(AddLabel(IDC_GEO_PHOTOS_LABEL, ""));
   photoButtons->addWidget(AddButton(IDC_GEO_LOAD_PHOTOS, ""));
+  auto* photoBoxes = new QHBoxLayout;
+  left->addLayout(photoBoxes);
   for (int id : {IDC_GEO_SHOW_THUMBNAIL, IDC_GEO_IGNORE_TAGGED, IDC_GEO_BACKUP}) {
     auto* box = new QCheckBox(this);
     m_ctl.Add(id, box);
-    photoButtons->addWidget(box);
+    (id == IDC_GEO_SHOW_THUMBNAIL ? photoButtons : photoBoxes)->addWidget(box);
   }
   photoButtons->addStretch(1);
+  photoBoxes->addStretch(1);
   m_photoList = new CPictureListCtrl(this);
   m_ctl.Add(IDC_GEO_PHOTO_LIST, m_photoList);
   left->addWidget(m_photoList, 1);

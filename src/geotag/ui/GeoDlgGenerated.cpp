@@ -1,13 +1,13 @@
 #include "geotag/ui/GeoDlgGenerated.h"
 
+#include <unistd.h>
+
 #include <QComboBox>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
 #include <filesystem>
-
-#include <unistd.h>
 
 #include "app/KrvDialog.h"
 #include "common/Settings.h"
@@ -37,7 +37,8 @@ bool Copied(FileCopyResult r) {
 
 }  // namespace
 
-GeneratedFilesPanel::GeneratedFilesPanel(KrvDialog& dlg) : m_dlg(dlg), m_list(dlg.Ctl<QListWidget>(geoout::kGeneratedList)) {
+GeneratedFilesPanel::GeneratedFilesPanel(KrvDialog& dlg)
+    : m_dlg(dlg), m_list(dlg.Ctl<QListWidget>(geoout::kGeneratedList)) {
   if (m_list) {
     m_list->setViewMode(QListView::ListMode);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -108,11 +109,20 @@ void GeneratedFilesPanel::OnNMRclickOutputList() {
 
 void GeneratedFilesPanel::RunCommand(int command) {
   switch (command) {
-    case geoout::kCmdCopyTo: OnCommandCopyTo(); break;
-    case geoout::kCmdCopyAllTo: OnCommandCopyAllTo(); break;
-    case geoout::kCmdDelete: OnCommandDelete(); break;
-    case geoout::kCmdDeleteAll: OnCommandDeleteAll(); break;
-    default: break;
+    case geoout::kCmdCopyTo:
+      OnCommandCopyTo();
+      break;
+    case geoout::kCmdCopyAllTo:
+      OnCommandCopyAllTo();
+      break;
+    case geoout::kCmdDelete:
+      OnCommandDelete();
+      break;
+    case geoout::kCmdDeleteAll:
+      OnCommandDeleteAll();
+      break;
+    default:
+      break;
   }
 }
 
@@ -132,7 +142,8 @@ FileDialogRequest SaveRequest(QWidget* owner, bool kmz, const std::string& title
   FileDialogRequest r;
   r.owner = owner;
   r.title = title;
-  r.filters = {kmz ? FileFilter{"Google Earth File (*.kmz)", "*.kmz"} : FileFilter{"Google Maps File (*.zip)", "*.zip"}};
+  r.filters = {kmz ? FileFilter{"Google Earth File (*.kmz)", "*.kmz"}
+                   : FileFilter{"Google Maps File (*.zip)", "*.zip"}};
   r.defaultExtension = kmz ? "kmz" : "zip";
   r.initialName = name;
   r.overwritePrompt = true;
@@ -149,7 +160,8 @@ void GeneratedFilesPanel::OnCommandCopyTo() {
     if (!kmz) name = CompanionArchiveName(name);
     const FileDialogResult chosen = TheFileDialogs().GetSaveFileName(SaveRequest(&m_dlg, kmz, "Save As...", name));
     if (!chosen.accepted) continue;
-    if (!Copied(CopyFileWhole(g_strWorkDir + name, chosen.path))) ShowMessage(&m_dlg, kCopyFailed, "Error", MsgIcon::Error);
+    if (!Copied(CopyFileWhole(g_strWorkDir + name, chosen.path)))
+      ShowMessage(&m_dlg, kCopyFailed, "Error", MsgIcon::Error);
     return;  // one command copies at most one file
   }
 }

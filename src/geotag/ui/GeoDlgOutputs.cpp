@@ -70,8 +70,7 @@ bool GeoDlgOutputs::SelectedSection(LogSection& section) const {
 void GeoDlgOutputs::Finish(const PhotoOutputOutcome& out) {
   if (out.clearStatus && !out.ok) SetStatus("");
   if (!out.message.empty()) ShowMessage(&m_dlg, out.message, out.caption, out.icon);
-  if (out.ok && !out.refreshPattern.empty() && m_generated.RefreshGeneratedFilesList(out.refreshPattern))
-    SetStatus("");
+  if (out.ok && !out.refreshPattern.empty() && m_generated.RefreshGeneratedFilesList(out.refreshPattern)) SetStatus("");
 }
 
 void GeoDlgOutputs::OnBnClickedPhotoKmz() {
@@ -108,12 +107,13 @@ void GeoDlgOutputs::OnBnClickedPhotoTrackKmz() {
 }
 
 void GeoDlgOutputs::MakeShapefile(int command) {
-  const ItemShapefileKind kind = command == geoout::kCmdUrlShapefile          ? ItemShapefileKind::Urls
+  const ItemShapefileKind kind = command == geoout::kCmdUrlShapefile            ? ItemShapefileKind::Urls
                                  : command == geoout::kCmdPhotoShapefileAbsPath ? ItemShapefileKind::PhotosAbsolutePath
                                                                                 : ItemShapefileKind::Photos;
-  const std::vector<PhotoItem> items = kind == ItemShapefileKind::Urls
-                                           ? (m_sources.urls ? UrlItemsOf(m_sources.urls()) : std::vector<PhotoItem>{})
-                                           : (m_sources.photos ? PhotoItemsOf(m_sources.photos()) : std::vector<PhotoItem>{});
+  const std::vector<PhotoItem> items =
+      kind == ItemShapefileKind::Urls
+          ? (m_sources.urls ? UrlItemsOf(m_sources.urls()) : std::vector<PhotoItem>{})
+          : (m_sources.photos ? PhotoItemsOf(m_sources.photos()) : std::vector<PhotoItem>{});
   const PhotoOutputOutcome check = CheckItemShapefile(items, kind);
   if (!check.ok) {
     ShowMessage(&m_dlg, check.message, check.caption, check.icon);

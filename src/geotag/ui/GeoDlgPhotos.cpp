@@ -22,6 +22,12 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+// While photos are loaded, the folders of tagged photos are made durable once at the end.
+bool g_loadBatch = false;
+std::unordered_set<std::string> g_foldersToSync;
+}  // namespace
+
 void GEODlg::OnBnClickedLoadPhotos() {
   const bool thumbnails = Ctl<QCheckBox>(IDC_GEO_SHOW_THUMBNAIL)->isChecked();
   const bool ignoreTagged = Ctl<QCheckBox>(IDC_GEO_IGNORE_TAGGED)->isChecked();
@@ -37,6 +43,7 @@ void GEODlg::OnBnClickedLoadPhotos() {
   for (int i = 0, n = m_photoList->RowCount(); i < n; ++i)
     if (const PhotoRow* row = m_photoList->Photo(i)) listed.insert(row->Path());
   int loaded = 0, skipped = 0, tagged = 0, failed = 0;
+  g_loadBatch = true;
   for (const std::string& chosenPath : chosen.paths) {
     const fs::path path = fs::path(chosenPath).lexically_normal();
     std::error_code ec;
@@ -77,6 +84,9 @@ void GEODlg::OnBnClickedLoadPhotos() {
     m_photoList->setFocus();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   }
+  g_loadBatch = false;
+  for (const std::string& photo : g_foldersToSync) SyncPhotoFolder(photo);
+  g_foldersToSync.clear();
   g_nPhotoCount = m_photoList->RowCount();
   SetStatus(QString::fromStdString(
       Format("Photos loaded: %d, skipped: %d. Geotagged: %d, failed: %d.", loaded, skipped, tagged, failed)));
@@ -86,8 +96,9 @@ AutoTagResult GEODlg::GeotagPhotoFromLog(int index) {
   PhotoRow* row = m_photoList->Photo(index);
   if (!row) return AutoTagResult::NotTagged;
   const bool backup = Ctl<QCheckBox>(IDC_GEO_BACKUP)->isChecked();
-  const AutoTagResult result = ::GeotagPhotoFromLog(*row, m_sections, g_strWorkDir, backup, m_matcher);
+  const AutoTagResult result = ::GeotagPhotoFromLog(*row, m_sections, g_strWorkDir, backup, m_matcher, !g_loadBatch);
   if (result == AutoTagResult::Tagged) {
+    if (g_loadBatch) g_foldersToSync.insert(row->folder + ".");
     Ctl<QComboBox>(IDC_GEO_NS)->setCurrentIndex(row->latitudeRef == "S" ? 1 : 0);
     Ctl<QComboBox>(IDC_GEO_EW)->setCurrentIndex(row->longitudeRef == "W" ? 1 : 0);
     m_photoList->RefreshPhotoRow(index);

@@ -3,7 +3,7 @@
 #include <QCheckBox>
 
 #include "common/Settings.h"
-#include "geotag/PhotoExif.h"
+#include "geotag/ManualPhotoTag.h"
 #include "geotag/ui/CPictureListCtrl.h"
 #include "geotag/ui/GEODlg.h"
 #include "geotag/ui/PositionPicker.h"
@@ -30,12 +30,7 @@ void GEODlg::OnCommandManualGeotagPhoto() {
       m_photoList->RowCount(), row != nullptr, row ? QString::fromStdString(row->fileName) : QString(), g_bImperial,
       [this, index, backup](const ManualGeotag& tag) {
         PhotoRow* photo = m_photoList->Photo(index);
-        if (!photo) return false;
-        const double exifAltitude = tag.belowSeaLevel ? -double(tag.altitudeMetres) : double(tag.altitudeMetres);
-        if (WriteGpsToPhoto(photo->Path(), tag.SignedLatitude(), tag.SignedLongitude(), exifAltitude, backup) !=
-            GpsWriteResult::Ok)
-          return false;
-        photo->SetGpsFix(tag.SignedLatitude(), tag.SignedLongitude(), tag.signedAltitudeMetres);
+        if (!photo || TagPhotoByHand(*photo, tag, backup) != GpsWriteResult::Ok) return false;
         m_photoList->RefreshPhotoRow(index);
         return true;
       });

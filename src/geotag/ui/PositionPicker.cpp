@@ -11,6 +11,7 @@
 
 #include "app/KrvDialog.h"
 #include "common/Settings.h"
+#include "geotag/ui/GEODlg.h"
 #include "mapwriter/MapFileWriter.h"
 #include "mapwriter/PickerPages.h"
 #include "platform/Notifier.h"
@@ -34,25 +35,26 @@ QTabBar* TabBarOf(QWidget* w) {
 
 PositionPicker::PositionPicker(KrvDialog& dlg)
     : m_dlg(dlg),
-      m_browser(dlg.Ctl<BrowserView>(geoid::kBrowser)),
-      m_tab(TabBarOf(dlg.Ctl(geoid::kMapCoordTab))),
-      m_lat(dlg.Ctl<QLineEdit>(geoid::kLatitude)),
-      m_lon(dlg.Ctl<QLineEdit>(geoid::kLongitude)),
-      m_alt(dlg.Ctl<QLineEdit>(geoid::kAltitude)),
-      m_ns(dlg.Ctl<QComboBox>(geoid::kNorthSouth)),
-      m_ew(dlg.Ctl<QComboBox>(geoid::kEastWest)),
-      m_item(dlg.Ctl<QLabel>(geoid::kCurrentItem)) {}
+      m_browser(dlg.Ctl<BrowserView>(IDC_GEO_BROWSER)),
+      m_tab(TabBarOf(dlg.Ctl(IDC_GEO_TAB_MAP_COORD))),
+      m_lat(dlg.Ctl<QLineEdit>(IDC_GEO_LAT)),
+      m_lon(dlg.Ctl<QLineEdit>(IDC_GEO_LON)),
+      m_alt(dlg.Ctl<QLineEdit>(IDC_GEO_ALT)),
+      m_ns(dlg.Ctl<QComboBox>(IDC_GEO_NS)),
+      m_ew(dlg.Ctl<QComboBox>(IDC_GEO_EW)),
+      m_item(dlg.Ctl<QLabel>(IDC_GEO_MAP_ITEM)) {}
 
-void PositionPicker::WatchPage(BrowserView& browser) { browser.SetWatchedElements({QStringLiteral("pLatiLong")}); }
+void PositionPicker::WatchPage(BrowserView& browser) {
+  browser.SetWatchedElements({QStringLiteral("pLatiLong")});
+}
 
 std::string PositionPicker::PagePath() const {
   return (std::filesystem::path(g_strWorkDir) / kPickerPageName).string();
 }
 
 void PositionPicker::ShowMapSide(bool map) {
-  m_dlg.Controls().SetVisible({geoid::kNorthSouth, geoid::kEastWest, geoid::kLatitude, geoid::kLongitude,
-                               geoid::kAltitude, geoid::kLatitudeLabel, geoid::kLongitudeLabel, geoid::kAltitudeLabel,
-                               geoid::kCoordPanel},
+  m_dlg.Controls().SetVisible({IDC_GEO_NS, IDC_GEO_EW, IDC_GEO_LAT, IDC_GEO_LON, IDC_GEO_ALT, IDC_GEO_LAT_LABEL,
+                               IDC_GEO_LON_LABEL, IDC_GEO_ALT_LABEL, IDC_GEO_MAP_COVER},
                               !map);
   if (m_browser) m_browser->setVisible(map);
 }
@@ -90,8 +92,7 @@ void PositionPicker::Preview(const PreviewCells& cells, bool photo) {
   }
   ShowMapSide(true);
   if (cells.latitude.empty() || cells.longitude.empty()) {
-    ShowMessage(&m_dlg, photo ? "The Photo never geotagging." : "The URL never poistioning.", "ERROR",
-                MsgIcon::Error);
+    ShowMessage(&m_dlg, photo ? "The Photo never geotagging." : "The URL never poistioning.", "ERROR", MsgIcon::Error);
     return;
   }
   g_strPreviewLat = cells.latitude;
@@ -121,7 +122,9 @@ void PositionPicker::OnTcnSelchangeMapCoordTab() {
   NavigateToPage();
 }
 
-void PositionPicker::OnDocumentCompleteBrowser() { g_bPickerPageLoaded = 1; }
+void PositionPicker::OnDocumentCompleteBrowser() {
+  g_bPickerPageLoaded = 1;
+}
 
 void PositionPicker::OnStatusTextChangeBrowser() {
   if (!g_bPickerPageLoaded || !m_browser) return;
@@ -172,16 +175,22 @@ void PositionPicker::ManualGeotagPhoto(int rowCount, bool haveSelection, const Q
   SetCurrentItem(fileName);
 }
 
-bool PositionPicker::South() const { return m_ns && m_ns->currentIndex() == 1; }
-bool PositionPicker::West() const { return m_ew && m_ew->currentIndex() == 1; }
-QString PositionPicker::AltitudeText() const { return m_alt ? m_alt->text() : QString(); }
+bool PositionPicker::South() const {
+  return m_ns && m_ns->currentIndex() == 1;
+}
+bool PositionPicker::West() const {
+  return m_ew && m_ew->currentIndex() == 1;
+}
+QString PositionPicker::AltitudeText() const {
+  return m_alt ? m_alt->text() : QString();
+}
 
 void PositionPicker::SetCurrentItem(const QString& label) {
   if (m_item) m_item->setText(label);
 }
 
 void PositionPicker::SetStatus(const QString& text) {
-  if (auto* status = m_dlg.Ctl<QLabel>(geoid::kStatusLine)) {
+  if (auto* status = m_dlg.Ctl<QLabel>(IDC_GEO_STATUS)) {
     status->setText(text);
     status->repaint();  // shown before the photo is written
   }

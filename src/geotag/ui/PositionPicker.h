@@ -19,41 +19,6 @@ class QLineEdit;
 class QComboBox;
 class QLabel;
 
-// Control ids of the geotagging window that the picker, the manual commands and the URL items use.
-namespace geoid {
-enum : int {
-  kMapCoordTab = 1314,
-  kBrowser = 1266,
-  kCoordPanel = 1316,
-  kLatitudeLabel = 1222,
-  kLongitudeLabel = 1223,
-  kAltitudeLabel = 1224,
-  kLatitude = 1225,
-  kLongitude = 1113,
-  kAltitude = 1213,
-  kNorthSouth = 1220,
-  kEastWest = 1221,
-  kCurrentItem = 1325,
-  kStatusLine = 1256,
-  kBackup = 1219,
-  kUrlList = 1098,
-  kUrlLink = 1135,
-  kUrlType = 1272,
-  kAddUrl = 1271,
-};
-// Commands of the photo and URL popup menus.
-enum : int {
-  kCmdPreviewPhoto = 32816,
-  kCmdManualGeotagPhoto = 32851,
-  kCmdCancelSelectedUrl = 32831,
-  kCmdCancelAllUrls = 32832,
-  kCmdPreviewUrl = 32833,
-  kCmdUrlDescription = 32834,
-  kCmdManualGeotagUrl = 32852,
-  kCmdUrlShapefile = 32886,
-};
-}  // namespace geoid
-
 // Set when the picker page finished loading; cleared by the preview commands before they navigate.
 extern unsigned char g_bPickerPageLoaded;
 

@@ -8,6 +8,7 @@
 
 #include "app/KrvDialog.h"
 #include "app/SmallDialogs.h"
+#include "geotag/ui/GEODlg.h"
 #include "geotag/ui/PositionPicker.h"
 #include "platform/Notifier.h"
 
@@ -15,15 +16,17 @@ namespace {
 
 constexpr char kSelectUrlFirst[] = "Please select one URL item first.";
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+  return QString::fromStdString(s);
+}
 
 }  // namespace
 
 UrlItemsPanel::UrlItemsPanel(KrvDialog& dlg)
     : m_dlg(dlg),
-      m_list(dlg.Ctl<QTreeWidget>(geoid::kUrlList)),
-      m_link(dlg.Ctl<QLineEdit>(geoid::kUrlLink)),
-      m_type(dlg.Ctl<QComboBox>(geoid::kUrlType)) {}
+      m_list(dlg.Ctl<QTreeWidget>(IDC_GEO_URL_LIST)),
+      m_link(dlg.Ctl<QLineEdit>(IDC_GEO_URL_LINK)),
+      m_type(dlg.Ctl<QComboBox>(IDC_GEO_URL_TYPE)) {}
 
 int UrlItemsPanel::FirstSelectedRow() const {
   if (!m_list) return -1;
@@ -127,16 +130,16 @@ void UrlItemsPanel::OnCommandPreviewUrlPosition() {
 
 void UrlItemsPanel::FillUrlMenu(QMenu& menu) {
   auto add = [&menu](int command, const char* text) { menu.addAction(QString::fromLatin1(text))->setData(command); };
-  add(geoid::kCmdCancelSelectedUrl, "Cancel Selected URL Item ");
-  add(geoid::kCmdCancelAllUrls, "Cancel All URL Items ");
+  add(ID_URL_CANCEL_SELECTED, "Cancel Selected URL Item ");
+  add(ID_URL_CANCEL_ALL, "Cancel All URL Items ");
   menu.addSeparator();
-  add(geoid::kCmdPreviewUrl, "Pre-view/Check URL Position");
+  add(ID_URL_PREVIEW, "Pre-view/Check URL Position");
   menu.addSeparator();
-  add(geoid::kCmdUrlDescription, "Add/Change URL Description ");
+  add(ID_URL_DESCRIPTION, "Add/Change URL Description ");
   menu.addSeparator();
-  add(geoid::kCmdManualGeotagUrl, "Manual Geotaging (URL)");
+  add(ID_URL_MANUAL_POSITION, "Manual Geotaging (URL)");
   menu.addSeparator();
-  add(geoid::kCmdUrlShapefile, "Make Shapefile (All Geotagging URL)");
+  add(ID_URL_SHAPEFILE, "Make Shapefile (All Geotagging URL)");
 }
 
 int UrlItemsPanel::OnNMRclickUrlList() {
@@ -148,19 +151,19 @@ int UrlItemsPanel::OnNMRclickUrlList() {
 
 bool UrlItemsPanel::RunCommand(int command) {
   switch (command) {
-    case geoid::kCmdCancelSelectedUrl:
+    case ID_URL_CANCEL_SELECTED:
       OnCommandCancelSelectedUrl();
       return true;
-    case geoid::kCmdCancelAllUrls:
+    case ID_URL_CANCEL_ALL:
       OnCommandCancelAllUrls();
       return true;
-    case geoid::kCmdPreviewUrl:
+    case ID_URL_PREVIEW:
       OnCommandPreviewUrlPosition();
       return true;
-    case geoid::kCmdUrlDescription:
+    case ID_URL_DESCRIPTION:
       OnCommandUrlDescription();
       return true;
-    case geoid::kCmdManualGeotagUrl:
+    case ID_URL_MANUAL_POSITION:
       OnCommandManualGeotagUrl();
       return true;
     default:

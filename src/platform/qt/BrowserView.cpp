@@ -23,8 +23,7 @@ class BrowserPage : public QWebEnginePage {
   void Detach() { m_onConsole = nullptr; }
 
  protected:
-  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int,
-                                const QString&) override {
+  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int, const QString&) override {
     if (m_onConsole) m_onConsole(message);
   }
 
@@ -59,23 +58,23 @@ void BrowserView::InstallObserver() {
   for (const QWebEngineScript& old : scripts.find(QString::fromLatin1(kObserverName))) scripts.remove(old);
   if (m_watched.isEmpty()) return;
   // Ids and token go in as JSON, so no id can change the script.
-  const QString ids = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(m_watched)).toJson(QJsonDocument::Compact));
+  const QString ids =
+      QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(m_watched)).toJson(QJsonDocument::Compact));
   const QString token = QString::fromUtf8(QJsonDocument(QJsonArray{m_token}).toJson(QJsonDocument::Compact));
   QWebEngineScript script;
   script.setName(QString::fromLatin1(kObserverName));
   script.setInjectionPoint(QWebEngineScript::DocumentReady);
   script.setWorldId(QWebEngineScript::ApplicationWorld);
   script.setRunsOnSubFrames(false);
-  script.setSourceCode(QStringLiteral(
-                           "(function () {\n"
-                           "  var ids = %1, token = %2[0];\n"
-                           "  var report = function () { console.log(token); };\n"
-                           "  for (var i = 0; i < ids.length; i++) {\n"
-                           "    var box = document.getElementById(ids[i]);\n"
-                           "    if (box) new MutationObserver(report).observe(box, "
-                           "{childList: true, characterData: true, subtree: true, attributes: true});\n"
-                           "  }\n"
-                           "})();")
+  script.setSourceCode(QStringLiteral("(function () {\n"
+                                      "  var ids = %1, token = %2[0];\n"
+                                      "  var report = function () { console.log(token); };\n"
+                                      "  for (var i = 0; i < ids.length; i++) {\n"
+                                      "    var box = document.getElementById(ids[i]);\n"
+                                      "    if (box) new MutationObserver(report).observe(box, "
+                                      "{childList: true, characterData: true, subtree: true, attributes: true});\n"
+                                      "  }\n"
+                                      "})();")
                            .arg(ids, token));
   scripts.insert(script);
 }

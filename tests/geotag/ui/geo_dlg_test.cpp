@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -586,6 +587,44 @@ TEST_F(GeoDlgTest, ThePhotoUrlTabSwitchesTheAreas) {
   dlg->PhotoUrlTab()->setCurrentIndex(0);
   EXPECT_FALSE(dlg->PhotoList()->isHidden());
   EXPECT_TRUE(dlg->UrlList()->isHidden());
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures of the window with tagged photos and thumbnails in every language, for a person to look
+// at: only when KRV_SCREENSHOT_DIR names a folder.
+TEST_F(GeoDlgTest, ScreenshotsInEveryLanguage) {
+  const char* out = std::getenv("KRV_SCREENSHOT_DIR");
+  if (!out) GTEST_SKIP() << "KRV_SCREENSHOT_DIR not set";
+  Open();
+  dlg->resize(1180, 680);
+  Ctl<QCheckBox>(*dlg, IDC_GEO_SHOW_THUMBNAIL)->setChecked(true);
+  const LogSection& s = dlg->Sections().front();
+  std::vector<fs::path> files;
+  for (int i = 0; i < 4; ++i) {
+    const fs::path f = photos / Format("IMG_%04d.jpg", 100 + i);
+    const int w = i == 2 ? 300 : 640, h = i == 2 ? 400 : 480;
+    DrawPhoto(f, w, h, [&](Exiv2::ExifData& e) {
+      if (i == 3) SetGps(e);
+      else SetTime(e, ExifTime(s.startTime + 5 + 60 * i));
+    });
+    files.push_back(f);
+  }
+  DrawPhoto(photos / "IMG_0200.jpg", 640, 480, [](Exiv2::ExifData& e) { SetTime(e, "2001:01:01 00:00:00"); });
+  files.push_back(photos / "IMG_0200.jpg");
+  Load(files);
+  for (int language = 0; language < 5; ++language) {
+    ApplyLanguageFont(language);
+    g_pfnGeoLanguage(language);
+    dlg->RetitleTabsAndColumns();
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    dlg->layout()->activate();
+    const QString path = QString::fromUtf8(out) + QString("/geotag_window_%1.png").arg(language);
+    EXPECT_TRUE(dlg->grab().save(path));
+  }
+  ApplyLanguageFont(0);
 }
 
 }  // namespace

@@ -65,9 +65,8 @@ class OutputWindow : public KrvDialog {
     place(AddButton(ids::kPhotoMap, "Photo Map"));
     place(AddButton(ids::kPhotoTrackMap, "Photo-Track Map"));
     // The initial state of the window: KMZ options shown, the others hidden.
-    Controls().SetVisible({ids::kApiKeyLabel, ids::kApiKey, ids::kHybridMap, ids::kUrlIconLabel, ids::kUrlIcon,
-                           ids::kTimeFilter},
-                          false);
+    Controls().SetVisible(
+        {ids::kApiKeyLabel, ids::kApiKey, ids::kHybridMap, ids::kUrlIconLabel, ids::kUrlIcon, ids::kTimeFilter}, false);
     generated = std::make_unique<GeneratedFilesPanel>(*this);
     GeoDlgOutputs::Sources sources;
     sources.photos = [this] { return photos; };
@@ -115,8 +114,8 @@ class GeoOutputsTest : public UiTest {
 };
 
 TEST_F(GeoOutputsTest, MapTypeListsItsKindAndSwitchesTheOptions) {
-  Files({"PGE_Photo1.kmz", "PTGE_20130325102030.kmz", "PGM_Photo1.html", "PGM_Photo1.zip",
-         "PTGM_20130325102030.html", "Plan.html", "Other.kmz"});
+  Files({"PGE_Photo1.kmz", "PTGE_20130325102030.kmz", "PGM_Photo1.html", "PGM_Photo1.zip", "PTGM_20130325102030.html",
+         "Plan.html", "Other.kmz"});
   MapType(1);
   EXPECT_EQ(Rows(List()), (std::vector<std::string>{"PGM_Photo1.html", "PTGM_20130325102030.html"}));
   EXPECT_FALSE(Visible(ids::k3dTrack));
@@ -209,8 +208,9 @@ TEST_F(GeoOutputsTest, DeleteRemovesPageAndArchiveAndDeleteAllAsksFirst) {
 
   SelectRows(List(), {"PGM_Photo3.html"});
   PressKey(List(), Qt::Key_Delete);
-  EXPECT_EQ(krvtest::ListFiles(work), (std::vector<std::string>{"PGM_Photo0.jpg", "PGM_Photo3.xml",
-                                                                "PTGM_20130325102030.html", "PTGM_20130325102030.zip"}));
+  EXPECT_EQ(krvtest::ListFiles(work),
+            (std::vector<std::string>{"PGM_Photo0.jpg", "PGM_Photo3.xml", "PTGM_20130325102030.html",
+                                      "PTGM_20130325102030.zip"}));
   EXPECT_EQ(Rows(List()), std::vector<std::string>{"PTGM_20130325102030.html"});
 
   notifier.ExpectQuestion(kDeleteAllQuestion, "NOTE", MsgAnswer::No);
@@ -235,10 +235,12 @@ TEST_F(GeoOutputsTest, PopupMenuHoldsTheFourCommands) {
   QMenu menu;
   win->generated->FillMenu(menu);
   std::vector<std::pair<std::string, int>> items;
-  for (QAction* a : menu.actions()) items.emplace_back(a->text().toStdString(), a->isSeparator() ? 0 : a->data().toInt());
-  EXPECT_EQ(items, (std::vector<std::pair<std::string, int>>{
-                       {"Copy to...", 32820}, {"Copy all to...", 32835}, {"", 0}, {"Delete...", 32821},
-                       {"Delete all...", 32823}}));
+  for (QAction* a : menu.actions())
+    items.emplace_back(a->text().toStdString(), a->isSeparator() ? 0 : a->data().toInt());
+  EXPECT_EQ(
+      items,
+      (std::vector<std::pair<std::string, int>>{
+          {"Copy to...", 32820}, {"Copy all to...", 32835}, {"", 0}, {"Delete...", 32821}, {"Delete all...", 32823}}));
 }
 
 TEST_F(GeoOutputsTest, DoubleClickOpensEachSelectedAndHintsWithoutAProgram) {
@@ -312,8 +314,7 @@ TEST_F(GeoOutputsTest, ShapefileCommandsAskForAnArchiveAndSaySo) {
   notifier.Verify();
 
   dialogs.AnswerSave((out / "SH_POINT_JPG.zip").string());
-  notifier.Expect("Photo shapefile saved:\n" + (out / "SH_POINT_JPG.zip").string(), "Shapefile",
-                  MsgIcon::Information);
+  notifier.Expect("Photo shapefile saved:\n" + (out / "SH_POINT_JPG.zip").string(), "Shapefile", MsgIcon::Information);
   win->outputs->OnCommandMakePhotoShapefileAbsPath();
   notifier.Verify();
   EXPECT_EQ(dialogs.Requests().back().initialName, "SH_POINT_JPG.zip");

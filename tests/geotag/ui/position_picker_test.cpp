@@ -1,22 +1,27 @@
-// The position picker and the URL page on a window that carries the geotagging window's controls
-// by id, with the picker page under the recording stand-in of the map script: previews centre the
-// page, the fields follow loads and drags, bad or early reports change nothing; the checks on the
-// way to the map page; manual commands; URL items.
+// The position picker, manual geotagging and the URL page in the geotagging window, with the
+// picker page under the recording stand-in of the map script: previews centre the page, the fields
+// follow loads and drags, bad or early reports change nothing; the checks on the way to the map
+// page; manual geotagging through the safe photo write (exiftool reads it back); URL items.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTreeWidget>
-#include <fstream>
 
 #include "app/SmallDialogs.h"
+#include "app/UiGlobals.h"
+#include "geotag/PhotoExif.h"
+#include "geotag/PhotoFixtures.h"
+#include "geotag/ui/CPictureListCtrl.h"
+#include "geotag/ui/GEODlg.h"
 #include "geotag/ui/PickerFixture.h"
 #include "geotag/ui/PositionPicker.h"
 #include "geotag/ui/UrlItemsPanel.h"
@@ -29,76 +34,6 @@ using pickertest::ChangeCounter;
 using pickertest::PageValue;
 using pickertest::WaitUntil;
 
-// The right half and the URL page of the geotagging window, ids as there.
-class PickerWindow : public KrvDialog {
- public:
-  PickerWindow() {
-    auto* grid = new QGridLayout(this);
-    auto* tab = new QTabBar(this);
-    tab->addTab("Map");
-    tab->addTab("Coordinates");
-    m_ctl.Add(geoid::kMapCoordTab, tab);
-    grid->addWidget(tab, 0, 1);
-    auto* browser = new BrowserView(this);
-    browser->setFixedSize(320, 290);
-    m_ctl.Add(geoid::kBrowser, browser);
-    grid->addWidget(browser, 1, 1, 6, 1);
-    auto* panel = AddLabel(geoid::kCoordPanel, "");
-    grid->addWidget(panel, 1, 2);
-    grid->addWidget(AddLabel(geoid::kLatitudeLabel, "Latitude(Deg.)"), 2, 2);
-    grid->addWidget(AddEdit(geoid::kLatitude), 2, 3);
-    grid->addWidget(AddCombo(geoid::kNorthSouth, {"North", "South"}), 2, 4);
-    grid->addWidget(AddLabel(geoid::kLongitudeLabel, "Longitude(Deg.)"), 3, 2);
-    grid->addWidget(AddEdit(geoid::kLongitude), 3, 3);
-    grid->addWidget(AddCombo(geoid::kEastWest, {"East", "West"}), 3, 4);
-    grid->addWidget(AddLabel(geoid::kAltitudeLabel, "Altitude(m)"), 4, 2);
-    grid->addWidget(AddEdit(geoid::kAltitude), 4, 3);
-    for (int id : {geoid::kLatitude, geoid::kLongitude, geoid::kAltitude}) Ctl<QLineEdit>(id)->setText("0.0000000");
-    Controls().SetVisible({geoid::kCoordPanel, geoid::kLatitudeLabel, geoid::kLongitudeLabel, geoid::kAltitudeLabel,
-                           geoid::kLatitude, geoid::kLongitude, geoid::kAltitude, geoid::kNorthSouth, geoid::kEastWest},
-                          false);
-    grid->addWidget(AddLabel(geoid::kCurrentItem, "Initial"), 7, 1);
-    grid->addWidget(AddLabel(geoid::kStatusLine, ""), 8, 0, 1, 2);
-    auto* backup = new QCheckBox("Generate Original backup photo after Geotagging", this);
-    backup->setChecked(true);
-    m_ctl.Add(geoid::kBackup, backup);
-    grid->addWidget(AddCombo(geoid::kUrlType, {"JPEG Photo-URL", "Video-URL"}), 0, 0);
-    grid->addWidget(AddEdit(geoid::kUrlLink), 1, 0);
-    grid->addWidget(AddButton(geoid::kAddUrl, "Add URL"), 2, 0);
-    auto* list = new QTreeWidget(this);
-    list->setHeaderLabels({"URL", "Latitude", "Longitude", "Description", "Type", "GeoTag"});
-    m_ctl.Add(geoid::kUrlList, list);
-    grid->addWidget(list, 3, 0, 4, 1);
-    // Connected as the geotagging window connects them.
-    PositionPicker::WatchPage(*browser);
-    connect(browser, &BrowserView::PageChanged, this, [this] { Picker().OnStatusTextChangeBrowser(); });
-    connect(browser, &BrowserView::DocumentComplete, this, [this] { Picker().OnDocumentCompleteBrowser(); });
-    connect(tab, &QTabBar::currentChanged, this, [this] { Picker().OnTcnSelchangeMapCoordTab(); });
-    connect(Ctl<QPushButton>(geoid::kAddUrl), &QPushButton::clicked, this, [this] { Urls().OnBnClickedAddUrl(); });
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list->installEventFilter(this);
-  }
-  PositionPicker Picker() { return PositionPicker(*this); }
-  UrlItemsPanel Urls() { return UrlItemsPanel(*this); }
-  void RunCommand(int command) {
-    if (!Urls().RunCommand(command)) otherCommands.push_back(command);
-  }
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == Ctl(geoid::kUrlList) && event->type() == QEvent::KeyPress) {
-      const auto* key = static_cast<QKeyEvent*>(event);
-      if (Urls().OnLvnKeydownUrlList(key->key(), key->modifiers())) return true;
-    }
-    return KrvDialog::eventFilter(watched, event);
-  }
-  QComboBox* AddCombo(int id, const QStringList& items) {
-    auto* box = new QComboBox(this);
-    box->addItems(items);
-    m_ctl.Add(id, box);
-    return box;
-  }
-  std::vector<int> otherCommands;
-};
-
 class PositionPickerTest : public UiTest {
  protected:
   void SetUp() override {
@@ -106,10 +41,13 @@ class PositionPickerTest : public UiTest {
     g_strWorkDir = (tmp.path() / "work").string() + "/";
     fs::create_directories(tmp.path() / "work");
     pickertest::UseStandInMapScript();
-    win = std::make_unique<PickerWindow>();
-    win->show();
-    browser = win->Ctl<BrowserView>(geoid::kBrowser);
+    win = std::make_unique<GEODlg>();
+    browser = win->Browser();
     changes = std::make_unique<ChangeCounter>(*browser);
+    g_pGeoDlg = win.get();
+    win->Create(155, nullptr);
+    win->show();
+    WaitForLoad(0);  // the page the window opens with, centred on 0, 0
   }
   void TearDown() override {
     changes.reset();
@@ -119,7 +57,11 @@ class PositionPickerTest : public UiTest {
   std::string Field(int id) const { return win->Ctl<QLineEdit>(id)->text().toStdString(); }
   void SetField(int id, const char* text) const { win->Ctl<QLineEdit>(id)->setText(text); }
   int Hemisphere(int id) const { return win->Ctl<QComboBox>(id)->currentIndex(); }
-  std::string Label() const { return win->Ctl<QLabel>(geoid::kCurrentItem)->text().toStdString(); }
+  void SetHemispheres(int ns, int ew) const {
+    win->Ctl<QComboBox>(IDC_GEO_NS)->setCurrentIndex(ns);
+    win->Ctl<QComboBox>(IDC_GEO_EW)->setCurrentIndex(ew);
+  }
+  std::string Label() const { return win->Ctl<QLabel>(IDC_GEO_MAP_ITEM)->text().toStdString(); }
   // Waits for the page of the next load and for the read-back that follows it.
   void WaitForLoad(int loadsBefore) {
     ASSERT_TRUE(WaitUntil([&] { return changes->Loads() > loadsBefore; }));
@@ -144,10 +86,32 @@ class PositionPickerTest : public UiTest {
     ASSERT_TRUE(changes->SettleAfter(seen));
   }
   std::string PageFile() const { return krvtest::ReadFile(fs::path(g_strWorkDir) / kPickerPageName); }
-  void ShowCoordinates() const { win->Ctl<QTabBar>(geoid::kMapCoordTab)->setCurrentIndex(1); }
-  void ShowMap() const { win->Ctl<QTabBar>(geoid::kMapCoordTab)->setCurrentIndex(0); }
+  void ShowCoordinates() const { win->MapCoordTab()->setCurrentIndex(1); }
+  void ShowMap() const { win->MapCoordTab()->setCurrentIndex(0); }
 
-  std::unique_ptr<PickerWindow> win;
+  // Photo rows: a real photo in tmp/photos with the given position (none when lat is empty).
+  CPictureListCtrl* Photos() const { return win->PhotoList(); }
+  int AddPhoto(const std::string& name, double lat = 0, double lon = 0, double altMetres = 0, bool positioned = true) {
+    const fs::path folder = tmp.path() / "photos";
+    fs::create_directories(folder);
+    photofix::MakePhoto(folder / name);
+    PhotoRow row;
+    row.fileName = name;
+    row.folder = folder.string() + "/";
+    if (positioned) row.SetGpsFix(lat, lon, altMetres);
+    return Photos()->AppendPhotoRow(row);
+  }
+  std::string PhotoCell(int row, int column) const { return Photos()->ItemText(row, column).toStdString(); }
+  void SelectPhotos(std::initializer_list<int> rows) const {
+    Photos()->clearSelection();
+    for (int r : rows) Photos()->topLevelItem(r)->setSelected(true);
+  }
+  static void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(w, &press);
+  }
+
+  std::unique_ptr<GEODlg> win;
   BrowserView* browser = nullptr;
   std::unique_ptr<ChangeCounter> changes;
 };
@@ -155,105 +119,122 @@ class PositionPickerTest : public UiTest {
 TEST_F(PositionPickerTest, PreviewCentresThePageAndTheFieldsFollowLoadAndDrags) {
   ShowCoordinates();
   EXPECT_FALSE(browser->isVisible());
-  EXPECT_TRUE(win->Ctl(geoid::kLatitude)->isVisible());
+  EXPECT_TRUE(win->Ctl(IDC_GEO_LAT)->isVisible());
+  AddPhoto("IMG_0000.JPG", 1, 2);
+  AddPhoto("IMG_0001.JPG", 24.5, -121.25, 100 / 3.28084);
+  g_bImperial = true;
+  Photos()->SetShownImperial(true);
+  ASSERT_EQ(PhotoCell(1, PHOTO_COL_LATITUDE), "24.5000000 N");
+  ASSERT_EQ(PhotoCell(1, PHOTO_COL_LONGITUDE), "121.2500000 W");
+  SelectPhotos({1});
   const int loads = changes->Loads();
-  const PreviewCells photo{"24.5000000 N", "121.2500000 W", "100 ft", "IMG_0001.JPG"};
-  win->Picker().PreviewCommand(true, 3, &photo);
+  Key(Photos(), Qt::Key_P, Qt::ControlModifier);
   // Previewing from the coordinate page ends on the map page.
-  EXPECT_EQ(win->Ctl<QTabBar>(geoid::kMapCoordTab)->currentIndex(), 0);
+  EXPECT_EQ(win->MapCoordTab()->currentIndex(), 0);
   EXPECT_TRUE(browser->isVisible());
-  EXPECT_FALSE(win->Ctl(geoid::kLatitude)->isVisible());
-  EXPECT_EQ(Field(geoid::kAltitude), "100");
+  EXPECT_FALSE(win->Ctl(IDC_GEO_LAT)->isVisible());
+  EXPECT_EQ(Field(IDC_GEO_ALT), "100");  // the number of feet the cell shows
   EXPECT_EQ(Label(), "IMG_0001.JPG");
   EXPECT_EQ(g_strPreviewLat, "24.5000000 N");
   WaitForLoad(loads);
   EXPECT_EQ(PageCentre(), (QVariantList{24.5, -121.25}));
   EXPECT_EQ(PageValue(*browser, "window.__maps.markers.size").toInt(), 1);
-  EXPECT_EQ(Field(geoid::kLatitude), "24.5");
-  EXPECT_EQ(Field(geoid::kLongitude), "121.25");
-  EXPECT_EQ(Hemisphere(geoid::kNorthSouth), 0);
-  EXPECT_EQ(Hemisphere(geoid::kEastWest), 1);
+  EXPECT_EQ(Field(IDC_GEO_LAT), "24.5");
+  EXPECT_EQ(Field(IDC_GEO_LON), "121.25");
+  EXPECT_EQ(Hemisphere(IDC_GEO_NS), 0);
+  EXPECT_EQ(Hemisphere(IDC_GEO_EW), 1);
 
   Drag(-33.5, 151.2);
-  EXPECT_EQ(Field(geoid::kLatitude), "33.5");
-  EXPECT_EQ(Field(geoid::kLongitude), "151.2");
-  EXPECT_EQ(Hemisphere(geoid::kNorthSouth), 1);
-  EXPECT_EQ(Hemisphere(geoid::kEastWest), 0);
+  EXPECT_EQ(Field(IDC_GEO_LAT), "33.5");
+  EXPECT_EQ(Field(IDC_GEO_LON), "151.2");
+  EXPECT_EQ(Hemisphere(IDC_GEO_NS), 1);
+  EXPECT_EQ(Hemisphere(IDC_GEO_EW), 0);
   // The page's own report function, as the marker's handler calls it.
   const int seen = changes->Count();
   PageValue(*browser, "ReportPosition(1e-7, -0.5); 1");
   ASSERT_TRUE(changes->SettleAfter(seen));
-  EXPECT_EQ(Field(geoid::kLatitude), "1e-7");
-  EXPECT_EQ(Field(geoid::kLongitude), "0.5");
-  EXPECT_EQ(Hemisphere(geoid::kEastWest), 1);
+  EXPECT_EQ(Field(IDC_GEO_LAT), "1e-7");
+  EXPECT_EQ(Field(IDC_GEO_LON), "0.5");
+  EXPECT_EQ(Hemisphere(IDC_GEO_EW), 1);
   // The read-back never touches the altitude or the label.
-  EXPECT_EQ(Field(geoid::kAltitude), "100");
+  EXPECT_EQ(Field(IDC_GEO_ALT), "100");
   EXPECT_EQ(Label(), "IMG_0001.JPG");
 }
 
 TEST_F(PositionPickerTest, MalformedOrEarlyReportsChangeNothing) {
   const int loads = changes->Loads();
-  const PreviewCells photo{"24.5000000 N", "121.2500000 E", "", "a.jpg"};
-  win->Picker().Preview(photo, true);
-  EXPECT_EQ(Field(geoid::kAltitude), "0.0");  // no altitude cell
+  PhotoRow noAltitude;
+  noAltitude.fileName = "a.jpg";
+  noAltitude.SetGpsFix(24.5, 121.25, 0);
+  noAltitude.hasAltitude = false;
+  Photos()->AppendPhotoRow(noAltitude);
+  Photos()->SelectOnly(0);
+  win->OnCommandPreviewPhotoPosition();
+  EXPECT_EQ(Field(IDC_GEO_ALT), "0.0");  // no altitude cell
   WaitForLoad(loads);
-  ASSERT_EQ(Field(geoid::kLatitude), "24.5");
+  ASSERT_EQ(Field(IDC_GEO_LAT), "24.5");
   for (const char* bad : {"'Latitude:95 N deg. Longitude:1 E deg.'", "'Latitude:-1 N deg. Longitude:1 E deg.'",
                           "'Latitude:NaN N deg. Longitude:1 E deg.'", "'Latitude:1 X deg. Longitude:1 E deg.'",
                           "'Latitude:1 N deg. Longitude:1 E'", "'Latitude:' + '9'.repeat(5000) + ' N deg.'",
                           "'<b>Latitude:1</b> N deg. Longitude:1 E deg.'", "''"}) {
     SCOPED_TRACE(bad);
     ForgeReport(bad);
-    EXPECT_EQ(Field(geoid::kLatitude), "24.5");
-    EXPECT_EQ(Field(geoid::kLongitude), "121.25");
-    EXPECT_EQ(Hemisphere(geoid::kNorthSouth), 0);
+    EXPECT_EQ(Field(IDC_GEO_LAT), "24.5");
+    EXPECT_EQ(Field(IDC_GEO_LON), "121.25");
+    EXPECT_EQ(Hemisphere(IDC_GEO_NS), 0);
   }
   // Before the page has loaded (the flag a preview clears), a report is not read.
   g_bPickerPageLoaded = 0;
   ForgeReport("'Latitude:11 S deg. Longitude:21 W deg.'");
-  EXPECT_EQ(Field(geoid::kLatitude), "24.5");
+  EXPECT_EQ(Field(IDC_GEO_LAT), "24.5");
   g_bPickerPageLoaded = 1;
   ForgeReport("'Latitude:10 S deg. Longitude:20 W deg.'");
-  EXPECT_EQ(Field(geoid::kLatitude), "10");
-  EXPECT_EQ(Hemisphere(geoid::kNorthSouth), 1);
+  EXPECT_EQ(Field(IDC_GEO_LAT), "10");
+  EXPECT_EQ(Hemisphere(IDC_GEO_NS), 1);
 }
 
 TEST_F(PositionPickerTest, ReportOfAPageThatIsLeftIsNotRead) {
   const int loads = changes->Loads();
-  const PreviewCells first{"24.5000000 N", "121.2500000 E", "", "a.jpg"};
-  win->Picker().Preview(first, true);
+  AddPhoto("a.jpg", 24.5, 121.25);
+  AddPhoto("b.jpg", -10, -20);
+  Photos()->SelectOnly(0);
+  win->OnCommandPreviewPhotoPosition();
   WaitForLoad(loads);
-  SetField(geoid::kLatitude, "77");
+  SetField(IDC_GEO_LAT, "77");
   // A read-back asked for on the old page answers after the next preview navigated: dropped. The
   // new page's own report comes before its load completes, while the flag is still clear.
-  win->Picker().OnStatusTextChangeBrowser();
-  const PreviewCells second{"10.0000000 S", "20.0000000 W", "", "b.jpg"};
-  win->Picker().Preview(second, true);
+  win->OnStatusTextChangeBrowser();
+  Photos()->SelectOnly(1);
+  win->OnCommandPreviewPhotoPosition();
   EXPECT_EQ(g_bPickerPageLoaded, 0);
   std::string atComplete;
-  QObject::connect(browser, &BrowserView::DocumentComplete, [&] { atComplete = Field(geoid::kLatitude); });
+  QObject::connect(browser, &BrowserView::DocumentComplete, [&] { atComplete = Field(IDC_GEO_LAT); });
   WaitForLoad(loads + 1);
   EXPECT_EQ(atComplete, "77");
-  EXPECT_EQ(Field(geoid::kLatitude), "10");
-  EXPECT_EQ(Hemisphere(geoid::kNorthSouth), 1);
-  EXPECT_EQ(Hemisphere(geoid::kEastWest), 1);
+  EXPECT_EQ(Field(IDC_GEO_LAT), "10");
+  EXPECT_EQ(Hemisphere(IDC_GEO_NS), 1);
+  EXPECT_EQ(Hemisphere(IDC_GEO_EW), 1);
 }
 
 TEST_F(PositionPickerTest, PreviewCommandsRefuseMissingRowsAndCells) {
-  win->Picker().PreviewCommand(true, 0, nullptr);  // empty list: nothing
+  win->OnCommandPreviewPhotoPosition();  // empty lists: nothing
+  win->OnCommandPreviewUrlPosition();
+  AddPhoto("c.jpg", 0, 0, 12, false);
+  win->Ctl<QTreeWidget>(IDC_GEO_URL_LIST)
+      ->addTopLevelItem(new QTreeWidgetItem(QStringList{"http://e.org/a.jpg", "1.0000000 N", "", "", "P", "N"}));
   notifier.Expect("Please select one item first.", "NOTE", MsgIcon::Warning);
-  win->Picker().PreviewCommand(true, 2, nullptr);
+  win->OnCommandPreviewPhotoPosition();
   notifier.Expect("Please select one URL item first.", "NOTE", MsgIcon::Warning);
-  win->Picker().PreviewCommand(false, 2, nullptr);
+  win->OnCommandPreviewUrlPosition();
   const std::string before = Label();
+  Photos()->SelectOnly(0);
   notifier.Expect("The Photo never geotagging.", "ERROR", MsgIcon::Error);
-  const PreviewCells noPosition{"", "", "12 m", "c.jpg"};
-  win->Picker().PreviewCommand(true, 1, &noPosition);
+  win->OnCommandPreviewPhotoPosition();
+  win->Ctl<QTreeWidget>(IDC_GEO_URL_LIST)->topLevelItem(0)->setSelected(true);
   notifier.Expect("The URL never poistioning.", "ERROR", MsgIcon::Error);
-  const PreviewCells halfPosition{"1.0000000 N", "", "", "URL_Link0"};
-  win->Picker().PreviewCommand(false, 1, &halfPosition);
+  win->OnCommandPreviewUrlPosition();
   EXPECT_EQ(Label(), before);
-  EXPECT_EQ(Field(geoid::kAltitude), "0.0000000");
+  EXPECT_EQ(Field(IDC_GEO_ALT), "0.0000000");
 }
 
 TEST_F(PositionPickerTest, MapSwitchChecksTheFieldsAndCentresOnZeroInPlaceOfBadOnes) {
@@ -264,7 +245,8 @@ TEST_F(PositionPickerTest, MapSwitchChecksTheFieldsAndCentresOnZeroInPlaceOfBadO
     const char *latAfter, *lonAfter;
     const char* centre;
   };
-  const std::string latErr = "Latitude value Error: 0.0 ~ 90.0 deg.\n", lonErr = "Longitude value Error: 0.0 ~ 180.0 deg.\n";
+  const std::string latErr = "Latitude value Error: 0.0 ~ 90.0 deg.\n",
+                    lonErr = "Longitude value Error: 0.0 ~ 180.0 deg.\n";
   const Case cases[] = {
       {"95", "10", 0, 0, latErr, "0.0000000", "10", "var PageCentre = [0.000000, 10.000000];"},
       {"", "", 0, 0, latErr + lonErr, "0.0000000", "0.0000000", "var PageCentre = [0.000000, 0.000000];"},
@@ -275,20 +257,19 @@ TEST_F(PositionPickerTest, MapSwitchChecksTheFieldsAndCentresOnZeroInPlaceOfBadO
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.lat) + " / " + c.lon);
     ShowCoordinates();
-    SetField(geoid::kLatitude, c.lat);
-    SetField(geoid::kLongitude, c.lon);
-    win->Ctl<QComboBox>(geoid::kNorthSouth)->setCurrentIndex(c.ns);
-    win->Ctl<QComboBox>(geoid::kEastWest)->setCurrentIndex(c.ew);
-    SetField(geoid::kAltitude, "7");
+    SetField(IDC_GEO_LAT, c.lat);
+    SetField(IDC_GEO_LON, c.lon);
+    SetHemispheres(c.ns, c.ew);
+    SetField(IDC_GEO_ALT, "7");
     if (!c.message.empty()) notifier.Expect(c.message, "Error", MsgIcon::Error);
     const int loads = changes->Loads();
     ShowMap();
     notifier.Verify();
     EXPECT_TRUE(browser->isVisible());
-    EXPECT_FALSE(win->Ctl(geoid::kCoordPanel)->isVisible());
-    EXPECT_EQ(Field(geoid::kLatitude), c.latAfter);
-    EXPECT_EQ(Field(geoid::kLongitude), c.lonAfter);
-    EXPECT_EQ(Field(geoid::kAltitude), "7");
+    EXPECT_FALSE(win->Ctl(IDC_GEO_MAP_COVER)->isVisible());
+    EXPECT_EQ(Field(IDC_GEO_LAT), c.latAfter);
+    EXPECT_EQ(Field(IDC_GEO_LON), c.lonAfter);
+    EXPECT_EQ(Field(IDC_GEO_ALT), "7");
     EXPECT_NE(PageFile().find(c.centre), std::string::npos) << PageFile();
     WaitForLoad(loads);  // its read-back lands before the next case types
   }
@@ -299,85 +280,129 @@ TEST_F(PositionPickerTest, PageThatCannotBeWrittenKeepsTheFieldsInView) {
   ShowCoordinates();
   notifier.Expect("Can't create GoogleMaps view.", "ERROR", MsgIcon::Error);
   ShowMap();
-  EXPECT_TRUE(win->Ctl(geoid::kLatitude)->isVisible());
+  EXPECT_TRUE(win->Ctl(IDC_GEO_LAT)->isVisible());
   EXPECT_FALSE(browser->isVisible());
 }
 
-TEST_F(PositionPickerTest, ManualGeotagChecksTheFieldsBeforeTheListAndTagsOnlyWhenWritten) {
-  struct Case {
-    const char *lat, *lon;
-    const char* message;  // nullptr: tagged
-    int reset;            // the field reset to 0.0000000, 0 none
-  };
+// exiftool's GPS values of a photo (-n, raw tags), tab-separated.
+std::string ExifGps(const fs::path& photo) {
+  const krvtest::ToolResult r =
+      krvtest::RunTool({"exiftool", "-n", "-T", "-GPS:GPSLatitude", "-GPS:GPSLatitudeRef", "-GPS:GPSLongitude",
+                        "-GPS:GPSLongitudeRef", "-GPS:GPSAltitude", "-GPS:GPSAltitudeRef", photo.string()});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  return r.out.substr(0, r.out.find('\n'));
+}
+
+TEST_F(PositionPickerTest, ManualGeotagChecksTheFieldsThenTagsTheTopSelectedPhoto) {
+  if (!krvtest::HaveTool("exiftool")) GTEST_SKIP() << "exiftool missing";
   const char* latErr = "Latitude value Error: 0.0 ~ 90.0 deg.";
   const char* lonErr = "Longitude value Error: 0.0 ~ 180.0 deg.";
+  const char* done = "Manual GEOTagging successfully.\n";
+  struct Case {
+    const char *lat, *lon;
+    int ns, ew;
+    const char* alt;
+    bool imperial;
+    const char* message;
+    int reset;  // the field a refusal resets, 0 for none
+    const char *latCell = "", *lonCell = "", *altCell = "", *exif = "";
+  };
   const Case cases[] = {
-      {"90", "180", nullptr, 0},        {"90.0000001", "10", latErr, geoid::kLatitude},
-      {"-1", "10", latErr, geoid::kLatitude}, {"nan", "10", latErr, geoid::kLatitude},
-      {"10", "180.5", lonErr, geoid::kLongitude}, {"10", "-inf", lonErr, geoid::kLongitude},
-      {"", "500", latErr, geoid::kLatitude},  {"500", "", lonErr, geoid::kLongitude},
+      {"90", "180", 0, 0, "12", false, done, 0, "90.0000000 N", "180.0000000 E", "12 m", "90\tN\t180\tE\t12\t0"},
+      {"33.5", "151.25", 1, 1, "-5", false, done, 0, "33.5000000 S", "151.2500000 W", "-5 m",
+       "33.5\tS\t151.25\tW\t5\t1"},
+      {"1", "2", 0, 0, "100", true, done, 0, "1.0000000 N", "2.0000000 E", "100 ft", "1\tN\t2\tE\t30\t0"},
+      {"90.0000001", "10", 0, 0, "12", false, latErr, IDC_GEO_LAT},
+      {"-1", "10", 0, 0, "12", false, latErr, IDC_GEO_LAT},
+      {"nan", "10", 0, 0, "12", false, latErr, IDC_GEO_LAT},
+      {"10", "180.5", 0, 0, "12", false, lonErr, IDC_GEO_LON},
+      {"10", "-inf", 0, 0, "12", false, lonErr, IDC_GEO_LON},
+      {"", "500", 0, 0, "12", false, latErr, IDC_GEO_LAT},
+      {"500", "", 0, 0, "12", false, lonErr, IDC_GEO_LON},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.lat) + " / " + c.lon);
-    SetField(geoid::kLatitude, c.lat);
-    SetField(geoid::kLongitude, c.lon);
-    SetField(geoid::kAltitude, "12");
-    int calls = 0;
-    ManualGeotag written;
-    if (c.message)
-      notifier.Expect(c.message, "Error!", MsgIcon::Error);
-    else
-      notifier.Expect("Manual GEOTagging successfully.\n", "NOTE", MsgIcon::Information);
-    win->Picker().ManualGeotagPhoto(2, true, "p.jpg", false, [&](const ManualGeotag& g) {
-      ++calls;
-      written = g;
-      return true;
-    });
+    SCOPED_TRACE(std::string(c.lat) + " / " + c.lon + " / " + c.alt);
+    Photos()->DeleteAllRows();
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg", "d.jpg"}) AddPhoto(name, 0, 0, 0, false);
+    g_bImperial = c.imperial;
+    Photos()->SetShownImperial(c.imperial);
+    SelectPhotos({3, 1, 2});
+    const fs::path top = tmp.path() / "photos" / "b.jpg";
+    const std::string before = krvtest::ReadFile(top);
+    SetField(IDC_GEO_LAT, c.lat);
+    SetField(IDC_GEO_LON, c.lon);
+    SetHemispheres(c.ns, c.ew);
+    SetField(IDC_GEO_ALT, c.alt);
+    notifier.Expect(c.message, c.message == done ? "NOTE" : "Error!",
+                    c.message == done ? MsgIcon::Information : MsgIcon::Error);
+    Key(Photos(), Qt::Key_M, Qt::ControlModifier);
     notifier.Verify();
-    EXPECT_EQ(calls, c.message ? 0 : 1);
-    EXPECT_EQ(Field(geoid::kLatitude), c.reset == geoid::kLatitude ? "0.0000000" : c.lat);
-    EXPECT_EQ(Field(geoid::kLongitude), c.reset == geoid::kLongitude ? "0.0000000" : c.lon);
-    EXPECT_EQ(Field(geoid::kAltitude), "12");
-    if (!c.message) {
-      EXPECT_EQ(written.latitudeText, "90.0000000 N");
-      EXPECT_EQ(Label(), "p.jpg");
+    EXPECT_EQ(Field(IDC_GEO_LAT), c.reset == IDC_GEO_LAT ? "0.0000000" : c.lat);
+    EXPECT_EQ(Field(IDC_GEO_LON), c.reset == IDC_GEO_LON ? "0.0000000" : c.lon);
+    EXPECT_EQ(Field(IDC_GEO_ALT), c.alt);
+    for (int row : {0, 2, 3}) EXPECT_EQ(PhotoCell(row, PHOTO_COL_GEOTAG), "N") << row;
+    if (c.message != done) {
+      EXPECT_EQ(PhotoCell(1, PHOTO_COL_GEOTAG), "N");
+      EXPECT_EQ(krvtest::ReadFile(top), before);
+      continue;
     }
+    EXPECT_EQ(PhotoCell(1, PHOTO_COL_LATITUDE), c.latCell);
+    EXPECT_EQ(PhotoCell(1, PHOTO_COL_LONGITUDE), c.lonCell);
+    EXPECT_EQ(PhotoCell(1, PHOTO_COL_ALTITUDE), c.altCell);
+    EXPECT_EQ(PhotoCell(1, PHOTO_COL_DATUM), "WGS-84");
+    EXPECT_EQ(PhotoCell(1, PHOTO_COL_GEOTAG), "Y");
+    EXPECT_EQ(ExifGps(top), c.exif);
+    EXPECT_EQ(krvtest::ReadFile(tmp.path() / "photos" / "BACK_b.jpg"), before);  // the backup box is on
+    fs::remove(tmp.path() / "photos" / "BACK_b.jpg");
+    EXPECT_EQ(Label(), "b.jpg");
+    EXPECT_EQ(win->Ctl<QLabel>(IDC_GEO_STATUS)->text(), "");
   }
-  SetField(geoid::kLatitude, "1");
-  SetField(geoid::kLongitude, "2");
-  auto never = [](const ManualGeotag&) {
-    ADD_FAILURE() << "no photo to tag";
-    return false;
-  };
-  win->Picker().ManualGeotagPhoto(0, false, "", false, never);  // empty list: nothing
+}
+
+TEST_F(PositionPickerTest, ManualGeotagWithoutASelectionOrAWritablePhotoChangesNothing) {
+  SetField(IDC_GEO_LAT, "1");
+  SetField(IDC_GEO_LON, "2");
+  win->OnCommandManualGeotagPhoto();  // empty list: nothing
+  AddPhoto("a.jpg", 0, 0, 0, false);
   notifier.Expect("Please select one photo first!.\n", "NOTE", MsgIcon::Error);
-  win->Picker().ManualGeotagPhoto(3, false, "", false, never);
+  win->OnCommandManualGeotagPhoto();
   notifier.Verify();
-  win->Ctl<QLabel>(geoid::kCurrentItem)->setText("before");
+
+  Photos()->SelectOnly(0);
+  win->Ctl<QLabel>(IDC_GEO_MAP_ITEM)->setText("before");
+  const fs::path photo = tmp.path() / "photos" / "a.jpg";
+  const std::string original = krvtest::ReadFile(photo);
+  SetPhotoRenameFault([] { return true; });
   notifier.Expect("Manual GEOTagging Failed!\n", "Error", MsgIcon::Error);
-  std::string statusDuring;
-  win->Picker().ManualGeotagPhoto(1, true, "q.jpg", false, [&](const ManualGeotag&) {
-    statusDuring = win->Ctl<QLabel>(geoid::kStatusLine)->text().toStdString();
-    return false;
-  });
-  EXPECT_EQ(statusDuring, "Photo GEOTagging, please wait!");
-  EXPECT_EQ(win->Ctl<QLabel>(geoid::kStatusLine)->text(), "");
+  win->OnCommandManualGeotagPhoto();
+  SetPhotoRenameFault(nullptr);
+  EXPECT_EQ(krvtest::ReadFile(photo), original);
+  EXPECT_EQ(PhotoCell(0, PHOTO_COL_GEOTAG), "N");
+  EXPECT_EQ(PhotoCell(0, PHOTO_COL_LATITUDE), "");
+  EXPECT_EQ(win->Ctl<QLabel>(IDC_GEO_STATUS)->text(), "");
   EXPECT_EQ(Label(), "before");
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(photo.parent_path())) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"a.jpg"});
 }
 
 // ---- URL items ----
 
 class UrlItemsTest : public PositionPickerTest {
  protected:
-  QTreeWidget* List() const { return win->Ctl<QTreeWidget>(geoid::kUrlList); }
+  void SetUp() override {
+    PositionPickerTest::SetUp();
+    win->PhotoUrlTab()->setCurrentIndex(1);
+  }
+  QTreeWidget* List() const { return win->Ctl<QTreeWidget>(IDC_GEO_URL_LIST); }
   void Add(const char* link, int type) {
-    win->Ctl<QComboBox>(geoid::kUrlType)->setCurrentIndex(type);
-    SetField(geoid::kUrlLink, link);
-    Click(*win, geoid::kAddUrl);
+    win->Ctl<QComboBox>(IDC_GEO_URL_TYPE)->setCurrentIndex(type);
+    SetField(IDC_GEO_URL_LINK, link);
+    Click(*win, IDC_GEO_ADD_URL);
   }
   std::vector<std::string> Column(int column) const {
     std::vector<std::string> cells;
-    for (const UrlRow& row : win->Urls().Rows()) cells.push_back(row.Cell(column));
+    for (const UrlRow& row : UrlItemsPanel(*win).Rows()) cells.push_back(row.Cell(column));
     return cells;
   }
   void Select(std::initializer_list<int> rows) const {
@@ -398,11 +423,16 @@ TEST_F(UrlItemsTest, AddTakesWebLinksAndPictureLinksWithAJpegNameOnly) {
     bool added;
   };
   const Case cases[] = {
-      {"http://example.org/a.png", 0, false},          {"http://example.org/a.png", 1, true},
-      {"http://example.org/show?img=a.jpg", 0, true},  {"http://example.org/a.Jpg", 0, false},
-      {"http://example.org/same.jpg", 0, true},        {"http://example.org/same.jpg", 0, true},
-      {"javascript:alert(1)//a.jpg", 0, false},        {"javascript:alert(1)//a.jpg", 1, false},
-      {"file:///home/me/a.jpg", 0, false},             {"https://example.org/b.JPEG", 0, true},
+      {"http://example.org/a.png", 0, false},
+      {"http://example.org/a.png", 1, true},
+      {"http://example.org/show?img=a.jpg", 0, true},
+      {"http://example.org/a.Jpg", 0, false},
+      {"http://example.org/same.jpg", 0, true},
+      {"http://example.org/same.jpg", 0, true},
+      {"javascript:alert(1)//a.jpg", 0, false},
+      {"javascript:alert(1)//a.jpg", 1, false},
+      {"file:///home/me/a.jpg", 0, false},
+      {"https://example.org/b.JPEG", 0, true},
   };
   std::vector<std::string> expected;
   for (const Case& c : cases) {
@@ -412,7 +442,7 @@ TEST_F(UrlItemsTest, AddTakesWebLinksAndPictureLinksWithAJpegNameOnly) {
     notifier.Verify();
     if (c.added) expected.push_back(c.link);
     EXPECT_EQ(Column(UrlRow::kLink), expected);
-    EXPECT_EQ(Field(geoid::kUrlLink), c.added ? "" : c.link);  // a refused link stays for mending
+    EXPECT_EQ(Field(IDC_GEO_URL_LINK), c.added ? "" : c.link);  // a refused link stays for mending
   }
   EXPECT_EQ(Column(UrlRow::kType), (std::vector<std::string>{"V", "P", "P", "P", "P"}));
   EXPECT_EQ(Column(UrlRow::kGeoTag), (std::vector<std::string>(5, "N")));
@@ -425,27 +455,27 @@ TEST_F(UrlItemsTest, PositioningChangesOnlyTheTopSelectedRow) {
   for (const char* link : {"http://e.org/0.jpg", "http://e.org/1.jpg", "http://e.org/2.jpg", "http://e.org/3.jpg"})
     Add(link, 0);
   Select({3, 1, 2});
-  SetField(geoid::kLatitude, "0");
-  SetField(geoid::kLongitude, "151.25");
-  win->Ctl<QComboBox>(geoid::kNorthSouth)->setCurrentIndex(1);
-  win->Ctl<QComboBox>(geoid::kEastWest)->setCurrentIndex(1);
-  SetField(geoid::kAltitude, "55");
+  SetField(IDC_GEO_LAT, "0");
+  SetField(IDC_GEO_LON, "151.25");
+  win->Ctl<QComboBox>(IDC_GEO_NS)->setCurrentIndex(1);
+  win->Ctl<QComboBox>(IDC_GEO_EW)->setCurrentIndex(1);
+  SetField(IDC_GEO_ALT, "55");
   Key(Qt::Key_M, Qt::ControlModifier);
   EXPECT_EQ(Column(UrlRow::kLatitude), (std::vector<std::string>{"", "0.0000000 S", "", ""}));
   EXPECT_EQ(Column(UrlRow::kLongitude), (std::vector<std::string>{"", "151.2500000 W", "", ""}));
   EXPECT_EQ(Column(UrlRow::kGeoTag), (std::vector<std::string>{"N", "Y", "N", "N"}));
   EXPECT_EQ(Label(), "URL_Link1");
-  EXPECT_EQ(Field(geoid::kAltitude), "55");
+  EXPECT_EQ(Field(IDC_GEO_ALT), "55");
 
   // Field errors come first, and reset only their field.
-  SetField(geoid::kLatitude, "inf");
+  SetField(IDC_GEO_LAT, "inf");
   notifier.Expect("Latitude value Error: 0.0 ~ 90.0 deg.", "Error!", MsgIcon::Error);
-  win->RunCommand(geoid::kCmdManualGeotagUrl);
-  EXPECT_EQ(Field(geoid::kLatitude), "0.0000000");
-  EXPECT_EQ(Field(geoid::kLongitude), "151.25");
+  win->OnCommand(ID_URL_MANUAL_POSITION);
+  EXPECT_EQ(Field(IDC_GEO_LAT), "0.0000000");
+  EXPECT_EQ(Field(IDC_GEO_LON), "151.25");
   List()->clearSelection();
   notifier.Expect("Please select one URL item first!.\n", "NOTE", MsgIcon::Error);
-  win->RunCommand(geoid::kCmdManualGeotagUrl);
+  win->OnCommand(ID_URL_MANUAL_POSITION);
   EXPECT_EQ(Column(UrlRow::kGeoTag), (std::vector<std::string>{"N", "Y", "N", "N"}));
 
   // The positioned row previews at its position.
@@ -453,11 +483,11 @@ TEST_F(UrlItemsTest, PositioningChangesOnlyTheTopSelectedRow) {
   const int loads = changes->Loads();
   Key(Qt::Key_P, Qt::ControlModifier);
   EXPECT_EQ(Label(), "URL_Link1");
-  EXPECT_EQ(Field(geoid::kAltitude), "0.0");
+  EXPECT_EQ(Field(IDC_GEO_ALT), "0.0");
   WaitForLoad(loads);
   EXPECT_EQ(PageCentre(), (QVariantList{0, -151.25}));
-  EXPECT_EQ(Field(geoid::kLongitude), "151.25");
-  EXPECT_EQ(Hemisphere(geoid::kEastWest), 1);
+  EXPECT_EQ(Field(IDC_GEO_LON), "151.25");
+  EXPECT_EQ(Hemisphere(IDC_GEO_EW), 1);
   Select({2});
   notifier.Expect("The URL never poistioning.", "ERROR", MsgIcon::Error);
   Key(Qt::Key_P, Qt::ControlModifier);
@@ -465,7 +495,7 @@ TEST_F(UrlItemsTest, PositioningChangesOnlyTheTopSelectedRow) {
 
 TEST_F(UrlItemsTest, DeleteDescribeAndThePopup) {
   Key(Qt::Key_Delete);  // empty list: nothing at all
-  win->RunCommand(geoid::kCmdUrlDescription);
+  win->OnCommand(ID_URL_DESCRIPTION);
   for (const char* link : {"http://e.org/0.jpg", "http://e.org/1.jpg", "http://e.org/2.jpg", "http://e.org/3.jpg"})
     Add(link, 0);
   List()->clearSelection();
@@ -491,7 +521,7 @@ TEST_F(UrlItemsTest, DeleteDescribeAndThePopup) {
     EXPECT_EQ(static_cast<DLGDESC&>(dlg).m_strDescription, "the <b>gate</b>");
     return static_cast<int>(QDialog::Rejected);
   });
-  win->RunCommand(geoid::kCmdUrlDescription);
+  win->OnCommand(ID_URL_DESCRIPTION);
   EXPECT_EQ(Column(UrlRow::kDescription)[1], "the <b>gate</b>");
 
   Select({1, 3});
@@ -503,15 +533,82 @@ TEST_F(UrlItemsTest, DeleteDescribeAndThePopup) {
   std::vector<std::pair<int, std::string>> entries;
   for (QAction* a : menu.actions())
     entries.emplace_back(a->isSeparator() ? 0 : a->data().toInt(), a->text().toStdString());
-  const std::vector<std::pair<int, std::string>> popURL = {
-      {32831, "Cancel Selected URL Item "}, {32832, "Cancel All URL Items "}, {0, ""},
-      {32833, "Pre-view/Check URL Position"}, {0, ""}, {32834, "Add/Change URL Description "}, {0, ""},
-      {32852, "Manual Geotaging (URL)"}, {0, ""}, {32886, "Make Shapefile (All Geotagging URL)"}};
+  const std::vector<std::pair<int, std::string>> popURL = {{32831, "Cancel Selected URL Item "},
+                                                           {32832, "Cancel All URL Items "},
+                                                           {0, ""},
+                                                           {32833, "Pre-view/Check URL Position"},
+                                                           {0, ""},
+                                                           {32834, "Add/Change URL Description "},
+                                                           {0, ""},
+                                                           {32852, "Manual Geotaging (URL)"},
+                                                           {0, ""},
+                                                           {32886, "Make Shapefile (All Geotagging URL)"}};
   EXPECT_EQ(entries, popURL);
-  win->RunCommand(geoid::kCmdUrlShapefile);
-  EXPECT_EQ(win->otherCommands, std::vector<int>{32886});
-  win->RunCommand(geoid::kCmdCancelAllUrls);
+  EXPECT_FALSE(UrlItemsPanel(*win).RunCommand(ID_URL_SHAPEFILE));  // the window's own
+  win->OnCommand(ID_URL_CANCEL_ALL);
   EXPECT_EQ(List()->topLevelItemCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The window with the picker page, the marker dragged and the fields filled; saved where
+// KRV_PICKER_SHOT names (run under xvfb-run to look at it).
+TEST_F(PositionPickerTest, PictureOfTheDraggedMarkerAndTheFilledFields) {
+  const int loads = changes->Loads();
+  AddPhoto("IMG_0042.JPG", 24.5, 121.25, 35);
+  Photos()->SelectOnly(0);
+  win->OnCommandPreviewPhotoPosition();
+  WaitForLoad(loads);
+  Drag(24.6, 121.4);
+  ASSERT_EQ(Field(IDC_GEO_LAT), "24.6");
+  ASSERT_EQ(Field(IDC_GEO_LON), "121.4");
+  // Let the page paint its frame before the picture is taken.
+  QElapsedTimer paint;
+  paint.start();
+  WaitUntil([&] { return paint.elapsed() > 700; });
+  const QImage map = win->grab().toImage();
+  ShowCoordinates();
+  const QImage fields = win->grab().toImage();
+  EXPECT_FALSE(map.isNull());
+  if (const char* out = std::getenv("KRV_PICKER_SHOT")) {
+    QImage both(std::max(map.width(), fields.width()), map.height() + fields.height(), QImage::Format_RGB32);
+    both.fill(Qt::white);
+    QPainter painter(&both);
+    painter.drawImage(0, 0, map);
+    painter.drawImage(0, map.height(), fields);
+    painter.end();
+    both.save(out);
+  }
+}
+
+// The URL page with added, positioned and described rows in each language, stacked into the
+// picture KRV_URL_SHOT names.
+TEST_F(UrlItemsTest, PictureOfTheUrlPageInEveryLanguage) {
+  Add("http://example.org/photos/harbour.jpg", 0);
+  Add("https://video.example.org/watch?v=42", 1);
+  List()->topLevelItem(0)->setSelected(true);
+  SetField(IDC_GEO_LAT, "24.5");
+  SetField(IDC_GEO_LON, "121.25");
+  win->OnCommand(ID_URL_MANUAL_POSITION);
+  List()->topLevelItem(0)->setText(UrlRow::kDescription, "Harbour at dawn");
+  std::vector<QImage> pictures;
+  for (int language = 0; language <= 4; ++language) {
+    GEODlg::ApplyLanguage(language);
+    win->RetitleTabsAndColumns();
+    pictures.push_back(win->grab().toImage());
+  }
+  EXPECT_EQ(Column(UrlRow::kGeoTag), (std::vector<std::string>{"Y", "N"}));
+  if (const char* out = std::getenv("KRV_URL_SHOT")) {
+    QImage all(pictures[0].width(), pictures[0].height() * static_cast<int>(pictures.size()), QImage::Format_RGB32);
+    all.fill(Qt::white);
+    QPainter painter(&all);
+    for (size_t i = 0; i < pictures.size(); ++i)
+      painter.drawImage(0, pictures[0].height() * static_cast<int>(i), pictures[i]);
+    painter.end();
+    all.save(out);
+  }
 }
 
 }  // namespace

@@ -214,6 +214,12 @@
       svg += '<polyline points="' + pts + '" fill="none" stroke="' + line.options.strokeColor + '" stroke-width="' +
         line.options.strokeWeight + '" stroke-opacity="' + line.options.strokeOpacity + '" stroke-linejoin="round"/>';
     }
+    // A marker with no icon of its own is drawn as the service's default pin would stand.
+    for (const m of state.markers) {
+      if (m.icon) continue;
+      const px = x(m.position.lng()), py = y(m.position.lat());
+      svg += '<path d="M' + px.toFixed(1) + ',' + py.toFixed(1) + ' l-7,-14 a8,8 0 1,1 14,0 z" fill="#d93025" stroke="#7a1a14" stroke-width="1.5"/>';
+    }
     svg += "</svg>";
     let html = svg;
     for (const m of state.markers) {
