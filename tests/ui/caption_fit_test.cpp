@@ -90,8 +90,7 @@ TEST_F(CaptionFit, EveryCaptionFitsInEveryLanguageAtTheDefaultSize) {
       dlg->Tabs()->setCurrentIndex(tab);
       QCoreApplication::processEvents();
       for (const std::string& c : CutCaptions(dlg->Tabs()->widget(tab))) ADD_FAILURE() << "tab " << tab << ": " << c;
-      if (shots)
-        dlg->grab().save(QString("%1/main_%2_tab%3.png").arg(shots).arg(language).arg(tab));
+      if (shots) dlg->grab().save(QString("%1/main_%2_tab%3.png").arg(shots).arg(language).arg(tab));
     }
   }
 }
