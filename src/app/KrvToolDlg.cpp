@@ -49,14 +49,15 @@ QListWidget* MakeFileList(QWidget* parent, bool underline) {
   list->setGridSize(QSize(base, height));
   list->setTextElideMode(Qt::ElideNone);
   QAbstractItemModel* model = list->model();
-  QObject::connect(model, &QAbstractItemModel::rowsInserted, list, [list, height](const QModelIndex&, int first, int last) {
-    const QFontMetrics m(list->font());
-    int width = list->gridSize().width();
-    for (int row = first; row <= last; ++row)
-      if (QListWidgetItem* item = list->item(row))
-        width = std::max(width, m.horizontalAdvance(item->text()) + 16);
-    if (width != list->gridSize().width()) list->setGridSize(QSize(width, height));
-  });
+  QObject::connect(model, &QAbstractItemModel::rowsInserted, list,
+                   [list, height](const QModelIndex&, int first, int last) {
+                     const QFontMetrics m(list->font());
+                     int width = list->gridSize().width();
+                     for (int row = first; row <= last; ++row)
+                       if (QListWidgetItem* item = list->item(row))
+                         width = std::max(width, m.horizontalAdvance(item->text()) + 16);
+                     if (width != list->gridSize().width()) list->setGridSize(QSize(width, height));
+                   });
   QObject::connect(model, &QAbstractItemModel::modelReset, list,
                    [list, base, height] { list->setGridSize(QSize(base, height)); });
   list->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -220,10 +220,10 @@ TEST_F(MenuCommands, ToolAndHelpMenusHaveTheirSeparators) {
       items.push_back(a->isSeparator() ? "-" : a->text().toStdString());
     return items;
   };
-  EXPECT_EQ(layout(ID_TOOL_GEOTAG),
-            (std::vector<std::string>{"Geotagging / Report", "-", "View Mark", "GIS Shapefile Tool", "My FavoriteTrack"}));
+  EXPECT_EQ(layout(ID_TOOL_GEOTAG), (std::vector<std::string>{"Geotagging / Report", "-", "View Mark",
+                                                              "GIS Shapefile Tool", "My FavoriteTrack"}));
   EXPECT_EQ(layout(ID_HELP_MANUAL), (std::vector<std::string>{"User Manual", "-", "Download Voyaluma", "-",
-                                                               "MSCHART Register", "-", "Download latest KRV_Tool"}));
+                                                              "MSCHART Register", "-", "Download latest KRV_Tool"}));
 }
 
 TEST_F(MenuCommands, ClosingTheMainWindowLeavesNoDanglingToolPointer) {
