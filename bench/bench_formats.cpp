@@ -1,5 +1,5 @@
-// A LOG of 1,000,000 records converted to GPX and to UTM (load and write), with the load alone for
-// comparison. Files go to a temporary folder that is removed at the end.
+// A LOG of 1,000,000 records converted to GPX, UTM, TWD67, OziExplorer PLT and PaPaGO (load and
+// write), with the load alone for comparison. Files go to a temporary folder that is removed at the end.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -51,5 +51,7 @@ BENCHMARK(LoadOnly)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()
 BENCHMARK_CAPTURE(Convert, Gpx, FMT_GPX)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK_CAPTURE(Convert, Utm, FMT_UTM)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK_CAPTURE(Convert, Twd67, FMT_TWD67)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(Convert, OziPlt, FMT_OZI_PLT)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK_CAPTURE(Convert, Papago, FMT_PAPAGO)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 BENCHMARK_MAIN();

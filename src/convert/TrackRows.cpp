@@ -1,5 +1,7 @@
 #include "convert/TrackRows.h"
 
+#include <initializer_list>
+
 #include "common/Format.h"
 #include "common/Settings.h"
 #include "common/Time.h"
@@ -21,7 +23,7 @@ void TrackRow::AppendText(std::string& out) const {
   AppendFixed(out, lon, 7);
   out.push_back(',');
   AppendInt(out, alt);
-  for (int v : {year, month, day, hour, minute, second}) {
+  for (int v : std::initializer_list<int>{year, month, day, hour, minute, second}) {
     out.push_back(',');
     AppendInt(out, v, 2);
   }
@@ -40,7 +42,7 @@ std::string TrackRow::Text() const {
 std::string TrackRow::Stamp() const {
   std::string s;
   AppendInt(s, FullYear(), 4);
-  for (int v : {month, day, hour, minute, second}) AppendInt(s, v, 2);
+  for (int v : std::initializer_list<int>{month, day, hour, minute, second}) AppendInt(s, v, 2);
   return s;
 }
 
@@ -68,7 +70,14 @@ TrackRow MakeTrackRow(const TesRecord& r, bool firstRecord) {
   row.lat = r.latitude / 1e7;
   row.lon = r.longitude / 1e7;
   row.alt = r.altitude;
-  DecodeTesTime(r.time, &row.year, &row.month, &row.day, &row.hour, &row.minute, &row.second);
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  DecodeTesTime(r.time, &year, &month, &day, &hour, &minute, &second);
+  row.year = year;
+  row.month = month;
+  row.day = day;
+  row.hour = hour;
+  row.minute = minute;
+  row.second = second;
   row.newTrack = firstRecord || (r.flags & TES_FLAG_NEW_TRACK);
   row.push = (r.flags & TES_FLAG_PUSH) != 0;
   row.shake = (r.flags & TES_FLAG_SHAKE_ON) != 0;

@@ -12,8 +12,14 @@ struct TrackRow {
   double lat = 0;  // field 0, degrees (record value / 1e7)
   double lon = 0;  // field 1
   int alt = 0;     // field 2, metres
-  int year = 0;    // field 3, year - 2000 (local or UTC, as loaded)
-  int month = 0, day = 0, hour = 0, minute = 0, second = 0;  // fields 4..8
+  // Fields 3..8: year - 2000 (local or UTC, as loaded), month, day, hour, minute, second. Held as
+  // bit-fields so a row takes 32 bytes instead of 48 (5,000,000 rows: 150 MiB instead of 230).
+  int year : 16 = 0;
+  int month : 8 = 0;
+  int day : 8 = 0;
+  int hour : 8 = 0;
+  int minute : 8 = 0;
+  int second : 8 = 0;
   bool newTrack = false;  // field 9
   bool push = false;      // field 10
   bool shake = false;     // field 11
@@ -26,6 +32,8 @@ struct TrackRow {
   // "YYYY-MM-DDTHH:MM:SS" with the given separators in place of '-' and 'T'.
   void AppendDateTime(std::string& out, char dateSeparator = '-', char middle = 'T') const;
 };
+
+static_assert(sizeof(TrackRow) <= 32, "a million rows must stay small");
 
 // Whole seconds between the date-times of two rows (calendar arithmetic, either order).
 int SecondsBetweenRows(const TrackRow& a, const TrackRow& b);
