@@ -109,7 +109,11 @@ std::string DataFileAttributeText(std::string_view text, bool blanksAsNbsp) {
   return out;
 }
 
-std::string HtmlBalloonText(std::string_view text) {
+std::string HtmlBalloonText(std::string_view raw) {
+  // Invalid UTF-8 repaired and forbidden characters dropped first, as in every document text.
+  const bool safe = IsXmlSafeText(raw);
+  const std::string repaired = safe ? std::string() : XmlSafeText(raw);
+  const std::string_view text = safe ? raw : std::string_view(repaired);
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
