@@ -400,7 +400,7 @@ TEST_F(TransferTab, DoubleClickOpensTheSelectedFilesAndOffersGoogleEarthWhenNoth
   shell.opened.clear();
   // Any other failure of the opener is said too, naming the file: for a KMZ whose program
   // failed, and for the other formats.
-  const std::string failed = "No program could open this file:\n";
+  const std::string failed = "This file could not be opened:\n";
   shell.result = ShellOpenResult::Failed;
   notifier.Expect(failed + (Out() / "GE_2.kmz").string(), "NOTE", MsgIcon::Warning);
   dlg.OnNMDblclkOutputList();
@@ -798,7 +798,7 @@ TEST_F(TransferTab, FirstTickConvertsTheNewestLogToAGoogleMapsPageAndOpensIt) {
   ASSERT_TRUE(dlg.OnInitDialog());
   dlg.Ctl<QComboBox>(IDC_TARGET_FORMAT)->setCurrentIndex(6);  // the page is made whatever is chosen
   shell.result = ShellOpenResult::NoProgram;                  // no browser: the page is there, and that is said
-  notifier.Expect("No program could open this file:\n" + g_strOutputDir + kPage2, "NOTE", MsgIcon::Warning);
+  notifier.Expect("This file could not be opened:\n" + g_strOutputDir + kPage2, "NOTE", MsgIcon::Warning);
   dlg.OnTimer(kStartTimerId);
   EXPECT_EQ(shell.opened, std::vector<std::string>{g_strOutputDir + kPage2});
   EXPECT_TRUE(fs::exists(g_strOutputDir + kPage2));
