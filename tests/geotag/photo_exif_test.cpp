@@ -158,8 +158,10 @@ TEST_F(PhotoExifTest, NoPictureOrABrokenJpegGivesAnEmptyRow) {
   truncated.resize(300);
   std::string corrupt = photofix::PlainJpegBytes();
   for (size_t i = 20; i < 200; ++i) corrupt[i] = static_cast<char>(i * 37);
+  // An EXIF block that claims 65535 bytes and holds a few.
+  static constexpr char kShortExif[] = "\xFF\xD8\xFF\xE1\xFF\xFF" "Exif\0\0MM\0\x2A\0\0\0\x08\xFF\xFF";
   for (const std::string& bytes : {std::string(), std::string("not a picture at all"), truncated, corrupt,
-                                   std::string("\xFF\xD8\xFF\xE1\xFF\xFF" "Exif\0\0MM\0\x2A\0\0\0\x08\xFF\xFF", 26)}) {
+                                   std::string(kShortExif, sizeof kShortExif - 1)}) {
     krvtest::WriteFile(tmp / "x.jpg", bytes);
     PhotoRow row;
     EXPECT_EQ(FillPhotoRow((tmp / "x.jpg").string(), row), 0);

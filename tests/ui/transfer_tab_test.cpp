@@ -188,6 +188,7 @@ TEST_F(TransferTab, OutputListShowsWholeNames) {
     QListWidgetItem* item = list->item(i);
     EXPECT_GE(list->visualItemRect(item).width(), metrics.horizontalAdvance(item->text())) << names[i];
   }
+  if (const char* shot = std::getenv("KRV_SHOT_DIR")) dlg.grab().save(QString(shot) + "/output_list.png");
   // A shorter list afterwards: the column follows it back.
   const int wide = list->gridSize().width();
   ChooseFormat(6);
