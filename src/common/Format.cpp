@@ -229,6 +229,36 @@ void AppendFixed(std::string& out, double value, int decimals) {
   out.append(buf, r.ptr);
 }
 
+char* PutInt(char* p, long long value, int width) {
+  const bool negative = value < 0;
+  unsigned long long m = negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  // Digits backwards into a small buffer, copied byte by byte: these are a handful of bytes, for
+  // which a library copy costs more than the digits.
+  char digits[20];
+  char* const end = digits + sizeof digits;
+  char* d = end;
+  do {
+    *--d = static_cast<char>('0' + m % 10);
+    m /= 10;
+  } while (m != 0);
+  const int len = static_cast<int>(end - d) + (negative ? 1 : 0);
+  if (negative) *p++ = '-';
+  for (int i = len; i < width; ++i) *p++ = '0';
+  while (d < end) *p++ = *d++;
+  return p;
+}
+
+char* PutFixed(char* p, double value, int decimals) {
+  if (std::isfinite(value) && decimals >= 0 && decimals <= 8) {
+    auto r = std::to_chars(p, p + 330, value, std::chars_format::fixed, decimals);
+    if (r.ec == std::errc()) return r.ptr;
+  }
+  std::string text;
+  AppendFixed(text, value, decimals);
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
+}
+
 namespace {
 std::string_view TrimNumberStart(std::string_view t, bool& negative) {
   size_t i = 0;

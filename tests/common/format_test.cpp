@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "common/Format.h"
 
@@ -137,6 +138,28 @@ TEST(AppendInt, AsPercentZeroStarLld) {
       std::string out;
       AppendInt(out, v, w);
       EXPECT_EQ(out, Snprintf("%0*lld", w, v)) << v << " " << w;
+    }
+}
+
+// The buffer forms write what the string forms append, up to the largest double.
+TEST(PutIntAndPutFixed, WriteWhatTheAppendFormsAppend) {
+  LocaleScope c("C");
+  char buffer[400];
+  for (long long v : {0LL, 7LL, -7LL, 123456LL, -2013LL, LLONG_MAX, LLONG_MIN})
+    for (int w : {0, 2, 6}) {
+      std::string want;
+      AppendInt(want, v, w);
+      EXPECT_EQ(std::string(buffer, PutInt(buffer, v, w)), want) << v << " " << w;
+    }
+  std::vector<double> doubles(std::begin(kDoubles), std::end(kDoubles));
+  for (double v : {std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                   std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
+    doubles.push_back(v);
+  for (double v : doubles)
+    for (int d : {0, 1, 2, 7, 8}) {
+      std::string want;
+      AppendFixed(want, v, d);
+      EXPECT_EQ(std::string(buffer, PutFixed(buffer, v, d)), want) << v << " " << d;
     }
 }
 
