@@ -127,19 +127,22 @@ const Fixture& Data() {
   return f;
 }
 
-// Our path for every photo: EXIF read into a row, then automatic geotagging.
-int TagAll(bool backup) {
+// Our path for every photo as the window's load takes it: EXIF read into a row, the track
+// position found, then all photos written (several at a time; threads = 1: one after the other).
+int TagAll(bool backup, int threads) {
   TrackMatcher matcher;
-  int tagged = 0;
+  std::vector<GpsWriteJob> jobs;
   for (const fs::path& p : Data().paths) {
     PhotoRow row;
     row.fileName = p.filename().string();
     row.folder = p.parent_path().string() + "/";
     FillPhotoRow(row.Path(), row);
-    if (GeotagPhotoFromLog(row, Data().sections, g_strWorkDir, backup, matcher, false) == AutoTagResult::Tagged)
-      ++tagged;
+    TrackFix fix;
+    if (FindPhotoFix(row, Data().sections, g_strWorkDir, matcher, fix)) jobs.push_back({row.Path(), fix, backup});
   }
-  SyncPhotoFolder(Data().paths.front().string());  // once for the folder, as the window does
+  WriteGpsToPhotos(jobs, threads);
+  int tagged = 0;
+  for (const GpsWriteJob& j : jobs) tagged += j.result == GpsWriteResult::Ok;
   return tagged;
 }
 
@@ -150,11 +153,12 @@ void TagPhotos(benchmark::State& state) {
     state.PauseTiming();
     Data().Restore();
     state.ResumeTiming();
-    if (TagAll(backup) != kPhotos) state.SkipWithError("not every photo was tagged");
+    if (TagAll(backup, static_cast<int>(state.range(1))) != kPhotos) state.SkipWithError("not every photo was tagged");
   }
   state.counters["photos/s"] = benchmark::Counter(kPhotos, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(TagPhotos)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+// Args: backup (0/1), threads (4 as the window writes, 1 for comparison).
+BENCHMARK(TagPhotos)->Args({0, 4})->Args({1, 4})->Args({0, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void ReadExif(benchmark::State& state) {
   if (!Data().ok) state.SkipWithError("no section");

@@ -27,8 +27,12 @@ inline const fs::path& Root() {
   return root;
 }
 
-inline fs::path Device() { return Root() / "KRV505"; }
-inline fs::path Output() { return Root() / "out"; }
+inline fs::path Device() {
+  return Root() / "KRV505";
+}
+inline fs::path Output() {
+  return Root() / "out";
+}
 
 // Globals back to their defaults, the start and output folders set to this process's folders,
 // both emptied, and a fixed zone (so the machine's zone never enters).

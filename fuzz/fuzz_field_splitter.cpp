@@ -18,8 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   narrow.LastIndexOf(line, delimiter);
 
   std::u16string wide((size - 1) / 2, u'\0');
-  for (size_t i = 0; i < wide.size(); ++i)
-    wide[i] = static_cast<char16_t>(data[1 + 2 * i] | (data[2 + 2 * i] << 8));
+  for (size_t i = 0; i < wide.size(); ++i) wide[i] = static_cast<char16_t>(data[1 + 2 * i] | (data[2 + 2 * i] << 8));
   CWideFieldSplitter w(wide, static_cast<char16_t>(static_cast<unsigned char>(delimiter)));
   for (int i = -1; i <= w.GetCount() + 1; ++i) w.GetField(i);
   return 0;

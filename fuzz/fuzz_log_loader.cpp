@@ -16,10 +16,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_strZoneText = (mode & 0x10) ? "-3.5" : "+8";
   const size_t records = log.size() / 16;
   switch (mode & 3) {
-    case 0: g_nLogPoints = 0; break;
-    case 1: g_nLogPoints = static_cast<int>(records); break;
-    case 2: g_nLogPoints = static_cast<int>(records + 1); break;  // more than the file holds
-    default: g_nLogPoints = static_cast<int>(records / 2); break;
+    case 0:
+      g_nLogPoints = 0;
+      break;
+    case 1:
+      g_nLogPoints = static_cast<int>(records);
+      break;
+    case 2:
+      g_nLogPoints = static_cast<int>(records + 1);
+      break;  // more than the file holds
+    default:
+      g_nLogPoints = static_cast<int>(records / 2);
+      break;
   }
   const int type = (mode & 4) ? FMT_GOOGLE_MAPS : (mode & 8) ? FMT_GPX : FMT_CSV;
   LoadTrackRows(path.string(), type);

@@ -127,12 +127,14 @@ int main(int argc, char** argv) {
     if (p.filename() != "HEADER.MFT" && firstTrack.empty()) firstTrack = ReadAll(p).substr(0, 4096);
   Seed("mft_files", ReadAll(mft / "HEADER.MFT") + ReadAll(sys / "SYSTEM.BIN") + firstTrack);
 
-  for (const char* text : {"Caf\xC3\xA9 \xE5\x8F\xB0\xE5\x8C\x97 <b>&amp;</b>", "\xA5\x78\xA5\x5F", "A\xCC\x81 e\xCC\x88",
-                           "[IWillReplaceAnd]\r\n\t ]]>"})
+  for (const char* text : {"Caf\xC3\xA9 \xE5\x8F\xB0\xE5\x8C\x97 <b>&amp;</b>", "\xA5\x78\xA5\x5F",
+                           "A\xCC\x81 e\xCC\x88", "[IWillReplaceAnd]\r\n\t ]]>"})
     for (char page : {'\0', '\1', '\2', '\3'}) Seed("text_codec", std::string(1, page) + text);
 
-  for (const char* reply : {"200,8,\"Main St, 5, Town\"\r\n", "200,0,\"\xE5\x8F\xB0\xE5\x8C\x97\xE5\xB8\x82\"",
-                            "602,0,\"\"", "200,8,\"\xE2\x80\xAE" "evil\""})
+  for (const char* reply :
+       {"200,8,\"Main St, 5, Town\"\r\n", "200,0,\"\xE5\x8F\xB0\xE5\x8C\x97\xE5\xB8\x82\"", "602,0,\"\"",
+        "200,8,\"\xE2\x80\xAE"
+        "evil\""})
     Seed("geocode_reply", reply);
 
   fs::remove_all(root);

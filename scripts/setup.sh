@@ -48,10 +48,11 @@ krv_test_locale() {
   fi
 }
 
+# krv_build [targets...]: everything, or only the targets named.
 krv_build() {
   local dir="$top/build"
   if [ ! -f "$dir/build.ninja" ]; then
-    cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+    cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
   fi
-  cmake --build "$dir" -j "$(nproc)"
+  cmake --build "$dir" -j "$(nproc)" ${1:+--target "$@"}
 }

@@ -228,7 +228,8 @@ void CKrvToolDlg::OnCbnSelchangeReferenceUnit() {
   if (type != 0) {
     FillLogModePreset(type);
   } else {
-    SetDeviceValueText(*this, kDistanceEdit, ShortText(LogParams.distanceMetres() * length), LogParams.distanceMetres());
+    SetDeviceValueText(*this, kDistanceEdit, ShortText(LogParams.distanceMetres() * length),
+                       LogParams.distanceMetres());
     const double speeds[5] = {double(LogParams.highestSpeed()), double(LogParams.highSpeed()),
                               double(LogParams.middleSpeed()), double(LogParams.lowSpeed()),
                               double(LogParams.lowestSpeed())};

@@ -349,8 +349,8 @@ void CKrvToolDlg::OnBnClickedSetGpsParameter() {
   const auto accuracyMetres = [imp](long long entry) {
     return imp ? static_cast<long long>(entry / kFeetPerMetre) : entry;
   };
-  const long long pAcc =
-      static_cast<long long>(KeptDeviceValue(m_ctl, IDC_PACC, static_cast<double>(accuracyMetres(EditInt(m_ctl, IDC_PACC)))));
+  const long long pAcc = static_cast<long long>(
+      KeptDeviceValue(m_ctl, IDC_PACC, static_cast<double>(accuracyMetres(EditInt(m_ctl, IDC_PACC)))));
   if (pAcc < 0 || pAcc > 65535) {
     ShowMessage(this,
                 imp ? "P Accuracy Mask value Error: 0 ~ 215009 ft !" : "P Accuracy Mask value Error: 0 ~ 65535 meter!",
@@ -359,8 +359,8 @@ void CKrvToolDlg::OnBnClickedSetGpsParameter() {
     return;
   }
   g_ubxEdit.setPAcc(static_cast<uint16_t>(pAcc));
-  const long long tAcc =
-      static_cast<long long>(KeptDeviceValue(m_ctl, IDC_TACC, static_cast<double>(accuracyMetres(EditInt(m_ctl, IDC_TACC)))));
+  const long long tAcc = static_cast<long long>(
+      KeptDeviceValue(m_ctl, IDC_TACC, static_cast<double>(accuracyMetres(EditInt(m_ctl, IDC_TACC)))));
   if (tAcc < 0 || tAcc > 65535) {
     ShowMessage(this,
                 imp ? "T Accuracy Mask value Error: 0 ~ 215009 ft !" : "T Accuracy Mask value Error: 0 ~ 65535 meter!",

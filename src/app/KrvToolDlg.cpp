@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include "app/UiGlobals.h"
@@ -39,10 +40,26 @@ QListWidget* MakeFileList(QWidget* parent, bool underline) {
   QPalette pal = list->palette();
   pal.setColor(QPalette::Text, QColor(0, 0, 255));
   list->setPalette(pal);
-  // 160 px holds a row in Arial; a substitute font may need more.
+  // The column is as wide as the widest name (never less than a LOG row), so no name is cut;
+  // names wider than the window scroll. Only the rows added are measured, so a long list costs
+  // one pass; a clear starts again from the base width.
   const QFontMetrics metrics(font);
-  const int width = std::max(160, metrics.horizontalAdvance(QStringLiteral("20130325/00_00_00.TES")) + 16);
-  list->setGridSize(QSize(width, metrics.height() + 4));
+  const int base = std::max(160, metrics.horizontalAdvance(QStringLiteral("20130325/00_00_00.TES")) + 16);
+  const int height = metrics.height() + 4;
+  list->setGridSize(QSize(base, height));
+  list->setTextElideMode(Qt::ElideNone);
+  QAbstractItemModel* model = list->model();
+  QObject::connect(model, &QAbstractItemModel::rowsInserted, list,
+                   [list, height](const QModelIndex&, int first, int last) {
+                     const QFontMetrics m(list->font());
+                     int width = list->gridSize().width();
+                     for (int row = first; row <= last; ++row)
+                       if (QListWidgetItem* item = list->item(row))
+                         width = std::max(width, m.horizontalAdvance(item->text()) + 16);
+                     if (width != list->gridSize().width()) list->setGridSize(QSize(width, height));
+                   });
+  QObject::connect(model, &QAbstractItemModel::modelReset, list,
+                   [list, base, height] { list->setGridSize(QSize(base, height)); });
   list->setContextMenuPolicy(Qt::CustomContextMenu);
   return list;
 }
@@ -58,6 +75,10 @@ CKrvToolDlg::CKrvToolDlg(QWidget* parent) : CTrayIconDialog(parent) {
 
   m_tabs = new QTabWidget(this);
   m_ctl.Add(IDC_TABS, m_tabs);
+  // All six captions stay whole in every language: no scrolling tab strip, no cut text; the
+  // window's minimum width follows the strip (German needs more than the default width).
+  m_tabs->tabBar()->setUsesScrollButtons(false);
+  m_tabs->setElideMode(Qt::ElideNone);
   for (const char* caption : kTabTexts) {
     auto* page = new QWidget(m_tabs);
     page->setAutoFillBackground(true);  // the white of the dialog, not the style's pane colour
@@ -116,11 +137,13 @@ void CKrvToolDlg::BuildMenuBar() {
   add(lang, ID_LANG_JAPANESE, "5.日本語", true);
   QMenu* tools = m_menu->addMenu("Additional_Tool");
   add(tools, ID_TOOL_GEOTAG, "Geotagging / Report");
+  tools->addSeparator();
   add(tools, ID_TOOL_VIEW_MARK, "View Mark");  // the mark and favourite-track items of the sister menu
   add(tools, ID_TOOL_SHAPEFILE, "GIS Shapefile Tool");
   add(tools, ID_TOOL_FAV_TRACK, "My FavoriteTrack");
   QMenu* help = m_menu->addMenu("Help");
   add(help, ID_HELP_MANUAL, "User Manual");
+  help->addSeparator();
   add(help, ID_HELP_DOWNLOAD_VOYALUMA, "Download Voyaluma");
   help->addSeparator();
   add(help, ID_HELP_MSCHART, "MSCHART Register");

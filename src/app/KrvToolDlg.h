@@ -106,7 +106,7 @@ inline constexpr int kStartTimerMs = 1000;
 inline constexpr int kDriveWatchMs = 2500;
 inline constexpr const char* kSoftwareVersion = "5.0";
 // Said when the desktop's opener fails on an output; the file's path follows.
-inline constexpr const char* kOpenFailedMessage = "No program could open this file:\n";
+inline constexpr const char* kOpenFailedMessage = "This file could not be opened:\n";
 
 class CKrvToolDlg : public CTrayIconDialog {
   Q_OBJECT

@@ -164,9 +164,9 @@ int DLGAPIVER::DoModal() {
 }
 
 void DLGAPIVER::ApplyTexts() {
-  // Language seam: g_txtOk / g_txtCancel of the main text group.
-  Ctl<QPushButton>(IDOK)->setText("Complete");
-  Ctl<QPushButton>(IDCANCEL)->setText("Cancel");
+  // The main window's texts (loaded at start and on every language switch).
+  Ctl<QPushButton>(IDOK)->setText(QString::fromUtf8(g_txtOk && *g_txtOk ? g_txtOk : "Complete"));
+  Ctl<QPushButton>(IDCANCEL)->setText(QString::fromUtf8(g_txtCancel && *g_txtCancel ? g_txtCancel : "Cancel"));
 }
 
 void DLGAPIVER::OnBnClickedOk() {

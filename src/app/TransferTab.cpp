@@ -25,6 +25,7 @@
 #include "common/Settings.h"
 #include "common/UiTextMain.h"
 #include "convert/Dispatcher.h"
+#include "platform/FileCopy.h"
 #include "platform/FileDialogs.h"
 #include "platform/FileLookup.h"
 #include "platform/Mailer.h"
@@ -120,10 +121,9 @@ std::string PagePushName(int type, const std::string& stamp) {
   return Format(type == FMT_GOOGLE_MAPS ? "GPH_%s.xml" : "VPH_%s.xml", stamp.c_str());
 }
 
+// Whole or not at all: a failed copy keeps what the target held.
 bool CopyReplacing(const fs::path& from, const fs::path& to) {
-  std::error_code ec;
-  if (!fs::is_regular_file(from, ec)) return false;
-  return fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) && !ec;
+  return CopyFileWhole(from.string(), to.string()) == FileCopyResult::Ok;
 }
 
 bool RemoveFile(const std::string& path) {

@@ -11,8 +11,9 @@ std::string AnsiToCString(std::string_view ansi);
 // character exists; what the code page lacks becomes "?".
 std::string WideToAnsi(std::string_view utf8);
 
-// Text first made XML-safe (below); then & " < > escaped, CR removed, LF as "&lt;br&gt;", blank as "&#160;". A pre-existing
-// "[IWillReplaceAnd]" also becomes "&amp;" (the placeholder of the two-pass ampersand step).
+// Text first made XML-safe (below); then & " < > escaped, CR removed, LF as "&lt;br&gt;", blank
+// as "&#160;". A pre-existing "[IWillReplaceAnd]" also becomes "&amp;" (the placeholder of the
+// two-pass ampersand step).
 std::string EscapeHtmlText(std::string_view text);
 // The same, blanks kept.
 std::string EscapeXmlText(std::string_view text);

@@ -139,7 +139,8 @@ LogImport PrepareLogImport(const std::string& chosenPath, int filterIndex) {
   // Any case, as the open dialog lists them.
   std::string ext = fs::path(chosenPath).extension().string();
   for (char& c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (!((filterIndex == kLogImportFilterTes && ext == ".TES") || (filterIndex == kLogImportFilterTk2 && ext == ".TK2"))) {
+  if (!((filterIndex == kLogImportFilterTes && ext == ".TES") ||
+        (filterIndex == kLogImportFilterTk2 && ext == ".TK2"))) {
     imp.result = LOGIMP_ERR_TYPE;
     return imp;
   }

@@ -1,12 +1,19 @@
 #include "geotag/AutoGeotag.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <thread>
+#include <unordered_set>
 
 #include "common/Settings.h"
 #include "convert/ConvertCommon.h"
 #include "geotag/PhotoExif.h"
 #include "geotag/PhotoItems.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -74,17 +81,44 @@ bool TrackMatcher::Find(const std::vector<LogSection>& sections, const std::stri
   return false;
 }
 
-AutoTagResult GeotagPhotoFromLog(PhotoRow& row, const std::vector<LogSection>& sections, const std::string& workDir,
-                                 bool backup, TrackMatcher& matcher, bool syncFolder) {
-  if (sections.empty()) return AutoTagResult::NotTagged;
+bool FindPhotoFix(const PhotoRow& row, const std::vector<LogSection>& sections, const std::string& workDir,
+                  TrackMatcher& matcher, TrackFix& fix) {
+  if (sections.empty()) return false;
   RefreshZoneOffset();
   int32_t t = 0;
-  if (!PhotoTimeValue(row.takenTime, t)) return AutoTagResult::NotTagged;
+  if (!PhotoTimeValue(row.takenTime, t)) return false;
+  return matcher.Find(sections, workDir, t, fix);
+}
+
+AutoTagResult GeotagPhotoFromLog(PhotoRow& row, const std::vector<LogSection>& sections, const std::string& workDir,
+                                 bool backup, TrackMatcher& matcher, bool syncFolder) {
   TrackFix fix;
-  if (!matcher.Find(sections, workDir, t, fix)) return AutoTagResult::NotTagged;
+  if (!FindPhotoFix(row, sections, workDir, matcher, fix)) return AutoTagResult::NotTagged;
   if (WriteGpsToPhoto(row.Path(), fix.latitude, fix.longitude, fix.altitudeMetres, backup, syncFolder) !=
       GpsWriteResult::Ok)
     return AutoTagResult::Failed;
   row.SetGpsFix(fix.latitude, fix.longitude, fix.altitudeMetres);
   return AutoTagResult::Tagged;
+}
+
+void WriteGpsToPhotos(std::vector<GpsWriteJob>& jobs, int threads) {
+  if (jobs.empty()) return;
+  PrepareExifThreads();
+  std::atomic<size_t> next{0};
+  const auto work = [&jobs, &next] {
+    for (size_t i; (i = next++) < jobs.size();) {
+      GpsWriteJob& j = jobs[i];
+      j.result = WriteGpsToPhoto(j.path, j.fix.latitude, j.fix.longitude, j.fix.altitudeMetres, j.backup, false);
+    }
+  };
+  const int n = static_cast<int>(std::min<size_t>(jobs.size(), static_cast<size_t>(std::max(threads, 1))));
+  std::vector<std::thread> pool;
+  pool.reserve(static_cast<size_t>(n > 1 ? n - 1 : 0));
+  for (int k = 1; k < n; ++k) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
+  std::unordered_set<std::string> folders;
+  for (const GpsWriteJob& j : jobs)
+    if (j.result == GpsWriteResult::Ok && folders.insert(fs::path(j.path).parent_path().string()).second)
+      SyncPhotoFolder(j.path);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "geotag/PhotoExif.h"
 #include "geotag/PhotoRow.h"
 #include "geotag/TrackSection.h"
 
@@ -39,6 +40,11 @@ class TrackMatcher {
   std::vector<Point> m_points;
 };
 
+// The track position at the photo's time (zone refreshed first); false when the photo has no
+// usable time or no section holds it.
+bool FindPhotoFix(const PhotoRow& row, const std::vector<LogSection>& sections, const std::string& workDir,
+                  TrackMatcher& matcher, TrackFix& fix);
+
 enum class AutoTagResult { NotTagged, Tagged, Failed };
 
 // Geotags one photo row from the sections: NotTagged when the photo has no usable time or no
@@ -47,3 +53,15 @@ enum class AutoTagResult { NotTagged, Tagged, Failed };
 // false the caller makes the folder durable afterwards (SyncPhotoFolder), once for many photos.
 AutoTagResult GeotagPhotoFromLog(PhotoRow& row, const std::vector<LogSection>& sections, const std::string& workDir,
                                  bool backup, TrackMatcher& matcher, bool syncFolder = true);
+
+// One photo to be written with a position (signed degrees, metres).
+struct GpsWriteJob {
+  std::string path;
+  TrackFix fix;
+  bool backup = false;
+  GpsWriteResult result = GpsWriteResult::ReadFailed;
+};
+// Writes every job's photo, several at a time: each photo is still written whole beside itself,
+// flushed and renamed on its own, so the flushes overlap instead of queueing. Each folder is made
+// durable once at the end. Results go into the jobs.
+void WriteGpsToPhotos(std::vector<GpsWriteJob>& jobs, int threads = 4);

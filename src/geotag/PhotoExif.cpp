@@ -230,6 +230,15 @@ Exiv2::URationalValue DegreesValue(double absDegrees) {
 
 }  // namespace
 
+void PrepareExifThreads() {
+  static const bool ready = [] {
+    MuteExiv2();
+    Exiv2::XmpParser::initialize();
+    return true;
+  }();
+  (void)ready;
+}
+
 void SetPhotoRenameFault(PhotoRenameFault fault) {
   g_renameFault = fault;
 }

@@ -53,6 +53,8 @@ bool TagPhotoBytes(const std::string& photo, double latitude, double longitude, 
 // With syncFolder false the caller runs SyncPhotoFolder itself (once for a batch of photos).
 GpsWriteResult WriteGpsToPhoto(const std::string& path, double latitude, double longitude, double altitudeMetres,
                                bool backup, bool syncFolder = true);
+// Call once before photos are read or written on several threads (exiv2's XMP set-up is not).
+void PrepareExifThreads();
 // Makes the renames in the photo's folder durable (fsync of the folder).
 void SyncPhotoFolder(const std::string& photo);
 

@@ -109,7 +109,11 @@ std::string DataFileAttributeText(std::string_view text, bool blanksAsNbsp) {
   return out;
 }
 
-std::string HtmlBalloonText(std::string_view text) {
+std::string HtmlBalloonText(std::string_view raw) {
+  // Invalid UTF-8 repaired and forbidden characters dropped first, as in every document text.
+  const bool safe = IsXmlSafeText(raw);
+  const std::string repaired = safe ? std::string() : XmlSafeText(raw);
+  const std::string_view text = safe ? raw : std::string_view(repaired);
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
@@ -153,10 +157,13 @@ std::string ArchiveEntryNames::Claim(std::string_view fileName, std::string_view
     return s;
   };
   std::string name = stem + std::string(ending);
-  for (int n = 2; !m_lower.insert(lower(name)).second; ++n) {
+  // Numbering goes on from the last number of this name, so many photos of one name stay linear.
+  int& next = m_nextNumber[lower(name)];
+  if (next == 0) next = 2;
+  while (!m_lower.insert(lower(name)).second) {
     name = stem;
     name += '_';
-    AppendInt(name, n);
+    AppendInt(name, next++);
     name += ending;
   }
   return name;

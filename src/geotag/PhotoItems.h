@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -62,8 +63,8 @@ bool PhotoTimeValue(std::string_view timeText, int32_t& value);
 // EscapeXmlText when !blanksAsNbsp), an apostrophe as "&#39;", and characters that XML does not
 // allow (controls other than tab and line feed) dropped.
 std::string DataFileAttributeText(std::string_view text, bool blanksAsNbsp);
-// Plain text placed in an HTML balloon or page: & < > " ' escaped, line feeds as "<br>", CR and
-// other controls dropped.
+// Plain text placed in an HTML balloon or page: made XML-safe (XmlSafeText), & < > " ' escaped,
+// line feeds as "<br>", CR and other controls dropped.
 std::string HtmlBalloonText(std::string_view text);
 
 // Entry names of photos inside one archive: the photo's own file name plus a fixed ending
@@ -75,5 +76,6 @@ class ArchiveEntryNames {
   std::string Claim(std::string_view fileName, std::string_view ending);
 
  private:
-  std::unordered_set<std::string> m_lower;  // claimed names, lower case
+  std::unordered_set<std::string> m_lower;              // claimed names, lower case
+  std::unordered_map<std::string, int> m_nextNumber;  // per plain name: the next number to try
 };

@@ -115,10 +115,23 @@ std::string ProgramDir() {
   return exe.parent_path().string();
 }
 
+std::string ProgramIconDir(const std::string& programDir) {
+  if (programDir.empty()) return {};
+  const std::string dir = WithoutTrailingSlashes(programDir);
+  const std::string besideProgram = dir + "/icons";
+  std::error_code ec;
+  if (std::filesystem::is_directory(besideProgram, ec)) return besideProgram;
+  // Installed: <prefix>/bin/krv_tool and <prefix>/share/krv_tool/icons.
+  const std::filesystem::path installed =
+      (std::filesystem::path(dir).parent_path() / "share" / "krv_tool" / "icons").lexically_normal();
+  if (std::filesystem::is_directory(installed, ec)) return installed.string();
+  return besideProgram;
+}
+
 std::string EffectiveIconBase(std::string_view setting, const std::string& programDir) {
   if (!setting.empty()) return WithoutTrailingSlashes(setting);
   if (programDir.empty()) return {};
-  return FileUrl(WithoutTrailingSlashes(programDir) + "/icons");
+  return FileUrl(ProgramIconDir(programDir));
 }
 
 std::string CurrentIconBase() {

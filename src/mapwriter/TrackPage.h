@@ -20,8 +20,11 @@ std::string FileUrl(std::string_view absolutePath);
 // The folder of the running program (from /proc/self/exe); "" when it cannot be found.
 std::string ProgramDir();
 
+// The program's own icon folder: "icons" beside the program (the build tree), else the installed
+// one, programDir/../share/krv_tool/icons; "icons" beside the program when neither exists.
+std::string ProgramIconDir(const std::string& programDir);
 // The icon base of the pages: the setting without trailing "/" when it is not empty, else the
-// file URL of "icons" in programDir. Icons are then at base + "/img/" + name.
+// file URL of the program's own icon folder. Icons are then at base + "/img/" + name.
 std::string EffectiveIconBase(std::string_view setting, const std::string& programDir);
 // The same for the current settings and the running program.
 std::string CurrentIconBase();

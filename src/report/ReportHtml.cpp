@@ -153,9 +153,10 @@ function RUN_PAUSE1() {
 
 }  // namespace
 
-std::string ReportHoursMinutesSeconds(int32_t seconds) {
+std::string ReportHoursMinutesSeconds(int64_t seconds) {
   if (seconds < 0) seconds = 0;
-  return Format("%d Hour %d Minute %d Second", seconds / 3600, seconds % 3600 / 60, seconds % 60);
+  return Format("%lld Hour %d Minute %d Second", static_cast<long long>(seconds / 3600),
+                static_cast<int>(seconds % 3600 / 60), static_cast<int>(seconds % 60));
 }
 
 void ComputeReportAverages(ReportOptions& o) {

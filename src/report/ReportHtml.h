@@ -16,7 +16,7 @@ struct ReportSummaryRow {
 };
 
 // "%d Hour %d Minute %d Second" of a number of seconds (hours not folded into days).
-std::string ReportHoursMinutesSeconds(int32_t seconds);
+std::string ReportHoursMinutesSeconds(int64_t seconds);
 // The twelve rows of the summary table, in page order.
 std::vector<ReportSummaryRow> ReportSummaryRows(const ReportOptions& options, int32_t pointCount,
                                                 const std::string& deviceName);

@@ -41,9 +41,10 @@ struct ReportItem {
 struct ReportOptions {
   std::array<ReportItem, 10> items;
   std::string mapDescription;
-  int32_t totalSeconds = 0;
-  int32_t stoppedSeconds = 0;
-  int32_t movingSeconds = 0;
+  // 64 bits, as the reader sums them: a damaged section can jump years between points.
+  int64_t totalSeconds = 0;
+  int64_t stoppedSeconds = 0;
+  int64_t movingSeconds = 0;
   double distanceKm = 0.0;
   double maxSpeedKmh = 0.0;
   double averageSpeedKmh = 0.0;

@@ -32,8 +32,12 @@ TEST(GeocodeReply, StrictParsing) {
       {"200,8,\"\xe2\x80\xae"
        "evil\"",
        nullptr},  // a bidi override would reorder what is shown
-      {"200,8,\"a\xC2\x85" "b\"", nullptr},      // C1 control (next line)
-      {"200,8,\"\xEF\xBB\xBF" "a\"", nullptr},  // zero-width no-break space
+      {"200,8,\"a\xC2\x85"
+       "b\"",
+       nullptr},  // C1 control (next line)
+      {"200,8,\"\xEF\xBB\xBF"
+       "a\"",
+       nullptr},  // zero-width no-break space
       {"200,8,\"a\x7F\"", nullptr},
       {"200,8,\"\xF0\x9F\x97\xBA Map\"", "\xF0\x9F\x97\xBA Map"},
       {"200", nullptr},

@@ -37,11 +37,13 @@ TEST(Escape, HtmlAndXmlTable) {
       // What XML 1.0 forbids never reaches a document: controls dropped, bad UTF-8 as U+FFFD.
       {"nul_and_controls_dropped", std::string("a\0b\x01\x1F\x7F\x0B", 7), "ab\x7F", "ab\x7F"},
       {"invalid_bytes_replaced", "x\xFF\xC3y", "x\xEF\xBF\xBD\xEF\xBF\xBDy", "x\xEF\xBF\xBD\xEF\xBF\xBDy"},
-      {"overlong_and_surrogate", "\xC0\xAF\xED\xA0\x80",
-       "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD",
+      {"overlong_and_surrogate", "\xC0\xAF\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD",
        "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"cut_sequence_at_end", "ab\xE5\x8F", "ab\xEF\xBF\xBD\xEF\xBF\xBD", "ab\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"noncharacters_dropped", "a\xEF\xBF\xBE\xEF\xBF\xBF" "b", "ab", "ab"},
+      {"noncharacters_dropped",
+       "a\xEF\xBF\xBE\xEF\xBF\xBF"
+       "b",
+       "ab", "ab"},
       {"escaped_after_repair", "<\x01&\xFF>", "&lt;&amp;\xEF\xBF\xBD&gt;", "&lt;&amp;\xEF\xBF\xBD&gt;"},
   };
   for (const auto& c : cases) {

@@ -160,8 +160,10 @@ TEST_F(LogImportTest, ExtensionsInAnyCaseAreImported) {
   const struct {
     const char* name;
     int filter;
-  } cases[] = {{"lower.tes", kLogImportFilterTes}, {"Mixed.Tes", kLogImportFilterTes},
-               {"upper.TK2", kLogImportFilterTk2}, {"mixed.tK2", kLogImportFilterTk2}};
+  } cases[] = {{"lower.tes", kLogImportFilterTes},
+               {"Mixed.Tes", kLogImportFilterTes},
+               {"upper.TK2", kLogImportFilterTk2},
+               {"mixed.tK2", kLogImportFilterTk2}};
   int hour = 0;
   for (const auto& c : cases) {
     const std::string records = Records(3, 2013, 3, 25, hour++, 0, 0);

@@ -142,3 +142,35 @@ TEST_F(AutoGeotagTest, AMissingOrShortSectionFileTagsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Many photos written at once: each gets its own result and position, a bad one stays as it was.
+TEST_F(AutoGeotagTest, PhotosWrittenTogetherGetTheirOwnPositions) {
+  std::vector<GpsWriteJob> jobs;
+  for (int i = 0; i < 12; ++i) {
+    const std::string name = "m" + std::to_string(i) + ".jpg";
+    if (i == 5) krvtest::WriteFile(tmp / name, "not a picture");
+    else photofix::MakePhoto(tmp / name);
+    jobs.push_back({(tmp / name).string(), TrackFix{10.0 + i, -20.0 - i, static_cast<double>(i)}, i % 2 == 0});
+  }
+  WriteGpsToPhotos(jobs);
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    if (i == 5) {
+      EXPECT_EQ(jobs[i].result, GpsWriteResult::MetadataFailed);
+      EXPECT_EQ(krvtest::ReadFile(jobs[i].path), "not a picture");
+      continue;
+    }
+    ASSERT_EQ(jobs[i].result, GpsWriteResult::Ok);
+    const PhotoExif e = ReadPhotoExif(jobs[i].path);
+    EXPECT_NEAR(e.latitude, 10.0 + i, 1e-6);
+    EXPECT_EQ(e.longitudeRef, "W");
+    EXPECT_NEAR(e.longitude, 20.0 + i, 1e-6);
+    EXPECT_EQ(fs::exists(tmp / ("BACK_m" + std::to_string(i) + ".jpg")), i % 2 == 0);
+  }
+  std::vector<GpsWriteJob> none;
+  WriteGpsToPhotos(none);
+}
+
+}  // namespace

@@ -158,8 +158,10 @@ TEST_F(PhotoExifTest, NoPictureOrABrokenJpegGivesAnEmptyRow) {
   truncated.resize(300);
   std::string corrupt = photofix::PlainJpegBytes();
   for (size_t i = 20; i < 200; ++i) corrupt[i] = static_cast<char>(i * 37);
+  // An EXIF block that claims 65535 bytes and holds a few.
+  static constexpr char kShortExif[] = "\xFF\xD8\xFF\xE1\xFF\xFF" "Exif\0\0MM\0\x2A\0\0\0\x08\xFF\xFF";
   for (const std::string& bytes : {std::string(), std::string("not a picture at all"), truncated, corrupt,
-                                   std::string("\xFF\xD8\xFF\xE1\xFF\xFF" "Exif\0\0MM\0\x2A\0\0\0\x08\xFF\xFF", 26)}) {
+                                   std::string(kShortExif, sizeof kShortExif - 1)}) {
     krvtest::WriteFile(tmp / "x.jpg", bytes);
     PhotoRow row;
     EXPECT_EQ(FillPhotoRow((tmp / "x.jpg").string(), row), 0);
@@ -320,6 +322,41 @@ TEST_F(PhotoWriteFaults, AReadOnlyFolderLeavesThePhoto) {
     const GpsWriteResult r = WriteGpsToPhoto((dir / "p.jpg").string(), 10, 20, 30, backup);
     EXPECT_EQ(r, backup ? GpsWriteResult::BackupFailed : GpsWriteResult::ReplaceFailed);
     ExpectUntouched(dir, original, {"p.jpg"});
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged metadata (bytes of the EXIF block changed at random, fixed seed): every read gives a row
+// with finite values or none, every write either succeeds or leaves the file as it was.
+TEST_F(PhotoExifTest, DamagedMetadataNeverGivesNonFiniteValuesOrAHalfWrittenFile) {
+  const fs::path p = Photo([](Exiv2::ExifData& e) {
+    SetValue(e, "Exif.Image.DateTime", Exiv2::asciiString, "2013:03:25 10:20:30");
+    SetValue(e, "Exif.GPSInfo.GPSLatitude", Exiv2::unsignedRational, "25/1 2/1 0/1");
+    SetValue(e, "Exif.GPSInfo.GPSLongitude", Exiv2::unsignedRational, "121/1 33/1 0/1");
+    SetValue(e, "Exif.GPSInfo.GPSAltitude", Exiv2::unsignedRational, "100/1");
+    SetValue(e, "Exif.Photo.PixelXDimension", Exiv2::unsignedLong, "64");
+  });
+  const std::string good = ReadFile(p);
+  const size_t app1 = good.find("Exif");
+  ASSERT_NE(app1, std::string::npos);
+  const size_t end = std::min(good.size(), app1 + 400);
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes = good;
+    for (int k = 0; k < 1 + round % 6; ++k) bytes[app1 + next() % (end - app1)] = static_cast<char>(next() >> 16);
+    krvtest::WriteFile(tmp / "d.jpg", bytes);
+    PhotoRow row;
+    FillPhotoRow((tmp / "d.jpg").string(), row);
+    EXPECT_TRUE(!row.hasLatitude || (std::isfinite(row.latitude) && row.latitude <= 90)) << round;
+    EXPECT_TRUE(!row.hasLongitude || (std::isfinite(row.longitude) && row.longitude <= 180)) << round;
+    EXPECT_TRUE(!row.hasAltitude || std::isfinite(row.altitudeMetres)) << round;
+    const GpsWriteResult r = WriteGpsToPhoto((tmp / "d.jpg").string(), 1, 2, 3, false);
+    EXPECT_TRUE(r == GpsWriteResult::Ok || ReadFile(tmp / "d.jpg") == bytes) << round;
+    EXPECT_EQ(ListFiles(tmp.path()), (std::vector<std::string>{"d.jpg", "p.jpg"})) << round;
   }
 }
 

@@ -316,7 +316,10 @@ TEST_F(KmlElementsTest, BinaryWriterEndsElementLinesWithLineFeed) {
 // Names, descriptions and file names come from outside the fixed layout (photo names, user
 // text): whatever they hold, the document stays well-formed and reads back as written.
 TEST_F(KmlElementsTest, ForbiddenCharactersAndInvalidUtf8AreRepairedWhereTheyEnter) {
-  const std::string bad("N\0a\x01m\xFF\xC3" "e", 9);  // NUL, U+0001, a stray byte, a cut sequence
+  const std::string bad(
+      "N\0a\x01m\xFF\xC3"
+      "e",
+      9);  // NUL, U+0001, a stray byte, a cut sequence
   w.WriteKmlHead(bad, false);
   w.BeginFolder(bad);
   w.WritePointPlacemark(true, bad, bad, bad, bad, 0, bad, bad);
@@ -329,7 +332,9 @@ TEST_F(KmlElementsTest, ForbiddenCharactersAndInvalidUtf8AreRepairedWhereTheyEnt
   EXPECT_EQ(lint.exitCode, 0) << lint.err;
   pugi::xml_document doc;
   ASSERT_TRUE(doc.load_file(Path().c_str()));
-  const std::string repaired = "Nam\xEF\xBF\xBD\xEF\xBF\xBD" "e";
+  const std::string repaired =
+      "Nam\xEF\xBF\xBD\xEF\xBF\xBD"
+      "e";
   for (pugi::xpath_node n : doc.select_nodes("//Placemark/name")) {
     std::string text = n.node().text().get();
     text.erase(0, text.find_first_not_of("\t\r\n"));

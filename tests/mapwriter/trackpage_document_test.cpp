@@ -26,6 +26,8 @@ int Count(const std::string& text, const std::string& what) {
   return n;
 }
 
+namespace fs = std::filesystem;
+
 class TrackPageTest : public krvtest::CoreTest {
  protected:
   void SetUp() override {
@@ -295,6 +297,14 @@ TEST_F(TrackPageTest, IconFolderIsTheSettingOrTheProgramsOwnAndIsEscapedForTheSc
   EXPECT_EQ(EffectiveIconBase("", "/opt/\xC3\xA9/"), "file:///opt/%C3%A9/icons");
   EXPECT_EQ(EffectiveIconBase("", ""), "");
   ASSERT_FALSE(ProgramDir().empty());
+  // Beside the program in the build tree; under share/ when installed; beside wins.
+  fs::create_directories(tmp / "prefix" / "bin");
+  fs::create_directories(tmp / "prefix" / "share" / "krv_tool" / "icons" / "img");
+  const std::string bin = (tmp / "prefix" / "bin").string();
+  EXPECT_EQ(ProgramIconDir(bin), (tmp / "prefix" / "share" / "krv_tool" / "icons").string());
+  EXPECT_EQ(EffectiveIconBase("", bin + "/"), FileUrl((tmp / "prefix" / "share" / "krv_tool" / "icons").string()));
+  fs::create_directories(tmp / "prefix" / "bin" / "icons");
+  EXPECT_EQ(ProgramIconDir(bin), bin + "/icons");
 
   g_strIconBaseUrl = "";
   std::string head = Built([](CMapFileWriter& w) { w.WriteTrackPageHead(true, "1,2", false); });

@@ -193,6 +193,13 @@ TEST_F(ReportFilesTest, SummaryRowsInBothUnits) {
     EXPECT_EQ(rows[i].value, want[i].second);
   }
   EXPECT_EQ(ReportHoursMinutesSeconds(90061), "25 Hour 1 Minute 1 Second");  // hours do not fold into days
+  // Beyond 32 bits (a section whose times jump years apart, several times).
+  EXPECT_EQ(ReportHoursMinutesSeconds(5964451201LL), "1656792 Hour 0 Minute 1 Second");
+  ReportTrackStats huge;
+  huge.totalSeconds = 5964451200LL;
+  ReportOptions carried;
+  carried.SetStatistics(huge);
+  EXPECT_EQ(carried.totalSeconds, 5964451200LL);
 
   ReportOptions still;  // a track of 0 seconds
   still.distanceKm = 0;

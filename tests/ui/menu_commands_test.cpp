@@ -210,6 +210,22 @@ TEST_F(MenuCommands, TheToolMenuReachesTheMarkAndFavouriteTrackWindowsInTheSiste
                                                              {ID_TOOL_FAV_TRACK, "My FavoriteTrack"}}));
 }
 
+TEST_F(MenuCommands, ToolAndHelpMenusHaveTheirSeparators) {
+  // Items by text, "-" for a separator.
+  const auto layout = [this](int anyItem) {
+    std::vector<std::string> items;
+    QAction* item = dlg->MenuAction(anyItem);
+    if (!item) return items;
+    for (QAction* a : qobject_cast<QMenu*>(item->parent())->actions())
+      items.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+    return items;
+  };
+  EXPECT_EQ(layout(ID_TOOL_GEOTAG), (std::vector<std::string>{"Geotagging / Report", "-", "View Mark",
+                                                              "GIS Shapefile Tool", "My FavoriteTrack"}));
+  EXPECT_EQ(layout(ID_HELP_MANUAL), (std::vector<std::string>{"User Manual", "-", "Download Voyaluma", "-",
+                                                              "MSCHART Register", "-", "Download latest KRV_Tool"}));
+}
+
 TEST_F(MenuCommands, ClosingTheMainWindowLeavesNoDanglingToolPointer) {
   notifier.Expect("Unable open View Mark file.", "ERROR!!", MsgIcon::Error);
   Run(ID_TOOL_VIEW_MARK);

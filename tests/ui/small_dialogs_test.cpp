@@ -9,6 +9,7 @@
 
 #include "app/SmallDialogs.h"
 #include "common/Settings.h"
+#include "common/UiText.h"
 #include "support/ui/UiTestSupport.h"
 
 using namespace krvui;
@@ -102,6 +103,33 @@ TEST_F(SmallDialogs, ApiVersionEditorShowsAndReturnsTheThreeStrings) {
   Click(edited, IDOK);
   EXPECT_EQ(edited.m_strGm, "");
   EXPECT_EQ(edited.m_strGe, "2.1");
+}
+
+TEST_F(SmallDialogs, ApiVersionAndDescriptionDialogsSpeakEveryLanguage) {
+  const struct {
+    const char *ok, *cancel, *label;
+  } texts[5] = {{"Complete", "Cancel", "Photo/URL Description:"},
+                {"完成", "取消", "照片/網址描述:"},
+                {"完成", "取消", "照片/网址描述:"},
+                {"Vollständige", "Abbrechen", "Foto-/URL-Beschreibung:"},
+                {"完成します ", "キャンセル ", "写真/URLの説明:"}};
+  for (int language = 0; language < 5; ++language) {
+    SCOPED_TRACE(language);
+    // As the program runs: the main window's texts, and the geotagging window's, which opens
+    // the description dialog.
+    g_nLanguage = language;
+    LoadMainTexts(language);
+    LoadGeoTexts(language);
+    DLGAPIVER api;
+    api.OnInitDialog();
+    EXPECT_EQ(Ctl<QPushButton>(api, IDOK)->text(), QString::fromUtf8(texts[language].ok));
+    EXPECT_EQ(Ctl<QPushButton>(api, IDCANCEL)->text(), QString::fromUtf8(texts[language].cancel));
+    DLGDESC desc;
+    desc.OnInitDialog();
+    EXPECT_EQ(Ctl<QPushButton>(desc, IDOK)->text(), QString::fromUtf8(texts[language].ok));
+    EXPECT_EQ(Ctl<QPushButton>(desc, IDCANCEL)->text(), QString::fromUtf8(texts[language].cancel));
+    EXPECT_EQ(Ctl<QLabel>(desc, IDC_DESC_LABEL)->text(), QString::fromUtf8(texts[language].label));
+  }
 }
 
 TEST_F(SmallDialogs, DescriptionKeepsItsLineBreaksButEnterAddsNone) {

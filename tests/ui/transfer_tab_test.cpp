@@ -172,6 +172,29 @@ TEST_F(TransferTab, OutputListShowsTheFilesOfTheChosenFormat) {
   EXPECT_EQ(Rows(List()), expected[0]);
 }
 
+TEST_F(TransferTab, OutputListShowsWholeNames) {
+  Start();
+  const std::vector<std::string> names = {"TWD67TM2_20130325182030.txt", "TWD67TM2_20130325182030_1.txt",
+                                          "TWD67TM2_20130325182030_2.txt"};
+  Outputs(names);
+  dlg.show();
+  dlg.Tabs()->setCurrentIndex(1);
+  ChooseFormat(10);
+  QCoreApplication::processEvents();
+  QListWidget* list = List();
+  ASSERT_EQ(Rows(list), names);
+  const QFontMetrics metrics(list->font());
+  for (int i = 0; i < list->count(); ++i) {
+    QListWidgetItem* item = list->item(i);
+    EXPECT_GE(list->visualItemRect(item).width(), metrics.horizontalAdvance(item->text())) << names[i];
+  }
+  if (const char* shot = std::getenv("KRV_SHOT_DIR")) dlg.grab().save(QString(shot) + "/output_list.png");
+  // A shorter list afterwards: the column follows it back.
+  const int wide = list->gridSize().width();
+  ChooseFormat(6);
+  EXPECT_LT(list->gridSize().width(), wide);
+}
+
 TEST_F(TransferTab, ShowingTheTabFillsTheLogComboWithTheNewestSelected) {
   Start({{"20130325/10_20_30.TES", LogBytes(3)},
          {"20130326/23_40_00.TES", LogBytes(3, 2013, 3, 26, 23, 40, 0)},
@@ -377,7 +400,7 @@ TEST_F(TransferTab, DoubleClickOpensTheSelectedFilesAndOffersGoogleEarthWhenNoth
   shell.opened.clear();
   // Any other failure of the opener is said too, naming the file: for a KMZ whose program
   // failed, and for the other formats.
-  const std::string failed = "No program could open this file:\n";
+  const std::string failed = "This file could not be opened:\n";
   shell.result = ShellOpenResult::Failed;
   notifier.Expect(failed + (Out() / "GE_2.kmz").string(), "NOTE", MsgIcon::Warning);
   dlg.OnNMDblclkOutputList();
@@ -775,7 +798,7 @@ TEST_F(TransferTab, FirstTickConvertsTheNewestLogToAGoogleMapsPageAndOpensIt) {
   ASSERT_TRUE(dlg.OnInitDialog());
   dlg.Ctl<QComboBox>(IDC_TARGET_FORMAT)->setCurrentIndex(6);  // the page is made whatever is chosen
   shell.result = ShellOpenResult::NoProgram;                  // no browser: the page is there, and that is said
-  notifier.Expect("No program could open this file:\n" + g_strOutputDir + kPage2, "NOTE", MsgIcon::Warning);
+  notifier.Expect("This file could not be opened:\n" + g_strOutputDir + kPage2, "NOTE", MsgIcon::Warning);
   dlg.OnTimer(kStartTimerId);
   EXPECT_EQ(shell.opened, std::vector<std::string>{g_strOutputDir + kPage2});
   EXPECT_TRUE(fs::exists(g_strOutputDir + kPage2));

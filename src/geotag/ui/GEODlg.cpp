@@ -472,10 +472,8 @@ void GEODlg::ApplyUnitChange() {
 
 void GEODlg::ScanLogStore() {
   const LogSectionScan scan = ScanLogSections();
-  for (const std::string& row : scan.unreadable) {
-    (void)row;
+  for (size_t i = 0; i < scan.unreadable.size(); ++i)  // one note per LOG file whose status failed
     ShowMessage(this, "Can't access LOG data!", "NOTE", MsgIcon::Warning);
-  }
   m_sections = scan.sections;
   m_matcher.Clear();
   auto* names = Ctl<QComboBox>(IDC_GEO_SECTION);

@@ -242,6 +242,7 @@ class GEODlg : public ToolWindowStub {
   void WritePickerPage();
   void ShowPhotoArea(bool photo);
   void MakeOutputParts();
+  void ShowTagged(int row, const TrackFix& fix);
 
   QTabBar* m_tabPhotoUrl = nullptr;
   QTabBar* m_tabMapCoord = nullptr;

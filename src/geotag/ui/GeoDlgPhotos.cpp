@@ -13,6 +13,7 @@
 #include "app/SmallDialogs.h"
 #include "common/Format.h"
 #include "common/Settings.h"
+#include "geotag/AutoGeotag.h"
 #include "geotag/PhotoExif.h"
 #include "geotag/ui/CPictureListCtrl.h"
 #include "geotag/ui/GEODlg.h"
@@ -22,11 +23,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-// While photos are loaded, the folders of tagged photos are made durable once at the end.
-bool g_loadBatch = false;
-std::unordered_set<std::string> g_foldersToSync;
-}  // namespace
 
 void GEODlg::OnBnClickedLoadPhotos() {
   const bool thumbnails = Ctl<QCheckBox>(IDC_GEO_SHOW_THUMBNAIL)->isChecked();
@@ -43,7 +39,10 @@ void GEODlg::OnBnClickedLoadPhotos() {
   for (int i = 0, n = m_photoList->RowCount(); i < n; ++i)
     if (const PhotoRow* row = m_photoList->Photo(i)) listed.insert(row->Path());
   int loaded = 0, skipped = 0, tagged = 0, failed = 0;
-  g_loadBatch = true;
+  // Photos to tag are matched as they come and written together at the end, several at a time.
+  const bool backup = Ctl<QCheckBox>(IDC_GEO_BACKUP)->isChecked();
+  std::vector<GpsWriteJob> jobs;
+  std::vector<int> jobRows;
   for (const std::string& chosenPath : chosen.paths) {
     const fs::path path = fs::path(chosenPath).lexically_normal();
     std::error_code ec;
@@ -75,35 +74,48 @@ void GEODlg::OnBnClickedLoadPhotos() {
     const int r = FillPhotoRow(row.Path(), row);
     const int index = m_photoList->AppendPhotoRow(row, image);
     ++loaded;
-    if (r == 1 || (r == 3 && !ignoreTagged)) {
-      const AutoTagResult result = GeotagPhotoFromLog(index);
-      if (result == AutoTagResult::Tagged) ++tagged;
-      if (result == AutoTagResult::Failed) ++failed;
+    TrackFix fix;
+    if ((r == 1 || (r == 3 && !ignoreTagged)) && FindPhotoFix(row, m_sections, g_strWorkDir, m_matcher, fix)) {
+      jobs.push_back({row.Path(), fix, backup});
+      jobRows.push_back(index);
     }
     m_photoList->SelectOnly(index);
     m_photoList->setFocus();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   }
-  g_loadBatch = false;
-  for (const std::string& photo : g_foldersToSync) SyncPhotoFolder(photo);
-  g_foldersToSync.clear();
+  WriteGpsToPhotos(jobs);
+  for (size_t i = 0; i < jobs.size(); ++i) {
+    if (jobs[i].result != GpsWriteResult::Ok) {
+      ++failed;
+      continue;
+    }
+    ++tagged;
+    ShowTagged(jobRows[i], jobs[i].fix);
+  }
   g_nPhotoCount = m_photoList->RowCount();
   SetStatus(QString::fromStdString(
       Format("Photos loaded: %d, skipped: %d. Geotagged: %d, failed: %d.", loaded, skipped, tagged, failed)));
 }
 
+// A photo written with its track position: the row shows it, the hemisphere boxes follow it.
+void GEODlg::ShowTagged(int index, const TrackFix& fix) {
+  PhotoRow* row = m_photoList->Photo(index);
+  if (!row) return;
+  row->SetGpsFix(fix.latitude, fix.longitude, fix.altitudeMetres);
+  Ctl<QComboBox>(IDC_GEO_NS)->setCurrentIndex(fix.latitude < 0 ? 1 : 0);
+  Ctl<QComboBox>(IDC_GEO_EW)->setCurrentIndex(fix.longitude < 0 ? 1 : 0);
+  m_photoList->RefreshPhotoRow(index);
+}
+
 AutoTagResult GEODlg::GeotagPhotoFromLog(int index) {
   PhotoRow* row = m_photoList->Photo(index);
-  if (!row) return AutoTagResult::NotTagged;
+  TrackFix fix;
+  if (!row || !FindPhotoFix(*row, m_sections, g_strWorkDir, m_matcher, fix)) return AutoTagResult::NotTagged;
   const bool backup = Ctl<QCheckBox>(IDC_GEO_BACKUP)->isChecked();
-  const AutoTagResult result = ::GeotagPhotoFromLog(*row, m_sections, g_strWorkDir, backup, m_matcher, !g_loadBatch);
-  if (result == AutoTagResult::Tagged) {
-    if (g_loadBatch) g_foldersToSync.insert(row->folder + ".");
-    Ctl<QComboBox>(IDC_GEO_NS)->setCurrentIndex(row->latitudeRef == "S" ? 1 : 0);
-    Ctl<QComboBox>(IDC_GEO_EW)->setCurrentIndex(row->longitudeRef == "W" ? 1 : 0);
-    m_photoList->RefreshPhotoRow(index);
-  }
-  return result;
+  if (WriteGpsToPhoto(row->Path(), fix.latitude, fix.longitude, fix.altitudeMetres, backup) != GpsWriteResult::Ok)
+    return AutoTagResult::Failed;
+  ShowTagged(index, fix);
+  return AutoTagResult::Tagged;
 }
 
 void GEODlg::OnNMDblclkPhotoList() {

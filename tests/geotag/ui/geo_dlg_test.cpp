@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLabel>
@@ -33,6 +34,7 @@
 #include "geotag/PhotoFixtures.h"
 #include "geotag/ui/CPictureListCtrl.h"
 #include "geotag/ui/GEODlg.h"
+#include "geotag/ui/PositionPicker.h"
 #include "platform/qt/BrowserView.h"
 #include "support/ui/UiTestSupport.h"
 
@@ -615,6 +617,10 @@ TEST_F(GeoDlgTest, ScreenshotsInEveryLanguage) {
   DrawPhoto(photos / "IMG_0200.jpg", 640, 480, [](Exiv2::ExifData& e) { SetTime(e, "2001:01:01 00:00:00"); });
   files.push_back(photos / "IMG_0200.jpg");
   Load(files);
+  // The picker page shown in the browser before the pictures are taken.
+  QElapsedTimer wait;
+  wait.start();
+  while (!g_bPickerPageLoaded && wait.elapsed() < 8000) QApplication::processEvents(QEventLoop::AllEvents, 50);
   for (int language = 0; language < 5; ++language) {
     ApplyLanguageFont(language);
     g_pfnGeoLanguage(language);

@@ -1,0 +1,75 @@
+// `cmake --install` into a temporary prefix: the program, its map icons and a desktop entry that
+// desktop-file-validate accepts; the installed program, started from a menu's point of view (the
+// home folder), finds its icons under the prefix.
+#include <sys/stat.h>
+
+#include <chrono>
+#include <regex>
+
+#include "support/ui/UiTestSupport.h"
+
+using namespace krvui;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string DesktopKey(const std::string& entry, const std::string& key) {
+  std::smatch m;
+  if (std::regex_search(entry, m, std::regex("(^|\n)" + key + "=([^\n]*)"))) return m[2];
+  return {};
+}
+
+TEST(Install, IntoATemporaryPrefixGivesTheProgramItsIconsAndAValidDesktopEntry) {
+  krvtest::TempDir tmp;
+  const fs::path prefix = tmp / "prefix";
+  const fs::path build = fs::path(ToolBinary()).parent_path();
+  const krvtest::ToolResult install =
+      krvtest::RunTool({"cmake", "--install", build.string(), "--prefix", prefix.string()});
+  ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
+
+  const fs::path program = prefix / "bin" / "krv_tool";
+  struct stat st {};
+  ASSERT_EQ(stat(program.c_str(), &st), 0);
+  EXPECT_TRUE(st.st_mode & S_IXUSR);
+  const fs::path icons = prefix / "share" / "krv_tool" / "icons" / "img";
+  for (const char* icon : {"track_start.png", "SPEEDBAR.gif", "GESPDBAR.GIF", "SC_6_36.png", "camera.png"})
+    EXPECT_TRUE(fs::is_regular_file(icons / icon)) << icon;
+  const fs::path entry = prefix / "share" / "applications" / "krv_tool.desktop";
+  ASSERT_TRUE(fs::is_regular_file(entry));
+  const std::string text = krvtest::ReadFile(entry);
+  EXPECT_EQ(DesktopKey(text, "Exec"), "krv_tool");
+  EXPECT_EQ(DesktopKey(text, "Icon"), "krv_tool");
+  EXPECT_TRUE(fs::is_regular_file(prefix / "share" / "icons" / "hicolor" / "scalable" / "apps" / "krv_tool.svg"));
+  if (krvtest::HaveTool("desktop-file-validate")) {
+    const krvtest::ToolResult check = krvtest::RunTool({"desktop-file-validate", entry.string()});
+    EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+    EXPECT_EQ(check.out + check.err, "");
+  }
+
+  // The installed program on a device named on the command line, started in the home folder:
+  // the page it makes at start points at the installed icons.
+  const fs::path home = tmp / "home";
+  fs::create_directories(home / ".config");
+  fs::create_directories(tmp / "run");
+  chmod((tmp / "run").c_str(), 0700);
+  FixtureDevice device;
+  device.demoTracks = true;
+  MakeDevice(tmp / "stick", device);
+  krvtest::WriteFile(tmp / "script.txt", "");
+  ChildProcess child({program.string(), (tmp / "stick").string()},
+                     {{"QT_QPA_PLATFORM", "offscreen"},
+                      {"HOME", home.string()},
+                      {"XDG_CONFIG_HOME", (home / ".config").string()},
+                      {"XDG_RUNTIME_DIR", (tmp / "run").string()},
+                      {"KRV_TOOL_TEST_SCRIPT", (tmp / "script.txt").string()}},
+                     home);
+  const std::string opened = "[open] ";
+  ASSERT_TRUE(child.WaitForLine(opened, 60s)) << child.Stderr();
+  std::string page;
+  for (const std::string& line : child.Lines())
+    if (line.rfind(opened, 0) == 0) page = line.substr(opened.size());
+  const std::string html = krvtest::ReadFile(page);
+  EXPECT_NE(html.find("var IconFolder = \"file://" + icons.string() + "/\";"), std::string::npos) << page;
+}
+
+}  // namespace
