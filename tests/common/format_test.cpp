@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,34 @@ TEST(AppendFixed, AsPercentDotStarF) {
   std::string out;
   AppendFixed(out, std::numeric_limits<double>::quiet_NaN(), 2);
   EXPECT_EQ(out, Snprintf("%.2f", std::numeric_limits<double>::quiet_NaN()));
+}
+
+// Track figures in bulk: coordinates of 1e-7 degrees, distances, speeds and heights, values
+// right at and beside a rounding half, across the magnitudes a writer meets.
+TEST(AppendFixed, AsPercentDotStarFOverManyTrackFigures) {
+  LocaleScope c("C");
+  std::mt19937_64 random(20261216);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  std::string out;
+  int checked = 0;
+  for (int i = 0; i < 200000; ++i) {
+    double v;
+    switch (i % 5) {
+      case 0: v = static_cast<double>(static_cast<long long>(unit(random) * 1.8e9)) / 1e7; break;  // a LOG position
+      case 1: v = unit(random) * std::pow(10.0, static_cast<int>(random() % 12) - 3); break;
+      case 2: v = (static_cast<double>(random() % 2000000) + 0.5) / std::pow(10.0, static_cast<int>(random() % 7)); break;
+      case 3: v = std::nextafter((static_cast<double>(random() % 100000) + 0.5) / 1000.0, unit(random) * 10); break;
+      default: v = static_cast<double>(static_cast<int>(unit(random) * 9000)) * 3.2808399; break;
+    }
+    const int d = static_cast<int>(random() % 10);
+    out.clear();
+    AppendFixed(out, v, d);
+    const std::string want = Snprintf("%.*f", d, v);
+    if (out != want) {
+      ADD_FAILURE() << v << " with " << d << " decimals: " << out << " instead of " << want;
+      if (++checked > 10) break;
+    }
+  }
 }
 
 TEST(AppendInt, AsPercentZeroStarLld) {
