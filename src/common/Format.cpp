@@ -214,12 +214,50 @@ void AppendInt(std::string& out, long long value, int width) {
   out.append(buf, r.ptr);
 }
 
+namespace {
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+
+// "%.*f" of values that are not huge, without the general conversion. v = value * 10^decimals
+// carries one rounding (10^decimals is exact), so below 2^50 it is within 1/8 of the exact
+// product; when v lies within 1/4 of an integer n, the exact product lies within 3/8 of n, so
+// printf's correctly rounded result is n itself, with the point put back. Anything nearer a half
+// (or larger) returns null and takes the general path.
+char* PutFixedFast(char* p, double value, int decimals) {
+  if (decimals < 0 || decimals > 12 || !(std::fabs(value) < 1e9)) return nullptr;
+  const double v = std::fabs(value) * kPowersOfTen[decimals];
+  if (!(v < 1125899906842624.0)) return nullptr;  // 2^50
+  const double n = std::nearbyint(v);
+  if (std::fabs(v - n) > 0.25) return nullptr;
+  unsigned long long m = static_cast<unsigned long long>(n);
+  char digits[24];
+  char* const end = digits + sizeof digits;
+  char* d = end;
+  do {
+    *--d = static_cast<char>('0' + m % 10);
+    m /= 10;
+  } while (m != 0);
+  while (end - d < decimals + 1) *--d = '0';  // at least one digit before the point
+  if (std::signbit(value)) *p++ = '-';        // printf writes "-0.00" for a negative zero result
+  const char* const point = end - decimals;
+  while (d < point) *p++ = *d++;
+  if (decimals > 0) {
+    *p++ = '.';
+    while (d < end) *p++ = *d++;
+  }
+  return p;
+}
+}  // namespace
+
 void AppendFixed(std::string& out, double value, int decimals) {
+  char buf[400];
+  if (char* end = PutFixedFast(buf, value, decimals)) {
+    out.append(buf, end);
+    return;
+  }
   if (!std::isfinite(value)) {
     AppendFormat(out, "%.*f", decimals, value);
     return;
   }
-  char buf[400];
   auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
   if (r.ec != std::errc()) {
     AppendFormat(out, "%.*f", decimals, value);
@@ -227,6 +265,37 @@ void AppendFixed(std::string& out, double value, int decimals) {
   }
   // printf writes "-0.00" for negative values that round to zero; to_chars does too.
   out.append(buf, r.ptr);
+}
+
+char* PutInt(char* p, long long value, int width) {
+  const bool negative = value < 0;
+  unsigned long long m = negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  // Digits backwards into a small buffer, copied byte by byte: these are a handful of bytes, for
+  // which a library copy costs more than the digits.
+  char digits[20];
+  char* const end = digits + sizeof digits;
+  char* d = end;
+  do {
+    *--d = static_cast<char>('0' + m % 10);
+    m /= 10;
+  } while (m != 0);
+  const int len = static_cast<int>(end - d) + (negative ? 1 : 0);
+  if (negative) *p++ = '-';
+  for (int i = len; i < width; ++i) *p++ = '0';
+  while (d < end) *p++ = *d++;
+  return p;
+}
+
+char* PutFixed(char* p, double value, int decimals) {
+  if (char* end = PutFixedFast(p, value, decimals)) return end;
+  if (std::isfinite(value) && decimals >= 0 && decimals <= 8) {
+    auto r = std::to_chars(p, p + 330, value, std::chars_format::fixed, decimals);
+    if (r.ec == std::errc()) return r.ptr;
+  }
+  std::string text;
+  AppendFixed(text, value, decimals);
+  std::memcpy(p, text.data(), text.size());
+  return p + text.size();
 }
 
 namespace {

@@ -18,6 +18,16 @@ std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void AppendInt(std::string& out, long long value, int width = 0);  // like "%0*lld"
 void AppendFixed(std::string& out, double value, int decimals);     // like "%.*f"
 
+// The same into a character buffer, returning the end: for lines built in a stack buffer. The
+// caller leaves room for 24 bytes per integer and 330 per fixed number (any double, 8 decimals).
+char* PutInt(char* p, long long value, int width = 0);
+char* PutFixed(char* p, double value, int decimals);
+template <size_t N>
+char* PutText(char* p, const char (&text)[N]) {
+  for (size_t i = 0; i + 1 < N; ++i) *p++ = text[i];
+  return p;
+}
+
 // Locale-independent parsing: leading blanks and a leading sign accepted, stops at the first
 // character that does not belong to the number; 0 when nothing parses (like atof/atoi).
 double ParseDouble(std::string_view text);

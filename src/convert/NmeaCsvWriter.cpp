@@ -51,8 +51,10 @@ Motion MotionBetween(const TrackRow& prev, const TrackRow& row) {
   return m;
 }
 
-// Runs `point` for every row, opening one file per track section; false when a file does not
-// open or a write fails.
+constexpr size_t kPiece = 64 * 1024;
+
+// Runs `point` for every row, opening one file per track section (lines end in CR LF as the
+// writers build them); false when a file does not open or a write fails.
 template <typename StartFn, typename PointFn>
 ConvertResult ForEachSection(const char* prefix, const char* ext, StartFn start, PointFn point) {
   TrackRowsRelease release;
@@ -60,22 +62,32 @@ ConvertResult ForEachSection(const char* prefix, const char* ext, StartFn start,
   OutputFile out;
   const TrackRow* prev = nullptr;
   std::string line;
+  line.reserve(kPiece + 4096);
   for (const TrackRow& row : g_trackRows) {
     Motion motion;
     if (row.newTrack || !out.IsOpen()) {
-      if (out.IsOpen() && !out.Close()) return CONV_ERR_OPEN_TARGET;
+      if (out.IsOpen()) {
+        out.Write(line);
+        if (!out.Close()) return CONV_ERR_OPEN_TARGET;
+      }
+      line.clear();
       const std::string name = names.Claim(prefix + row.Stamp() + ext);
-      if (!out.Open(g_strOutputDir + name, OutputFile::Text)) return CONV_ERR_OPEN_TARGET;
+      // The lines end in CR LF already: written as they stand, with no second pass over them.
+      if (!out.Open(g_strOutputDir + name, OutputFile::Binary)) return CONV_ERR_OPEN_TARGET;
       start(out);
       prev = nullptr;
     }
     if (prev) motion = MotionBetween(*prev, row);
-    line.clear();
     point(line, row, prev, motion);
-    out.Write(line);
-    if (out.Failed()) return CONV_ERR_OPEN_TARGET;
+    // Lines go out in pieces of about 64 KiB, not one by one.
+    if (line.size() >= kPiece) {
+      out.Write(line);
+      line.clear();
+      if (out.Failed()) return CONV_ERR_OPEN_TARGET;
+    }
     prev = &row;
   }
+  if (out.IsOpen()) out.Write(line);
   if (out.IsOpen() && !out.Close()) return CONV_ERR_OPEN_TARGET;
   return CONV_OK;
 }
@@ -99,26 +111,34 @@ NmeaPosition SplitPosition(double value, char positive, char negative) {
   return p;
 }
 
-void AppendSentence(std::string& line, size_t start) {
-  AppendChecksum(line, std::string_view(line).substr(start));
-  line += '\n';
-}
-
 // "%02d%02d%02d" of the row's time.
-void AppendHms(std::string& line, const TrackRow& r) {
-  AppendInt(line, r.hour, 2);
-  AppendInt(line, r.minute, 2);
-  AppendInt(line, r.second, 2);
+char* PutHms(char* p, const TrackRow& r) {
+  p = PutInt(p, r.hour, 2);
+  p = PutInt(p, r.minute, 2);
+  return PutInt(p, r.second, 2);
 }
 
 // "%02d%02d.%06d,%c" (latitude) or "%03d%02d.%06d,%c" (longitude).
-void AppendNmeaPosition(std::string& line, const NmeaPosition& p, int degreeDigits) {
-  AppendInt(line, p.deg, degreeDigits);
-  AppendInt(line, p.min, 2);
-  line += '.';
-  AppendInt(line, p.frac, 6);
-  line += ',';
-  line += p.hemi;
+char* PutNmeaPosition(char* p, const NmeaPosition& pos, int degreeDigits) {
+  p = PutInt(p, pos.deg, degreeDigits);
+  p = PutInt(p, pos.min, 2);
+  *p++ = '.';
+  p = PutInt(p, pos.frac, 6);
+  *p++ = ',';
+  *p++ = pos.hemi;
+  return p;
+}
+
+// The checksum of the sentence from `start` ('$') to the '*' just written, and the line end.
+char* PutChecksumAndEnd(char* p, const char* start) {
+  unsigned char sum = 0;
+  for (const char* c = start + 1; c < p - 1; ++c) sum ^= static_cast<unsigned char>(*c);
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  *p++ = kHex[sum >> 4];
+  *p++ = kHex[sum & 15];
+  *p++ = '\r';
+  *p++ = '\n';
+  return p;
 }
 }  // namespace
 
@@ -128,45 +148,51 @@ ConvertResult WriteNmea(const std::string&) {
                           const NmeaPosition la = SplitPosition(r.lat, 'N', 'S');
                           const NmeaPosition lo = SplitPosition(r.lon, 'E', 'W');
                           const double knots = m.kmh / 1.852;
+                          // Three sentences: integers and positions are short; three fixed numbers
+                          // of at most 330 bytes each.
+                          char buffer[1536];
+                          char* p = buffer;
                           // $GPRMC,hhmmss,A,lat,lon,knots,course,ddmmyy,,,A*cs
-                          line += "$GPRMC,";
-                          AppendHms(line, r);
-                          line += ",A,";
-                          AppendNmeaPosition(line, la, 2);
-                          line += ',';
-                          AppendNmeaPosition(line, lo, 3);
-                          line += ',';
-                          AppendFixed(line, knots, 2);
-                          line += ',';
-                          AppendInt(line, m.course);
-                          line += ',';
-                          AppendInt(line, r.day, 2);
-                          AppendInt(line, r.month, 2);
-                          AppendInt(line, r.year, 2);
-                          line += ",,,A*";
-                          AppendSentence(line, 0);
+                          const char* start = p;
+                          p = PutText(p, "$GPRMC,");
+                          p = PutHms(p, r);
+                          p = PutText(p, ",A,");
+                          p = PutNmeaPosition(p, la, 2);
+                          *p++ = ',';
+                          p = PutNmeaPosition(p, lo, 3);
+                          *p++ = ',';
+                          p = PutFixed(p, knots, 2);
+                          *p++ = ',';
+                          p = PutInt(p, m.course);
+                          *p++ = ',';
+                          p = PutInt(p, r.day, 2);
+                          p = PutInt(p, r.month, 2);
+                          p = PutInt(p, r.year, 2);
+                          p = PutText(p, ",,,A*");
+                          p = PutChecksumAndEnd(p, start);
                           // $GPGGA,hhmmss,lat,lon,1,,,alt.0,M,,M,,*cs (a whole altitude: "%.1f" is ".0")
-                          size_t start = line.size();
-                          line += "$GPGGA,";
-                          AppendHms(line, r);
-                          line += ',';
-                          AppendNmeaPosition(line, la, 2);
-                          line += ',';
-                          AppendNmeaPosition(line, lo, 3);
-                          line += ",1,,,";
-                          AppendInt(line, r.alt);
-                          line += ".0,M,,M,,*";
-                          AppendSentence(line, start);
+                          start = p;
+                          p = PutText(p, "$GPGGA,");
+                          p = PutHms(p, r);
+                          *p++ = ',';
+                          p = PutNmeaPosition(p, la, 2);
+                          *p++ = ',';
+                          p = PutNmeaPosition(p, lo, 3);
+                          p = PutText(p, ",1,,,");
+                          p = PutInt(p, r.alt);
+                          p = PutText(p, ".0,M,,M,,*");
+                          p = PutChecksumAndEnd(p, start);
                           // $GPVTG,course,T,,M,knots,N,kmh,K,A*cs
-                          start = line.size();
-                          line += "$GPVTG,";
-                          AppendInt(line, m.course);
-                          line += ",T,,M,";
-                          AppendFixed(line, knots, 2);
-                          line += ",N,";
-                          AppendFixed(line, knots * 1.852, 2);
-                          line += ",K,A*";
-                          AppendSentence(line, start);
+                          start = p;
+                          p = PutText(p, "$GPVTG,");
+                          p = PutInt(p, m.course);
+                          p = PutText(p, ",T,,M,");
+                          p = PutFixed(p, knots, 2);
+                          p = PutText(p, ",N,");
+                          p = PutFixed(p, knots * 1.852, 2);
+                          p = PutText(p, ",K,A*");
+                          p = PutChecksumAndEnd(p, start);
+                          line.append(buffer, static_cast<size_t>(p - buffer));
                         });
 }
 
@@ -179,7 +205,7 @@ ConvertResult WriteCsv(const std::string&) {
   return ForEachSection(
       "CSV_", ".csv",
       [&](OutputFile& out) {
-        out.Write("Order,Latitude,Longitude,Elevation,Date Created,Distance from Start,Distance from Last,Bearing,Speed\n");
+        out.Write("Order,Latitude,Longitude,Elevation,Date Created,Distance from Start,Distance from Last,Bearing,Speed\r\n");
         order = 0;
         fromStart = 0;
       },
@@ -227,6 +253,6 @@ ConvertResult WriteCsv(const std::string&) {
         AppendInt(line, bearing);
         line += ".00,";
         AppendFixed(line, speed, 2);
-        line += '\n';
+        line += "\r\n";
       });
 }

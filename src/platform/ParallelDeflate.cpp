@@ -1,5 +1,6 @@
 #include "platform/ParallelDeflate.h"
 
+#include <sched.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -12,7 +13,15 @@ constexpr int kMemLevel = 8;
 }  // namespace
 
 unsigned ParallelDeflater::DefaultThreads() {
-  const unsigned n = std::thread::hardware_concurrency();
+  unsigned n = std::thread::hardware_concurrency();
+  // A process held to fewer processors (taskset, a container's CPU set) gets a worker per
+  // processor it may use, not one per processor of the machine.
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int allowed = CPU_COUNT(&set);
+    if (allowed > 0 && (n == 0 || static_cast<unsigned>(allowed) < n)) n = static_cast<unsigned>(allowed);
+  }
   return n == 0 ? 1 : n;
 }
 

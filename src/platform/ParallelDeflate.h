@@ -24,7 +24,8 @@ class ParallelDeflater {
   // worker fail that block as a failed deflate would.
   using FaultHook = std::function<bool(uint64_t index)>;
 
-  // threads 0: one per core (std::thread::hardware_concurrency()).
+  // threads 0: one per core (std::thread::hardware_concurrency(), or fewer when the process may
+  // run on fewer processors).
   explicit ParallelDeflater(int level, unsigned threads = 0, size_t blockSize = kDefaultBlockSize);
   ~ParallelDeflater();
   ParallelDeflater(const ParallelDeflater&) = delete;

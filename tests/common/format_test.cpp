@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "common/Format.h"
 
@@ -129,6 +131,34 @@ TEST(AppendFixed, AsPercentDotStarF) {
   EXPECT_EQ(out, Snprintf("%.2f", std::numeric_limits<double>::quiet_NaN()));
 }
 
+// Track figures in bulk: coordinates of 1e-7 degrees, distances, speeds and heights, values
+// right at and beside a rounding half, across the magnitudes a writer meets.
+TEST(AppendFixed, AsPercentDotStarFOverManyTrackFigures) {
+  LocaleScope c("C");
+  std::mt19937_64 random(20261216);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  std::string out;
+  int checked = 0;
+  for (int i = 0; i < 200000; ++i) {
+    double v;
+    switch (i % 5) {
+      case 0: v = static_cast<double>(static_cast<long long>(unit(random) * 1.8e9)) / 1e7; break;  // a LOG position
+      case 1: v = unit(random) * std::pow(10.0, static_cast<int>(random() % 12) - 3); break;
+      case 2: v = (static_cast<double>(random() % 2000000) + 0.5) / std::pow(10.0, static_cast<int>(random() % 7)); break;
+      case 3: v = std::nextafter((static_cast<double>(random() % 100000) + 0.5) / 1000.0, unit(random) * 10); break;
+      default: v = static_cast<double>(static_cast<int>(unit(random) * 9000)) * 3.2808399; break;
+    }
+    const int d = static_cast<int>(random() % 10);
+    out.clear();
+    AppendFixed(out, v, d);
+    const std::string want = Snprintf("%.*f", d, v);
+    if (out != want) {
+      ADD_FAILURE() << v << " with " << d << " decimals: " << out << " instead of " << want;
+      if (++checked > 10) break;
+    }
+  }
+}
+
 TEST(AppendInt, AsPercentZeroStarLld) {
   LocaleScope c("C");
   const long long values[] = {0, 5, -5, 12, -12, 123, 2013, -2013, LLONG_MAX, LLONG_MIN};
@@ -137,6 +167,28 @@ TEST(AppendInt, AsPercentZeroStarLld) {
       std::string out;
       AppendInt(out, v, w);
       EXPECT_EQ(out, Snprintf("%0*lld", w, v)) << v << " " << w;
+    }
+}
+
+// The buffer forms write what the string forms append, up to the largest double.
+TEST(PutIntAndPutFixed, WriteWhatTheAppendFormsAppend) {
+  LocaleScope c("C");
+  char buffer[400];
+  for (long long v : {0LL, 7LL, -7LL, 123456LL, -2013LL, LLONG_MAX, LLONG_MIN})
+    for (int w : {0, 2, 6}) {
+      std::string want;
+      AppendInt(want, v, w);
+      EXPECT_EQ(std::string(buffer, PutInt(buffer, v, w)), want) << v << " " << w;
+    }
+  std::vector<double> doubles(std::begin(kDoubles), std::end(kDoubles));
+  for (double v : {std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                   std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
+    doubles.push_back(v);
+  for (double v : doubles)
+    for (int d : {0, 1, 2, 7, 8}) {
+      std::string want;
+      AppendFixed(want, v, d);
+      EXPECT_EQ(std::string(buffer, PutFixed(buffer, v, d)), want) << v << " " << d;
     }
 }
 

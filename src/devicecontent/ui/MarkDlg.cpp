@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "app/FitToText.h"
 #include "app/UiGlobals.h"
 #include "app/UiTextQt.h"
 #include "common/Format.h"
@@ -101,6 +102,7 @@ void DLGMARK::BuildControls() {
   for (auto [column, width] : {std::pair{0, 90}, std::pair{1, 85}, std::pair{2, 90}, std::pair{3, 55}})
     marks->setColumnWidth(column, width);
   m_ctl.Add(IDC_MARK_LIST, marks);
+  KeepColumnsWhole(marks);
   grid->addWidget(marks, row++, 0, 1, 2);
   grid->setRowStretch(row - 1, 1);
   grid->addWidget(AddButton(IDC_MARK_SAVE, "Save Marks to Device", group), row, 0);
@@ -123,7 +125,10 @@ bool DLGMARK::Create(int templateId, QWidget* parent) {
   Ctl<QTreeWidget>(IDC_MARK_LIST)
       ->setHeaderLabels({UiText(g_txtMarkColIcon), UiText(g_txtMarkColLatitude), UiText(g_txtMarkColLongitude),
                          UiText(g_txtMarkColAltitude), UiText(g_txtMarkColName)});
-  Ctl<QTreeWidget>(IDC_MARK_ICON_LIST)->setHeaderLabels({UiText(g_txtMarkColIcon)});
+  auto* icons = Ctl<QTreeWidget>(IDC_MARK_ICON_LIST);
+  icons->setHeaderLabels({UiText(g_txtMarkColIcon)});
+  // One column that fills the list: the list itself is as wide as the column's title.
+  icons->setMinimumWidth(icons->header()->sectionSizeHint(0) + 2 * icons->frameWidth());
   LoadMarkIcons();
   LoadMarks();
   ShowIcon(0);

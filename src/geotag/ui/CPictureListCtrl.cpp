@@ -6,6 +6,8 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include "app/FitToText.h"
+
 namespace {
 
 constexpr int kPhotoItemType = QTreeWidgetItem::UserType + 1;
@@ -31,6 +33,7 @@ CPictureListCtrl::CPictureListCtrl(QWidget* parent) : QTreeWidget(parent) {
   setUniformRowHeights(false);
   header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   header()->setStretchLastSection(false);
+  KeepColumnsWhole(this);
 }
 
 CPictureListCtrl::~CPictureListCtrl() = default;

@@ -21,6 +21,7 @@
 #include <QWindowStateChangeEvent>
 #include <cmath>
 
+#include "app/FitToText.h"
 #include "app/LanguageSwitch.h"
 #include "app/SmallDialogs.h"
 #include "app/UiGlobals.h"
@@ -121,6 +122,7 @@ void GEODlg::BuildControls() {
   for (int id : {IDC_GEO_POINTS, IDC_GEO_FIRST_TIME, IDC_GEO_LAST_TIME}) {
     Ctl<QLineEdit>(id)->setReadOnly(true);
     Ctl<QLineEdit>(id)->setEnabled(false);
+    KeepTextWhole(Ctl<QLineEdit>(id));
   }
   for (int id : {IDC_GEO_SECTION_POINTS, IDC_GEO_SECTION_PUSHES, IDC_GEO_SECTION_STARTS, IDC_GEO_SECTION_ENDS}) {
     auto* hidden = new QComboBox(this);

@@ -166,6 +166,9 @@ void CREPDlg::BuildControls() {
   auto* grid = new QGridLayout(this);
   m_tabs = new QTabBar(this);
   m_ctl.Add(IDC_REPORT_TAB, m_tabs);
+  // Every tab whole and in sight: the window is at least as wide as the row of tabs.
+  m_tabs->setUsesScrollButtons(false);
+  m_tabs->setElideMode(Qt::ElideNone);
   for (const char* caption : kEnglishTabs) m_tabs->addTab(QString::fromUtf8(caption));
   grid->addWidget(m_tabs, 0, 0, 1, 4);
   auto* label = AddLabel(IDC_REPORT_DESC_LABEL, "Description");

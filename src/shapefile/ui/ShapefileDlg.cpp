@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/FitToText.h"
 #include "app/LanguageSwitch.h"
 #include "app/SmallDialogs.h"
 #include "app/UiGlobals.h"
@@ -96,6 +97,7 @@ void CSHPDLG::BuildControls() {
     grid->addWidget(AddLabel(labelId, text), row, 0);
     QLineEdit* edit = AddEdit(editId);
     edit->setReadOnly(true);
+    KeepTextWhole(edit);
     edit->setEnabled(false);
     grid->addWidget(edit, row, 1);
     ++row;

@@ -245,7 +245,9 @@ TEST_F(GeoDlgTest, EveryControlStartsWithItsTextAndState) {
   EXPECT_EQ(titles, (QStringList{"File name", "Photo Taken Time", "Latitude", "Longitude", "Altitude", "Datum",
                                  "Description", "Width", "Heigth", "Path", "Size", "GeoTag"}));
   EXPECT_EQ(list->columnWidth(0), 170);
-  EXPECT_EQ(list->columnWidth(1), 120);
+  // A column narrower than its title widens to it; the given width is the least it gets.
+  EXPECT_GE(list->columnWidth(1), 120);
+  EXPECT_GE(list->columnWidth(1), list->header()->sectionSizeHint(1));
   EXPECT_EQ(dlg->UrlList()->columnCount(), 6);
   EXPECT_EQ(dlg->UrlList()->headerItem()->text(0), "URL");
   // No LOG file: nothing to pick, the picker page centred on 0, 0.

@@ -1,0 +1,14 @@
+// Controls that grow with what they show, so no window cuts a text the user has to read: a
+// read-only field as wide as its text, list columns at least as wide as their title and cells.
+// The fonts change with the language (CJK families), so both follow font changes too.
+#pragma once
+
+class QLineEdit;
+class QTreeView;
+
+// The field's minimum width follows its text (and its font); the window's layout makes room.
+void KeepTextWhole(QLineEdit* edit);
+
+// Each column widens to its title and to every cell put in it; it never narrows, so widths the
+// user drags wider stay.
+void KeepColumnsWhole(QTreeView* view);
