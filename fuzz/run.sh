@@ -11,10 +11,14 @@ shift || true
 build="${KRV_FUZZ_BUILD:-$top/build-fuzz}"
 cxx="${KRV_FUZZ_CXX:-clang++-14}"
 
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$top/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" >/dev/null
+mkdir -p "$build"
+# Quiet unless the build fails; then its last lines say why.
+if ! { [ -f "$build/build.ninja" ] || cmake -S "$top/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER="$cxx"; } \
+    >"$build/build.log" 2>&1 || ! cmake --build "$build" -j "${KRV_FUZZ_JOBS:-$(nproc)}" >>"$build/build.log" 2>&1; then
+  tail -n 40 "$build/build.log" >&2
+  echo "fuzz build failed (whole log: $build/build.log)" >&2
+  exit 1
 fi
-cmake --build "$build" -j "${KRV_FUZZ_JOBS:-$(nproc)}" >/dev/null
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
