@@ -85,6 +85,7 @@ QChart* MakeReportChart(const ReportSeries& s, const ReportChartTitles& titles, 
   x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
   x->setStartValue(-1);
   x->setLabelsAngle(-90);
+  x->setTruncateLabels(false);  // a time label cut to "2013-03-…" tells nothing
   std::unordered_map<std::string, int> seen;
   const size_t step = static_cast<size_t>(std::max(axisStep, 1));
   for (size_t i = 0; i < s.labels.size(); i += step) {

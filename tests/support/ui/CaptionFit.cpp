@@ -1,6 +1,9 @@
 #include "support/ui/CaptionFit.h"
 
+#include <QAbstractAxis>
 #include <QAbstractButton>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -104,6 +107,12 @@ std::vector<std::string> CutCaptions(QWidget* window) {
            std::max(header->sectionSizeHint(c), static_cast<const QAbstractItemView*>(t)->sizeHintForColumn(c)),
            t->columnWidth(c));
     }
+  }
+  for (QChartView* v : window->findChildren<QChartView*>()) {
+    if (!Shown(v, window) || !v->chart()) continue;
+    for (const QAbstractAxis* axis : v->chart()->axes())
+      if (axis->labelsTruncated())
+        cut.push_back(Name(v) + " \"" + v->chart()->title().toStdString() + "\" cuts its axis labels");
   }
   return cut;
 }

@@ -1,6 +1,7 @@
 // What of a window a user cannot read whole: captions of buttons, check boxes, labels, group
 // boxes and tab bars wider than their control, read-only fields cut, combo items cut, list
-// columns narrower than their title or a cell. Used by the window tests in every language.
+// columns narrower than their title or a cell, chart axes that cut their labels. Used by the
+// window tests in every language.
 #pragma once
 
 #include <QString>
