@@ -217,25 +217,73 @@ void AppendInt(std::string& out, long long value, int width) {
 namespace {
 constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
 
-// "%.*f" of values that are not huge, without the general conversion. v = value * 10^decimals
-// carries one rounding (10^decimals is exact), so below 2^50 it is within 1/8 of the exact
-// product; when v lies within 1/4 of an integer n, the exact product lies within 3/8 of n, so
-// printf's correctly rounded result is n itself, with the point put back. Anything nearer a half
-// (or larger) returns null and takes the general path.
+// The decimal digits of m, written backwards so they end just before `end`; returns their start.
+// Two digits a step, and 32-bit steps once the number fits: this runs for every number of a file.
+char* DigitsBefore(char* end, unsigned long long m) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  while (m > 0xFFFFFFFFULL) {
+    const unsigned pair = static_cast<unsigned>(m % 100) * 2;
+    m /= 100;
+    *--end = kPairs[pair + 1];
+    *--end = kPairs[pair];
+  }
+  auto small = static_cast<uint32_t>(m);
+  while (small >= 100) {
+    const uint32_t pair = small % 100 * 2;
+    small /= 100;
+    *--end = kPairs[pair + 1];
+    *--end = kPairs[pair];
+  }
+  if (small >= 10) {
+    *--end = kPairs[small * 2 + 1];
+    *--end = kPairs[small * 2];
+  } else {
+    *--end = static_cast<char>('0' + small);
+  }
+  return end;
+}
+
+// a * b - (a * b rounded), exactly: with a fused multiply-add where the processor has one, else by
+// splitting both factors into halves whose products are exact. Without a fused instruction the
+// compiler cannot contract the splitting either.
+double ProductError(double a, double b, double product) {
+#ifdef __FP_FAST_FMA
+  return std::fma(a, b, -product);
+#else
+  constexpr double kSplit = 134217729.0;  // 2^27 + 1
+  const double ca = kSplit * a, cb = kSplit * b;
+  const double ah = ca - (ca - a), al = a - ah;
+  const double bh = cb - (cb - b), bl = b - bh;
+  return ((ah * bh - product) + ah * bl + al * bh) + al * bl;
+#endif
+}
+
+// "%.*f" of values that are not huge, without the general conversion. v = |value| * 10^decimals
+// (10^decimals is exact) and e, its rounding error, give the exact product v + e. Below 2^50 the
+// step between doubles is at most 1/8 and |e| at most half of it, so when v lies less than 1/2
+// from the integer n nearest to it, so does the exact product, and printf's correctly rounded
+// result is n; when v lies exactly halfway, the sign of e says the side. Only an exact half
+// (e == 0, which printf rounds to even) and large values take the general path.
 char* PutFixedFast(char* p, double value, int decimals) {
   if (decimals < 0 || decimals > 12 || !(std::fabs(value) < 1e9)) return nullptr;
-  const double v = std::fabs(value) * kPowersOfTen[decimals];
+  const double a = std::fabs(value);
+  const double scale = kPowersOfTen[decimals];
+  const double v = a * scale;
   if (!(v < 1125899906842624.0)) return nullptr;  // 2^50
-  const double n = std::nearbyint(v);
-  if (std::fabs(v - n) > 0.25) return nullptr;
-  unsigned long long m = static_cast<unsigned long long>(n);
+  constexpr double kRound = 4503599627370496.0;   // 2^52: adding it rounds v to an integer
+  double n = (v + kRound) - kRound;
+  const double r = v - n;  // exact, within [-1/2, 1/2]
+  if (r == 0.5 || r == -0.5) {
+    const double e = ProductError(a, scale, v);
+    if (e == 0) return nullptr;
+    if ((e > 0) == (r > 0)) n += r > 0 ? 1 : -1;
+  }
   char digits[24];
   char* const end = digits + sizeof digits;
-  char* d = end;
-  do {
-    *--d = static_cast<char>('0' + m % 10);
-    m /= 10;
-  } while (m != 0);
+  char* d = DigitsBefore(end, static_cast<unsigned long long>(n));
   while (end - d < decimals + 1) *--d = '0';  // at least one digit before the point
   if (std::signbit(value)) *p++ = '-';        // printf writes "-0.00" for a negative zero result
   const char* const point = end - decimals;
@@ -274,11 +322,7 @@ char* PutInt(char* p, long long value, int width) {
   // which a library copy costs more than the digits.
   char digits[20];
   char* const end = digits + sizeof digits;
-  char* d = end;
-  do {
-    *--d = static_cast<char>('0' + m % 10);
-    m /= 10;
-  } while (m != 0);
+  char* d = DigitsBefore(end, m);
   const int len = static_cast<int>(end - d) + (negative ? 1 : 0);
   if (negative) *p++ = '-';
   for (int i = len; i < width; ++i) *p++ = '0';

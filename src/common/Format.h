@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -24,8 +25,8 @@ char* PutInt(char* p, long long value, int width = 0);
 char* PutFixed(char* p, double value, int decimals);
 template <size_t N>
 char* PutText(char* p, const char (&text)[N]) {
-  for (size_t i = 0; i + 1 < N; ++i) *p++ = text[i];
-  return p;
+  std::memcpy(p, text, N - 1);  // a fixed size: a few moves, no call
+  return p + N - 1;
 }
 
 // Locale-independent parsing: leading blanks and a leading sign accepted, stops at the first

@@ -104,8 +104,12 @@ int64_t SecondsSince2000(int year, int month, int day, int hour, int minute, int
 
 int SecondsBetween(int year1, int month1, int day1, int hour1, int minute1, int second1, int year2, int month2,
                    int day2, int hour2, int minute2, int second2) {
-  int64_t d = AbsSeconds(year1, month1, day1, hour1, minute1, second1) -
-              AbsSeconds(year2, month2, day2, hour2, minute2, second2);
+  // Consecutive track points mostly share their month: the days of the months then cancel.
+  const int64_t monthStart = year1 == year2 && month1 == month2 ? 0 : DaysFromCivil(year1, month1, 1) * 86400 -
+                                                                          DaysFromCivil(year2, month2, 1) * 86400;
+  int64_t d = monthStart + (static_cast<int64_t>(day1) - day2) * 86400 +
+              (static_cast<int64_t>(hour1) - hour2) * 3600 + (static_cast<int64_t>(minute1) - minute2) * 60 +
+              (static_cast<int64_t>(second1) - second2);
   if (d < 0) d = -d;
   return d > INT_MAX ? INT_MAX : static_cast<int>(d);
 }

@@ -53,49 +53,55 @@ Motion MotionAt(size_t i) {
   return m;
 }
 
-void AppendF(std::string& out, double v) {
-  AppendFixed(out, v, 6);
-}
+// "%f" of a double, and of a whole number of metres without a conversion.
+char* PutF(char* p, double v) { return PutFixed(p, v, 6); }
+char* PutF(char* p, int v) { return PutText(PutInt(p, v), ".000000"); }
 
-// <tag lat="%f" lon="%f">, ele and time lines of a point.
-void AppendPointHead(std::string& out, const char* tag, const TrackRow& r) {
-  out += '<';
-  out += tag;
-  out += " lat=\"";
-  AppendF(out, r.lat);
-  out += "\" lon=\"";
-  AppendF(out, GpxLongitude(r.lon));
-  out += "\">\n <ele>";
-  AppendF(out, r.alt);
-  out += "</ele>\n <time>";
-  r.AppendDateTime(out);
-  out += "Z</time>\n";
+// Room for the text of one point: five fixed numbers of at most 330 bytes each, the integers
+// and the tags.
+constexpr size_t kPointRoom = 4096;
+
+// <tag lat="%f" lon="%f">, ele and time lines of a point (CR LF line ends, as the file has them).
+template <size_t N>
+char* PutPointHead(char* p, const char (&tag)[N], const TrackRow& r) {
+  *p++ = '<';
+  p = PutText(p, tag);
+  p = PutText(p, " lat=\"");
+  p = PutF(p, r.lat);
+  p = PutText(p, "\" lon=\"");
+  p = PutF(p, GpxLongitude(r.lon));
+  p = PutText(p, "\">\r\n <ele>");
+  p = PutF(p, r.alt);
+  p = PutText(p, "</ele>\r\n <time>");
+  p = r.PutDateTime(p);
+  return PutText(p, "Z</time>\r\n");
 }
 
 // "Lat.=%f, Long.=%f, Alt.=%fm" (or ft), then ", Speed=..., Course=...deg." or ".".
-void AppendDescText(std::string& out, const TrackRow& r, const Motion* motion) {
-  out += "Lat.=";
-  AppendF(out, r.lat);
-  out += ", Long.=";
-  AppendF(out, r.lon);
-  out += ", Alt.=";
-  AppendF(out, g_bImperial ? r.alt * kFeetPerMetre : r.alt);
-  out += g_bImperial ? "ft" : "m";
+char* PutDescText(char* p, const TrackRow& r, const Motion* motion) {
+  p = PutText(p, "Lat.=");
+  p = PutF(p, r.lat);
+  p = PutText(p, ", Long.=");
+  p = PutF(p, r.lon);
+  p = PutText(p, ", Alt.=");
+  if (g_bImperial) p = PutText(PutF(p, r.alt * kFeetPerMetre), "ft");
+  else p = PutText(PutF(p, r.alt), "m");
   if (!motion) {
-    out += '.';
-    return;
+    *p++ = '.';
+    return p;
   }
-  out += ", Speed=";
-  AppendInt(out, motion->speed);
-  out += g_bImperial ? "Mile/h" : "Km/h";
-  out += ", Course=";
-  AppendInt(out, motion->course);
-  out += "deg.";
+  p = PutText(p, ", Speed=");
+  p = PutInt(p, motion->speed);
+  p = g_bImperial ? PutText(p, "Mile/h") : PutText(p, "Km/h");
+  p = PutText(p, ", Course=");
+  p = PutInt(p, motion->course);
+  return PutText(p, "deg.");
 }
 
+// Everything after the head is built with CR LF line ends and written as it is.
 void Flush(OutputFile& out, std::string& text) {
   if (text.size() < 64 * 1024) return;
-  out.Write(text);
+  out.WriteBytes(text.data(), text.size());
   text.clear();
 }
 }  // namespace
@@ -119,48 +125,48 @@ ConvertResult WriteGpx(const std::string&) {
   double maxLon = GpxLongitude(first.lon) + m, minLon = GpxLongitude(first.lon) - m;
   for (size_t i = 1; i < g_trackRows.size(); ++i)
     GrowBoundingBox(maxLat, maxLon, minLat, minLon, g_trackRows[i].lat, GpxLongitude(g_trackRows[i].lon));
-  text += "<metadata>\n";
-  AppendFormat(text, "<bounds maxlat=\"%f\" maxlon=\"%f\" minlat=\"%f\" minlon=\"%f\"/>\n", std::min(maxLat, 90.0),
+  out.Write(text);
+  text = "<metadata>\r\n";
+  AppendFormat(text, "<bounds maxlat=\"%f\" maxlon=\"%f\" minlat=\"%f\" minlon=\"%f\"/>\r\n", std::min(maxLat, 90.0),
                std::min(maxLon, kMaxGpxLongitude), std::max(minLat, -90.0), std::max(minLon, -180.0));
-  text += "</metadata>\n";
+  text += "</metadata>\r\n";
 
+  char point[kPointRoom];
   int pushNumber = 0;
   for (size_t i = 0; i < g_trackRows.size(); ++i) {
     const TrackRow& r = g_trackRows[i];
     if (!r.push) continue;
     const Motion motion = MotionAt(i);
     const std::string name = Format("Push Log Point #%d", ++pushNumber);
-    AppendPointHead(text, "wpt", r);
-    text += " <name>" + name + "</name>\n <desc>";
-    AppendDescText(text, r, &motion);
+    text.append(point, PutPointHead(point, "wpt", r));
+    text += " <name>" + name + "</name>\r\n <desc>";
+    text.append(point, PutDescText(point, r, &motion));
     text +=
-        "</desc>\n <sym>Waypoint</sym>\n <type>Other</type>\n<extensions>\n"
-        "<label xmlns=\"http://www.topografix.com/GPX/gpx_overlay/0/3\">\n<label_text>";
-    text += name + "</label_text>\n</label>\n</extensions>\n</wpt>\n";
+        "</desc>\r\n <sym>Waypoint</sym>\r\n <type>Other</type>\r\n<extensions>\r\n"
+        "<label xmlns=\"http://www.topografix.com/GPX/gpx_overlay/0/3\">\r\n<label_text>";
+    text += name + "</label_text>\r\n</label>\r\n</extensions>\r\n</wpt>\r\n";
     Flush(out, text);
   }
 
   int trackNumber = 1;
   for (size_t i = 0; i < g_trackRows.size(); ++i) {
     const TrackRow& r = g_trackRows[i];
-    if (r.newTrack || i == 0) {  // the loader always marks row 0; a track must be open
-      if (i != 0) text += "</trkseg>\n</trk>\n";
-      AppendFormat(text, "<trk>\n<name>Track %03d</name>\n <desc>Track#%d</desc>\n<trkseg>\n", trackNumber,
+    const bool opens = r.newTrack || i == 0;  // the loader always marks row 0; a track must be open
+    if (opens) {
+      if (i != 0) text += "</trkseg>\r\n</trk>\r\n";
+      AppendFormat(text, "<trk>\r\n<name>Track %03d</name>\r\n <desc>Track#%d</desc>\r\n<trkseg>\r\n", trackNumber,
                    trackNumber);
       ++trackNumber;
-      AppendPointHead(text, "trkpt", r);
-      text += " <desc>";
-      AppendDescText(text, r, nullptr);
-    } else {
-      const Motion motion = MotionAt(i);
-      AppendPointHead(text, "trkpt", r);
-      text += " <desc>";
-      AppendDescText(text, r, &motion);
     }
-    text += "</desc>\n</trkpt>\n";
+    const Motion motion = opens ? Motion{} : MotionAt(i);
+    char* p = PutPointHead(point, "trkpt", r);
+    p = PutText(p, " <desc>");
+    p = PutDescText(p, r, opens ? nullptr : &motion);
+    p = PutText(p, "</desc>\r\n</trkpt>\r\n");
+    text.append(point, p);
     Flush(out, text);
   }
-  text += "</trkseg>\n</trk>\n</gpx>\n";
-  out.Write(text);
+  text += "</trkseg>\r\n</trk>\r\n</gpx>\r\n";
+  out.WriteBytes(text.data(), text.size());
   return out.Close() ? CONV_OK : CONV_ERR_OPEN_TARGET;
 }

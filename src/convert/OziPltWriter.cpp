@@ -39,6 +39,6 @@ ConvertResult WriteOziPlt(const std::string&) {
         AppendInt(text, r.minute);
         text += ':';
         AppendInt(text, r.second);
-        text += " \n";
+        text += " \r\n";
       });
 }

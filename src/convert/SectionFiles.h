@@ -11,8 +11,8 @@
 #include "convert/ConvertTypes.h"
 #include "convert/TrackRows.h"
 
-// head(text, sectionNumber) appends a section file's first lines, point(text, row) one row's
-// lines. Releases the rows on every return; CONV_ERR_OPEN_TARGET when a file does not open or a
+// head(text, sectionNumber) appends a section file's first lines (with "\n" ends, made CR LF),
+// point(text, row) one row's lines, already with CR LF ends: they go to the file as they are. Releases the rows on every return; CONV_ERR_OPEN_TARGET when a file does not open or a
 // write fails (files of earlier sections stay).
 template <typename HeadFn, typename PointFn>
 ConvertResult WriteSectionFiles(const std::string& prefix, const char* ext, HeadFn head, PointFn point) {
@@ -24,23 +24,25 @@ ConvertResult WriteSectionFiles(const std::string& prefix, const char* ext, Head
   for (const TrackRow& row : g_trackRows) {
     if (row.newTrack || !out.IsOpen()) {
       if (out.IsOpen()) {
-        out.Write(text);
+        out.WriteBytes(text.data(), text.size());
         if (!out.Close()) return CONV_ERR_OPEN_TARGET;
       }
       text.clear();
       if (!out.Open(g_strOutputDir + names.Claim(prefix + row.Stamp() + ext), OutputFile::Text))
         return CONV_ERR_OPEN_TARGET;
       head(text, ++section);
+      out.Write(text);
+      text.clear();
     }
     point(text, row);
     if (text.size() >= 64 * 1024) {
-      out.Write(text);
+      out.WriteBytes(text.data(), text.size());
       text.clear();
       if (out.Failed()) return CONV_ERR_OPEN_TARGET;
     }
   }
   if (out.IsOpen()) {
-    out.Write(text);
+    out.WriteBytes(text.data(), text.size());
     if (!out.Close()) return CONV_ERR_OPEN_TARGET;
   }
   return CONV_OK;

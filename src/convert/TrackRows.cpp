@@ -46,18 +46,35 @@ std::string TrackRow::Stamp() const {
   return s;
 }
 
+namespace {
+// Two digits of 0..99 (every field but the year).
+char* PutTwo(char* p, int v) {
+  *p++ = static_cast<char>('0' + v / 10);
+  *p++ = static_cast<char>('0' + v % 10);
+  return p;
+}
+}  // namespace
+
+char* TrackRow::PutDateTime(char* p, char dateSeparator, char middle) const {
+  const int y = FullYear();
+  if (y < 0 || y > 9999) {
+    p = PutInt(p, y, 4);
+  } else {
+    p = PutTwo(p, y / 100);
+    p = PutTwo(p, y % 100);
+  }
+  const int fields[] = {month, day, hour, minute, second};
+  const char separators[] = {dateSeparator, dateSeparator, middle, ':', ':'};
+  for (int i = 0; i < 5; ++i) {
+    *p++ = separators[i];
+    p = fields[i] >= 0 && fields[i] < 100 ? PutTwo(p, fields[i]) : PutInt(p, fields[i], 2);
+  }
+  return p;
+}
+
 void TrackRow::AppendDateTime(std::string& out, char dateSeparator, char middle) const {
-  AppendInt(out, FullYear(), 4);
-  out.push_back(dateSeparator);
-  AppendInt(out, month, 2);
-  out.push_back(dateSeparator);
-  AppendInt(out, day, 2);
-  out.push_back(middle);
-  AppendInt(out, hour, 2);
-  out.push_back(':');
-  AppendInt(out, minute, 2);
-  out.push_back(':');
-  AppendInt(out, second, 2);
+  char buf[64];
+  out.append(buf, PutDateTime(buf, dateSeparator, middle));
 }
 
 int SecondsBetweenRows(const TrackRow& a, const TrackRow& b) {

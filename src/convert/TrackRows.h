@@ -31,6 +31,8 @@ struct TrackRow {
   std::string Stamp() const;
   // "YYYY-MM-DDTHH:MM:SS" with the given separators in place of '-' and 'T'.
   void AppendDateTime(std::string& out, char dateSeparator = '-', char middle = 'T') const;
+  // The same into a buffer (at most 32 bytes), returning the end.
+  char* PutDateTime(char* p, char dateSeparator = '-', char middle = 'T') const;
 };
 
 static_assert(sizeof(TrackRow) <= 32, "a million rows must stay small");

@@ -15,16 +15,15 @@ ConvertResult WriteUtmText(const std::string&) {
         double grid[2];
         const int zone = LatLonToUtm(r.lat * kPi / 180, r.lon * kPi / 180, UtmZoneOf(r.lon), grid);
         // "%04d/%02d/%02d_%02d:%02d:%02d Easting:%f  Nourthing:%f Zone:%d %c\n"
-        r.AppendDateTime(text, '/', '_');
-        text += " Easting:";
-        AppendFixed(text, grid[0], 6);
-        text += "  Nourthing:";
-        AppendFixed(text, grid[1], 6);
-        text += " Zone:";
-        AppendInt(text, zone);
-        text += ' ';
-        text += UtmBandLetter(r.lat);
-        text += '\n';
+        char line[1024];  // two grid figures of any size (at most 330 bytes each) and the rest
+        char* p = r.PutDateTime(line, '/', '_');
+        p = PutFixed(PutText(p, " Easting:"), grid[0], 6);
+        p = PutFixed(PutText(p, "  Nourthing:"), grid[1], 6);
+        p = PutInt(PutText(p, " Zone:"), zone);
+        *p++ = ' ';
+        *p++ = UtmBandLetter(r.lat);
+        p = PutText(p, "\r\n");
+        text.append(line, p);
       });
 }
 
@@ -34,9 +33,11 @@ ConvertResult WriteTwd67Text(const std::string&) {
       [](std::string& text, const TrackRow& r) {
         double easting = 0, northing = 0;
         Wgs84ToTwd67Grid(r.lat, r.lon, r.alt, &easting, &northing);
-        AppendFixed(text, easting, 4);
-        text += ',';
-        AppendFixed(text, northing, 3);
-        text += '\n';
+        char line[1024];
+        char* p = PutFixed(line, easting, 4);
+        *p++ = ',';
+        p = PutFixed(p, northing, 3);
+        p = PutText(p, "\r\n");
+        text.append(line, p);
       });
 }

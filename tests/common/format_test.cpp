@@ -159,6 +159,31 @@ TEST(AppendFixed, AsPercentDotStarFOverManyTrackFigures) {
   }
 }
 
+// Values whose scaled double lies exactly halfway between two integers: the rounding error of the
+// scaling decides the side (LOG positions ending in 5 at six decimals, heights in feet), and exact
+// binary halves round to even.
+TEST(AppendFixed, RoundsScaledHalvesByTheExactValue) {
+  LocaleScope c("C");
+  std::mt19937_64 random(5);
+  std::string out;
+  int failures = 0;
+  auto check = [&](double v, int d) {
+    out.clear();
+    AppendFixed(out, v, d);
+    const std::string want = Snprintf("%.*f", d, v);
+    if (out != want && ++failures <= 10) ADD_FAILURE() << v << " with " << d << " decimals: " << out << " instead of " << want;
+  };
+  for (int i = 0; i < 100000; ++i) {
+    const long long k = static_cast<long long>(random() % 3600000000ULL) - 1800000000LL;
+    check(static_cast<double>(k - k % 10 + 5) / 1e7, 6);
+    check(static_cast<double>(k % 90000) / 10.0 * 3.2808399, 1);
+    const int d = static_cast<int>(random() % 9);
+    check((static_cast<double>(k % 100000) + 0.5) / std::pow(10.0, d), d);
+  }
+  for (double v : {0.5, 1.5, 2.5, -2.5, 0.125, 0.375, -0.625, 1e-13, 4503599627.3705, 999999999.5})
+    for (int d = 0; d <= 12; ++d) check(v, d);
+}
+
 TEST(AppendInt, AsPercentZeroStarLld) {
   LocaleScope c("C");
   const long long values[] = {0, 5, -5, 12, -12, 123, 2013, -2013, LLONG_MAX, LLONG_MIN};
