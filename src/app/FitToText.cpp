@@ -6,8 +6,13 @@
 #include <QLineEdit>
 #include <QStyle>
 #include <QTreeView>
+#include <algorithm>
 
 namespace {
+
+// A cell widens its column up to this; a longer link or folder stays cut rather than push every
+// other column out of sight.
+constexpr int kMaxCellWidth = 480;
 
 void FitEdit(QLineEdit* edit) {
   const int frame = edit->hasFrame() ? 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) : 0;
@@ -36,7 +41,7 @@ void WidenToCells(QTreeView* view, const QModelIndex& parent, int firstRow, int 
       if (index.isValid()) need = std::max(need, view->sizeHintForIndex(index).width());
     }
     if (c == 0 && view->rootIsDecorated()) need += view->indentation();
-    Widen(view, c, need);
+    Widen(view, c, std::min(need, kMaxCellWidth));
   }
 }
 

@@ -9,6 +9,6 @@ class QTreeView;
 // The field's minimum width follows its text (and its font); the window's layout makes room.
 void KeepTextWhole(QLineEdit* edit);
 
-// Each column widens to its title and to every cell put in it; it never narrows, so widths the
-// user drags wider stay.
+// Each column widens to its title and to every cell put in it (up to a limit, so one long link
+// does not push the other columns away); it never narrows, so widths the user drags wider stay.
 void KeepColumnsWhole(QTreeView* view);

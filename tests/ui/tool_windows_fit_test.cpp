@@ -125,15 +125,27 @@ TEST_F(ToolWindowFit, GeotaggingAndReportWindowsInEveryLanguage) {
     g_bGeoLangChanged = true;
     g_pfnGeoLanguage(language);
     geo->RetitleTabsAndColumns();
+    // Turning pages leaves the window as large as it was: it neither jumps nor creeps.
+    Settle(geo);
+    const QSize geoSize = geo->size();
     for (int page = 0; page < 4; ++page) {
       photoUrl->setCurrentIndex(page / 2);
       mapCoord->setCurrentIndex(page % 2);
       Check(geo, QString("geotag_%1_%2%3").arg(language).arg(page / 2 ? "url" : "photo").arg(page % 2 ? "_coord" : ""));
+      EXPECT_EQ(geo->width(), geoSize.width()) << "page " << page;
+      EXPECT_EQ(geo->height(), geoSize.height()) << "page " << page;
     }
+    photoUrl->setCurrentIndex(0);
+    mapCoord->setCurrentIndex(0);
+    Settle(report);
+    const QSize reportSize = report->size();
     for (int tab = 0; tab < charts->count(); ++tab) {
       charts->setCurrentIndex(tab);
       Check(report, QString("report_%1_tab%2").arg(language).arg(tab));
+      EXPECT_EQ(report->width(), reportSize.width()) << "tab " << tab;
+      EXPECT_EQ(report->height(), reportSize.height()) << "tab " << tab;
     }
+    charts->setCurrentIndex(0);
   }
 }
 

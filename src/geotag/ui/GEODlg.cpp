@@ -604,12 +604,25 @@ bool GEODlg::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void GEODlg::ShowPhotoArea(bool photo) {
-  m_ctl.SetVisible({IDC_GEO_BACKUP, IDC_GEO_IGNORE_TAGGED, IDC_GEO_SHOW_THUMBNAIL, IDC_GEO_LOAD_PHOTOS,
-                    IDC_GEO_PHOTOS_LABEL, IDC_GEO_PHOTO_LIST},
-                   photo);
-  m_ctl.SetVisible({IDC_GEO_URL_TYPE, IDC_GEO_URL_LINK, IDC_GEO_ADD_URL, IDC_GEO_URL_LIST, IDC_GEO_URL_TYPE_LABEL,
-                    IDC_GEO_URL_LINK_LABEL, IDC_GEO_URL_LABEL},
-                   !photo);
+  // The area that goes first: showing lays the window out at once, and a window laid out with
+  // both areas showing grows and stays grown.
+  const auto photos = [this](bool shown) {
+    m_ctl.SetVisible({IDC_GEO_BACKUP, IDC_GEO_IGNORE_TAGGED, IDC_GEO_SHOW_THUMBNAIL, IDC_GEO_LOAD_PHOTOS,
+                      IDC_GEO_PHOTOS_LABEL, IDC_GEO_PHOTO_LIST},
+                     shown);
+  };
+  const auto urls = [this](bool shown) {
+    m_ctl.SetVisible({IDC_GEO_URL_TYPE, IDC_GEO_URL_LINK, IDC_GEO_ADD_URL, IDC_GEO_URL_LIST, IDC_GEO_URL_TYPE_LABEL,
+                      IDC_GEO_URL_LINK_LABEL, IDC_GEO_URL_LABEL},
+                     shown);
+  };
+  if (photo) {
+    urls(false);
+    photos(true);
+  } else {
+    photos(false);
+    urls(true);
+  }
 }
 
 void GEODlg::OnTcnSelchangePhotoUrlTab() {

@@ -53,10 +53,16 @@ std::string PositionPicker::PagePath() const {
 }
 
 void PositionPicker::ShowMapSide(bool map) {
-  m_dlg.Controls().SetVisible({IDC_GEO_NS, IDC_GEO_EW, IDC_GEO_LAT, IDC_GEO_LON, IDC_GEO_ALT, IDC_GEO_LAT_LABEL,
-                               IDC_GEO_LON_LABEL, IDC_GEO_ALT_LABEL, IDC_GEO_MAP_COVER},
-                              !map);
+  // Hide before show: showing lays the window out at once, and a window laid out with both
+  // sides showing grows and stays grown.
+  const auto fields = [this](bool shown) {
+    m_dlg.Controls().SetVisible({IDC_GEO_NS, IDC_GEO_EW, IDC_GEO_LAT, IDC_GEO_LON, IDC_GEO_ALT, IDC_GEO_LAT_LABEL,
+                                 IDC_GEO_LON_LABEL, IDC_GEO_ALT_LABEL, IDC_GEO_MAP_COVER},
+                                shown);
+  };
+  if (map) fields(false);
   if (m_browser) m_browser->setVisible(map);
+  if (!map) fields(true);
 }
 
 bool PositionPicker::WritePage(const std::string& centre) {

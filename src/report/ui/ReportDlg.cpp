@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTabBar>
+#include <QVBoxLayout>
 #include <QTimer>
 #include <QValueAxis>
 #include <algorithm>
@@ -164,14 +165,19 @@ QChartView* CREPDlg::ChartView(int chart) const {
 }
 
 void CREPDlg::BuildControls() {
-  auto* grid = new QGridLayout(this);
+  // The row of tabs above the grid: every tab whole and in sight (no scroll arrows), so its
+  // width is the window's least width; in the grid it would widen the window at every tab.
+  auto* outer = new QVBoxLayout(this);
   m_tabs = new QTabBar(this);
   m_ctl.Add(IDC_REPORT_TAB, m_tabs);
-  // Every tab whole and in sight: the window is at least as wide as the row of tabs.
   m_tabs->setUsesScrollButtons(false);
   m_tabs->setElideMode(Qt::ElideNone);
+  m_tabs->setExpanding(false);
   for (const char* caption : kEnglishTabs) m_tabs->addTab(QString::fromUtf8(caption));
-  grid->addWidget(m_tabs, 0, 0, 1, 4);
+  outer->addWidget(m_tabs);
+  auto* grid = new QGridLayout;
+  grid->setContentsMargins(0, 0, 0, 0);
+  outer->addLayout(grid, 1);
   auto* label = AddLabel(IDC_REPORT_DESC_LABEL, "Description");
   grid->addWidget(label, 2, 0);
   for (size_t p = 0; p < kReportPages.size(); ++p) {
@@ -271,11 +277,15 @@ void CREPDlg::BuildCharts(const ReportTrack& track) {
 
 void CREPDlg::OnTcnSelchangeChartTab(int index) {
   if (index < 0 || index >= static_cast<int>(kReportPages.size())) index = 0;
-  for (size_t p = 0; p < kReportPages.size(); ++p) {
-    const bool shown = static_cast<int>(p) == index;
-    for (int id : {kReportPages[p].view, kReportPages[p].check, kReportPages[p].edit})
-      if (QWidget* w = Ctl(id)) w->setVisible(shown);
-  }
+  // Hide before show: showing lays the window out at once, and a window laid out with two pages
+  // in the same cells grows and stays grown.
+  for (int pass = 0; pass < 2; ++pass)
+    for (size_t p = 0; p < kReportPages.size(); ++p) {
+      const bool shown = static_cast<int>(p) == index;
+      if (shown != (pass == 1)) continue;
+      for (int id : {kReportPages[p].view, kReportPages[p].check, kReportPages[p].edit})
+        if (QWidget* w = Ctl(id)) w->setVisible(shown);
+    }
 }
 
 void CREPDlg::OnBnClickedCreateReport() {

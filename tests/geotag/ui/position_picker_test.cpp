@@ -570,6 +570,7 @@ TEST_F(PositionPickerTest, PictureOfTheDraggedMarkerAndTheFilledFields) {
   WaitUntil([&] { return paint.elapsed() > 700; });
   const QImage map = win->grab().toImage();
   ShowCoordinates();
+  QCoreApplication::processEvents();  // the page's new layout, as the user sees it
   const QImage fields = win->grab().toImage();
   EXPECT_FALSE(map.isNull());
   if (const char* out = std::getenv("KRV_PICKER_SHOT")) {
