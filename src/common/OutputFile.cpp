@@ -18,6 +18,7 @@ OutputFile::~OutputFile() {
 
 bool OutputFile::Open(const std::string& path, Mode mode) {
   Close();
+  m_tee = nullptr;
   m_failed = false;
   m_endsInCr = false;
   m_mode = mode;
@@ -56,6 +57,7 @@ void OutputFile::FlushBuffer() {
   } else if (std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) != m_buffer.size()) {
     m_failed = true;
   }
+  if (m_tee && !m_failed) m_tee(m_buffer.data(), m_buffer.size());
   m_buffer.clear();
 }
 
@@ -102,6 +104,7 @@ void OutputFile::WriteBytes(const void* data, size_t size) {
 
 bool OutputFile::OpenSink(Sink sink, Mode mode) {
   Close();
+  m_tee = nullptr;
   m_failed = false;
   m_endsInCr = false;
   m_mode = mode;
@@ -117,11 +120,13 @@ bool OutputFile::OpenSink(Sink sink, Mode mode) {
 bool OutputFile::Close() {
   if (m_sink) {
     FlushBuffer();
+    m_tee = nullptr;
     m_sink = nullptr;
     return !m_failed;
   }
   if (!m_file) return !m_failed;
   FlushBuffer();
+  m_tee = nullptr;
   if (std::fflush(m_file) != 0) m_failed = true;
   if (std::ferror(m_file)) m_failed = true;
   if (std::fclose(m_file) != 0) m_failed = true;
@@ -135,6 +140,7 @@ bool OutputFile::Close() {
 }
 
 void OutputFile::Abort() {
+  m_tee = nullptr;
   if (m_sink) {
     m_sink = nullptr;
     m_buffer.clear();

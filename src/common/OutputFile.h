@@ -34,6 +34,11 @@ class OutputFile {
   void Write(std::string_view text);
   // The text and a line end.
   void WriteLine(std::string_view text);
+  // Every piece that reaches the file goes to `tee` as well (a file that is also an archive
+  // entry, compressed while it is written). The tee keeps its own failures; Open, Close and Abort
+  // drop it.
+  using Tee = std::function<void(const char* data, size_t size)>;
+  void SetTee(Tee tee) { m_tee = std::move(tee); }
   // Raw bytes, no translation.
   void WriteBytes(const void* data, size_t size);
   // Flushes, closes and renames the temporary file over the target; true only when every write,
@@ -48,6 +53,7 @@ class OutputFile {
   void FlushBuffer();
   FILE* m_file = nullptr;
   Sink m_sink;  // set instead of m_file while writing to a sink
+  Tee m_tee;
   Mode m_mode = Text;
   bool m_failed = false;
   bool m_endsInCr = false;  // the last text byte was a CR, even when the buffer was flushed since

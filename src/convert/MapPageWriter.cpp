@@ -186,7 +186,8 @@ class MapPageWriter {
   void WriteArrays(const char* name, bool listPush);
   void WriteOptions();
   void WriteDataCopies();
-  bool Pack(const std::string& pagePath, const std::string& pageName);
+  // Ends the page entry and adds the data files after it.
+  bool Pack(ZipWriter& zip);
 
   // Walks every row's data line; begin(track) at each track start, line(text) per row.
   template <typename Begin, typename Line>
@@ -419,11 +420,8 @@ void MapPageWriter::WriteDataCopies() {
   m_page.WriteTrackPageDataCopyTail();
 }
 
-bool MapPageWriter::Pack(const std::string& pagePath, const std::string& pageName) {
-  const size_t dot = pagePath.rfind('.');
-  ZipWriter zip;
-  if (!zip.Create(pagePath.substr(0, dot) + ".zip")) return false;
-  zip.AddFile(pagePath, pageName);
+bool MapPageWriter::Pack(ZipWriter& zip) {
+  if (!zip.EndEntry()) return false;
   for (int t = 0; t < m_tracks; ++t) zip.AddFile(g_strOutputDir + DataName(t), DataName(t));
   if (!m_push.empty()) zip.AddFile(g_strOutputDir + PushName(), PushName());
   return zip.Close();
@@ -436,7 +434,22 @@ ConvertResult MapPageWriter::Write() {
   const std::string pageName = (m_gm ? "GM_" : "VE_") + m_stamp + (m_gm ? ".html" : ".htm");
   const std::string pagePath = g_strOutputDir + pageName;
   g_strLastPageDir = pagePath.substr(0, pagePath.rfind('/') + 1);
+  // The page is the archive's first entry and is compressed while it is written; the pages
+  // work without the archive, but a failed archive step is still a failed conversion.
+  ZipWriter zip;
+  const bool zipped = zip.Create(pagePath.substr(0, pagePath.rfind('.')) + ".zip") && zip.BeginEntry(pageName);
+  if (!zipped) zip.Abort();
+  // Every early return drops the archive (a closed one stays) and the page's tee into it.
+  struct DropArchive {
+    ZipWriter& zip;
+    CMapFileWriter& page;
+    ~DropArchive() {
+      if (OutputFile* f = page.File()) f->SetTee(nullptr);
+      zip.Abort();
+    }
+  } drop{zip, m_page};
   if (!m_page.Open(pagePath)) return CONV_ERR_OPEN_TARGET;
+  if (zipped) m_page.File()->SetTee([&zip](const char* data, size_t size) { zip.WriteEntry(data, size); });
 
   std::string centre;
   AppendFixed(centre, first.lat, 7);
@@ -457,8 +470,7 @@ ConvertResult MapPageWriter::Write() {
   WriteDataCopies();
   m_page.WriteTrackPageEnd();
   if (!m_page.Close()) return CONV_ERR_OPEN_TARGET;
-  // The pages work without the archive, but a failed archive step is still a failed conversion.
-  return Pack(pagePath, pageName) ? CONV_OK : CONV_ERR_OPEN_TARGET;
+  return zipped && Pack(zip) ? CONV_OK : CONV_ERR_OPEN_TARGET;
 }
 }  // namespace
 
