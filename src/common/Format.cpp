@@ -315,7 +315,7 @@ void AppendFixed(std::string& out, double value, int decimals) {
   out.append(buf, r.ptr);
 }
 
-char* PutInt(char* p, long long value, int width) {
+char* PutIntAnyWidth(char* p, long long value, int width) {
   const bool negative = value < 0;
   unsigned long long m = negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
   // Digits backwards into a small buffer, copied byte by byte: these are a handful of bytes, for

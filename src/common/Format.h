@@ -21,7 +21,15 @@ void AppendFixed(std::string& out, double value, int decimals);     // like "%.*
 
 // The same into a character buffer, returning the end: for lines built in a stack buffer. The
 // caller leaves room for 24 bytes per integer and 330 per fixed number (any double, 8 decimals).
-char* PutInt(char* p, long long value, int width = 0);
+char* PutIntAnyWidth(char* p, long long value, int width);
+// Most integers of a line are fields of a date or time: 0..99 in one or two digits.
+inline char* PutInt(char* p, long long value, int width = 0) {
+  if (value < 0 || value > 99 || width > 2) return PutIntAnyWidth(p, value, width);
+  const int v = static_cast<int>(value);
+  if (v >= 10 || width == 2) *p++ = static_cast<char>('0' + v / 10);
+  *p++ = static_cast<char>('0' + v % 10);
+  return p;
+}
 char* PutFixed(char* p, double value, int decimals);
 template <size_t N>
 char* PutText(char* p, const char (&text)[N]) {

@@ -1,6 +1,8 @@
 #include "convert/NmeaCsvWriter.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "common/Format.h"
 #include "common/Geodesy.h"
@@ -131,8 +133,20 @@ char* PutNmeaPosition(char* p, const NmeaPosition& pos, int degreeDigits) {
 
 // The checksum of the sentence from `start` ('$') to the '*' just written, and the line end.
 char* PutChecksumAndEnd(char* p, const char* start) {
-  unsigned char sum = 0;
-  for (const char* c = start + 1; c < p - 1; ++c) sum ^= static_cast<unsigned char>(*c);
+  // Eight bytes a step: the XOR of the words, folded, is the XOR of their bytes.
+  const char* c = start + 1;
+  const char* const end = p - 1;
+  uint64_t words = 0;
+  for (; end - c >= 8; c += 8) {
+    uint64_t w;
+    std::memcpy(&w, c, 8);
+    words ^= w;
+  }
+  words ^= words >> 32;
+  words ^= words >> 16;
+  words ^= words >> 8;
+  auto sum = static_cast<unsigned char>(words);
+  for (; c < end; ++c) sum ^= static_cast<unsigned char>(*c);
   static constexpr char kHex[] = "0123456789ABCDEF";
   *p++ = kHex[sum >> 4];
   *p++ = kHex[sum & 15];
