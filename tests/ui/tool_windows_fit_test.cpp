@@ -137,6 +137,13 @@ TEST_F(ToolWindowFit, GeotaggingAndReportWindowsInEveryLanguage) {
     }
     photoUrl->setCurrentIndex(0);
     mapCoord->setCurrentIndex(0);
+    // The map page output shows its own options (API key, hybrid map).
+    auto* mapType = Ctl<QComboBox>(*geo, IDC_GEO_MAP_TYPE);
+    mapType->setCurrentIndex(1);
+    geo->OnCbnSelchangeOutputType();
+    Check(geo, QString("geotag_%1_photo_html").arg(language));
+    mapType->setCurrentIndex(0);
+    geo->OnCbnSelchangeOutputType();
     Settle(report);
     const QSize reportSize = report->size();
     for (int tab = 0; tab < charts->count(); ++tab) {
