@@ -89,6 +89,34 @@ TEST(OutputFile, ASinkGetsTheFileBytesAndItsRefusalSticks) {
   EXPECT_EQ(calls, 1);
 }
 
+// The tee sees exactly the bytes of the file (line ends translated, every piece including the
+// last), and nothing of a file abandoned or opened again.
+TEST(OutputFile, ATeeGetsExactlyTheFileBytes) {
+  TempDir tmp;
+  const std::string path = (tmp / "page.html").string();
+  std::string teed;
+  OutputFile out;
+  ASSERT_TRUE(out.Open(path, OutputFile::Text));
+  out.SetTee([&](const char* data, size_t size) { teed.append(data, size); });
+  const std::string line(1000, 'y');
+  for (int i = 0; i < 3000; ++i) out.WriteLine(line);  // several flushes of 1 MiB
+  out.Write("tail\n");
+  ASSERT_TRUE(out.Close());
+  EXPECT_EQ(teed, ReadFile(path));
+
+  teed.clear();
+  ASSERT_TRUE(out.Open(path, OutputFile::Text));
+  out.Write("not teed\n");
+  ASSERT_TRUE(out.Close());
+  EXPECT_EQ(teed, "") << "a reopened file keeps no tee";
+
+  ASSERT_TRUE(out.Open(path, OutputFile::Text));
+  out.SetTee([&](const char* data, size_t size) { teed.append(data, size); });
+  out.Write("abandoned\n");
+  out.Abort();
+  EXPECT_EQ(teed, "");
+}
+
 TEST(OutputFile, MissingFolderFailsToOpen) {
   TempDir tmp;
   OutputFile out;

@@ -212,6 +212,17 @@ TEST_F(MapPageWriterTest, DataFilesAreWellFormedCopiedInlineAndZippedWithThePage
   EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
 }
 
+// The page goes into the archive while it is written: every entry holds its file's bytes.
+TEST_F(MapPageWriterTest, ArchiveEntriesHoldTheFilesAsWritten) {
+  ASSERT_EQ(Convert(StopsLog()), CONV_OK);
+  for (const std::string& name :
+       {"GM_" + S + ".html", "GTK_" + S + "_0.xml", "GTK_" + S + "_1.xml", "GPH_" + S + ".xml"}) {
+    const krvtest::ToolResult entry = krvtest::RunTool({"unzip", "-p", (tmp / ("GM_" + S + ".zip")).string(), name});
+    ASSERT_EQ(entry.exitCode, 0) << name << ": " << entry.err;
+    EXPECT_EQ(entry.out, File(name)) << name;
+  }
+}
+
 TEST_F(MapPageWriterTest, WithoutPushPointsThereIsNoPushEntryAnywhere) {
   ASSERT_EQ(Convert({Rec(2013, 3, 25, 2, 20, 30, 25.0, 121.5, 10, kNew), Rec(2013, 3, 25, 2, 20, 40, 25.01, 121.5, 10),
                      Rec(2013, 3, 25, 3, 0, 0, 25.2, 121.6, 10, kNew)}),
