@@ -219,11 +219,12 @@ constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 
 
 // The decimal digits of m, written backwards so they end just before `end`; returns their start.
 // Two digits a step, and 32-bit steps once the number fits: this runs for every number of a file.
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 char* DigitsBefore(char* end, unsigned long long m) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
   while (m > 0xFFFFFFFFULL) {
     const unsigned pair = static_cast<unsigned>(m % 100) * 2;
     m /= 100;
@@ -281,18 +282,28 @@ char* PutFixedFast(char* p, double value, int decimals) {
     if (e == 0) return nullptr;
     if ((e > 0) == (r > 0)) n += r > 0 ? 1 : -1;
   }
-  char digits[24];
-  char* const end = digits + sizeof digits;
-  char* d = DigitsBefore(end, static_cast<unsigned long long>(n));
-  while (end - d < decimals + 1) *--d = '0';  // at least one digit before the point
-  if (std::signbit(value)) *p++ = '-';        // printf writes "-0.00" for a negative zero result
-  const char* const point = end - decimals;
-  while (d < point) *p++ = *d++;
-  if (decimals > 0) {
-    *p++ = '.';
-    while (d < end) *p++ = *d++;
+  // Built backwards at the end of a local buffer (at most 19 bytes: 16 digits, point, sign and a
+  // leading zero), then moved with one copy of a fixed 32 bytes: every caller leaves more room.
+  char buf[64];
+  char* const end = buf + 48;
+  char* q = end;
+  auto m = static_cast<unsigned long long>(n);
+  int k = decimals;
+  for (; k >= 2; k -= 2) {
+    const auto pair = static_cast<unsigned>(m % 100) * 2;
+    m /= 100;
+    *--q = kPairs[pair + 1];
+    *--q = kPairs[pair];
   }
-  return p;
+  if (k) {
+    *--q = static_cast<char>('0' + m % 10);
+    m /= 10;
+  }
+  if (decimals > 0) *--q = '.';
+  q = DigitsBefore(q, m);                 // at least one digit before the point
+  if (std::signbit(value)) *--q = '-';    // printf writes "-0.00" for a negative zero result
+  std::memcpy(p, q, 32);
+  return p + (end - q);
 }
 }  // namespace
 

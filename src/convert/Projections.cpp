@@ -90,22 +90,33 @@ int LatLonToUtm(double latitude, double longitude, int zone, double out[2]) {
   return zone;
 }
 
-double MeridianArc(double phi, double a, double e2) {
-  if (phi == 0) return 0;
+namespace {
+// The series of MeridianArc for one ellipsoid, worked out once by the same operations, so every
+// arc has the same value as when the series is worked out per point.
+struct ArcSeries {
+  double a, c0, c2, c4, c6;
+};
+
+ArcSeries MakeArcSeries(double a, double e2) {
   const double e4 = e2 * e2, e6 = e4 * e2;
-  return a * ((1 - e2 / 4 - 3 * e4 / 64 - 5 * e6 / 256) * phi -
-              (3 * e2 / 8 + 3 * e4 / 32 + 45 * e6 / 1024) * std::sin(2 * phi) +
-              (15 * e4 / 256 + 45 * e6 / 1024) * std::sin(4 * phi) - (35 * e6 / 3072) * std::sin(6 * phi));
+  return {a, 1 - e2 / 4 - 3 * e4 / 64 - 5 * e6 / 256, 3 * e2 / 8 + 3 * e4 / 32 + 45 * e6 / 1024,
+          15 * e4 / 256 + 45 * e6 / 1024, 35 * e6 / 3072};
 }
 
-void TransverseMercatorForward(double a, double e2, double ep2, double latOrigin, double centralMeridian, double k0,
-                               double* x, double* y) {
+double ArcOf(const ArcSeries& s, double phi) {
+  if (phi == 0) return 0;
+  return s.a * (s.c0 * phi - s.c2 * std::sin(2 * phi) + s.c4 * std::sin(4 * phi) - s.c6 * std::sin(6 * phi));
+}
+
+void TmForward(const ArcSeries& arc, double e2, double ep2, double latOrigin, double centralMeridian, double k0,
+               double* x, double* y) {
+  const double a = arc.a;
   const double lambda = *x * kDegToRad;
   const double phi = *y * kDegToRad;
   const double lambda0 = centralMeridian * kDegToRad;
   const double phi0 = latOrigin * kDegToRad;
-  const double m = MeridianArc(phi, a, e2);
-  const double m0 = MeridianArc(phi0, a, e2);
+  const double m = ArcOf(arc, phi);
+  const double m0 = ArcOf(arc, phi0);
   const double s = std::sin(phi), c = std::cos(phi), t = std::tan(phi);
   const double N = a / std::sqrt(1 - e2 * s * s);
   const double T = t * t;
@@ -117,6 +128,16 @@ void TransverseMercatorForward(double a, double e2, double ep2, double latOrigin
        (m - m0 +
         N * t *
             (A2 / 2 + (5 - T + 9 * C + 4 * C * C) * A4 / 24 + (61 - 58 * T + T * T + 600 * C - 330 * ep2) * A6 / 720));
+}
+}  // namespace
+
+double MeridianArc(double phi, double a, double e2) {
+  return ArcOf(MakeArcSeries(a, e2), phi);
+}
+
+void TransverseMercatorForward(double a, double e2, double ep2, double latOrigin, double centralMeridian, double k0,
+                               double* x, double* y) {
+  TmForward(MakeArcSeries(a, e2), e2, ep2, latOrigin, centralMeridian, k0, x, y);
 }
 
 void ShiftWgs84ToTwd67(double* longitude, double* latitude, double* height) {
@@ -191,7 +212,8 @@ void Wgs84ToTwd67Grid(double latitude, double longitude, double height, double* 
   double lon = longitude, lat = latitude, h = height;
   ShiftWgs84ToTwd67(&lon, &lat, &h);
   double x = lon, y = lat;
-  TransverseMercatorForward(kGrs67A, kGrs67E2, kGrs67Ep2, 0.0, kTm2CentralMeridian, kTm2K0, &x, &y);
+  static const ArcSeries kGrs67Arc = MakeArcSeries(kGrs67A, kGrs67E2);
+  TmForward(kGrs67Arc, kGrs67E2, kGrs67Ep2, 0.0, kTm2CentralMeridian, kTm2K0, &x, &y);
   *easting = x + kTm2FalseEasting;
   *northing = y;
 }
