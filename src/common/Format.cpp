@@ -283,9 +283,9 @@ char* PutFixedFast(char* p, double value, int decimals) {
     if ((e > 0) == (r > 0)) n += r > 0 ? 1 : -1;
   }
   // Built backwards at the end of a local buffer (at most 19 bytes: 16 digits, point, sign and a
-  // leading zero), then moved with one copy of a fixed 32 bytes: every caller leaves more room.
-  char buf[64];
-  char* const end = buf + 48;
+  // leading zero), then moved with one copy.
+  char buf[32];
+  char* const end = buf + sizeof buf;
   char* q = end;
   auto m = static_cast<unsigned long long>(n);
   int k = decimals;
@@ -302,8 +302,9 @@ char* PutFixedFast(char* p, double value, int decimals) {
   if (decimals > 0) *--q = '.';
   q = DigitsBefore(q, m);                 // at least one digit before the point
   if (std::signbit(value)) *--q = '-';    // printf writes "-0.00" for a negative zero result
-  std::memcpy(p, q, 32);
-  return p + (end - q);
+  const auto length = static_cast<size_t>(end - q);
+  std::memcpy(p, q, length);
+  return p + length;
 }
 }  // namespace
 
