@@ -136,20 +136,7 @@ PhotoOutputOutcome MakePhotoMapPackage(const PhotoOutputRequest& r, const std::s
   }
   const DisplaySize us = UrlDisplaySize(r.maxSize);
   for (const PhotoItem* u : urls) {
-    const ItemTexts t = TextsOf(*u);
-    PhotoLinkValues v;
-    v.kind = ShowsAsPicture(*u) ? PhotoItemKind::UrlPicture : PhotoItemKind::UrlVideo;
-    v.lat = t.lat;
-    v.lng = t.lon;
-    v.imgw = us.width;
-    v.imgh = us.height;
-    v.des = "Latitude: " + t.lat + " deg.\nLongitude: " + t.lon + " deg.";
-    if (!u->description.empty()) v.des += "\nDescription: " + u->description;
-    if (v.kind == PhotoItemKind::UrlPicture)
-      v.img = v.imglinker = u->link;
-    else
-      v.html = u->link;
-    data.AddPhotoLink(v);
+    data.AddPhotoLink(UrlLinkValues(*u, us));
   }
   data.Finish();
   if (!data.Save(dataPath)) return Failure(kHtmFailed);
@@ -200,6 +187,23 @@ ItemTexts TextsOf(const PhotoItem& item) {
 
 bool ShowsAsPicture(const PhotoItem& item) {
   return item.kind == PhotoItemKind::UrlPicture && IsSafePageUrl(item.link);
+}
+
+PhotoLinkValues UrlLinkValues(const PhotoItem& url, const DisplaySize& size) {
+  const ItemTexts t = TextsOf(url);
+  PhotoLinkValues v;
+  v.kind = ShowsAsPicture(url) ? PhotoItemKind::UrlPicture : PhotoItemKind::UrlVideo;
+  v.lat = t.lat;
+  v.lng = t.lon;
+  v.imgw = size.width;
+  v.imgh = size.height;
+  v.des = "Latitude: " + t.lat + " deg.\nLongitude: " + t.lon + " deg.";
+  if (!url.description.empty()) v.des += "\nDescription: " + url.description;
+  if (v.kind == PhotoItemKind::UrlPicture)
+    v.img = v.imglinker = url.link;
+  else
+    v.html = url.link;
+  return v;
 }
 
 std::string PhotoMapBaseName(const PhotoOutputRequest& r) {

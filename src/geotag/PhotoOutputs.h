@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "geotag/PhotoItems.h"
+#include "geotag/PhotoTrackDataFile.h"
 #include "platform/Notifier.h"
 
 struct PhotoOutputRequest {
@@ -54,3 +55,5 @@ ItemTexts TextsOf(const PhotoItem& item);
 // The picture of a URL item only when its link is one a page may load (http(s) or relative);
 // an item with another link is written like a video: its address as text, never as a link.
 bool ShowsAsPicture(const PhotoItem& item);
+// The data-file entry of a positioned URL item on the photo and photo-track map pages.
+PhotoLinkValues UrlLinkValues(const PhotoItem& url, const DisplaySize& size);

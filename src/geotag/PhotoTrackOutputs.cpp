@@ -127,20 +127,7 @@ PhotoOutputOutcome WritePhotoTrackPage(const PhotoTrackRequest& r) {
   }
   const DisplaySize us = UrlDisplaySize(r.maxSize);
   for (const PhotoItem* u : PhotoTrackUrls(r)) {
-    const ItemTexts t = TextsOf(*u);
-    PhotoLinkValues v;
-    v.kind = ShowsAsPicture(*u) ? PhotoItemKind::UrlPicture : PhotoItemKind::UrlVideo;
-    v.lat = t.lat;
-    v.lng = t.lon;
-    v.imgw = us.width;
-    v.imgh = us.height;
-    v.des = "Latitude: " + t.lat + " deg.\nLongitude: " + t.lon + " deg.";
-    if (!u->description.empty()) v.des += "\nDescription: " + u->description;
-    if (v.kind == PhotoItemKind::UrlPicture)
-      v.img = v.imglinker = u->link;
-    else
-      v.html = u->link;
-    data.AddPhotoLink(v);
+    data.AddPhotoLink(UrlLinkValues(*u, us));
   }
   data.Finish();
   if (!data.Save(dataPath)) return Failure(kHtmFailed);
