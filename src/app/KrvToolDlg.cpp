@@ -58,8 +58,12 @@ QListWidget* MakeFileList(QWidget* parent, bool underline) {
                          width = std::max(width, m.horizontalAdvance(item->text()) + 16);
                      if (width != list->gridSize().width()) list->setGridSize(QSize(width, height));
                    });
-  QObject::connect(model, &QAbstractItemModel::modelReset, list,
-                   [list, base, height] { list->setGridSize(QSize(base, height)); });
+  // The model is also reset while the widget is being destroyed (its children go in ~QWidget),
+  // when the object is no longer a list: the cast tells.
+  QObject::connect(model, &QAbstractItemModel::modelReset, list, [list, base, height] {
+    if (auto* alive = qobject_cast<QListWidget*>(static_cast<QObject*>(list)))
+      alive->setGridSize(QSize(base, height));
+  });
   list->setContextMenuPolicy(Qt::CustomContextMenu);
   return list;
 }

@@ -44,7 +44,8 @@ BrowserView::BrowserView(QWidget* parent) : QWebEngineView(parent) {
 }
 
 BrowserView::~BrowserView() {
-  // The page (a child) outlives this part of the view: no late message may reach it.
+  // The page (a child) outlives this part of the view: no late message or answer may reach it.
+  *m_alive = false;
   m_page->Detach();
 }
 
@@ -91,10 +92,11 @@ void BrowserView::Navigate(const QString& file) {
 void BrowserView::GetBodyText(std::function<void(const QString&)> done) {
   const quint64 navigation = m_navigation;
   QPointer<BrowserView> self(this);
+  std::shared_ptr<bool> alive = m_alive;
   // In the isolated world: the page's scripts cannot replace what reads the body.
   m_page->runJavaScript(QStringLiteral("document.body ? document.body.textContent : \"\""),
-                        QWebEngineScript::ApplicationWorld, [self, navigation, done](const QVariant& result) {
-                          if (!self || self->m_navigation != navigation) return;
+                        QWebEngineScript::ApplicationWorld, [self, alive, navigation, done](const QVariant& result) {
+                          if (!*alive || !self || self->m_navigation != navigation) return;
                           if (done) done(result.toString());
                         });
 }
@@ -102,8 +104,9 @@ void BrowserView::GetBodyText(std::function<void(const QString&)> done) {
 void BrowserView::RunPageScript(const QString& script, std::function<void(const QVariant&)> done) {
   const quint64 navigation = m_navigation;
   QPointer<BrowserView> self(this);
-  m_page->runJavaScript(script, QWebEngineScript::MainWorld, [self, navigation, done](const QVariant& result) {
-    if (!self || self->m_navigation != navigation) return;
+  std::shared_ptr<bool> alive = m_alive;
+  m_page->runJavaScript(script, QWebEngineScript::MainWorld, [self, alive, navigation, done](const QVariant& result) {
+    if (!*alive || !self || self->m_navigation != navigation) return;
     if (done) done(result);
   });
 }

@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <QWebEngineView>
 #include <functional>
+#include <memory>
 
 class BrowserPage;
 
@@ -44,4 +45,7 @@ class BrowserView : public QWebEngineView {
   QStringList m_watched;
   QString m_token;  // the observer's message; the page's own scripts do not know it
   quint64 m_navigation = 0;
+  // Cleared when the view goes: the page is destroyed after the view and answers the scripts
+  // still running then, which must reach neither the view nor its window.
+  std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
