@@ -6,11 +6,10 @@ import { test, before, after, describe } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { launchChromium } from "./harness.mjs";
+import { launchChromium, sendFile, serveLocal } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const makeOutputs = process.env.KRV_MAKE_PHOTO_OUTPUTS;
@@ -34,20 +33,12 @@ function serve(req, res) {
   if (url.pathname === "/maps/api/js") file = path.join(here, "standin/gmaps.js");
   else if (url.pathname.startsWith("/icons/img/") && iconDir) file = path.join(iconDir, "img", path.basename(url.pathname));
   else if (url.pathname.startsWith("/out/")) file = path.join(outDir, path.basename(url.pathname));
-  if (!file || !fs.existsSync(file)) {
-    res.writeHead(404, { "Content-Type": "text/plain" });
-    res.end("not found");
-    return;
-  }
-  res.writeHead(200, { "Content-Type": contentType(file) });
-  fs.createReadStream(file).pipe(res);
+  sendFile(res, file, contentType);
 }
 
 before(async () => {
   assert.ok(makeOutputs, "KRV_MAKE_PHOTO_OUTPUTS names the output generator");
-  server = http.createServer(serve);
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  base = `http://127.0.0.1:${server.address().port}`;
+  ({ server, base } = await serveLocal(serve));
   outDir = fs.mkdtempSync(path.join(os.tmpdir(), "krv-photo-outputs-"));
   const picture = path.join(outDir, "picture.png");
   const camera = path.join(iconDir, "img", "camera.png");

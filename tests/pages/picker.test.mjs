@@ -6,11 +6,10 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import { pathToFileURL, fileURLToPath } from "node:url";
-import { launchChromium } from "./harness.mjs";
+import { launchChromium, sendFile, serveLocal } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const makePages = process.env.KRV_MAKE_PICKER_PAGES;
@@ -24,21 +23,12 @@ function serve(req, res) {
   let file = null;
   if (url.pathname === "/maps/api/js") file = serverFlags.failScripts ? null : path.join(here, "standin/gmaps.js");
   else if (url.pathname.startsWith("/pages/")) file = path.join(outDir, path.basename(url.pathname));
-  if (!file || !fs.existsSync(file)) {
-    res.writeHead(404, { "Content-Type": "text/plain" });
-    res.end("not found");
-    return;
-  }
-  const type = file.endsWith(".js") ? "text/javascript" : file.endsWith(".xml") ? "text/xml" : "text/html; charset=utf-8";
-  res.writeHead(200, { "Content-Type": type });
-  fs.createReadStream(file).pipe(res);
+  sendFile(res, file, (f) => (f.endsWith(".js") ? "text/javascript" : f.endsWith(".xml") ? "text/xml" : "text/html; charset=utf-8"));
 }
 
 before(async () => {
   assert.ok(makePages, "KRV_MAKE_PICKER_PAGES names the page generator");
-  server = http.createServer(serve);
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  base = `http://127.0.0.1:${server.address().port}`;
+  ({ server, base } = await serveLocal(serve));
   outDir = fs.mkdtempSync(path.join(os.tmpdir(), "krv-picker-"));
   execFileSync(makePages, [outDir, "--script-url", `${base}/maps/api/js`]);
   profile = fs.mkdtempSync(path.join(os.tmpdir(), "krv-chromium-"));
