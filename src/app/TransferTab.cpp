@@ -25,6 +25,7 @@
 #include "common/Settings.h"
 #include "common/UiTextMain.h"
 #include "convert/Dispatcher.h"
+#include "mapwriter/DataTwin.h"
 #include "platform/FileCopy.h"
 #include "platform/FileDialogs.h"
 #include "platform/FileLookup.h"
@@ -136,9 +137,10 @@ void DeleteOutput(int type, const std::string& name) {
   RemoveFile(ListedPath(name));
   if (type != FMT_GOOGLE_MAPS && type != FMT_VIRTUAL_EARTH) return;
   const std::string stamp = PageStamp(name);
-  for (int i = 0; i < kMaxPageDataFiles && RemoveFile(ListedPath(PageDataName(type, stamp, i))); ++i) {
-  }
+  for (int i = 0; i < kMaxPageDataFiles && RemoveFile(ListedPath(PageDataName(type, stamp, i))); ++i)
+    RemoveFile(ListedPath(DataTwinName(PageDataName(type, stamp, i))));
   RemoveFile(ListedPath(PagePushName(type, stamp)));
+  RemoveFile(ListedPath(DataTwinName(PagePushName(type, stamp))));
   RemoveFile(WithZipExtension(ListedPath(name)));
 }
 
@@ -491,11 +493,14 @@ void CKrvToolDlg::CopyOutputFile(int type) {
     return;
   }
   const std::string stamp = PageStamp(name);
+  // Each data file with its script twin, which the page reads when it is opened from disk.
   const std::string push = PagePushName(type, stamp);
-  CopyReplacing(ListedPath(push), dataFolder / push);
+  if (CopyReplacing(ListedPath(push), dataFolder / push))
+    CopyReplacing(ListedPath(DataTwinName(push)), dataFolder / DataTwinName(push));
   for (int i = 0; i < kMaxPageDataFiles; ++i) {
     const std::string data = PageDataName(type, stamp, i);
     if (!CopyReplacing(ListedPath(data), dataFolder / data)) break;
+    CopyReplacing(ListedPath(DataTwinName(data)), dataFolder / DataTwinName(data));
   }
 }
 

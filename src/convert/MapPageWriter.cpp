@@ -10,6 +10,7 @@
 #include "common/Time.h"
 #include "convert/ConvertCommon.h"
 #include "convert/TrackRows.h"
+#include "mapwriter/DataTwin.h"
 #include "mapwriter/MapFileWriter.h"
 #include "platform/ZipWriter.h"
 
@@ -185,8 +186,7 @@ class MapPageWriter {
   void WriteBounds();
   void WriteArrays(const char* name, bool listPush);
   void WriteOptions();
-  void WriteDataCopies();
-  // Ends the page entry and adds the data files after it.
+  // Ends the page entry and adds the data files and their twins after it.
   bool Pack(ZipWriter& zip);
 
   // Walks every row's data line; begin(track) at each track start, line(text) per row.
@@ -273,18 +273,24 @@ bool MapPageWriter::ForEachDataLine(Begin begin, Line line) {
   return true;
 }
 
+// Each data file is written with its script twin beside it: the same bytes reach both.
 bool MapPageWriter::WriteDataFiles() {
   OutputFile out;
+  DataTwinFile twin;
   auto finish = [&] {
     out.Write(m_buffer);
     out.Write("</params>\n");
     m_buffer.clear();
-    return out.Close();
+    const bool written = out.Close();
+    return twin.Close() && written;
   };
   const bool ok = ForEachDataLine(
       [&](int track) {
         if (out.IsOpen() && !finish()) return false;
-        if (!out.Open(g_strOutputDir + DataName(track), OutputFile::Text)) return false;
+        const std::string path = g_strOutputDir + DataName(track);
+        if (!out.Open(path, OutputFile::Text)) return false;
+        if (!twin.Open(path, DataName(track))) return false;
+        out.SetTee(twin.Tee());
         out.Write("<params>\n");
         return true;
       },
@@ -298,7 +304,10 @@ bool MapPageWriter::WriteDataFiles() {
 bool MapPageWriter::WritePushFile() {
   if (m_push.empty()) return true;
   OutputFile out;
-  if (!out.Open(g_strOutputDir + PushName(), OutputFile::Text)) return false;
+  DataTwinFile twin;
+  const std::string path = g_strOutputDir + PushName();
+  if (!out.Open(path, OutputFile::Text) || !twin.Open(path, PushName())) return false;
+  out.SetTee(twin.Tee());
   out.Write("<params>\n");
   m_buffer.clear();
   for (const TrackRow& r : m_push) {
@@ -307,7 +316,8 @@ bool MapPageWriter::WritePushFile() {
   }
   Spill(out, true);
   out.Write("</params>\n");
-  return out.Close();
+  const bool written = out.Close();
+  return twin.Close() && written;
 }
 
 void MapPageWriter::WriteBounds() {
@@ -386,44 +396,10 @@ void MapPageWriter::WriteOptions() {
   if (!m_push.empty()) m_page.WriteTrackPageOption(m_tracks, "All Push LOG points");
 }
 
-void MapPageWriter::WriteDataCopies() {
-  OutputFile* out = m_page.File();
-  if (!out) return;
-  ForEachDataLine(
-      [&](int track) {
-        if (track > 0) {
-          out->Write(m_buffer);
-          m_buffer.clear();
-          out->Write("</params>\n");
-          m_page.WriteTrackPageDataCopyTail();
-        }
-        m_page.WriteTrackPageDataCopyHead(DataName(track));
-        out->Write("<params>\n");
-        return true;
-      },
-      [&] {
-        Spill(*out, false);
-      });
-  out->Write(m_buffer);
-  m_buffer.clear();
-  out->Write("</params>\n");
-  m_page.WriteTrackPageDataCopyTail();
-  if (m_push.empty()) return;
-  m_page.WriteTrackPageDataCopyHead(PushName());
-  out->Write("<params>\n");
-  for (const TrackRow& r : m_push) {
-    AppendPushLine(m_buffer, r, m_imperial);
-    Spill(*out, false);
-  }
-  Spill(*out, true);
-  out->Write("</params>\n");
-  m_page.WriteTrackPageDataCopyTail();
-}
-
 bool MapPageWriter::Pack(ZipWriter& zip) {
   if (!zip.EndEntry()) return false;
-  for (int t = 0; t < m_tracks; ++t) zip.AddFile(g_strOutputDir + DataName(t), DataName(t));
-  if (!m_push.empty()) zip.AddFile(g_strOutputDir + PushName(), PushName());
+  for (int t = 0; t < m_tracks; ++t) AddDataFileAndTwin(zip, g_strOutputDir + DataName(t), DataName(t), true);
+  if (!m_push.empty()) AddDataFileAndTwin(zip, g_strOutputDir + PushName(), PushName(), true);
   return zip.Close();
 }
 
@@ -467,7 +443,6 @@ ConvertResult MapPageWriter::Write() {
                                 m_gm);
   WriteOptions();
   m_page.WriteTrackPageTail(m_gm);
-  WriteDataCopies();
   m_page.WriteTrackPageEnd();
   if (!m_page.Close()) return CONV_ERR_OPEN_TARGET;
   return zipped && Pack(zip) ? CONV_OK : CONV_ERR_OPEN_TARGET;

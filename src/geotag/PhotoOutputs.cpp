@@ -8,6 +8,7 @@
 #include "common/Geodesy.h"
 #include "convert/ConvertCommon.h"
 #include "geotag/PhotoTrackDataFile.h"
+#include "mapwriter/DataTwin.h"
 #include "mapwriter/MapFileWriter.h"
 #include "mapwriter/PhotoTrackPage.h"
 #include "platform/FileCopy.h"
@@ -139,7 +140,11 @@ PhotoOutputOutcome MakePhotoMapPackage(const PhotoOutputRequest& r, const std::s
     data.AddPhotoLink(UrlLinkValues(*u, us));
   }
   data.Finish();
-  if (!data.Save(dataPath)) return Failure(kHtmFailed);
+  const std::string twinName = DataTwinName(dataName), twinPath = DataTwinName(dataPath);
+  if (!data.Save(dataPath) || !WriteDataTwin(dataPath, dataName, data.Text())) {
+    Remove(dataPath);
+    return Failure(kHtmFailed);
+  }
 
   const PhotoItem& first = photos.empty() ? *urls.front() : *photos.front();
   const double lat = first.latitude, lon = first.longitude, m = kBoundingBoxMargin;
@@ -149,13 +154,13 @@ PhotoOutputOutcome MakePhotoMapPackage(const PhotoOutputRequest& r, const std::s
     page.WritePhotoTrackPage(0, r.apiKey,
                              Format("new google.maps.LatLng(%.6f,%.6f), new google.maps.LatLng(%.6f,%.6f)", lat - m,
                                     lon - m, lat + m, lon + m),
-                             Format("%.6f,%.6f", lat, lon), "0000ff", dataName, "", false, r.hybridMap, "", false,
-                             data.Text());
+                             Format("%.6f,%.6f", lat, lon), "0000ff", dataName, "", false, r.hybridMap, "", false);
     ok = page.Close();
   }
   if (!ok) {
     Remove(pagePath);
     Remove(dataPath);
+    Remove(twinPath);
     return Failure(kHtmFailed);
   }
   // The copies first: the archive is only started once every photo was read.
@@ -166,7 +171,8 @@ PhotoOutputOutcome MakePhotoMapPackage(const PhotoOutputRequest& r, const std::s
   }
   if (ok) {
     ZipWriter zip;
-    ok = zip.Create(r.workDir + base + ".zip") && zip.AddFile(pagePath, pageName) && zip.AddFile(dataPath, dataName);
+    ok = zip.Create(r.workDir + base + ".zip") && zip.AddFile(pagePath, pageName) &&
+         AddDataFileAndTwin(zip, dataPath, dataName, DataTwinFramed(data.Text()));
     for (size_t k = 0; k < photos.size() && ok; ++k) ok = zip.AddFile(r.workDir + copies[k], copies[k]);
     ok = zip.Close() && ok;
   }
@@ -174,7 +180,7 @@ PhotoOutputOutcome MakePhotoMapPackage(const PhotoOutputRequest& r, const std::s
   PhotoOutputOutcome out;
   out.ok = true;
   out.refreshPattern = "P*.html";
-  out.files = {pageName, dataName, base + ".zip"};
+  out.files = {pageName, dataName, twinName, base + ".zip"};
   out.files.insert(out.files.end(), copies.begin(), copies.end());
   return out;
 }

@@ -1,7 +1,7 @@
 // The XML data file of the photo-track map pages (photo-track page, photos-only page, report map
 // page): track points with their information texts, the track totals, and the photos and links.
-// The text is built whole in memory first, because the page embeds it as its inline copy; Save
-// then writes it in one go (LF line ends, UTF-8, no byte-order mark).
+// The text is built whole in memory first, because the file's script twin (mapwriter/DataTwin.h)
+// is written from it too; Save writes it in one go (LF line ends, UTF-8, no byte-order mark).
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include "common/Settings.h"
 #include "convert/ConvertCommon.h"
 #include "geotag/PhotoTrackDataFile.h"
+#include "mapwriter/DataTwin.h"
 #include "mapwriter/MapFileWriter.h"
 #include "platform/FileCopy.h"
 #include "platform/ZipWriter.h"
@@ -130,7 +131,11 @@ PhotoOutputOutcome WritePhotoTrackPage(const PhotoTrackRequest& r) {
     data.AddPhotoLink(UrlLinkValues(*u, us));
   }
   data.Finish();
-  if (!data.Save(dataPath)) return Failure(kHtmFailed);
+  const std::string twinName = DataTwinName(dataName), twinPath = DataTwinName(dataPath);
+  if (!data.Save(dataPath) || !WriteDataTwin(dataPath, dataName, data.Text())) {
+    unlink(dataPath.c_str());
+    return Failure(kHtmFailed);
+  }
 
   const int width = r.lineWidth >= 1 && r.lineWidth <= 10 ? r.lineWidth : 5;
   CMapFileWriter page;
@@ -140,12 +145,13 @@ PhotoOutputOutcome WritePhotoTrackPage(const PhotoTrackRequest& r) {
         width, r.apiKey,
         Format("new google.maps.LatLng(%.7f,%.7f), new google.maps.LatLng(%.7f,%.7f)", minLat, minLon, maxLat, maxLon),
         Format("%.6f,%.6f", rows.front().lat, rows.front().lon), Hex2(r.red) + Hex2(r.green) + Hex2(r.blue), dataName,
-        PushIndexScript(push), true, r.hybridMap, r.userIconUrl, r.photoTimeFilter, data.Text());
+        PushIndexScript(push), true, r.hybridMap, r.userIconUrl, r.photoTimeFilter);
     ok = page.Close();
   }
   if (!ok) {
     unlink(pagePath.c_str());
     unlink(dataPath.c_str());  // no data file without its page
+    unlink(twinPath.c_str());
     return Failure(kHtmFailed);
   }
   // The count file is a convenience for the report's map page: without it the package is whole.
@@ -156,7 +162,8 @@ PhotoOutputOutcome WritePhotoTrackPage(const PhotoTrackRequest& r) {
   }
   if (ok) {
     ZipWriter zip;
-    ok = zip.Create(r.workDir + stem + ".zip") && zip.AddFile(pagePath, pageName) && zip.AddFile(dataPath, dataName);
+    ok = zip.Create(r.workDir + stem + ".zip") && zip.AddFile(pagePath, pageName) &&
+         AddDataFileAndTwin(zip, dataPath, dataName, DataTwinFramed(data.Text()));
     for (size_t k = 0; k < copies.size() && ok; ++k) ok = zip.AddFile(r.workDir + copies[k], copies[k]);
     ok = zip.Close() && ok;
   }
@@ -164,7 +171,7 @@ PhotoOutputOutcome WritePhotoTrackPage(const PhotoTrackRequest& r) {
   PhotoOutputOutcome out;
   out.ok = true;
   out.refreshPattern = "P*.html";
-  out.files = {pageName, dataName, stem + ".txt", stem + ".zip"};
+  out.files = {pageName, dataName, twinName, stem + ".txt", stem + ".zip"};
   out.files.insert(out.files.end(), copies.begin(), copies.end());
   return out;
 }

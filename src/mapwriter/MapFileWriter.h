@@ -92,7 +92,9 @@ class CMapFileWriter {
 
   // ---- Track viewer page builders (TrackPageDocument.cpp, TrackPageScript.cpp) ----
   // Called in this order: Head, Case per entry, Loader, (Google Maps) Bounds per entry, the
-  // caller's arrays, BodyHead, Option per entry, Tail, DataCopy per data file, End.
+  // caller's arrays, BodyHead, Option per entry, Tail, End. The page holds no points: it loads
+  // an entry's data file when the entry is shown, by request or, opened from disk, from the
+  // file's script twin (mapwriter/DataTwin.h).
   void WriteTrackPageHead(bool googleMaps, std::string_view centre, bool hasPushPoints);
   void WriteTrackPageCase(std::string_view caseLine);
   void WriteTrackPageLoader(bool googleMaps);
@@ -102,8 +104,8 @@ class CMapFileWriter {
   void WriteTrackPageOption(int optionValue, std::string_view optionText);
   // Ends the track list, the other panels and the form.
   void WriteTrackPageTail(bool googleMaps);
-  // An inline copy of one data file (read by the page when the file itself cannot be loaded):
-  // the head, then the caller writes the file's lines, then the copy's tail.
+  // An inline copy of one small data file (the mark page's; read by the page when the file
+  // itself cannot be loaded): the head, then the caller writes the file's lines, then the tail.
   void WriteTrackPageDataCopyHead(std::string_view fileName);
   void WriteTrackPageDataCopyTail();
   // End of body and document.
@@ -114,12 +116,11 @@ class CMapFileWriter {
   // google.maps.LatLng(lat,lng)", south-west first; centre: "lat,lng"; lineColor: RRGGBB;
   // pushIndexScript: "var nowPushTrack=[...];" (read only with hasTrack). Numbers that do not
   // parse are left out of the page rather than written into its script. hybridMap is not read.
-  // dataCopy: the data file's whole text, embedded as the copy the page reads when it cannot load
-  // the file itself (opened from disk); so write the data file first. Empty: no copy.
+  // The page reads dataFile when it opens, by request or, opened from disk, from the file's
+  // script twin (mapwriter/DataTwin.h), which the caller writes beside it.
   void WritePhotoTrackPage(int lineWidth, std::string_view apiKey, std::string_view bounds, std::string_view centre,
                            std::string_view lineColor, std::string_view dataFile, std::string_view pushIndexScript,
-                           bool hasTrack, bool hybridMap, std::string_view userIconUrl, bool photoTimeFilter,
-                           std::string_view dataCopy = {});
+                           bool hasTrack, bool hybridMap, std::string_view userIconUrl, bool photoTimeFilter);
 
   // ---- Position picker and mark pages (PickerPages.cpp) ----
   // centre: "lat,lng" in decimal degrees (a text of another form gives a page without a marker).

@@ -6,8 +6,12 @@
 
 namespace {
 
-// The inline copy starts with a line end after its script tag, and an XML declaration must come
-// first: leading blanks are dropped before parsing.
+// The mark page's inline copy starts with a line end after its script tag, and an XML
+// declaration must come first: leading blanks are dropped before parsing.
+// A script twin runs DataFileText(file, text); its text is either a string or, as the twins of
+// long files are written, a function whose source holds the text as its comment. A load by
+// script element finishes after the page's script has gone on, so only the newest load of a
+// page counts: an older one that finishes later is dropped.
 constexpr std::string_view kHelpers = R"PAGE(
 function ShowPageMessage(text) {
 var box = document.getElementById("PageMessage");
@@ -25,22 +29,51 @@ if (doc == null || doc.getElementsByTagName("parsererror").length > 0) return nu
 if (doc.documentElement == null || doc.documentElement.nodeName != "params") return null;
 return doc;
 }
-function importXML(file) {
-var doc = null;
+var DataTexts = {};
+var DataLoads = 0;
+function DataFileText(file, text) {
+if (typeof text == "function") {
+var source = String(text);
+var start = source.indexOf("/*"), end = source.lastIndexOf("*/");
+text = start >= 0 && end >= start + 2 ? source.substring(start + 2, end) : "";
+}
+DataTexts[file] = String(text);
+}
+function RequestText(file) {
 try {
 var request = new XMLHttpRequest();
 request.open("GET", file, false);
 request.send(null);
-if (request.status == 200 || request.status == 0) doc = ParseXmlText(request.responseText);
+if (request.status == 200 || request.status == 0) return request.responseText;
 } catch (e) {
-doc = null;
 }
+return null;
+}
+function LoadDataFile(file, done) {
+var load = ++DataLoads;
+var doc = ParseXmlText(RequestText(file));
 if (doc == null) {
 var copy = document.getElementById(file);
 if (copy != null) doc = ParseXmlText(copy.textContent);
 }
-if (doc == null) ShowPageMessage("The data file " + file + " could not be loaded.");
-return doc;
+if (doc != null) {
+done(doc);
+return;
+}
+var script = document.createElement("script");
+var finish = function(loaded) {
+var text = DataTexts[file];
+delete DataTexts[file];
+if (script.parentNode != null) script.parentNode.removeChild(script);
+if (load != DataLoads) return;
+var twin = loaded ? ParseXmlText(text) : null;
+if (twin == null) ShowPageMessage("The data file " + file + " could not be loaded.");
+done(twin);
+};
+script.onload = function() { finish(true); };
+script.onerror = function() { finish(false); };
+script.src = file + ".js";
+(document.head || document.documentElement).appendChild(script);
 }
 )PAGE";
 

@@ -8,8 +8,12 @@ class CMapFileWriter;
 //   ShowPageMessage(text)  puts text into the element "PageMessage" (hidden when text is empty);
 //   ShowMapUnavailable()   says that the map script could not be loaded;
 //   ParseXmlText(text)     a document whose root is "params", else null;
-//   importXML(file)        the data file read by a synchronous request, else the page's inline
-//                          copy (the script element whose id is the file name), else null after
-//                          "The data file <file> could not be loaded." in the message line.
+//   DataFileText(file, text)  what a script twin calls: keeps the file's text for the loader;
+//   LoadDataFile(file, done) calls done(document) with the data file read by a synchronous
+//                          request, else the page's inline copy (the script element whose id is
+//                          the file name), else the file's script twin (file + ".js", loaded by
+//                          a script element: it runs DataFileText(file, text)); when none gives
+//                          a document, done(null) after "The data file <file> could not be
+//                          loaded." in the message line. Only the newest load calls done.
 // None of them touches the map API, so they work on a page whose map script did not load.
 void WritePageHelpers(CMapFileWriter& writer, unsigned indent);

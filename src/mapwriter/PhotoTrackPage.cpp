@@ -1,5 +1,5 @@
-// The photo-track viewer page as a document: head, the script's global state and labels, the
-// body, and the inline copy of the data file; plus the checks on the texts callers hand in.
+// The photo-track viewer page as a document: head, the script's global state and labels and the
+// body; plus the checks on the texts callers hand in.
 // Callers pass script fragments (bounds, centre, push list); they are parsed here and only their
 // numbers are written, so a bad fragment can leave a value out but never change the script.
 #include "mapwriter/PhotoTrackPage.h"
@@ -290,8 +290,7 @@ void CMapFileWriter::WritePhotoTrackPage(int lineWidth, std::string_view apiKey,
                                          std::string_view centre, std::string_view lineColor, std::string_view dataFile,
                                          std::string_view pushIndexScript, bool hasTrack,
                                          bool /*hybridMap: the page always shows the road map*/,
-                                         std::string_view userIconUrl, bool photoTimeFilter,
-                                         std::string_view dataCopy) {
+                                         std::string_view userIconUrl, bool photoTimeFilter) {
   WriteLine(0, kDocType);
   WriteLine(0, "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:v=\"urn:schemas-microsoft-com:vml\">");
   WriteLine(0, "<head>");
@@ -366,13 +365,5 @@ void CMapFileWriter::WritePhotoTrackPage(int lineWidth, std::string_view apiKey,
   WriteLine(0, "</head>");
   WriteLine(0, "<body onload=\"GetMap()\" onresize=\"resizeMap()\">");
   WritePhotoTrackBlock(*this, 1, kForm);
-  if (!dataCopy.empty()) {
-    WriteTrackPageDataCopyHead(dataFile);
-    if (OutputFile* file = File()) {
-      file->Write(InlineCopyText(dataCopy));
-      if (dataCopy.back() != '\n') file->Write("\n");
-    }
-    WriteTrackPageDataCopyTail();
-  }
   WriteTrackPageEnd();
 }

@@ -153,8 +153,11 @@ function ChangeName() {
   PhTimes = [];
 )PAGE";
 
+// The points and items are read once the data file is loaded: at once, or later from its twin.
 constexpr std::string_view kImportXml = R"PAGE(
-var doc = importXML(DataFile);
+LoadDataFile(DataFile, ReadDataFile);
+}
+function ReadDataFile(doc) {
 )PAGE";
 
 constexpr std::string_view kReadTrack = R"PAGE(
@@ -247,7 +250,7 @@ void WritePhotoTrackFunctions(CMapFileWriter& w, bool hasTrack) {
   WritePhotoTrackBlock(w, 1, kMarkers);
   WritePhotoTrackBlock(w, 1, hasTrack ? kMakePhotoMarkTrack : kMakePhotoMarkItemsOnly);
   WritePhotoTrackBlock(w, 1, kItemWindows);
-  WritePhotoTrackBlock(w, 3, kImportXml);
+  WritePhotoTrackBlock(w, 1, kImportXml);
   if (hasTrack) WritePhotoTrackBlock(w, 1, kReadTrack);
   WritePhotoTrackBlock(w, 1, kReadItems);
 }

@@ -124,7 +124,9 @@ function GetMap() {
   GetPoint();
 }
 function GetPoint() {
-  var doc = importXML(MarkFile);
+  LoadDataFile(MarkFile, ShowMarks);
+}
+function ShowMarks(doc) {
   if (doc == null) return;
   var pnts = doc.getElementsByTagName("pnt");
   for (var i = 0; i < pnts.length; i++) {

@@ -496,8 +496,12 @@ constexpr std::string_view kLoaderRead = R"PAGE(
       nowTrack = [];
       nowTime = [];
       gpsLogs = [];
+      nowtotal = 0;
       ShowPageMessage("");
-      var xml = importXML(nowxml);
+      LoadDataFile(nowxml, ShowTrackPoints);
+    }
+    // The shown entry's points, once its data file is loaded (at once, or later from its twin).
+    function ShowTrackPoints(xml) {
       if (xml == null) return;
       var points = xml.getElementsByTagName("param");
       for (var i = 0; i < points.length; i++) {

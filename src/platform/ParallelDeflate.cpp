@@ -190,10 +190,10 @@ bool ParallelDeflater::Write(const void* data, size_t size) {
   return !m_failed;
 }
 
-bool ParallelDeflater::Finish() {
+bool ParallelDeflater::Finish(bool endStream) {
   if (!m_failed) {
     if (!m_current) m_current = TakeFreeJob();
-    Submit(true);
+    Submit(endStream);
   }
   DrainFinished(true);
   return !m_failed;

@@ -39,8 +39,10 @@ class ParallelDeflater {
   // Sticky: false once anything failed; later calls do nothing.
   bool Write(const void* data, size_t size);
   // Compresses the rest, waits for every block and hands the tail to the sink. True only when
-  // every block and every sink call succeeded.
-  bool Finish();
+  // every block and every sink call succeeded. With endStream false the last block ends with a
+  // sync flush instead of the final block: the stream so far stays open and byte-aligned, and
+  // whoever joins it to more blocks writes the final block.
+  bool Finish(bool endStream = true);
   bool Failed() const { return m_failed; }
 
   // Of the stream since Begin (complete after a successful Finish).

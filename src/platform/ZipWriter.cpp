@@ -120,17 +120,63 @@ bool ZipWriter::OpenEntry(const std::string& nameInArchive, long long mtime, boo
       m_deflater = std::make_unique<ParallelDeflater>(kDeflateLevel, m_threads);
       m_deflater->SetFaultHook(m_fault);
     }
-    void* zip = m_zip;
-    m_deflater->Begin([zip](const unsigned char* data, size_t size) {
-      while (size > 0) {
-        const unsigned n = static_cast<unsigned>(std::min<size_t>(size, kChunk));
-        if (zipWriteInFileInZip(zip, data, n) != ZIP_OK) return false;
-        data += n;
-        size -= n;
-      }
-      return true;
+    m_deflater->Begin([this](const unsigned char* data, size_t size) {
+      if (m_capture) m_capture->append(reinterpret_cast<const char*>(data), size);
+      return WriteRaw(data, size);
     });
   }
+  return true;
+}
+
+bool ZipWriter::OpenRawEntry(const std::string& nameInArchive, long long mtime, bool zip64) {
+  if (!m_zip || m_failed || m_inEntry || nameInArchive.empty()) {
+    m_failed = true;
+    return false;
+  }
+  zip_fileinfo info = {};
+  FillTime(info, mtime);
+  const int flags = HasNonAscii(nameInArchive) ? kUtf8NameFlag : 0;
+  if (zipOpenNewFileInZip4_64(m_zip, nameInArchive.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                              kDeflateLevel, 1, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, 0, flags,
+                              zip64 ? 1 : 0) != ZIP_OK) {
+    m_failed = true;
+    return false;
+  }
+  return true;
+}
+
+bool ZipWriter::WriteRaw(const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const unsigned n = static_cast<unsigned>(std::min<size_t>(size, kChunk));
+    if (zipWriteInFileInZip(m_zip, p, n) != ZIP_OK) return false;
+    p += n;
+    size -= n;
+  }
+  return true;
+}
+
+bool ZipWriter::CloseRaw(uint64_t inBytes, uint32_t crc) {
+  const bool ok = zipCloseFileInZipRaw64(m_zip, inBytes, crc) == ZIP_OK;
+  if (!ok) m_failed = true;
+  return ok;
+}
+
+bool ZipWriter::WriteStoredBlocks(std::string_view bytes, bool last) {
+  // A stored block: its header bits (final flag, type 00) padded to the byte, then LEN and its
+  // complement, little-endian, then LEN bytes. The stream before it ends on a byte boundary.
+  do {
+    const size_t n = std::min<size_t>(bytes.size(), 0xFFFF);
+    const bool final = last && n == bytes.size();
+    const unsigned char header[5] = {static_cast<unsigned char>(final ? 1 : 0), static_cast<unsigned char>(n & 0xFF),
+                                     static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(~n & 0xFF),
+                                     static_cast<unsigned char>((~n >> 8) & 0xFF)};
+    if (!WriteRaw(header, sizeof header) || !WriteRaw(bytes.data(), n)) {
+      m_failed = true;
+      return false;
+    }
+    bytes.remove_prefix(n);
+  } while (!bytes.empty());
   return true;
 }
 
@@ -205,6 +251,61 @@ bool ZipWriter::AddFile(const std::string& filePath, const std::string& nameInAr
     }
   }
   return EndEntryStep();
+}
+
+bool ZipWriter::AddFileWithFramedCopy(const std::string& filePath, const std::string& nameInArchive,
+                                      const std::string& copyName, std::string_view head, std::string_view tail) {
+  if (!m_zip || m_failed || m_inEntry || IsAlreadyCompressedName(nameInArchive) || IsAlreadyCompressedName(copyName)) {
+    m_failed = true;
+    return false;
+  }
+  std::unique_ptr<FILE, FileCloser> in(std::fopen(filePath.c_str(), "rb"));
+  struct stat st = {};
+  if (!in || fstat(fileno(in.get()), &st) != 0 || !S_ISREG(st.st_mode)) {
+    m_failed = true;
+    return false;
+  }
+  const uint64_t fileSize = static_cast<uint64_t>(st.st_size);
+  const bool zip64 = fileSize + head.size() + tail.size() >= kZip32Limit;
+  // The file's entry: its blocks all end with a sync flush, kept for the copy, and the entry's
+  // stream is closed by an empty final block (fixed codes: final flag, type 01, end code).
+  std::string blocks;
+  if (!OpenEntry(nameInArchive, static_cast<long long>(st.st_mtime), zip64)) return false;
+  m_capture = &blocks;
+  std::vector<char> buffer(kChunk);
+  for (;;) {
+    const size_t n = std::fread(buffer.data(), 1, buffer.size(), in.get());
+    if (n > 0 && !WriteEntry(buffer.data(), n)) break;
+    if (n < buffer.size()) {
+      if (std::ferror(in.get())) m_failed = true;
+      break;
+    }
+  }
+  m_inEntry = false;
+  bool ok = m_deflater->Finish(false) && !m_failed;
+  m_capture = nullptr;
+  static constexpr unsigned char kEmptyFinalBlock[2] = {0x03, 0x00};
+  ok = ok && WriteRaw(kEmptyFinalBlock, sizeof kEmptyFinalBlock);
+  const uint64_t inBytes = m_deflater->InBytes();
+  const uint32_t crc = m_deflater->Crc();
+  if (!ok) m_failed = true;
+  if (!CloseRaw(inBytes, crc) || !ok) return false;
+  if (!zip64 && blocks.size() + head.size() + tail.size() + 64 >= kZip32Limit) {
+    m_failed = true;
+    return false;
+  }
+
+  // The copy: head, the same blocks, tail. The blocks never reach back before their own start,
+  // so the head in front of them changes nothing they refer to.
+  if (!OpenRawEntry(copyName, static_cast<long long>(st.st_mtime), zip64)) return false;
+  uLong copyCrc = crc32(0, reinterpret_cast<const Bytef*>(head.data()), static_cast<uInt>(head.size()));
+  copyCrc = crc32_combine(copyCrc, crc, static_cast<z_off_t>(inBytes));
+  copyCrc = crc32_combine(copyCrc, crc32(0, reinterpret_cast<const Bytef*>(tail.data()), static_cast<uInt>(tail.size())),
+                          static_cast<z_off_t>(tail.size()));
+  ok = (head.empty() || WriteStoredBlocks(head, false)) && WriteRaw(blocks.data(), blocks.size()) &&
+       WriteStoredBlocks(tail, true);
+  if (!ok) m_failed = true;
+  return CloseRaw(head.size() + inBytes + tail.size(), static_cast<uint32_t>(copyCrc)) && ok;
 }
 
 bool ZipWriter::Close() {

@@ -29,6 +29,12 @@ class ZipWriter {
   // when it is not plain ASCII). Deflated at level 8, stored when the name has an
   // already-compressed suffix. The entry's time is the file's modification time.
   bool AddFile(const std::string& filePath, const std::string& nameInArchive);
+  // Adds the file at `filePath` as `nameInArchive` and a second entry `copyName` that holds
+  // head + the file's bytes + tail, both from one compressed stream: the file is deflated once,
+  // and the copy's stream is head and tail in stored blocks around the file's blocks. Both names
+  // must be deflated ones (no already-compressed suffix); both entries take the file's time.
+  bool AddFileWithFramedCopy(const std::string& filePath, const std::string& nameInArchive,
+                             const std::string& copyName, std::string_view head, std::string_view tail);
   // An entry written piece by piece (same naming and storing rules as AddFile; the time is now):
   // BeginEntry, any number of WriteEntry, EndEntry. A failure in any step fails the archive.
   bool BeginEntry(const std::string& nameInArchive);
@@ -47,6 +53,12 @@ class ZipWriter {
 
  private:
   bool OpenEntry(const std::string& nameInArchive, long long mtime, bool zip64);
+  // A deflated entry whose stream the caller writes ready-made (WriteRaw, then CloseRaw).
+  bool OpenRawEntry(const std::string& nameInArchive, long long mtime, bool zip64);
+  bool WriteRaw(const void* data, size_t size);
+  bool CloseRaw(uint64_t inBytes, uint32_t crc);
+  // Stored deflate blocks holding `bytes`; `last` marks the final one.
+  bool WriteStoredBlocks(std::string_view bytes, bool last);
   bool EndEntryStep();
 
   const unsigned m_threads;
@@ -58,6 +70,7 @@ class ZipWriter {
   bool m_entryDeflated = false;
   bool m_entryZip64 = false;
   uint64_t m_storedBytes = 0;
+  std::string* m_capture = nullptr;  // also receives the compressed stream of the entry (framed copies)
   std::string m_path;
   std::string m_tempPath;
 };

@@ -10,6 +10,7 @@
 #include "convert/ConvertCommon.h"
 #include "convert/TrackRows.h"
 #include "geotag/PhotoTrackDataFile.h"
+#include "mapwriter/DataTwin.h"
 #include "mapwriter/MapFileWriter.h"
 
 namespace fs = std::filesystem;
@@ -95,7 +96,8 @@ ReportMapResult WriteTrackMapPage(const ReportTrack& track, ReportInputs& inputs
   }
   data.AddTotals();
   data.Finish();
-  if (!data.Save(g_strReportMapDataPath)) return ReportMapResult::DataFailed;
+  if (!data.Save(g_strReportMapDataPath) || !WriteDataTwin(g_strReportMapDataPath, o.mapDataName, data.Text()))
+    return ReportMapResult::DataFailed;
 
   const std::string centre = Format("%.6f,%.6f", first.lat, first.lon);
   const std::string bounds = Format("new google.maps.LatLng(%.7f,%.7f), new google.maps.LatLng(%.7f,%.7f)", minLat,
@@ -104,6 +106,6 @@ ReportMapResult WriteTrackMapPage(const ReportTrack& track, ReportInputs& inputs
   CMapFileWriter page;
   if (!page.Open(g_strReportMapPagePath)) return ReportMapResult::PageFailed;
   page.WritePhotoTrackPage(inputs.lineWidth, inputs.mapApiKey, bounds, centre, inputs.trackColor, o.mapDataName,
-                           PushIndexScript(push), true, inputs.hybridMap, "", false, data.Text());
+                           PushIndexScript(push), true, inputs.hybridMap, "", false);
   return page.Close() ? ReportMapResult::Written : ReportMapResult::PageFailed;
 }

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "common/Format.h"
+#include "mapwriter/DataTwin.h"
 #include "platform/FileCopy.h"
 #include "report/ReportHtml.h"
 
@@ -14,7 +15,10 @@ std::vector<std::string> ReportSetNames(const ReportOptions& o, bool fromGeotagg
   if (!o.reportPageName.empty()) names.push_back(o.reportPageName);
   if (o.items[kReportMapItem].checked) {
     if (!o.mapPageName.empty()) names.push_back(o.mapPageName);
-    if (!o.mapDataName.empty()) names.push_back(o.mapDataName);
+    if (!o.mapDataName.empty()) {
+      names.push_back(o.mapDataName);
+      names.push_back(DataTwinName(o.mapDataName));  // the map page reads it when opened from disk
+    }
   }
   for (int k : ReportSlideshowCharts(o)) names.push_back(o.chartImageNames[k]);
   if (fromGeotagging)

@@ -8,8 +8,9 @@
 
 #include "report/ReportOptions.h"
 
-// The files of the set, in copy order: page, map page and data (map checked), the pictures of the
-// charts the page shows, the photo copies of a reused photo-track page.
+// The files of the set, in copy order: page, map page, its data file and the data file's script
+// twin (map checked), the pictures of the charts the page shows, the photo copies of a reused
+// photo-track page.
 std::vector<std::string> ReportSetNames(const ReportOptions& options, bool fromGeotagging,
                                         const std::string& photoPrefix);
 

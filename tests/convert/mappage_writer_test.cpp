@@ -1,6 +1,6 @@
 // The Google Maps and Virtual Earth page writer end to end from LOG files: the track split, the
 // case lines, bounds, arrays and options in the page, the data files and their point texts, the
-// inline copies, the archive, and what a failed file leaves.
+// data files' script twins, the archive, and what a failed file leaves.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -68,7 +68,8 @@ TEST_F(MapPageWriterTest, OneRowGivesOneTrackWithZeroTextAndMarginBounds) {
   EXPECT_TRUE(g_trackRows.empty());
   EXPECT_EQ(g_strLastPageDir, outDir());
   EXPECT_EQ(krvtest::ListFiles(tmp.path(), "G"),
-            (std::vector<std::string>{"GM_" + S + ".html", "GM_" + S + ".zip", "GTK_" + S + "_0.xml"}));
+            (std::vector<std::string>{"GM_" + S + ".html", "GM_" + S + ".zip", "GTK_" + S + "_0.xml",
+                                      "GTK_" + S + "_0.xml.js"}));
   const std::string page = File("GM_" + S + ".html");
   EXPECT_NE(
       page.find("\r\n\t\t\t\tcase \"0\":nowxml=\"GTK_" + S +
@@ -178,7 +179,8 @@ TEST_F(MapPageWriterTest, VirtualEarthPageHasNoBoundsAndUsesItsOwnNames) {
   ASSERT_EQ(Convert(StopsLog(), FMT_VIRTUAL_EARTH), CONV_OK);
   EXPECT_EQ(krvtest::ListFiles(tmp.path(), "V"),
             (std::vector<std::string>{"VE_" + S + ".htm", "VE_" + S + ".zip", "VPH_" + S + ".xml",
-                                      "VTK_" + S + "_0.xml", "VTK_" + S + "_1.xml"}));
+                                      "VPH_" + S + ".xml.js", "VTK_" + S + "_0.xml", "VTK_" + S + "_0.xml.js",
+                                      "VTK_" + S + "_1.xml", "VTK_" + S + "_1.xml.js"}));
   const std::string page = File("VE_" + S + ".htm");
   EXPECT_EQ(Count(page, "Bounds"), 0);
   EXPECT_EQ(Count(page, "google"), 0);
@@ -193,21 +195,24 @@ TEST_F(MapPageWriterTest, VirtualEarthPageHasNoBoundsAndUsesItsOwnNames) {
   EXPECT_EQ(Count(File("VPH_" + S + ".xml"), "<param "), 3);
 }
 
-TEST_F(MapPageWriterTest, DataFilesAreWellFormedCopiedInlineAndZippedWithThePage) {
+// The page holds no points: beside each data file lies its script twin, the file's bytes
+// unchanged between the twin's head and tail, and the archive holds both.
+TEST_F(MapPageWriterTest, DataFilesAreWellFormedWithScriptTwinsAndZippedWithThePage) {
   ASSERT_EQ(Convert(StopsLog()), CONV_OK);
   const std::string page = File("GM_" + S + ".html");
+  EXPECT_EQ(Count(page, "<param "), 0);
+  EXPECT_EQ(Count(page, "<script type=\"application/xml\""), 0);
   const std::vector<std::string> data = {"GTK_" + S + "_0.xml", "GTK_" + S + "_1.xml", "GPH_" + S + ".xml"};
+  std::string entries = "GM_" + S + ".html\n";
   for (const std::string& name : data) {
     const krvtest::ToolResult lint = krvtest::RunTool({"xmllint", "--noout", (tmp / name).string()});
     EXPECT_EQ(lint.exitCode, 0) << name << ": " << lint.err;
-    EXPECT_EQ(
-        Count(page, "\r\n\t<script type=\"application/xml\" id=\"" + name + "\">\r\n" + File(name) + "\t</script>\r\n"),
-        1)
-        << name;
+    EXPECT_EQ(File(name + ".js"), "DataFileText(\"" + name + "\", function(){/*" + File(name) + "*/});\n") << name;
+    entries += name + "\n" + name + ".js\n";
   }
   const krvtest::ToolResult list = krvtest::RunTool({"unzip", "-Z1", (tmp / ("GM_" + S + ".zip")).string()});
   ASSERT_EQ(list.exitCode, 0) << list.err;
-  EXPECT_EQ(list.out, "GM_" + S + ".html\n" + data[0] + "\n" + data[1] + "\n" + data[2] + "\n");
+  EXPECT_EQ(list.out, entries);
   const krvtest::ToolResult check = krvtest::RunTool({"unzip", "-tq", (tmp / ("GM_" + S + ".zip")).string()});
   EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
 }
@@ -216,7 +221,8 @@ TEST_F(MapPageWriterTest, DataFilesAreWellFormedCopiedInlineAndZippedWithThePage
 TEST_F(MapPageWriterTest, ArchiveEntriesHoldTheFilesAsWritten) {
   ASSERT_EQ(Convert(StopsLog()), CONV_OK);
   for (const std::string& name :
-       {"GM_" + S + ".html", "GTK_" + S + "_0.xml", "GTK_" + S + "_1.xml", "GPH_" + S + ".xml"}) {
+       {"GM_" + S + ".html", "GTK_" + S + "_0.xml", "GTK_" + S + "_1.xml", "GPH_" + S + ".xml",
+        "GTK_" + S + "_0.xml.js", "GTK_" + S + "_1.xml.js", "GPH_" + S + ".xml.js"}) {
     const krvtest::ToolResult entry = krvtest::RunTool({"unzip", "-p", (tmp / ("GM_" + S + ".zip")).string(), name});
     ASSERT_EQ(entry.exitCode, 0) << name << ": " << entry.err;
     EXPECT_EQ(entry.out, File(name)) << name;
@@ -229,12 +235,13 @@ TEST_F(MapPageWriterTest, WithoutPushPointsThereIsNoPushEntryAnywhere) {
             CONV_OK);
   EXPECT_EQ(krvtest::ListFiles(tmp.path(), "G"),
             (std::vector<std::string>{"GM_" + S + ".html", "GM_" + S + ".zip", "GTK_" + S + "_0.xml",
-                                      "GTK_" + S + "_1.xml"}));
+                                      "GTK_" + S + "_0.xml.js", "GTK_" + S + "_1.xml", "GTK_" + S + "_1.xml.js"}));
   const std::string page = File("GM_" + S + ".html");
   for (const char* absent : {"All Push LOG", "GPH_", "Bounds2", "case \"2\""})
     EXPECT_EQ(Count(page, absent), 0) << absent;
   const krvtest::ToolResult list = krvtest::RunTool({"unzip", "-Z1", (tmp / ("GM_" + S + ".zip")).string()});
-  EXPECT_EQ(list.out, "GM_" + S + ".html\nGTK_" + S + "_0.xml\nGTK_" + S + "_1.xml\n");
+  EXPECT_EQ(list.out, "GM_" + S + ".html\nGTK_" + S + "_0.xml\nGTK_" + S + "_0.xml.js\nGTK_" + S + "_1.xml\nGTK_" + S +
+                          "_1.xml.js\n");
 }
 
 struct BlockedCase {
@@ -263,6 +270,8 @@ INSTANTIATE_TEST_SUITE_P(Files, MapPageBlocked,
                          ::testing::Values(BlockedCase{"page", "GM_" + S + ".html", false},
                                            BlockedCase{"second_track_file", "GTK_" + S + "_1.xml", false},
                                            BlockedCase{"push_file", "GPH_" + S + ".xml", false},
+                                           BlockedCase{"first_twin", "GTK_" + S + "_0.xml.js", false},
+                                           BlockedCase{"push_twin", "GPH_" + S + ".xml.js", false},
                                            BlockedCase{"archive", "GM_" + S + ".zip", true}),
                          [](const auto& info) { return std::string(info.param.what); });
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "geotag/PhotoOutputs.h"
+#include "mapwriter/DataTwin.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -239,9 +240,10 @@ TEST_F(PhotoMapTest, MapPackageHoldsPageDataFileAndPhotoCopies) {
   EXPECT_EQ(out.refreshPattern, "P*.html");
   EXPECT_EQ(shown, std::vector<std::string>{"Converting Photo HTM, please wait."});
   EXPECT_EQ(Work(), (std::vector<std::string>{"PGM_Photo0.jpg", "PGM_Photo1.jpg", "PGM_Photo3.html", "PGM_Photo3.xml",
-                                              "PGM_Photo3.zip"}));
+                                              "PGM_Photo3.xml.js", "PGM_Photo3.zip"}));
   const fs::path zip = tmp / "work" / "PGM_Photo3.zip";
-  EXPECT_EQ(Entries(zip), "PGM_Photo3.html\nPGM_Photo3.xml\nPGM_Photo0.jpg\nPGM_Photo1.jpg\n");
+  EXPECT_EQ(Entries(zip), "PGM_Photo3.html\nPGM_Photo3.xml\nPGM_Photo3.xml.js\nPGM_Photo0.jpg\nPGM_Photo1.jpg\n");
+  EXPECT_EQ(Entry(zip, "PGM_Photo3.xml.js"), ReadFile(tmp / "work" / "PGM_Photo3.xml.js"));
   EXPECT_EQ(ReadFile(tmp / "work" / "PGM_Photo1.jpg"), "JPEG bytes of b/IMG_0003.JPG");
   EXPECT_EQ(Entry(zip, "PGM_Photo1.jpg"), "JPEG bytes of b/IMG_0003.JPG");
 
@@ -265,19 +267,20 @@ TEST_F(PhotoMapTest, MapPackageHoldsPageDataFileAndPhotoCopies) {
   EXPECT_NE(page.find("var DataFile = \"PGM_Photo3.xml\";"), std::string::npos);
   EXPECT_NE(page.find("var PhotoTimeFilter=0;"), std::string::npos);
   EXPECT_EQ(page.find("var nowPushTrack"), std::string::npos);
-  EXPECT_NE(page.find("<script type=\"application/xml\" id=\"PGM_Photo3.xml\">"), std::string::npos);
+  EXPECT_EQ(page.find("<photolink"), std::string::npos) << "the page holds no items; its data file's twin does";
+  EXPECT_EQ(ReadFile(tmp / "work" / "PGM_Photo3.xml.js"), DataTwinText("PGM_Photo3.xml", data));
 
   // Pressed again, the same names are replaced.
   ASSERT_TRUE(MakePhotoMap(request, {}).ok);
-  EXPECT_EQ(Work().size(), 5u);
+  EXPECT_EQ(Work().size(), 6u);
 }
 
 TEST_F(PhotoMapTest, LinksOnlyPackageHasNoPhotoCopies) {
   request.kmz = false;
   request.urls = {Url("http://h/p.jpg", false), Url("http://h/q.jpg", true)};
   ASSERT_TRUE(MakePhotoMap(request, {}).ok);
-  EXPECT_EQ(Work(), (std::vector<std::string>{"PGM_URL2.html", "PGM_URL2.xml", "PGM_URL2.zip"}));
-  EXPECT_EQ(Entries(tmp / "work" / "PGM_URL2.zip"), "PGM_URL2.html\nPGM_URL2.xml\n");
+  EXPECT_EQ(Work(), (std::vector<std::string>{"PGM_URL2.html", "PGM_URL2.xml", "PGM_URL2.xml.js", "PGM_URL2.zip"}));
+  EXPECT_EQ(Entries(tmp / "work" / "PGM_URL2.zip"), "PGM_URL2.html\nPGM_URL2.xml\nPGM_URL2.xml.js\n");
 }
 
 }  // namespace

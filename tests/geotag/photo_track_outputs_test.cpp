@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "geotag/PhotoTrackFixture.h"
+#include "mapwriter/DataTwin.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -80,9 +81,10 @@ TEST_F(PhotoTrackPackageTest, PackageHoldsPageDataCountAndCopiesInOrder) {
   EXPECT_EQ(shown, (std::vector<std::string>{"", "Converting Photo-Track Google Maps(HTML), please wait."}));
   const std::string stem = "PTGM_20130325102030";
   EXPECT_EQ(Work(), (std::vector<std::string>{"20130325_102030.tef", stem + ".html", stem + ".txt", stem + ".xml",
-                                              stem + ".zip", stem + "_Photo0.jpg", stem + "_Photo1.jpg"}));
-  EXPECT_EQ(Entries(stem + ".zip"),
-            stem + ".html\n" + stem + ".xml\n" + stem + "_Photo0.jpg\n" + stem + "_Photo1.jpg\n");
+                                              stem + ".xml.js", stem + ".zip", stem + "_Photo0.jpg",
+                                              stem + "_Photo1.jpg"}));
+  EXPECT_EQ(Entries(stem + ".zip"), stem + ".html\n" + stem + ".xml\n" + stem + ".xml.js\n" + stem + "_Photo0.jpg\n" +
+                                        stem + "_Photo1.jpg\n");
   EXPECT_EQ(ReadFile(tmp / "work" / (stem + ".txt")), "2");
   EXPECT_EQ(ReadFile(tmp / "work" / (stem + "_Photo1.jpg")), "JPEG b.jpg");
 
@@ -106,8 +108,10 @@ TEST_F(PhotoTrackPackageTest, PackageHoldsPageDataCountAndCopiesInOrder) {
   EXPECT_NE(page.find("var MapCentre = [25.000000, 121.500000];"), std::string::npos);
   EXPECT_NE(page.find("var MapBounds = [24.9997222, 121.4997222, 25.0092778, 121.5002778];"), std::string::npos);
   EXPECT_NE(page.find("var PhotoTimeFilter=0;"), std::string::npos);
-  // The inline copy is the data file as written.
-  EXPECT_NE(page.find("<param lat=\"25.0090000\" lng=\"121.5000000\"  vv="), std::string::npos);
+  // The page holds no points; its data file's script twin holds the file as written.
+  EXPECT_EQ(page.find("<param "), std::string::npos);
+  EXPECT_EQ(ReadFile(tmp / "work" / "PTGM_20130325102030.xml.js"),
+            DataTwinText("PTGM_20130325102030.xml", ReadFile(tmp / "work" / "PTGM_20130325102030.xml")));
 }
 
 TEST_F(PhotoTrackPackageTest, PushListStopsAtTheSectionsPushCount) {
@@ -155,7 +159,8 @@ TEST_F(PhotoTrackPackageTest, EmptyListsGiveATrackOnlyPackageWithCountZero) {
   ASSERT_TRUE(MakePhotoTrackMap(request, {}).ok);
   EXPECT_EQ(ReadFile(tmp / "work" / "PTGM_20130325102030.txt"), "0");
   EXPECT_EQ(ReadFile(tmp / "work" / "PTGM_20130325102030.xml").find("<photolink"), std::string::npos);
-  EXPECT_EQ(Entries("PTGM_20130325102030.zip"), "PTGM_20130325102030.html\nPTGM_20130325102030.xml\n");
+  EXPECT_EQ(Entries("PTGM_20130325102030.zip"),
+            "PTGM_20130325102030.html\nPTGM_20130325102030.xml\nPTGM_20130325102030.xml.js\n");
 }
 
 TEST_F(PhotoTrackPackageTest, FailuresAreReportedAndLeaveNoHalfPackage) {

@@ -45,7 +45,7 @@ class PageHelpersTest : public krvtest::CoreTest {
 TEST_F(PageHelpersTest, EveryPageWriterEmitsTheOneHelperBlockOnce) {
   g_strGoogleMapsScriptUrl = "https://maps.googleapis.com/maps/api/js";
   const std::string block = Untabbed(Write([](CMapFileWriter& w) { WritePageHelpers(w, 0); }));
-  ASSERT_NE(block.find("function importXML(file)"), std::string::npos);
+  ASSERT_NE(block.find("function LoadDataFile(file, done)"), std::string::npos);
 
   const struct {
     const char* page;
@@ -64,7 +64,8 @@ TEST_F(PageHelpersTest, EveryPageWriterEmitsTheOneHelperBlockOnce) {
     const std::string page = Untabbed(Write(p.write));
     EXPECT_EQ(Count(page, block), 1) << p.page;
     for (const char* name :
-         {"function ShowPageMessage(", "function ShowMapUnavailable(", "function ParseXmlText(", "function importXML("})
+         {"function ShowPageMessage(", "function ShowMapUnavailable(", "function ParseXmlText(", "function DataFileText(",
+          "function LoadDataFile("})
       EXPECT_EQ(Count(page, name), 1) << p.page << ": " << name;
   }
 }

@@ -1,6 +1,7 @@
 // The photo-track viewer page as a document: the order of its pieces with and without a track,
 // line ends and encoding, labels in every language, the switches, and the escaping and checking
-// of what callers and data files hand the page (addresses, names, script fragments, the copy).
+// of what callers and data files hand the page (addresses, names, script fragments). The page
+// holds no data: it loads its data file, or the file's script twin, when it opens.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,10 +35,6 @@ void ExpectInOrder(const std::string& page, const std::vector<std::string>& piec
 
 constexpr const char* kBounds =
     "new google.maps.LatLng(24.9997222,121.4997222), new google.maps.LatLng(25.0083778,121.5120000)";
-constexpr const char* kData =
-    "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<params>\n<param lat=\"25.000000\" lng=\"121.500000\" "
-    "vv=\"2013-03-25T10:00:00Z+08:00&lt;br&gt;Speed: 0 km/hr\"/>\n<tttj ESTime=\"0\" ESJourney=\"0.00\"/>\n</params>\n";
-
 struct PageArgs {
   int lineWidth = 3;
   std::string apiKey;
@@ -49,7 +46,6 @@ struct PageArgs {
   bool hasTrack = true;
   std::string userIcon;
   bool filter = false;
-  std::string copy = kData;
 };
 
 class PhotoTrackPageTest : public krvtest::CoreTest {
@@ -65,7 +61,7 @@ class PhotoTrackPageTest : public krvtest::CoreTest {
     CMapFileWriter w;
     EXPECT_TRUE(w.Open((tmp / "page.html").string()));
     w.WritePhotoTrackPage(a.lineWidth, a.apiKey, a.bounds, a.centre, a.lineColor, a.dataFile, a.push, a.hasTrack, true,
-                          a.userIcon, a.filter, a.copy);
+                          a.userIcon, a.filter);
     EXPECT_TRUE(w.Close());
     return ReadFile(tmp / "page.html");
   }
@@ -90,7 +86,7 @@ const std::vector<std::string> kFunctions = {
     "function photoMarkInfo(marker,tabtype,tabimg,tabdes,tabhtm)",
     "function AddPhotoHtmlToMap()",
     "function ChangeName()",
-    "\t\t\tvar doc = importXML(DataFile);",
+    "\tLoadDataFile(DataFile, ReadDataFile);\r\n\t}\r\n\tfunction ReadDataFile(doc) {\r\n",
     "function GPSLog(lat, lng, vv)",
     "function getWindowHeight()",
     "function resizeMap()",
@@ -133,10 +129,8 @@ TEST_F(PhotoTrackPageTest, TrackPageHasItsPiecesInOrder) {
                  "\t</style>\r\n</head>\r\n<body onload=\"GetMap()\" onresize=\"resizeMap()\">\r\n"
                  "\t<form name=\"Myform\" id=\"Myform\" method=\"post\" action=\"\">\r\n"
                  "\t<div id=\"myMap\" style=\"position: relative; width: 100%; height: 500px;\"></div>\r\n"
-                 "\t</form>\r\n\t<div id=\"PageMessage\"",
-                 "\t<script type=\"application/xml\" id=\"PTGM_20130325100000.xml\">\r\n<?xml version=\"1.0\" "
-                 "encoding=\"utf-8\" ?>\r\n<params>\r\n<param lat=",
-                 "</params>\r\n\t</script>\r\n</body>\r\n</html>\r\n"});
+                 "\t</form>\r\n\t<div id=\"PageMessage\" class=\"message\" style=\"display: none;\"></div>\r\n"
+                 "</body>\r\n</html>\r\n"});
   ExpectInOrder(page, pieces);
   EXPECT_EQ(page.size(), page.rfind("</html>\r\n") + 9);
   // The calls that only a page with a track makes.
@@ -170,9 +164,7 @@ TEST_F(PhotoTrackPageTest, LinesEndInCrLfWithoutBomAndLabelsReachThePageAsUtf8) 
   for (int language = 0; language < kUiLanguageCount; ++language) {
     LoadMainTexts(language);
     LoadGeoTexts(language);
-    PageArgs a;
-    a.copy.clear();  // the copy is the caller's bytes; the page text itself is checked here
-    std::string page = Page(a);
+    std::string page = Page();
     EXPECT_NE(page.substr(0, 3), "\xEF\xBB\xBF");
     EXPECT_EQ(Count(page, "\n"), Count(page, "\r\n"));
     EXPECT_EQ(Count(page, "\r\r"), 0);
@@ -217,7 +209,7 @@ TEST_F(PhotoTrackPageTest, OutsideTextIsEscapedForWhereItLands) {
        {"<script>x"}},
       {"data file name",
        with([](PageArgs& a) { a.dataFile = "a\"b</script>'.xml"; }),
-       {"var DataFile = \"a\\\"b\\x3C/script\\x3E\\'.xml\";", "id=\"a&quot;b&lt;/script&gt;'.xml\">"},
+       {"var DataFile = \"a\\\"b\\x3C/script\\x3E\\'.xml\";"},
        {"a\"b</script>"}},
       {"line colour",
        with([](PageArgs& a) { a.lineColor = "00ff00\";alert(1);//"; }),
@@ -251,13 +243,6 @@ TEST_F(PhotoTrackPageTest, OutsideTextIsEscapedForWhereItLands) {
        with([](PageArgs& a) { a.centre = "1,2];alert(1);//"; }),
        {"\tvar MapCentre = null;\r\n"},
        {"alert(1)"}},
-      {"copy that would end its element",
-       with([](PageArgs& a) {
-         a.copy = "<params>\n<photolink des='</SCRIPT><script>x()</script><!-- '/>\n</params>\n";
-       }),
-       {"<photolink des='&lt;/SCRIPT><script>x()&lt;/script>&lt;!-- '/>\r\n</params>\r\n\t</script>\r\n</body>"},
-       {"</SCRIPT>"}},
-      {"no copy", with([](PageArgs& a) { a.copy.clear(); }), {"\t</form>"}, {"<script type=\"application/xml\""}},
   };
   for (const TextCase& c : cases) {
     const std::string page = Page(c.args);

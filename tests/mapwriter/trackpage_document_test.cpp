@@ -78,7 +78,7 @@ TEST_F(TrackPageTest, GoogleMapsPageHasItsPiecesInOrder) {
        "\t<script src=\"https://maps.googleapis.com/maps/api/js?sensor=false\" type=\"text/javascript\"></script>\r\n",
        "\t<script type=\"text/javascript\">\r\n\t//<![CDATA[\r\n\t\tvar map = null;\r\n",
        "\t\tfunction ShowPageMessage(text) {\r\n",
-       "\t\tfunction importXML(file) {\r\n",
+       "\t\tfunction LoadDataFile(file, done) {\r\n",
        "function GetMap()",
        "new google.maps.LatLng(25.0339640,121.5644680)",
        "function ClearMapOverlays()",
@@ -100,7 +100,8 @@ TEST_F(TrackPageTest, GoogleMapsPageHasItsPiecesInOrder) {
        "\t\t\t\tcase \"1\":",
        "\t\t\t\tcase \"2\":nowxml=\"GPH_",
        "\t\t\t\tdefault:\r\n",
-       "var xml = importXML(nowxml);",
+       "LoadDataFile(nowxml, ShowTrackPoints);",
+       "function ShowTrackPoints(xml)",
        "function GPSLog(lat, lng, vv)",
        "\t\tif (MapReady) {\r\n\t\tBounds0 = ",
        "\t\tBounds1 = ",
@@ -144,10 +145,7 @@ TEST_F(TrackPageTest, GoogleMapsPageHasItsPiecesInOrder) {
        "id=\"Widthselect\"",
        "<option value=\"15\">15</option>",
        "\t</form>\r\n",
-       "\t<script type=\"application/xml\" id=\"GTK_20130325102030_0.xml\">\r\n<params>\r\n",
-       "\t<script type=\"application/xml\" id=\"GTK_20130325102030_1.xml\">",
-       "\t<script type=\"application/xml\" id=\"GPH_20130325102030.xml\">",
-       "</params>\r\n\t</script>\r\n</body>\r\n</html>\r\n"});
+       "</body>\r\n</html>\r\n"});
 }
 
 TEST_F(TrackPageTest, VirtualEarthPageDiffersOnlyWhereItShould) {
@@ -160,10 +158,9 @@ TEST_F(TrackPageTest, VirtualEarthPageDiffersOnlyWhereItShould) {
        "\t<script src=\"http://127.0.0.1:8/mapcontrol/mapcontrol.ashx?v=6.1\" type=\"text/javascript\"></script>\r\n",
        "map = new VEMap(\"myMap\");", "map.LoadMap(new VELatLong(25.0339640,121.5644680), 12, VEMapStyle.Road, false);",
        "function createShape(number, icon)", "\t\t\t\tcase \"2\":nowxml=\"VPH_", "\t\t\t\tdefault:\r\n",
-       "\t\t\t\t\tnowid = null;\r\n", "var xml = importXML(nowxml);", "var ConnectTrack0=[", "\t //]]>\r\n",
+       "\t\t\t\t\tnowid = null;\r\n", "LoadDataFile(nowxml, ShowTrackPoints);", "var ConnectTrack0=[", "\t //]]>\r\n",
        "JavaScript must be enabled in order for you to use Virtual Earth.",
-       "<font color=\"#ffffff\">Virtual Earth</font>",
-       "\t<script type=\"application/xml\" id=\"VTK_20130325102030_0.xml\">", "</html>\r\n"});
+       "<font color=\"#ffffff\">Virtual Earth</font>", "</html>\r\n"});
   for (const char* gmOnly : {"google", "Bounds", "GPSLog", "SC_", "SPEEDBAR", ".png", "Marks"})
     EXPECT_EQ(Count(page, gmOnly), 0) << gmOnly;
   for (const char* gif : {"\"track_start.gif\"", "\"track_end.gif\"", "\"marker.gif\"", "\"push_to_log.gif\"",

@@ -25,10 +25,14 @@ struct CentralEntry {
   std::string name;
   unsigned flags = 0;
   unsigned method = 0;
+  uint32_t compressedSize = 0;
 };
 
 unsigned U16(const std::string& b, size_t at) {
   return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8;
+}
+uint32_t U32(const std::string& b, size_t at) {
+  return U16(b, at) | static_cast<uint32_t>(U16(b, at + 2)) << 16;
 }
 
 // The central directory as the archive holds it, read straight from the bytes.
@@ -39,6 +43,7 @@ std::vector<CentralEntry> CentralDirectory(const std::string& bytes) {
     CentralEntry e;
     e.flags = U16(bytes, at + 8);
     e.method = U16(bytes, at + 10);
+    e.compressedSize = U32(bytes, at + 20);
     e.name = bytes.substr(at + 46, U16(bytes, at + 28));
     entries.push_back(e);
   }
@@ -318,6 +323,64 @@ TEST_F(ZipWriterTest, AFailedWorkerFailsTheArchiveAndKeepsTheEarlierOne) {
     EXPECT_FALSE(zip.Close());
     EXPECT_EQ(ReadFile(archive), earlier);
     EXPECT_EQ(ListFiles(tmp.path()).size(), 2u) << "no temporary file is left";
+  }
+}
+
+// A file and its framed copy share one compressed stream: the copy is the file's blocks with the
+// head and tail in stored blocks around them, and every reader sees both entries whole.
+TEST_F(ZipWriterTest, AFramedCopySharesTheFilesCompressedStream) {
+  constexpr uint64_t kBlock = ParallelDeflater::kDefaultBlockSize;
+  struct Case {
+    uint64_t size;
+    bool compressible;
+    unsigned threads;
+    size_t headSize, tailSize;
+  };
+  const Case cases[] = {
+      {0, true, 0, 20, 6},           {1, true, 1, 20, 6},          {kBlock, false, 2, 20, 6},
+      {3 * kBlock + 7, true, 0, 0, 0}, {3 * kBlock + 7, true, 3, 70000, 65535}, {5 * kBlock, false, 0, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + (c.compressible ? " compressible" : " random") + ", threads " +
+                 std::to_string(c.threads) + ", head " + std::to_string(c.headSize) + ", tail " +
+                 std::to_string(c.tailSize));
+    const std::string file = EntryData(c.size, c.compressible).All();
+    WriteFile(tmp / "d.xml", file);
+    std::string head(c.headSize, 'h'), tail(c.tailSize, 't');
+    if (!head.empty()) head.front() = '<';
+    if (!tail.empty()) tail.back() = '\n';
+    const std::string archive = (tmp / "pair.zip").string();
+    ZipWriter zip(c.threads);
+    ASSERT_TRUE(zip.Create(archive));
+    EXPECT_TRUE(zip.AddFileWithFramedCopy((tmp / "d.xml").string(), "d.xml", "d.xml.js", head, tail));
+    EXPECT_TRUE(zip.AddFile((tmp / "d.xml").string(), "after.xml"));  // the archive goes on as usual
+    ASSERT_TRUE(zip.Close());
+    const krvtest::ToolResult test = RunTool({"unzip", "-tq", archive});
+    EXPECT_EQ(test.exitCode, 0) << test.out << test.err;
+    EXPECT_EQ(RunTool({"unzip", "-p", archive, "d.xml"}).out, file);
+    EXPECT_EQ(RunTool({"unzip", "-p", archive, "d.xml.js"}).out, head + file + tail);
+    EXPECT_EQ(RunTool({"unzip", "-p", archive, "after.xml"}).out, file);
+
+    const std::vector<CentralEntry> dir = CentralDirectory(ReadFile(archive));
+    ASSERT_EQ(dir.size(), 3u);
+    EXPECT_EQ(dir[1].name, "d.xml.js");
+    EXPECT_EQ(dir[1].method, 8u);
+    // The file's stream ends in a 2-byte empty final block; the copy has the same blocks and a
+    // stored block of 5 header bytes per 65535 bytes of head and of tail (at least one for the tail).
+    auto stored = [](size_t n, bool atLeastOne) { return n == 0 ? (atLeastOne ? 5 : 0) : n + 5 * ((n + 65534) / 65535); };
+    EXPECT_EQ(dir[1].compressedSize, dir[0].compressedSize - 2 + stored(head.size(), false) + stored(tail.size(), true));
+  }
+}
+
+TEST_F(ZipWriterTest, AFramedCopyNeedsADeflatedNameAndASourceFile) {
+  WriteFile(tmp / "d.xml", "<params/>");
+  for (const auto& [source, copy] : {std::pair<std::string, std::string>{"d.xml", "d.jpg"}, {"gone.xml", "d.xml.js"}}) {
+    SCOPED_TRACE(source + " " + copy);
+    ZipWriter zip;
+    ASSERT_TRUE(zip.Create((tmp / "pair.zip").string()));
+    EXPECT_FALSE(zip.AddFileWithFramedCopy((tmp / source).string(), "d.xml", copy, "a", "b"));
+    EXPECT_FALSE(zip.Close());
+    EXPECT_FALSE(fs::exists(tmp / "pair.zip"));
   }
 }
 

@@ -295,17 +295,19 @@ class ReportSaveTest : public krvtest::CoreTest {
 TEST_F(ReportSaveTest, NamesOfTheSet) {
   EXPECT_EQ(ReportSetNames(o, false, ""),
             (std::vector<std::string>{"REPORT2013-03-25T10-20-30.html", "REPGM_20130325102030.html",
-                                      "REPGM_20130325102030.xml", "SPD2013-03-25T10-20-30.bmp",
-                                      "DIS2013-03-25T10-20-30.bmp"}));
+                                      "REPGM_20130325102030.xml", "REPGM_20130325102030.xml.js",
+                                      "SPD2013-03-25T10-20-30.bmp", "DIS2013-03-25T10-20-30.bmp"}));
   ReportOptions pageOnly = Sample();
   EXPECT_EQ(ReportSetNames(pageOnly, false, ""), std::vector<std::string>{"REPORT2013-03-25T10-20-30.html"});
   o.photoCount = 3;
   o.mapPageName = "PTGM_20130325102030.html";
+  o.mapDataName = "PTGM_20130325102030.xml";
   const std::vector<std::string> withPhotos = ReportSetNames(o, true, "PTGM_20130325102030_Photo");
-  ASSERT_EQ(withPhotos.size(), 8u);
-  EXPECT_EQ(withPhotos[5], "PTGM_20130325102030_Photo0.jpg");
-  EXPECT_EQ(withPhotos[7], "PTGM_20130325102030_Photo2.jpg");
-  EXPECT_EQ(ReportSetNames(o, false, "PTGM_20130325102030_Photo").size(), 5u);  // a written page has no photos
+  ASSERT_EQ(withPhotos.size(), 9u);
+  EXPECT_EQ(withPhotos[3], "PTGM_20130325102030.xml.js");  // the reused page's data twin goes along
+  EXPECT_EQ(withPhotos[6], "PTGM_20130325102030_Photo0.jpg");
+  EXPECT_EQ(withPhotos[8], "PTGM_20130325102030_Photo2.jpg");
+  EXPECT_EQ(ReportSetNames(o, false, "PTGM_20130325102030_Photo").size(), 6u);  // a written page has no photos
 }
 
 TEST_F(ReportSaveTest, EachSaveGetsItsOwnFolder) {
@@ -316,8 +318,8 @@ TEST_F(ReportSaveTest, EachSaveGetsItsOwnFolder) {
   EXPECT_TRUE(r.failed.empty());
   EXPECT_EQ(krvtest::ListFiles(reports / stamp),
             (std::vector<std::string>{"DIS2013-03-25T10-20-30.bmp", "REPGM_20130325102030.html",
-                                      "REPGM_20130325102030.xml", "REPORT2013-03-25T10-20-30.html",
-                                      "SPD2013-03-25T10-20-30.bmp"}));
+                                      "REPGM_20130325102030.xml", "REPGM_20130325102030.xml.js",
+                                      "REPORT2013-03-25T10-20-30.html", "SPD2013-03-25T10-20-30.bmp"}));
   EXPECT_FALSE(fs::exists(reports / "myname.html"));
   EXPECT_EQ(krvtest::ReadFile(reports / stamp / "REPGM_20130325102030.xml"), "REPGM_20130325102030.xml");
 

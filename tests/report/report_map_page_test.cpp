@@ -7,6 +7,7 @@
 
 #include "common/Format.h"
 #include "common/Settings.h"
+#include "mapwriter/DataTwin.h"
 #include "report/ReportMapPage.h"
 #include "support/TestSupport.h"
 
@@ -58,6 +59,9 @@ TEST_F(ReportMapPageTest, OnePointSectionWritesItsPageAndData) {
   EXPECT_NE(page.find("var MapCentre = [25.033000, 121.565400];"), std::string::npos);
   EXPECT_NE(page.find("var nowPushTrack=[];"), std::string::npos);
   EXPECT_DOUBLE_EQ(options.movingAverageSpeedKmh, 0.0);
+  // The points are not in the page but in the data file and its script twin.
+  EXPECT_EQ(page.find("<param "), std::string::npos);
+  EXPECT_EQ(File("REPGM_20130325102030.xml.js"), DataTwinText("REPGM_20130325102030.xml", data));
 }
 
 TEST_F(ReportMapPageTest, PushPointsUnitsAndAverage) {
