@@ -16,6 +16,7 @@
 #include "common/Settings.h"
 #include "common/TextCodec.h"
 #include "common/UiText.h"
+#include "mapwriter/DataTwin.h"
 #include "mapwriter/MapFileWriter.h"
 
 namespace {
@@ -85,7 +86,7 @@ std::string Items() {
 
 const char* kHead = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<params>\n";
 
-// The data file, then the page with the same text as its inline copy.
+// The data file with its script twin, then the page.
 bool WritePair(const std::string& dir, const std::string& page, const std::string& dataName, const std::string& data,
                bool hasTrack, bool filter, const std::string& push, const std::string& bounds,
                const std::string& centre) {
@@ -94,10 +95,11 @@ bool WritePair(const std::string& dir, const std::string& page, const std::strin
     if (!f) return false;
     const bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
     if (std::fclose(f) != 0 || !ok) return false;
+    if (!WriteDataTwin(dir + dataName, dataName, data)) return false;
   }
   CMapFileWriter w;
   if (!w.Open(dir + page)) return false;
-  w.WritePhotoTrackPage(4, "", bounds, centre, "ff8800", dataName, push, hasTrack, false, "", filter, data);
+  w.WritePhotoTrackPage(4, "", bounds, centre, "ff8800", dataName, push, hasTrack, false, "", filter);
   return w.Close();
 }
 

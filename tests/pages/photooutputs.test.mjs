@@ -1,7 +1,8 @@
 // The geotagging window's map pages as their writers make them, in headless Chromium with the
 // recording Google Maps stand-in: the photo map page shows one marker per placed item (served and
-// opened from disk), and the photo-track package draws its track and reveals its photo during
-// playback. Timers run on Playwright's fake clock.
+// opened from disk, where it reads its data file's script twin), and the photo-track package draws
+// its track and reveals its photo during playback, served and from disk. Timers run on
+// Playwright's fake clock.
 import { test, before, after, describe } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -98,6 +99,8 @@ describe("photo map page", () => {
   for (const [how, url] of [["served", () => `${base}/out/PGM_Photo3.html`], ["opened from disk", () => `file://${outDir}/PGM_Photo3.html`]]) {
     test(`${how}: one marker per placed item and no track`, async () => {
       const { page, errors } = await open(url());
+      // From disk the items come from the data file's script twin, which loads after the page's script.
+      await page.waitForFunction(() => photo_location.length == 4, null, { polling: 20 });
       const v = await view(page);
       assert.equal(v.items, 4);
       assert.deepEqual(v.icons, {
@@ -122,24 +125,28 @@ describe("photo map page", () => {
 });
 
 describe("photo-track package", () => {
-  test("draws the track and reveals the photo and the link as the tracer passes them", async () => {
-    const { page, errors } = await open(`${base}/out/PTGM_20130325100000.html`);
-    let v = await view(page);
-    assert.deepEqual(v.lines, [10]);
-    assert.equal(v.items, 2);
-    assert.deepEqual(v.icons["track_start.png"], ["P0"]);
-    assert.deepEqual(v.icons["push_to_log.png"], ["P4"]);
-    assert.deepEqual(v.icons["PTGM_20130325100000_Photo0.jpg"], ["I0"]);
-    assert.equal(v.tracer, "P0");
-    await page.clock.runFor(1500);
-    v = await view(page);
-    assert.deepEqual([v.tracer, v.info && v.info.at], ["P3", "I0"], "the photo on point 3 is revealed there");
-    assert.match(v.info.content, /<img src="PTGM_20130325100000_Photo0\.jpg" width="320" height="240"/);
-    await page.clock.runFor(5000 + 500 + 500);
-    v = await view(page);
-    assert.deepEqual([v.tracer, v.info && v.info.at], ["I1", "I1"], "the link 20 m from point 6");
-    await page.screenshot({ path: path.join(shotDir, "photo_track_package.png") });
-    assert.deepEqual(errors, []);
-    await page.close();
-  });
+  for (const [how, url] of [["served", () => `${base}/out/PTGM_20130325100000.html`],
+    ["opened from disk", () => `file://${outDir}/PTGM_20130325100000.html`]]) {
+    test(`${how}: draws the track and reveals the photo and the link as the tracer passes them`, async () => {
+      const { page, errors } = await open(url());
+      await page.waitForFunction(() => track_polyline.length == 10, null, { polling: 20 });
+      let v = await view(page);
+      assert.deepEqual(v.lines, [10]);
+      assert.equal(v.items, 2);
+      assert.deepEqual(v.icons["track_start.png"], ["P0"]);
+      assert.deepEqual(v.icons["push_to_log.png"], ["P4"]);
+      assert.deepEqual(v.icons["PTGM_20130325100000_Photo0.jpg"], ["I0"]);
+      assert.equal(v.tracer, "P0");
+      await page.clock.runFor(1500);
+      v = await view(page);
+      assert.deepEqual([v.tracer, v.info && v.info.at], ["P3", "I0"], "the photo on point 3 is revealed there");
+      assert.match(v.info.content, /<img src="PTGM_20130325100000_Photo0\.jpg" width="320" height="240"/);
+      await page.clock.runFor(5000 + 500 + 500);
+      v = await view(page);
+      assert.deepEqual([v.tracer, v.info && v.info.at], ["I1", "I1"], "the link 20 m from point 6");
+      if (how === "served") await page.screenshot({ path: path.join(shotDir, "photo_track_package.png") });
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
 });

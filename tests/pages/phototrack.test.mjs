@@ -305,8 +305,10 @@ describe("photo-track page", () => {
     await page.close();
   });
 
-  test("opened from disk, the page works from its inline copy", async () => {
+  test("opened from disk, the page reads its data file's script twin", async () => {
     const { page, errors } = await open(`file://${outDir}/PT_track.html`);
+    // The twin loads after the page's own script has run; then the track and the items are drawn.
+    await page.waitForFunction(() => track_polyline.length == 10 && PhotoMark.length == 5, null, { polling: 20 });
     let v = await view(page);
     assert.deepEqual([v.lines.map((l) => l.points), v.tracer, v.pending], [[10], "P0", 5]);
     v = await step(page, 1500);
@@ -327,9 +329,10 @@ describe("photo-track page", () => {
     } finally {
       serverFlags.failScripts = false;
     }
-    const html = fs.readFileSync(path.join(outDir, "PT_track.html"), "utf8");
-    extraFiles.set("/broken/PT.html", html.replace(/\t<script type="application\/xml" id="PT_track.xml">[\s\S]*?<\/script>\r\n/, ""));
+    // Served from a folder with neither the data file nor its twin.
+    extraFiles.set("/broken/PT.html", fs.readFileSync(path.join(outDir, "PT_track.html"), "utf8"));
     const { page, errors } = await open(`${base}/broken/PT.html`);
+    await page.waitForFunction(() => document.getElementById("PageMessage").textContent, null, { polling: 20 });
     assert.equal(await page.$eval("#PageMessage", (e) => e.textContent), "The data file PT_track.xml could not be loaded.");
     const v = await step(page, 2000);
     assert.deepEqual([v.lines, v.tracer, v.icons], [[], null, {}]);

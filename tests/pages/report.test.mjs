@@ -56,7 +56,7 @@ after(async () => {
   for (const dir of [outDir, profile]) if (dir) fs.rmSync(dir, { recursive: true, force: true });
 });
 
-async function open(name) {
+async function open(name, fromDisk = false) {
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (e) => errors.push(String(e)));
@@ -64,7 +64,7 @@ async function open(name) {
   page.on("response", (r) => { if (r.status() >= 400) errors.push(`${r.status()} ${r.url()}`); });
   await page.clock.install({ time: new Date("2026-01-01T00:00:00Z") });
   await page.clock.pauseAt(new Date("2026-01-01T00:00:01Z"));
-  await page.goto(`${base}/pages/${name}`);
+  await page.goto(fromDisk ? `file://${outDir}/${name}` : `${base}/pages/${name}`);
   await page.waitForFunction(() => document.readyState === "complete");
   return { page, errors };
 }
@@ -110,6 +110,22 @@ describe("HTML report", () => {
     await page.screenshot({ path: path.join(shotDir, "report_full.png"), fullPage: true });
     assert.equal(await page.evaluate(() => window.__hacked), undefined);
     assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  // From disk the map frame cannot request its data file and reads the file's script twin.
+  test("opened from disk, the map frame draws the track", async () => {
+    const { page, errors } = await open("REPORT_full.html", true);
+    const mapFrame = page.frames().find((f) => f.url().endsWith("REPGM_20130325102030.html"));
+    assert.ok(mapFrame);
+    assert.ok(mapFrame.url().startsWith("file://"));
+    await mapFrame.waitForFunction(() => window.__maps && window.__maps.polylines.size === 1 && track_polyline.length === 3,
+      null, { polling: 20 });
+    assert.equal(await mapFrame.$eval("#PageMessage", (e) => e.style.display), "none");
+    // The refused request for the data file is the only complaint: the track came from the twin.
+    assert.equal(errors.length, 2, errors.join("\n"));
+    assert.match(errors[0], /^Access to XMLHttpRequest at 'file:\/\/[^']*\/REPGM_20130325102030\.xml' from origin 'null' has been blocked/);
+    assert.equal(errors[1], "Failed to load resource: net::ERR_FAILED");
     await page.close();
   });
 

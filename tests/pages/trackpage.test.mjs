@@ -78,6 +78,18 @@ async function open(url, { answer = true } = {}) {
     else await d.accept();
   });
   page.__answer = answer;
+  // Records the script twins the page adds, and those it takes away again once they have run.
+  await page.addInitScript(() => {
+    window.__twins = [];
+    window.__twinsDone = [];
+    const twin = (n) => n.tagName === "SCRIPT" && /\.xml\.js$/.test(n.src);
+    new MutationObserver((records) => {
+      for (const r of records) {
+        for (const n of r.addedNodes) if (twin(n)) window.__twins.push(n.src.split("/").pop());
+        for (const n of r.removedNodes) if (twin(n)) window.__twinsDone.push(n.src.split("/").pop());
+      }
+    }).observe(document, { childList: true, subtree: true });
+  });
   await page.goto(url);
   await page.waitForFunction(() => document.readyState === "complete");
   return { page, errors, dialogs };
@@ -118,6 +130,25 @@ function byIcon(markers) {
 
 function cells(page) {
   return page.evaluate(() => ["CName", "CPoint", "CTime", "CDis"].map((id) => document.getElementById(id).textContent));
+}
+
+// What entry value shows once its points are loaded: the line's points, or the push markers.
+const ENTRIES = [["0", { line: 5000 }], ["1", { line: 12 }], ["3", { push: 4 }], ["2", { line: 40 }]];
+
+// Waits until the entry's points are drawn: a page opened from disk reads them from the data
+// file's script twin, which loads after the page's own script has gone on.
+function drawn(page, gm, shown) {
+  return page.waitForFunction(([gm, { line, push }]) => {
+    const lines = gm ? [...window.__maps.polylines].map((l) => l.options.path.length) : window.__ve.polylines.map((l) => l.points.length);
+    if (line) return allPushFlag == 0 && nowtotal == line && lines.length == 1 && lines[0] == line;
+    const marks = gm ? window.__maps.markers.size : window.__ve.shapes.size;
+    return allPushFlag == 1 && nowtotal == push && lines.length == 0 && marks == push;
+  }, [gm, shown], { polling: 20 });
+}
+
+// The script twins the page added, by file name, in order.
+function twinsLoaded(page) {
+  return page.evaluate(() => window.__twins);
 }
 
 // Speed and course of every point of a data file, read from its vv texts.
@@ -274,14 +305,42 @@ describe("Google Maps page", () => {
     await page.close();
   });
 
-  test("opened from disk, the page draws its tracks from the inline copies", async () => {
+  // Served, every data file is read by request; from disk the browser refuses that and the page
+  // loads each entry's script twin instead, only when the entry is chosen.
+  for (const [how, url] of [["served", () => gm()], ["opened from disk", () => `file://${outDir}/GM_${STAMP}.html`]]) {
+    test(`${how}, every entry draws its track when chosen`, async () => {
+      const { page, errors } = await open(url());
+      await drawn(page, true, { line: 40 });
+      for (const [value, shown] of ENTRIES) {
+        await page.selectOption("#alltrack", value);
+        await drawn(page, true, shown);
+        const s = await gmState(page);
+        if (shown.line) assert.deepEqual(byIcon(s.markers)["track_start.png"], [0], `entry ${value}`);
+        else assert.deepEqual(byIcon(s.markers), { "push_to_log.png": [0, 1, 2, 3] });
+        assert.equal(await page.$eval("#PageMessage", (e) => e.style.display), "none");
+      }
+      const twins = await twinsLoaded(page);
+      if (how === "served") assert.deepEqual(twins, []);
+      else assert.deepEqual(twins, [`GTK_${STAMP}_2.xml.js`, `GTK_${STAMP}_0.xml.js`, `GTK_${STAMP}_1.xml.js`,
+        `GPH_${STAMP}.xml.js`, `GTK_${STAMP}_2.xml.js`]);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+
+  test("from disk, only the newest of two quick choices is drawn", async () => {
     const { page, errors } = await open(`file://${outDir}/GM_${STAMP}.html`);
-    let s = await gmState(page);
-    assert.deepEqual(s.polylines.map((p) => p.points), [40]);
-    await page.selectOption("#alltrack", "0");
-    s = await gmState(page);
-    assert.deepEqual(s.polylines.map((p) => p.points), [5000]);
-    assert.equal(await page.$eval("#PageMessage", (e) => e.style.display), "none");
+    await drawn(page, true, { line: 40 });
+    await page.evaluate(() => {
+      ChangeName("0");
+      ChangeName("1");
+    });
+    await drawn(page, true, { line: 12 });
+    await page.waitForFunction(() => window.__twinsDone.length == 3); // the first choice's twin has run too
+    assert.deepEqual(await page.evaluate(() => window.__twinsDone.slice(1).sort()), [`GTK_${STAMP}_0.xml.js`,
+      `GTK_${STAMP}_1.xml.js`]);
+    assert.deepEqual((await gmState(page)).polylines.map((p) => p.points), [12]);
+    assert.deepEqual(await cells(page), ["2013_03_25 19:56:40", "12", "0h:11m:50s", "0.22km"]);
     assert.deepEqual(errors, []);
     await page.close();
   });
@@ -304,21 +363,25 @@ describe("Google Maps page", () => {
 
   test("a data file that loads neither way is named; one with no points draws nothing and says so", async () => {
     const html = fs.readFileSync(path.join(outDir, `GM_${STAMP}.html`), "utf8");
-    const copy = (name) => new RegExp(`\\t<script type="application/xml" id="${name}">[\\s\\S]*?</script>\\r\\n`);
-    // Served from a folder without the data files; the last track's inline copy removed or emptied.
-    extraFiles.set("/broken/GM.html", html.replace(copy(`GTK_${STAMP}_2.xml`), ""));
-    extraFiles.set("/empty/GM.html", html.replace(copy(`GTK_${STAMP}_2.xml`),
-      `\t<script type="application/xml" id="GTK_${STAMP}_2.xml">\r\n<params>\r\n</params>\r\n\t</script>\r\n`));
+    const twin = (n) => fs.readFileSync(path.join(outDir, `GTK_${STAMP}_${n}.xml.js`), "utf8");
+    // Served from folders without the data files: one has only track 1's twin, the other an
+    // empty data file as track 2's twin.
+    extraFiles.set("/broken/GM.html", html);
+    extraFiles.set(`/broken/GTK_${STAMP}_1.xml.js`, twin(1));
+    extraFiles.set("/empty/GM.html", html);
+    extraFiles.set(`/empty/GTK_${STAMP}_2.xml.js`, `DataFileText("GTK_${STAMP}_2.xml", function(){/*<params>\r\n</params>\r\n*/});\n`);
+    const message = (page) => page.waitForFunction(() => document.getElementById("PageMessage").textContent).then(() =>
+      page.$eval("#PageMessage", (e) => e.textContent));
     let { page, errors } = await open(`${base}/broken/GM.html`);
-    assert.equal(await page.$eval("#PageMessage", (e) => e.textContent), `The data file GTK_${STAMP}_2.xml could not be loaded.`);
+    assert.equal(await message(page), `The data file GTK_${STAMP}_2.xml could not be loaded.`);
     assert.deepEqual((await gmState(page)).polylines, []);
-    await page.selectOption("#alltrack", "1"); // its copy is still there
-    assert.deepEqual((await gmState(page)).polylines.map((p) => p.points), [12]);
+    await page.selectOption("#alltrack", "1"); // the request fails, its twin is there
+    await drawn(page, true, { line: 12 });
     assert.equal(await page.$eval("#PageMessage", (e) => e.style.display), "none");
     assert.deepEqual(errors, []);
     await page.close();
     ({ page, errors } = await open(`${base}/empty/GM.html`));
-    assert.equal(await page.$eval("#PageMessage", (e) => e.textContent), `No points were loaded from GTK_${STAMP}_2.xml: nothing is drawn.`);
+    assert.equal(await message(page), `No points were loaded from GTK_${STAMP}_2.xml: nothing is drawn.`);
     const s = await gmState(page);
     assert.deepEqual([s.polylines, s.markers], [[], []]);
     assert.deepEqual(errors, []);
@@ -391,14 +454,27 @@ describe("Virtual Earth page", () => {
     await page.close();
   });
 
-  test("opened from disk it draws from the inline copies; without its script it says so", async () => {
-    let { page, errors } = await open(`file://${outDir}/VE_${STAMP}.htm`);
-    assert.deepEqual((await veState(page)).polylines.map((p) => p.points), [40]);
-    assert.deepEqual(errors, []);
-    await page.close();
+  for (const [how, url] of [["served", () => ve()], ["opened from disk", () => `file://${outDir}/VE_${STAMP}.htm`]]) {
+    test(`${how}, every entry draws its track when chosen`, async () => {
+      const { page, errors } = await open(url());
+      await drawn(page, false, { line: 40 });
+      for (const [value, shown] of ENTRIES) {
+        await page.selectOption("#alltrack", value);
+        await drawn(page, false, shown);
+        const s = await veState(page);
+        if (shown.line) assert.deepEqual(byIcon(s.shapes)["track_start.gif"], [0], `entry ${value}`);
+        else assert.deepEqual(byIcon(s.shapes), { "push_to_log.gif": [0, 1, 2, 3] });
+      }
+      assert.equal((await twinsLoaded(page)).length, how === "served" ? 0 : 5);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+
+  test("without its script it says so", async () => {
     serverFlags.failScripts = true;
     try {
-      ({ page, errors } = await open(ve()));
+      const { page, errors } = await open(ve());
       assert.match(await page.$eval("#PageMessage", (e) => e.textContent), /map service is unavailable/);
       await page.selectOption("#alltrack", "0");
       await page.selectOption("#show_point_select", "1");

@@ -210,10 +210,11 @@ TEST_F(Startup, SweepClearsOnlyOutputFilesOfTheOwnFolder) {
   Make();
   const fs::path own = Documents() / "KRV505";
   fs::create_directories(own / "keep.zip");  // a folder, whatever its name
-  const std::vector<std::string> swept = {"GE20130325.kmz", "GM_1.html", "VE_1.htm",
+  const std::vector<std::string> swept = {"GE20130325.kmz", "GM_1.html", "GTK_1_0.xml", "GTK_1_0.xml.js", "VE_1.htm",
                                           "a.tes",          "notes.TXT", "photo.JPEG"};
   for (const std::string& name : swept) WriteFile(own / name, "old " + name);
-  for (const char* name : {"USB_DRV.inf", "keep.doc", "keep.zip/inner.zip", "kmz"}) WriteFile(own / name, "keep");
+  for (const char* name : {"USB_DRV.inf", "keep.doc", "keep.zip/inner.zip", "kmz", "keep.js"})
+    WriteFile(own / name, "keep");
   WriteFile(Documents() / "mine.kmz", "the user's own");
   fs::create_symlink(Documents() / "mine.kmz", own / "link.kmz");
   // Left by a crash: the program's own temporary files, beside outputs and on the device.
@@ -225,7 +226,8 @@ TEST_F(Startup, SweepClearsOnlyOutputFilesOfTheOwnFolder) {
   CKrvToolDlg dlg;
   ASSERT_TRUE(dlg.OnInitDialog());
   EXPECT_EQ(krvtest::ListFiles(own),
-            (std::vector<std::string>{".GM_2.html.tmp", "USB_DRV.inf", "keep.doc", "keep.zip", "kmz", "link.kmz"}));
+            (std::vector<std::string>{".GM_2.html.tmp", "USB_DRV.inf", "keep.doc", "keep.js", "keep.zip", "kmz",
+                                      "link.kmz"}));
   EXPECT_EQ(ReadFile(own / "USB_DRV.inf"), "keep");
   EXPECT_TRUE(fs::exists(own / "keep.zip" / "inner.zip"));
   EXPECT_EQ(ReadFile(Documents() / "mine.kmz"), "the user's own");

@@ -290,17 +290,21 @@ TEST_F(TransferTab, CopyAsksForEachSelectedFileUntilOneIsSavedAndSaysWhenItFails
 
 TEST_F(TransferTab, CopyToHtmlPutsThePageAndItsDataFilesInAFolderNamedAfterIt) {
   Start();
-  Outputs({kPage, "GTK_20130325102030_0.xml", "GTK_20130325102030_1.xml", "GTK_20130325102030_3.xml",
-           "GPH_20130325102030.xml", "GM_20130325102030.zip", "GTK_20130402170000_0.xml"});
+  Outputs({kPage, "GTK_20130325102030_0.xml", "GTK_20130325102030_0.xml.js", "GTK_20130325102030_1.xml",
+           "GTK_20130325102030_1.xml.js", "GTK_20130325102030_3.xml", "GTK_20130325102030_3.xml.js",
+           "GPH_20130325102030.xml", "GPH_20130325102030.xml.js", "GM_20130325102030.zip", "GTK_20130402170000_0.xml"});
   ChooseFormat(0);
   SelectRows(List(), {kPage});
   dialogs.AnswerSave(Pc("mytrip.html").string());
   dlg.OnCommand(ID_PAGE_COPY_HTML);
   const fs::path folder = Pc("GM_20130325102030");
-  // Data files up to the first missing index, the push file; not the archive or other pages' files.
+  // Data files up to the first missing index, the push file, each with its script twin (the page
+  // opened from disk reads those); not the archive or other pages' files.
   EXPECT_EQ(krvtest::ListFiles(folder),
-            (std::vector<std::string>{"GM_20130325102030.html", "GPH_20130325102030.xml", "GTK_20130325102030_0.xml",
-                                      "GTK_20130325102030_1.xml"}));
+            (std::vector<std::string>{"GM_20130325102030.html", "GPH_20130325102030.xml", "GPH_20130325102030.xml.js",
+                                      "GTK_20130325102030_0.xml", "GTK_20130325102030_0.xml.js",
+                                      "GTK_20130325102030_1.xml", "GTK_20130325102030_1.xml.js"}));
+  EXPECT_EQ(ReadFile(folder / "GTK_20130325102030_1.xml.js"), "content of GTK_20130325102030_1.xml.js");
   EXPECT_EQ(ReadFile(folder / kPage), std::string("content of ") + kPage);
   EXPECT_FALSE(fs::exists(Pc("mytrip.html")));
   // Again into the same folder: reused, files replaced.
@@ -315,7 +319,9 @@ TEST_F(TransferTab, CopyToHtmlPutsThePageAndItsDataFilesInAFolderNamedAfterIt) {
   dlg.OnCommand(ID_PAGE_COPY_HTML);
   EXPECT_EQ(ReadFile(Pc("mytrip.html")), "newer page");
   EXPECT_TRUE(fs::exists(Pc("GTK_20130325102030_1.xml")));
+  EXPECT_TRUE(fs::exists(Pc("GTK_20130325102030_1.xml.js")));
   EXPECT_TRUE(fs::exists(Pc("GPH_20130325102030.xml")));
+  EXPECT_TRUE(fs::exists(Pc("GPH_20130325102030.xml.js")));
 }
 
 TEST_F(TransferTab, CopyAllCopiesEveryListedFileUnderItsOwnNameAndStopsAtAFailure) {
@@ -348,10 +354,11 @@ TEST_F(TransferTab, FileCommandsServeOnlyTheirFormats) {
   EXPECT_TRUE(fs::exists(Out() / "GE_1.kmz"));
 }
 
-TEST_F(TransferTab, DeletingAPageRemovesItsDataFilesPushFileAndArchive) {
+TEST_F(TransferTab, DeletingAPageRemovesItsDataFilesTheirTwinsPushFileAndArchive) {
   Start();
-  Outputs({kPage, "GTK_20130325102030_0.xml", "GTK_20130325102030_1.xml", "GTK_20130325102030_3.xml",
-           "GPH_20130325102030.xml", "GM_20130325102030.zip", kPage2, "GTK_20130402170000_0.xml"});
+  Outputs({kPage, "GTK_20130325102030_0.xml", "GTK_20130325102030_0.xml.js", "GTK_20130325102030_1.xml",
+           "GTK_20130325102030_1.xml.js", "GTK_20130325102030_3.xml", "GPH_20130325102030.xml",
+           "GPH_20130325102030.xml.js", "GM_20130325102030.zip", kPage2, "GTK_20130402170000_0.xml"});
   ChooseFormat(0);
   SelectRows(List(), {kPage});
   dlg.OnCommand(ID_PAGE_DELETE);

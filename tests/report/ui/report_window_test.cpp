@@ -327,7 +327,8 @@ TEST_F(ReportWindowTest, CreateAndSaveTheReport) {
   EXPECT_EQ(dialogs.Requests()[0].initialName, stamp);
   EXPECT_EQ(krvtest::ListFiles(reports / stamp),
             (std::vector<std::string>{"JSPD" + stamp + ".jpg", "REPGM_20130325082030.html", "REPGM_20130325082030.xml",
-                                      "REPORT" + stamp + ".html", "SPD" + stamp + ".jpg"}));
+                                      "REPGM_20130325082030.xml.js", "REPORT" + stamp + ".html",
+                                      "SPD" + stamp + ".jpg"}));
   EXPECT_FALSE(fs::exists(reports / "myname.html"));
 
   // Map unchecked, no chart: the page alone, in a folder of its own.
