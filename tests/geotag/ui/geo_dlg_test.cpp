@@ -796,6 +796,18 @@ TEST_F(GeoDlgTest, ByUserEveryListCommandActsOnTheRowsTheUserClicked) {
          EXPECT_EQ(krvtest::ReadFile(pc / "copy.zip"), "content of PGM_Photo2.zip");
          EXPECT_EQ(outputs(), generated);
        }},
+      {"generated files: F4 in the list shows the hidden photo options",
+       [&] {
+         mapType(Qt::Key_Down);
+         ASSERT_FALSE(dlg->Ctl(geoout::kTimeFilter)->isVisible());
+         ClickRow(outputList(), 0);
+         TypeKey(outputList(), Qt::Key_F4);
+       },
+       [&] {
+         EXPECT_TRUE(dlg->Ctl(geoout::kTimeFilter)->isVisible());
+         EXPECT_TRUE(dlg->Ctl(geoout::kUrlIcon)->isVisible());
+         EXPECT_EQ(outputs(), generated);
+       }},
       {"generated KMZ files: a double click opens the file",
        [&] {
          mapType(Qt::Key_Down);
