@@ -528,7 +528,7 @@ TEST_F(FavTrackDlgByUser, EveryPopupCommandActsOnTheRowsTheUserClicked) {
          // A (slot 2) moves down with its track; B named the deleted slot and is released.
          EXPECT_EQ(SystemBin(), SystemBinWith(1, 1, 255, false));
        }},
-      {"the Delete key on the first row", {0}, -2, nullptr,
+      {"the Delete key on the first row", {0}, -1, nullptr,
        [&] { notifier.ExpectQuestion("Are you sure?", "Delete My Favorite Track", MsgAnswer::Yes); },
        [&] {
          EXPECT_EQ(Rows(List()), (Names{"Middle lake", "South bay"}));
