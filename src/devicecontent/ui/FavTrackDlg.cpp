@@ -77,7 +77,7 @@ GpxRead ReadGpxFile(const std::string& path, std::string& bytes) {
 }  // namespace
 
 DLG_QFT::DLG_QFT(QWidget*)
-    : ToolWindowStub(kFavTrackCaption, &g_bFavTrackDlgOpen, nullptr, reinterpret_cast<void**>(&g_pFavTrackDlg)) {
+    : ToolWindow(kFavTrackCaption, &g_bFavTrackDlgOpen, nullptr, reinterpret_cast<void**>(&g_pFavTrackDlg)) {
   BuildControls();
 }
 
@@ -125,7 +125,7 @@ bool DLG_QFT::Create(int templateId, QWidget* parent) {
   LoadMftList();
   ReadSystemBin();
   ApplyLanguage(g_nLanguage);
-  return ToolWindowStub::Create(templateId, parent);
+  return ToolWindow::Create(templateId, parent);
 }
 
 void DLG_QFT::ApplyLanguage(int language) {
@@ -420,5 +420,5 @@ bool DLG_QFT::eventFilter(QObject* watched, QEvent* event) {
     OnCommandDelete();
     return true;
   }
-  return ToolWindowStub::eventFilter(watched, event);
+  return ToolWindow::eventFilter(watched, event);
 }

@@ -22,7 +22,7 @@
 #include "common/UiText.h"
 #include "common/UiTextGeo.h"
 #include "demo/DemoTracks.h"
-#include "geotag/TrackSection.h"
+#include "sections/TrackSection.h"
 #include "platform/qt/BrowserView.h"
 #include "report/ReportOptions.h"
 #include "report/ui/ReportDlg.h"

@@ -17,7 +17,7 @@
 #include "convert/ConvertCommon.h"
 #include "demo/DemoDevice.h"
 #include "device/TesRecord.h"
-#include "geotag/TrackSection.h"
+#include "sections/TrackSection.h"
 #include "shapefile/ui/ShapefileDlg.h"
 #include "support/ui/UiTestSupport.h"
 #include "support/ui/UserInput.h"
