@@ -277,16 +277,10 @@ void DLGMARK::OnNMDblclkMarkList() {
 
 void DLGMARK::OnLvnKeydownMarkList(int key) {
   auto* list = Ctl<QTreeWidget>(IDC_MARK_LIST);
-  if (key == Qt::Key_Delete && list->topLevelItemCount() > 0) {
-    for (int i = 0; i < list->topLevelItemCount();) {
-      if (list->topLevelItem(i)->isSelected()) {
-        delete list->takeTopLevelItem(i);
-        i = 0;
-      } else {
-        ++i;
-      }
-    }
-  }
+  // From the bottom up, so each index stays valid: the selected rows go, once each, in one pass.
+  if (key == Qt::Key_Delete)
+    for (int i = list->topLevelItemCount() - 1; i >= 0; --i)
+      if (list->topLevelItem(i)->isSelected()) delete list->takeTopLevelItem(i);
   ShowMarksOnMap(0, 0, 1);
 }
 
