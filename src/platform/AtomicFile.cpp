@@ -1,17 +1,15 @@
 #include "platform/AtomicFile.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
-#include <limits>
 #include <random>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
@@ -66,11 +64,7 @@ std::string OwnTempName(std::string_view targetName, long pid, unsigned counter,
   return name;
 }
 
-namespace {
-
-// The writer's process id of an own temporary name; false for any other name.
-bool ParseOwnTempName(std::string_view name, long* pid) {
-  std::string_view digits;
+bool IsOwnTempName(std::string_view name) {
   auto digitsBefore = [&](char sep, size_t minCount, size_t maxCount, bool hex) {
     size_t n = 0;
     while (!name.empty() && n <= maxCount) {
@@ -81,7 +75,6 @@ bool ParseOwnTempName(std::string_view name, long* pid) {
       ++n;
     }
     if (n < minCount || n > maxCount || name.empty() || name.back() != sep) return false;
-    digits = std::string_view(name.data() + name.size(), n);
     name.remove_suffix(1);
     return true;
   };
@@ -90,37 +83,30 @@ bool ParseOwnTempName(std::string_view name, long* pid) {
   name.remove_suffix(kTail.size());
   if (!digitsBefore('.', 8, 8, true) || !digitsBefore('.', 1, 10, false) || !digitsBefore('.', 1, 19, false))
     return false;
-  long value = 0;
-  const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  *pid = r.ec == std::errc() ? value : -1;
   // What is left is "." + the target's name.
   return name.size() >= 2 && name.front() == '.';
 }
 
-// A writer that may still be at work: this process, or a process of that id that still runs.
-bool WriterMayRun(long pid) {
-  if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return false;
-  if (pid == static_cast<long>(getpid())) return true;
-  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+namespace {
+
+// The process number in an own temporary name ("." name "." pid "." counter "." hex ".tmp").
+std::string_view TempNamePid(std::string_view name) {
+  for (int field = 0; field < 3 && !name.empty(); ++field) name = name.substr(0, name.rfind('.'));
+  const size_t dot = name.rfind('.');
+  return dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
 }
 
 }  // namespace
 
-bool IsOwnTempName(std::string_view name) {
-  long pid = 0;
-  return ParseOwnTempName(name, &pid);
-}
-
-int RemoveStaleTempFiles(const std::string& folder, TempSweep which) {
+int RemoveStaleTempFiles(const std::string& folder, bool keepThisProcess) {
+  const std::string ownPid = std::to_string(static_cast<long>(getpid()));
   int removed = 0;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code typeEc;
-    long pid = 0;
-    if (it->symlink_status(typeEc).type() != fs::file_type::regular ||
-        !ParseOwnTempName(it->path().filename().string(), &pid))
-      continue;
-    if (which == TempSweep::GoneWritersOnly && WriterMayRun(pid)) continue;
+    const std::string name = it->path().filename().string();
+    if (it->symlink_status(typeEc).type() != fs::file_type::regular || !IsOwnTempName(name)) continue;
+    if (keepThisProcess && TempNamePid(name) == ownPid) continue;
     if (::unlink(it->path().c_str()) == 0) ++removed;
   }
   return removed;

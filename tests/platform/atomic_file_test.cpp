@@ -151,20 +151,19 @@ TEST(AtomicFile, StaleTemporaryFilesGoAndSimilarNamesStay) {
   EXPECT_EQ(RemoveStaleTempFiles((dir / "missing").string()), 0);
 }
 
-// While the program runs, a sweep takes only what a writer that is gone left: this process's own
-// names and those of a process that still runs may be files being written.
-TEST(AtomicFile, ASweepWhileRunningKeepsNamesOfWritersThatMayRun) {
+// While the program runs, a sweep leaves this process's own temporary files alone: they may be
+// files being written.
+TEST(AtomicFile, ASweepWhileRunningKeepsThisProcesssFiles) {
   krvtest::TempDir dir;
   const std::string gone = OwnTempName("p.jpg", 999999999, 3, 0x0badf00d);  // above any pid_max
   const std::string mine = OwnTempName("p.jpg", getpid(), 4, 0x12345678);
-  const std::string running = OwnTempName("p.jpg", getppid(), 5, 0x9abcdef0);
-  for (const std::string& name : {gone, mine, running, std::string(".p.jpg.tmp"), std::string("p.jpg")})
+  for (const std::string& name : {gone, mine, std::string(".p.jpg.tmp"), std::string("p.jpg")})
     WriteFile(dir / name, name);
-  EXPECT_EQ(RemoveStaleTempFiles(dir.str(), TempSweep::GoneWritersOnly), 1);
-  std::vector<std::string> kept = {mine, running, ".p.jpg.tmp", "p.jpg"};
+  EXPECT_EQ(RemoveStaleTempFiles(dir.str(), true), 1);
+  std::vector<std::string> kept = {mine, ".p.jpg.tmp", "p.jpg"};
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(ListFiles(dir.path()), kept);
-  EXPECT_EQ(RemoveStaleTempFiles(dir.str()), 2);  // at start-up every own name goes
+  EXPECT_EQ(RemoveStaleTempFiles(dir.str()), 1);  // at start-up every own name goes
   EXPECT_EQ(ListFiles(dir.path()), (std::vector<std::string>{".p.jpg.tmp", "p.jpg"}));
 }
 
