@@ -51,10 +51,11 @@ bool TagPhotoBytes(const std::string& photo, double latitude, double longitude, 
 bool PhotoBytesHoldGps(const std::string& jpeg, double latitude, double longitude, double altitudeMetres);
 
 // Geotags the photo at `path` (signed degrees, metres). The new bytes are read back before they
-// replace the photo; GPS items that do not read back as set fail the write. With `backup`, "BACK_" + name is written
-// whole beside it first, unless a file of that name exists: that is the untouched original of an
-// earlier tagging (or the user's own file) and is kept. Only files this call created are ever
-// removed; on any failure the photo is byte-identical and no temporary file is left.
+// replace the photo; GPS items that do not read back as set fail the write. With `backup`,
+// "BACK_" + name is written whole beside it first, unless a file of that name exists: that is the
+// untouched original of an earlier tagging (or the user's own file) and is kept. Only files this
+// call created are ever removed; on any failure the photo is byte-identical and no temporary file
+// is left.
 // With syncFolder false the caller runs SyncPhotoFolder itself (once for a batch of photos).
 GpsWriteResult WriteGpsToPhoto(const std::string& path, double latitude, double longitude, double altitudeMetres,
                                bool backup, bool syncFolder = true);
