@@ -7,12 +7,12 @@
 #include "common/Format.h"
 #include "common/Geodesy.h"
 #include "convert/ConvertCommon.h"
-#include "geotag/PhotoTrackDataFile.h"
 #include "mapwriter/DataTwin.h"
 #include "mapwriter/MapFileWriter.h"
 #include "mapwriter/PhotoTrackPage.h"
 #include "platform/FileCopy.h"
 #include "platform/ZipWriter.h"
+#include "sections/PhotoTrackDataFile.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include "common/Geodesy.h"
 #include "common/Settings.h"
 #include "convert/ConvertCommon.h"
-#include "geotag/PhotoTrackDataFile.h"
 #include "mapwriter/DataTwin.h"
 #include "mapwriter/MapFileWriter.h"
 #include "platform/FileCopy.h"
 #include "platform/ZipWriter.h"
+#include "sections/PhotoTrackDataFile.h"
 #include "shapefile/TapTrackReader.h"
 
 std::vector<TrackRow> g_photoTrackRows;
