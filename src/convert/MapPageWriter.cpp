@@ -165,6 +165,15 @@ void AppendPushLine(std::string& out, const TrackRow& r, bool imperial) {
   out += "\"/>\n";
 }
 
+// A twin is only kept beside a data file that was written whole.
+bool CloseWithTwin(OutputFile& data, DataTwinFile& twin) {
+  if (!data.Close()) {
+    twin.Abort();
+    return false;
+  }
+  return twin.Close();
+}
+
 class MapPageWriter {
  public:
   explicit MapPageWriter(bool googleMaps)
@@ -281,8 +290,7 @@ bool MapPageWriter::WriteDataFiles() {
     out.Write(m_buffer);
     out.Write("</params>\n");
     m_buffer.clear();
-    const bool written = out.Close();
-    return twin.Close() && written;
+    return CloseWithTwin(out, twin);
   };
   const bool ok = ForEachDataLine(
       [&](int track) {
@@ -316,8 +324,7 @@ bool MapPageWriter::WritePushFile() {
   }
   Spill(out, true);
   out.Write("</params>\n");
-  const bool written = out.Close();
-  return twin.Close() && written;
+  return CloseWithTwin(out, twin);
 }
 
 void MapPageWriter::WriteBounds() {

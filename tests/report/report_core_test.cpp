@@ -381,7 +381,7 @@ TEST_F(ReportSaveTest, IconsOfTheProgramsFolderGoWithTheSet) {
     CMapFileWriter page;
     ASSERT_TRUE(page.Open((work / o.mapPageName).string()));
     page.WritePhotoTrackPage(5, "", "new google.maps.LatLng(1,2), new google.maps.LatLng(3,4)", "2,3", "ff0000",
-                             o.mapDataName, "var nowPushTrack=[];\n", true, false, "", false, "<params>\n</params>\n");
+                             o.mapDataName, "var nowPushTrack=[];\n", true, false, "", false);
     ASSERT_TRUE(page.Close());
   }
   const std::string workReport = krvtest::ReadFile(work / o.reportPageName);

@@ -413,7 +413,7 @@ TEST_F(ReportWindowTest, ByUserTheClickedPagesMakeTheReportThatIsSaved) {
          page(7, true);
        },
        {"HEAD@.jpg", "JALT@.jpg", "JHEAD@.jpg", "JSPD@.jpg", "REPGM_20130325082030.html", "REPGM_20130325082030.xml",
-        "REPORT@.html", "DIS@.jpg", "SPD@.jpg"},
+        "REPGM_20130325082030.xml.js", "REPORT@.html", "DIS@.jpg", "SPD@.jpg"},
        {"SPD@.jpg", "HEAD@.jpg", "DIS@.jpg", "JSPD@.jpg", "JALT@.jpg", "JHEAD@.jpg"}, true, nullptr},
   };
   for (const Case& c : cases) {
