@@ -11,7 +11,7 @@
 #include "common/Settings.h"
 #include "convert/ConvertTypes.h"
 #include "demo/DemoTracks.h"
-#include "geotag/TrackSection.h"
+#include "sections/TrackSection.h"
 #include "report/ReportOptions.h"
 #include "report/ui/ReportDlg.h"
 #include "support/ui/UiTestSupport.h"
