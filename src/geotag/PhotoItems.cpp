@@ -5,6 +5,7 @@
 
 #include "common/Format.h"
 #include "common/TextCodec.h"
+#include "geotag/PhotoRow.h"
 #include "geotag/TrackSection.h"
 
 namespace {
@@ -43,8 +44,14 @@ std::string CoordinateText(double degrees) {
 
 std::string AltitudeMetresText(double metres) {
   std::string out;
-  if (!std::isfinite(metres) || std::fabs(metres) > 1e9) metres = 0;
-  AppendInt(out, std::llround(metres));
+  AppendInt(out, ListedAltitude(metres, false));
+  return out;
+}
+
+std::string AltitudeFeetText(double metres) {
+  std::string out;
+  AppendInt(out, ListedAltitude(metres, true));
+  out += ".00";
   return out;
 }
 

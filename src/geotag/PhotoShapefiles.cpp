@@ -10,6 +10,7 @@
 #include "common/Settings.h"
 #include "common/TextCodec.h"
 #include "common/Time.h"
+#include "geotag/PhotoRow.h"
 #include "platform/CodePage.h"
 #include "shapefile/ShapefileLayout.h"
 
@@ -175,9 +176,8 @@ PhotoOutputOutcome WriteItemShapefile(const std::vector<PhotoItem>& items, ItemS
     table.Set(2, CoordinateText(item.longitude));
     table.Set(3, CoordinateText(item.latitude));
     if (!urls) {
-      // Whole metres within the six characters of the field; 0 stays empty.
-      const double m = std::isfinite(item.altitudeM) ? std::round(item.altitudeM) : 0.0;
-      const long long alt = static_cast<long long>(std::clamp(m, -99999.0, 999999.0));
+      // The whole metres the list shows, within the six characters of the field; 0 stays empty.
+      const long long alt = std::clamp(ListedAltitude(item.altitudeM, false), -99999LL, 999999LL);
       if (alt != 0) table.Set(4, Format("%lld", alt));
       setText(6, FirstCharacters(item.timeText, 19));
       table.Set(7, g_strZoneSuffix);

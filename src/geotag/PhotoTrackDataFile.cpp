@@ -1,7 +1,5 @@
 #include "geotag/PhotoTrackDataFile.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <fstream>
 
@@ -137,9 +135,7 @@ bool PhotoTrackPageDataFile::Save(const std::string& path) const {
   OutputFile file;
   if (!file.Open(path, OutputFile::Binary)) return false;
   file.WriteBytes(m_text.data(), m_text.size());
-  if (file.Close()) return true;
-  unlink(path.c_str());
-  return false;
+  return file.Close();  // a failed write leaves the earlier file as it was
 }
 
 std::string PushIndexScript(const std::vector<long>& pointNumbers) {
@@ -158,9 +154,7 @@ bool WritePhotoTrackCountFile(const std::string& path, size_t photos) {
   std::string digits;
   AppendInt(digits, static_cast<long long>(photos));
   file.Write(digits);
-  if (file.Close()) return true;
-  unlink(path.c_str());
-  return false;
+  return file.Close();
 }
 
 long ReadPhotoTrackCountFile(const std::string& path) {
