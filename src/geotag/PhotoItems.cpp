@@ -50,8 +50,7 @@ std::string AltitudeMetresText(double metres) {
 
 std::string AltitudeFeetText(double metres) {
   std::string out;
-  AppendInt(out, ListedAltitude(metres, true));
-  out += ".00";
+  AppendFixed(out, static_cast<double>(ListedAltitude(metres, false)) * kFeetPerMetreExact, 2);
   return out;
 }
 

@@ -256,12 +256,12 @@ TEST_F(PhotoMapTest, ImperialDescriptionsSayFeetWhileCoordinatesKeepMetres) {
   request.photos = {Photo("a", "p.jpg", true, 25.033, 121.5654, 100)};
   ASSERT_TRUE(MakePhotoMap(request, {}).ok);
   const std::string kml = Entry(tmp / "work" / "PGE_Photo1.kmz", "PGE_Photo1.kml");
-  EXPECT_NE(kml.find("<br>Altitude : 328.00 ft</br>"), std::string::npos);  // the list's whole feet
+  EXPECT_NE(kml.find("<br>Altitude : 328.08 ft</br>"), std::string::npos);
   EXPECT_NE(kml.find("121.5654000,25.0330000,100\n"), std::string::npos);
   request.kmz = false;
   ASSERT_TRUE(MakePhotoMap(request, {}).ok);
   const std::string data = ReadFile(tmp / "work" / "PGM_Photo1.xml");
-  EXPECT_NE(data.find("Longitude&#160;:&#160;121.5654000&#160;deg.&lt;br&gt;Altitude:&#160;328.00&#160;ft.'"),
+  EXPECT_NE(data.find("Longitude&#160;:&#160;121.5654000&#160;deg.&lt;br&gt;Altitude:&#160;328.08&#160;ft.'"),
             std::string::npos)
       << data;
 }

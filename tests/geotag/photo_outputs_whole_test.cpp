@@ -158,18 +158,20 @@ TEST_F(PhotoOutputsWholeTest, KmzDocumentsGoStraightIntoTheirArchives) {
 }
 
 TEST_F(PhotoOutputsWholeTest, EveryOutputGivesThePhotoTheAltitudeTheListShows) {
+  // The "ft" lines give those whole metres in feet, as the data file's track points do.
   const struct {
     double metres;
     const char* metric;    // the list's cell, metric
     const char* imperial;  // and in feet
-  } kCases[] = {{22.7, "22", "74"}, {-12.7, "-12", "-41"}, {100 / kFeetPerMetreExact, "30", "100"}};
+    const char* feetLine;
+  } kCases[] = {{22.7, "22", "74", "72.18"}, {-12.7, "-12", "-41", "-39.37"}, {100 / kFeetPerMetreExact, "30", "100", "98.43"}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.metres);
     PhotoRow row;
     row.SetGpsFix(25, 121.5, c.metres);
     ASSERT_EQ(PhotoCellText(row, PHOTO_COL_ALTITUDE, false), std::string(c.metric) + " m");
     ASSERT_EQ(PhotoCellText(row, PHOTO_COL_ALTITUDE, true), std::string(c.imperial) + " ft");
-    const std::string m = c.metric, ft = std::string(c.imperial) + ".00";
+    const std::string m = c.metric, ft = c.feetLine;
     for (bool imperial : {false, true}) {
       SCOPED_TRACE(imperial ? "imperial" : "metric");
       request.imperial = imperial;
