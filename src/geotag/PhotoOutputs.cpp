@@ -42,7 +42,8 @@ std::string KmlDescription(const PhotoItem& item, const ItemTexts& t, bool imper
   if (item.IsPhoto()) {
     d = "<br>" + HtmlBalloonText(item.timeText) + "</br><br>Latitude : " + t.lat +
         "&deg;</br><br>Longitude : " + t.lon + "&deg;</br>";
-    d += imperial ? "<br>Altitude : " + AltitudeFeetText(item.altitudeM) + " ft</br>" : "<br>Altitude : " + t.alt + " meter</br>";
+    d += imperial ? "<br>Altitude : " + AltitudeFeetText(item.altitudeM) + " ft</br>"
+                  : "<br>Altitude : " + t.alt + " meter</br>";
   } else {
     d = "<br>Latitude : " + t.lat + "&deg;</br><br>Longitude : " + t.lon + "&deg;</br>";
   }
@@ -245,7 +246,7 @@ std::vector<const PhotoItem*> ReadablePhotos(const std::vector<const PhotoItem*>
   out.reserve(photos.size());
   for (const PhotoItem* p : photos) {
     const std::string path = p->Path();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // never waits on a pipe
     struct stat st {};
     const bool readable = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (fd >= 0) ::close(fd);

@@ -170,7 +170,7 @@ TEST_F(PhotoMapTest, APhotoGoneSinceLoadingIsLeftOutAndNamed) {
     ASSERT_TRUE(out.ok) << out.message;
     EXPECT_EQ(out.message, "");
     EXPECT_EQ(out.leftOut, (std::vector<std::string>{(tmp / "photos" / "a" / "gone.jpg").string(),
-                                                      (tmp / "photos" / "b" / "gone too.jpg").string()}));
+                                                     (tmp / "photos" / "b" / "gone too.jpg").string()}));
     if (kmz) {
       EXPECT_EQ(Work(), std::vector<std::string>{"PGE_Photo3.kmz"});
       EXPECT_EQ(Entries(tmp / "work" / "PGE_Photo3.kmz"), "PGE_Photo3.kml\nok.jpg.jpg\n");
@@ -179,8 +179,8 @@ TEST_F(PhotoMapTest, APhotoGoneSinceLoadingIsLeftOutAndNamed) {
       EXPECT_EQ(RunTool({"unzip", "-tq", (tmp / "work" / "PGE_Photo3.kmz").string()}).exitCode, 0);
     } else {
       // The photo that is there is the first copy, and the page centres on it.
-      EXPECT_EQ(Work(), (std::vector<std::string>{"PGM_Photo0.jpg", "PGM_Photo3.html", "PGM_Photo3.xml",
-                                                  "PGM_Photo3.zip"}));
+      EXPECT_EQ(Work(),
+                (std::vector<std::string>{"PGM_Photo0.jpg", "PGM_Photo3.html", "PGM_Photo3.xml", "PGM_Photo3.zip"}));
       EXPECT_EQ(Entries(tmp / "work" / "PGM_Photo3.zip"), "PGM_Photo3.html\nPGM_Photo3.xml\nPGM_Photo0.jpg\n");
       EXPECT_EQ(ReadFile(tmp / "work" / "PGM_Photo0.jpg"), "JPEG bytes of a/ok.jpg");
       const std::string data = ReadFile(tmp / "work" / "PGM_Photo3.xml");

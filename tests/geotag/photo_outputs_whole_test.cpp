@@ -27,10 +27,14 @@ using Snapshot = std::map<std::string, std::string>;
 enum class Kind { PhotoKmz, PhotoPage, TrackKmz, TrackPage };
 const char* Name(Kind k) {
   switch (k) {
-    case Kind::PhotoKmz: return "photo KMZ";
-    case Kind::PhotoPage: return "photo map page";
-    case Kind::TrackKmz: return "photo-track KMZ";
-    default: return "photo-track page";
+    case Kind::PhotoKmz:
+      return "photo KMZ";
+    case Kind::PhotoPage:
+      return "photo map page";
+    case Kind::TrackKmz:
+      return "photo-track KMZ";
+    default:
+      return "photo-track page";
   }
 }
 
@@ -164,7 +168,8 @@ TEST_F(PhotoOutputsWholeTest, EveryOutputGivesThePhotoTheAltitudeTheListShows) {
     const char* metric;    // the list's cell, metric
     const char* imperial;  // and in feet
     const char* feetLine;
-  } kCases[] = {{22.7, "22", "74", "72.18"}, {-12.7, "-12", "-41", "-39.37"}, {100 / kFeetPerMetreExact, "30", "100", "98.43"}};
+  } kCases[] = {
+      {22.7, "22", "74", "72.18"}, {-12.7, "-12", "-41", "-39.37"}, {100 / kFeetPerMetreExact, "30", "100", "98.43"}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.metres);
     PhotoRow row;
