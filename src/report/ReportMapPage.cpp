@@ -9,7 +9,7 @@
 #include "common/Settings.h"
 #include "convert/ConvertCommon.h"
 #include "convert/TrackRows.h"
-#include "geotag/PhotoTrackDataFile.h"
+#include "sections/PhotoTrackDataFile.h"
 #include "mapwriter/MapFileWriter.h"
 
 namespace fs = std::filesystem;

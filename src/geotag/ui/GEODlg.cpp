@@ -81,7 +81,7 @@ void CColorSwatch::paintEvent(QPaintEvent* event) {
 
 // ---- window ----
 
-GEODlg::GEODlg(QWidget*) : ToolWindowStub(kGeoCaption, &g_bGeoDlgOpen, nullptr, reinterpret_cast<void**>(&g_pGeoDlg)) {
+GEODlg::GEODlg(QWidget*) : ToolWindow(kGeoCaption, &g_bGeoDlgOpen, nullptr, reinterpret_cast<void**>(&g_pGeoDlg)) {
   g_pfnGeoLanguage = &GEODlg::ApplyLanguage;
   BuildControls();
 }
@@ -89,7 +89,7 @@ GEODlg::GEODlg(QWidget*) : ToolWindowStub(kGeoCaption, &g_bGeoDlgOpen, nullptr, 
 GEODlg::~GEODlg() = default;
 
 bool GEODlg::Create(int templateId, QWidget* parent) {
-  ToolWindowStub::Create(templateId, parent);
+  ToolWindow::Create(templateId, parent);
   return OnInitDialog();
 }
 
@@ -546,7 +546,7 @@ void GEODlg::OnClose() {
 
 void GEODlg::closeEvent(QCloseEvent* event) {
   OnClose();
-  ToolWindowStub::closeEvent(event);
+  ToolWindow::closeEvent(event);
 }
 
 bool GEODlg::OnQueryOpen() {
@@ -569,7 +569,7 @@ void GEODlg::changeEvent(QEvent* event) {
       m_restoring = false;
     }
   }
-  ToolWindowStub::changeEvent(event);
+  ToolWindow::changeEvent(event);
 }
 
 void GEODlg::OnSetFocus() {
@@ -584,7 +584,7 @@ void GEODlg::OnMouseMove() {
 
 bool GEODlg::event(QEvent* event) {
   if (event->type() == QEvent::WindowActivate) OnSetFocus();
-  return ToolWindowStub::event(event);
+  return ToolWindow::event(event);
 }
 
 bool GEODlg::eventFilter(QObject* watched, QEvent* event) {
@@ -600,7 +600,7 @@ bool GEODlg::eventFilter(QObject* watched, QEvent* event) {
                                                 : OnLvnKeydownUrlList(key->key(), key->modifiers());
     if (handled) return true;
   }
-  return ToolWindowStub::eventFilter(watched, event);
+  return ToolWindow::eventFilter(watched, event);
 }
 
 void GEODlg::ShowPhotoArea(bool photo) {

@@ -1,6 +1,7 @@
 // The report window on sections of demo tracks: its nine pages, the chart pictures and the map
 // page it writes, the decode failure, the open/close rule of the report button, relabelling,
-// Create Report (JPEG pictures, the page opened) and Save Report.
+// Create Report (JPEG pictures, the page opened) and Save Report; then those commands once more as
+// a user gives them: clicks on the tabs, the page boxes and the buttons, typed descriptions.
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QElapsedTimer>
 #include <QTabBar>
+#include <QTest>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -20,11 +22,12 @@
 #include "common/UiText.h"
 #include "common/UiTextGeo.h"
 #include "demo/DemoTracks.h"
-#include "geotag/TrackSection.h"
+#include "sections/TrackSection.h"
 #include "platform/qt/BrowserView.h"
 #include "report/ReportOptions.h"
 #include "report/ui/ReportDlg.h"
 #include "support/ui/UiTestSupport.h"
+#include "support/ui/UserInput.h"
 
 namespace {
 
@@ -360,6 +363,90 @@ TEST_F(ReportWindowTest, CreateAndSaveTheReport) {
   notifier.Expect("Create Report failed!(2)", "Error", MsgIcon::Error);
   Click(dlg, IDC_REPORT_CREATE);
   notifier.Verify();
+}
+
+// ---- as a user: clicks on tabs, boxes and buttons, typed descriptions ----
+
+TEST_F(ReportWindowTest, ByUserTheClickedPagesMakeTheReportThatIsSaved) {
+  using Names = std::vector<std::string>;
+  const LogSection section = DemoSection();
+  const fs::path reports = tmp.path() / "Reports";
+  // A click on tab k, then on the page's own box when `toggle`.
+  const auto page = [&](int k, bool toggle) {
+    auto* tabs = Ctl<QTabBar>(*g_pReportDlg, IDC_REPORT_TAB);
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(k).center());
+    ASSERT_EQ(tabs->currentIndex(), k);
+    if (toggle) ClickButton(Ctl<QCheckBox>(*g_pReportDlg, kReportPages[k].check));
+  };
+  const auto describe = [&](int k, const QString& text) {
+    auto* edit = Ctl<QLineEdit>(*g_pReportDlg, kReportPages[k].edit);
+    edit->setFocus();
+    TypeText(edit, text);
+  };
+  const auto button = [&](int id) { ClickButton(Ctl<QPushButton>(*g_pReportDlg, id)); };
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    Names saved;   // what Save Report puts into <folder>/<stamp>/, the stamp written as "@"
+    Names charts;  // the report's pictures, in order
+    bool map;      // the report holds the map page
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"every page but Speed and the map clicked off, a description typed",
+       [&] {
+         for (int k = 1; k < 8; ++k) page(k, true);
+         page(8, true);
+         page(0, false);
+         describe(0, "Fast & far");
+       },
+       {"REPORT@.html", "SPD@.jpg"}, {"SPD@.jpg"}, false,
+       [&] { EXPECT_EQ(g_ReportOptions.items[0].description, "Fast & far"); }},
+      {"Altitude and Distance_J clicked off, the map kept",
+       [&] {
+         page(1, true);
+         page(7, true);
+       },
+       {"HEAD@.jpg", "JALT@.jpg", "JHEAD@.jpg", "JSPD@.jpg", "REPGM_20130325082030.html", "REPGM_20130325082030.xml",
+        "REPORT@.html", "DIS@.jpg", "SPD@.jpg"},
+       {"SPD@.jpg", "HEAD@.jpg", "DIS@.jpg", "JSPD@.jpg", "JALT@.jpg", "JHEAD@.jpg"}, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CloseReportWindow();
+    fs::remove_all(reports);
+    fs::create_directories(reports);
+    shell.opened.clear();
+    Inputs(section);
+    Open().activateWindow();
+    const std::string stamp = g_strReportStamp;
+    c.act();
+    button(IDC_REPORT_CREATE);
+    ASSERT_EQ(shell.opened, Names{g_strWorkDir + "REPORT" + stamp + ".html"});
+    dialogs.AnswerSave((reports / "any.html").string());
+    notifier.Expect("The report is saved in " + (reports / stamp).string(), "Save Report", MsgIcon::Information);
+    button(IDC_REPORT_SAVE);
+    const auto stamped = [&](const Names& names) {
+      Names out;
+      for (std::string name : names) {
+        if (const size_t at = name.find('@'); at != std::string::npos) name.replace(at, 1, stamp);
+        out.push_back(name);
+      }
+      return out;
+    };
+    Names expected = stamped(c.saved);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(krvtest::ListFiles(reports / stamp), expected);
+    // The page's slideshow names exactly the pictures of the pages left on, in page order.
+    const std::string html = krvtest::ReadFile(reports / stamp / ("REPORT" + stamp + ".html"));
+    std::string imgs = "var imgs = [";
+    for (const std::string& name : stamped(c.charts)) imgs += (imgs.back() == '[' ? "\"" : ",\"") + name + "\"";
+    EXPECT_NE(html.find(imgs + "];"), std::string::npos) << imgs;
+    EXPECT_EQ(html.find("<iframe src=\"REPGM_20130325082030.html\"") != std::string::npos, c.map);
+    if (c.check) c.check();
+    notifier.Verify();
+    dialogs.Verify();
+  }
 }
 
 }  // namespace
