@@ -274,6 +274,14 @@ std::string InlineCopyText(std::string_view dataText) {
   return out;
 }
 
+const std::vector<std::string>& PhotoTrackPageIconNames() {
+  static const std::vector<std::string> names = {
+      "track_start.png", "track_end.png", "push_to_log.png", "movies.png", "user.png",  "stop.png",
+      "stop2.png",       "run.png",       "run2.png",        "pause.png",  "pause2.png", "fast.png",
+      "fast2.png",       "slow.png",      "slow2.png"};
+  return names;
+}
+
 void WritePhotoTrackBlock(CMapFileWriter& writer, unsigned indent, std::string_view block) {
   while (!block.empty()) {
     const size_t end = block.find('\n');

@@ -2,8 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "common/Format.h"
 #include "common/OutputFile.h"
@@ -122,8 +120,8 @@ bool WriteDibFile(const std::string& path, int width, int height, const uint32_t
   Put16(head + 28, 24);
   Put32(head + 34, static_cast<uint32_t>(imageSize));
 
-  std::error_code ec;
-  std::filesystem::remove(path, ec);
+  // Written beside and renamed over the earlier picture only when whole: a failed or killed
+  // rewrite keeps the earlier one.
   OutputFile out;
   if (!out.Open(path, OutputFile::Binary)) return false;
   out.WriteBytes(head, sizeof head);
@@ -137,9 +135,5 @@ bool WriteDibFile(const std::string& path, int width, int height, const uint32_t
     }
     out.WriteBytes(row.data(), row.size());
   }
-  if (!out.Close()) {
-    std::filesystem::remove(path, ec);
-    return false;
-  }
-  return true;
+  return out.Close();
 }

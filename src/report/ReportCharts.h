@@ -41,6 +41,6 @@ std::string ReportChartBmpName(int chart, const std::string& stamp);
 std::string ReportChartJpgName(int chart, const std::string& stamp);
 
 // A 24-bit bottom-up BMP (no colour table, resolution fields 0) of width x height pixels given
-// as 0xAARRGGBB rows top-down, `stride` pixels apart. Replaces an existing file; a file that could
-// not be written whole is removed. True when the whole file was written.
+// as 0xAARRGGBB rows top-down, `stride` pixels apart. Replaces an existing file only once the new
+// one is whole; a failed write keeps the earlier file. True when the whole file was written.
 bool WriteDibFile(const std::string& path, int width, int height, const uint32_t* pixels, int stride);

@@ -334,16 +334,18 @@ void CREPDlg::OnBnClickedSaveReport() {
   }
   const ReportSaveResult saved =
       SaveReportSet(chosen.path, g_strWorkDir, g_strReportStamp,
-                    ReportSetNames(g_ReportOptions, m_inputs.fromGeotagging, g_strReportPhotoPrefix));
+                    ReportSetNames(g_ReportOptions, m_inputs.fromGeotagging, g_strReportPhotoPrefix),
+                    ReportSetIconsOf(g_ReportOptions));
   BackToStartFolder();
   if (!saved.folderMade) {
     ShowMessage(this, "Save Report failed.\n\nThe folder " + saved.folder + " cannot be made.", "Error",
                 MsgIcon::Error);
     return;
   }
-  if (!saved.failed.empty()) {
+  if (!saved.failed.empty() || !saved.failedIcons.empty()) {
     std::string text = "Save Report failed.\n\nThese files could not be copied into " + saved.folder + ":";
     for (const std::string& name : saved.failed) text += "\n" + g_strWorkDir + name;
+    for (const std::string& path : saved.failedIcons) text += "\n" + path;
     ShowMessage(this, text, "Error", MsgIcon::Error);
     return;
   }

@@ -332,6 +332,10 @@ TEST_F(ReportWindowTest, CreateAndSaveTheReport) {
             (std::vector<std::string>{"JSPD" + stamp + ".jpg", "REPGM_20130325082030.html", "REPGM_20130325082030.xml",
                                       "REPORT" + stamp + ".html", "SPD" + stamp + ".jpg"}));
   EXPECT_FALSE(fs::exists(reports / "myname.html"));
+  // The saved pages name no icon of this computer's program folder.
+  for (const std::string& page : {"REPORT" + stamp + ".html", std::string("REPGM_20130325082030.html")})
+    EXPECT_EQ(krvtest::ReadFile(reports / stamp / page).find("file:"), std::string::npos) << page;
+  EXPECT_NE(krvtest::ReadFile(work / ("REPORT" + stamp + ".html")).find("file:"), std::string::npos);
 
   // Map unchecked, no chart: the page alone, in a folder of its own.
   for (const ReportPageIds& p : kReportPages) Ctl<QCheckBox>(dlg, p.check)->setChecked(false);
