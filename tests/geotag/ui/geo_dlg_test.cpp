@@ -2,16 +2,18 @@
 // sections, language and unit refresh, close and restore, loading photos drawn by the test (EXIF
 // set with exiv2) with automatic geotagging, thumbnails, and the photo list's commands; then the
 // commands of the photo, URL and generated-files lists as a user gives them (clicks, popups, keys).
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
-#include <QElapsedTimer>
 #include <QKeyEvent>
-#include <QLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -21,6 +23,7 @@
 #include <QSlider>
 #include <QTabBar>
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -38,6 +41,7 @@
 #include "geotag/ui/GEODlg.h"
 #include "geotag/ui/GeoDlgOutputIds.h"
 #include "geotag/ui/PositionPicker.h"
+#include "platform/AtomicFile.h"
 #include "platform/qt/BrowserView.h"
 #include "support/ui/UiTestSupport.h"
 #include "support/ui/UserInput.h"
@@ -368,6 +372,52 @@ TEST_F(GeoDlgTest, ATaggingFailureIsCountedAndLeavesThePhoto) {
   EXPECT_EQ(Cell(0, PHOTO_COL_GEOTAG), "N");
   EXPECT_EQ(krvtest::ReadFile(photos / "a.jpg"), before);
   EXPECT_EQ(krvtest::ListFiles(photos), (std::vector<std::string>{"ACC_a.jpg", "a.jpg"}));
+}
+
+TEST_F(GeoDlgTest, APhotoThatDoesNotReadBackAsTaggedCountsAsFailed) {
+  Open();
+  const std::string inside = ExifTime(dlg->Sections().front().startTime + 1);
+  // GPS values that share their bytes: exiv2 writes them in place without an error.
+  const std::string bytes = photofix::JpegWithSegment(photofix::ExifSegment(photofix::GpsTiff(inside, 8)));
+  krvtest::WriteFile(photos / "a.jpg", bytes);
+  Ctl<QCheckBox>(*dlg, IDC_GEO_IGNORE_TAGGED)->setChecked(false);
+  Load({photos / "a.jpg"});
+  EXPECT_EQ(Status(), "Photos loaded: 1, skipped: 0. Geotagged: 0, failed: 1.");
+  EXPECT_EQ(Cell(0, PHOTO_COL_LATITUDE), "10.3416667 N");  // the position it was loaded with
+  EXPECT_EQ(krvtest::ReadFile(photos / "a.jpg"), bytes);
+  EXPECT_EQ(krvtest::ListFiles(photos), std::vector<std::string>{"a.jpg"});
+}
+
+// A kill while photos were written leaves full-size temporary copies beside them; loading photos
+// from a folder removes those of the program's, except this process's own, and nothing else.
+TEST_F(GeoDlgTest, LoadingPhotosRemovesTheProgramsLeftoverCopiesBesideThem) {
+  Open(false);
+  const fs::path other = tmp.path() / "other", untouched = tmp.path() / "untouched";
+  fs::create_directories(other);
+  fs::create_directories(untouched);
+  DrawPhoto(photos / "a.jpg", 64, 48);
+  DrawPhoto(other / "b.jpg", 64, 48);
+  const std::string copy = krvtest::ReadFile(photos / "a.jpg");
+  const std::string left = OwnTempName("a.jpg", 999999999, 0, 0x12345678);  // no process has this id
+  const std::string mine = OwnTempName("a.jpg", getpid(), 1, 0x12345678);
+  const std::vector<std::string> looksAlike = {".a.jpg.tmp", "a.jpg.4242.0.12345678.tmp",
+                                               ".a.jpg.4242.0.12345678.tmp.jpg", ".a.jpg.4242.0.1234567.tmp"};
+  for (const std::string& name : looksAlike) krvtest::WriteFile(photos / name, "the user's");
+  krvtest::WriteFile(photos / left, copy);
+  krvtest::WriteFile(photos / mine, copy);
+  krvtest::WriteFile(other / OwnTempName("b.jpg", 999999999, 7, 0xabcdef01), copy);
+  krvtest::WriteFile(untouched / left, copy);
+
+  Load({photos / "a.jpg", other / "b.jpg"});
+  ASSERT_EQ(list->RowCount(), 2);
+  std::vector<std::string> expected = looksAlike;
+  expected.push_back(mine);
+  expected.push_back("a.jpg");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(krvtest::ListFiles(photos), expected);
+  for (const std::string& name : looksAlike) EXPECT_EQ(krvtest::ReadFile(photos / name), "the user's");
+  EXPECT_EQ(krvtest::ListFiles(other), std::vector<std::string>{"b.jpg"});
+  EXPECT_EQ(krvtest::ListFiles(untouched), std::vector<std::string>{left});
 }
 
 TEST_F(GeoDlgTest, NamesWithAnyCharacterLoadAndCancelLeavesTheList) {
