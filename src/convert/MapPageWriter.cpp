@@ -197,6 +197,10 @@ class MapPageWriter {
   void WriteOptions();
   // Ends the page entry and adds the data files and their twins after it.
   bool Pack(ZipWriter& zip);
+  static void AddTwinned(ZipWriter& zip, const std::string& name) {
+    const std::string path = g_strOutputDir + name;
+    AddDataFileAndTwin(zip, path, DataTwinName(path), name, true);
+  }
 
   // Walks every row's data line; begin(track) at each track start, line(text) per row.
   template <typename Begin, typename Line>
@@ -297,7 +301,7 @@ bool MapPageWriter::WriteDataFiles() {
         if (out.IsOpen() && !finish()) return false;
         const std::string path = g_strOutputDir + DataName(track);
         if (!out.Open(path, OutputFile::Text)) return false;
-        if (!twin.Open(path, DataName(track))) return false;
+        if (!twin.Open(DataTwinName(path), DataName(track))) return false;
         out.SetTee(twin.Tee());
         out.Write("<params>\n");
         return true;
@@ -314,7 +318,7 @@ bool MapPageWriter::WritePushFile() {
   OutputFile out;
   DataTwinFile twin;
   const std::string path = g_strOutputDir + PushName();
-  if (!out.Open(path, OutputFile::Text) || !twin.Open(path, PushName())) return false;
+  if (!out.Open(path, OutputFile::Text) || !twin.Open(DataTwinName(path), PushName())) return false;
   out.SetTee(twin.Tee());
   out.Write("<params>\n");
   m_buffer.clear();
@@ -398,8 +402,8 @@ void MapPageWriter::WriteOptions() {
 
 bool MapPageWriter::Pack(ZipWriter& zip) {
   if (!zip.EndEntry()) return false;
-  for (int t = 0; t < m_tracks; ++t) AddDataFileAndTwin(zip, g_strOutputDir + DataName(t), DataName(t), true);
-  if (!m_push.empty()) AddDataFileAndTwin(zip, g_strOutputDir + PushName(), PushName(), true);
+  for (int t = 0; t < m_tracks; ++t) AddTwinned(zip, DataName(t));
+  if (!m_push.empty()) AddTwinned(zip, PushName());
   return zip.Close();
 }
 

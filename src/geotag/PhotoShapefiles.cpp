@@ -63,13 +63,6 @@ std::vector<DbfField> Fields(ItemShapefileKind kind, bool imperial) {
   return fields;
 }
 
-// The altitude as the photo list shows it, whole metres or feet toward zero: the number of its
-// altitude text, within the six characters of the field.
-long long ListedAltitude(const PhotoItem& item, bool imperial) {
-  const std::string text = AltitudeText(item.altitudeM, imperial);
-  return std::clamp(ParseInt(std::string_view(text).substr(0, text.find(' '))), -99999LL, 999999LL);
-}
-
 // A private folder for the part files, removed with everything in it.
 class PrivateFolder {
  public:
@@ -192,7 +185,9 @@ PhotoOutputOutcome WriteItemShapefile(const std::vector<PhotoItem>& items, ItemS
     table.Set(2, CoordinateText(item.longitude));
     table.Set(3, CoordinateText(item.latitude));
     if (!urls) {
-      const long long alt = ListedAltitude(item, imperial);  // 0 stays empty
+      // The number the list shows, whole metres or feet, within the six characters of the field;
+      // 0 stays empty.
+      const long long alt = std::clamp(ListedAltitude(item.altitudeM, imperial), -99999LL, 999999LL);
       if (alt != 0) table.Set(4, Format("%lld", alt));
       setText(6, FirstCharacters(item.timeText, 19));
       table.Set(7, g_strZoneSuffix);

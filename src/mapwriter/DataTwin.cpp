@@ -32,9 +32,9 @@ std::string DataTwinText(std::string_view dataName, std::string_view text) {
   return "DataFileText(\"" + EscapeJsString(dataName) + "\", \"" + EscapeJsString(text) + "\");\n";
 }
 
-bool WriteDataTwin(const std::string& dataPath, std::string_view dataName, std::string_view text) {
+bool WriteDataTwin(const std::string& twinPath, std::string_view dataName, std::string_view text) {
   OutputFile out;
-  if (!out.Open(DataTwinName(dataPath), OutputFile::Binary)) return false;
+  if (!out.Open(twinPath, OutputFile::Binary)) return false;
   if (DataTwinFramed(text)) {
     // Not built as one string: the text may be a long track.
     const std::string head = DataTwinHead(dataName);
@@ -48,10 +48,10 @@ bool WriteDataTwin(const std::string& dataPath, std::string_view dataName, std::
   return out.Close();
 }
 
-bool DataTwinFile::Open(const std::string& dataPath, std::string_view dataName) {
+bool DataTwinFile::Open(const std::string& twinPath, std::string_view dataName) {
   m_framed = true;
   m_last = 0;
-  if (!m_file.Open(DataTwinName(dataPath), OutputFile::Binary)) return false;
+  if (!m_file.Open(twinPath, OutputFile::Binary)) return false;
   const std::string head = DataTwinHead(dataName);
   m_file.WriteBytes(head.data(), head.size());
   return true;
@@ -61,8 +61,7 @@ OutputFile::Tee DataTwinFile::Tee() {
   return [this](const char* data, size_t size) {
     if (size == 0) return;
     const std::string_view piece(data, size);
-    if ((m_last == '*' && piece.front() == '/') || piece.find(kEndComment) != std::string_view::npos)
-      m_framed = false;
+    if ((m_last == '*' && piece.front() == '/') || piece.find(kEndComment) != std::string_view::npos) m_framed = false;
     m_last = piece.back();
     m_file.WriteBytes(data, size);
   };
@@ -77,8 +76,9 @@ bool DataTwinFile::Close() {
   return m_file.Close();
 }
 
-bool AddDataFileAndTwin(ZipWriter& zip, const std::string& dataPath, const std::string& dataName, bool framed) {
+bool AddDataFileAndTwin(ZipWriter& zip, const std::string& dataPath, const std::string& twinPath,
+                        const std::string& dataName, bool framed) {
   const std::string twinName = DataTwinName(dataName);
   if (framed) return zip.AddFileWithFramedCopy(dataPath, dataName, twinName, DataTwinHead(dataName), kDataTwinTail);
-  return zip.AddFile(dataPath, dataName) && zip.AddFile(DataTwinName(dataPath), twinName);
+  return zip.AddFile(dataPath, dataName) && zip.AddFile(twinPath, twinName);
 }

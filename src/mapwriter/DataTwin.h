@@ -26,15 +26,16 @@ inline constexpr std::string_view kDataTwinTail = "*/});\n";
 // "DataFileText(\"NAME\", \"<text escaped>\");\n".
 std::string DataTwinText(std::string_view dataName, std::string_view text);
 
-// Writes the twin of `text` (the data file's whole content) beside the data file at dataPath.
-bool WriteDataTwin(const std::string& dataPath, std::string_view dataName, std::string_view text);
+// Writes the twin of `text` (the data file dataName's whole content) at twinPath (beside the data
+// file, as DataTwinName of its path, or a temporary name of it).
+bool WriteDataTwin(const std::string& twinPath, std::string_view dataName, std::string_view text);
 
 // The framed twin of a data file that is being written: Open writes the head, Tee() passes every
 // byte the data file receives on to the twin, Close writes the tail. Close is false when the twin
 // could not be written or the text turned out not to fit the frame (then no twin is left).
 class DataTwinFile {
  public:
-  bool Open(const std::string& dataPath, std::string_view dataName);
+  bool Open(const std::string& twinPath, std::string_view dataName);
   OutputFile::Tee Tee();
   bool Close();
   void Abort() { m_file.Abort(); }
@@ -45,7 +46,9 @@ class DataTwinFile {
   char m_last = 0;  // the last byte seen, for a "*/" split between two pieces
 };
 
-// Adds the data file at dataPath and its twin beside it to the archive under their bare names.
-// framed: the twin is the framed one (its bytes are head + the data file + tail); the two entries
-// then share one compressed stream, else each file is deflated on its own.
-bool AddDataFileAndTwin(ZipWriter& zip, const std::string& dataPath, const std::string& dataName, bool framed);
+// Adds the data file at dataPath and its twin at twinPath to the archive, as dataName and its twin
+// name. framed: the twin is the framed one (its bytes are head + the data file + tail); the two
+// entries then share one compressed stream (the twin file is not read), else each file is
+// deflated on its own.
+bool AddDataFileAndTwin(ZipWriter& zip, const std::string& dataPath, const std::string& twinPath,
+                        const std::string& dataName, bool framed);

@@ -6,7 +6,8 @@ class CMapFileWriter;
 
 // Defines, at one indentation depth:
 //   ShowPageMessage(text)  puts text into the element "PageMessage" (hidden when text is empty);
-//   ShowMapUnavailable()   says that the map script could not be loaded;
+//   ShowMapUnavailable()   says that the map script could not be loaded, naming the setting that
+//                          holds its address;
 //   ParseXmlText(text)     a document whose root is "params", else null;
 //   DataFileText(file, text)  what a script twin calls: keeps the file's text for the loader;
 //   LoadDataFile(file, done) calls done(document) with the data file read by a synchronous
@@ -16,4 +17,6 @@ class CMapFileWriter;
 //                          a document, done(null) after "The data file <file> could not be
 //                          loaded." in the message line. Only the newest load calls done.
 // None of them touches the map API, so they work on a page whose map script did not load.
-void WritePageHelpers(CMapFileWriter& writer, unsigned indent);
+// The setting the page's map script address comes from.
+enum class MapScriptSetting { GoogleMaps, VirtualEarth };
+void WritePageHelpers(CMapFileWriter& writer, unsigned indent, MapScriptSetting setting);

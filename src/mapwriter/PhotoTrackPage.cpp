@@ -365,7 +365,7 @@ void CMapFileWriter::WritePhotoTrackPage(int lineWidth, std::string_view apiKey,
     line += "];";
     WriteLine(1, line);
   }
-  WritePageHelpers(*this, 1);
+  WritePageHelpers(*this, 1, MapScriptSetting::GoogleMaps);
   WritePhotoTrackBlock(*this, 1, kHelpers);
   WritePhotoTrackFunctions(*this, hasTrack);
   WriteLine(1, "//]]>");

@@ -300,8 +300,9 @@ bool ZipWriter::AddFileWithFramedCopy(const std::string& filePath, const std::st
   if (!OpenRawEntry(copyName, static_cast<long long>(st.st_mtime), zip64)) return false;
   uLong copyCrc = crc32(0, reinterpret_cast<const Bytef*>(head.data()), static_cast<uInt>(head.size()));
   copyCrc = crc32_combine(copyCrc, crc, static_cast<z_off_t>(inBytes));
-  copyCrc = crc32_combine(copyCrc, crc32(0, reinterpret_cast<const Bytef*>(tail.data()), static_cast<uInt>(tail.size())),
-                          static_cast<z_off_t>(tail.size()));
+  copyCrc =
+      crc32_combine(copyCrc, crc32(0, reinterpret_cast<const Bytef*>(tail.data()), static_cast<uInt>(tail.size())),
+                    static_cast<z_off_t>(tail.size()));
   ok = (head.empty() || WriteStoredBlocks(head, false)) && WriteRaw(blocks.data(), blocks.size()) &&
        WriteStoredBlocks(tail, true);
   if (!ok) m_failed = true;

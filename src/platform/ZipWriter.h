@@ -33,8 +33,8 @@ class ZipWriter {
   // head + the file's bytes + tail, both from one compressed stream: the file is deflated once,
   // and the copy's stream is head and tail in stored blocks around the file's blocks. Both names
   // must be deflated ones (no already-compressed suffix); both entries take the file's time.
-  bool AddFileWithFramedCopy(const std::string& filePath, const std::string& nameInArchive,
-                             const std::string& copyName, std::string_view head, std::string_view tail);
+  bool AddFileWithFramedCopy(const std::string& filePath, const std::string& nameInArchive, const std::string& copyName,
+                             std::string_view head, std::string_view tail);
   // An entry written piece by piece (same naming and storing rules as AddFile; the time is now):
   // BeginEntry, any number of WriteEntry, EndEntry. A failure in any step fails the archive.
   bool BeginEntry(const std::string& nameInArchive);

@@ -23,15 +23,37 @@ double Round2(double v) {
 
 }  // namespace
 
-ReportChartTitles ReportChartTitlesOf(int chart) {
-  static const std::string* const kTitles[8] = {&g_strChartSpeed,  &g_strChartAltitude,  &g_strChartHeading,
-                                                &g_strChartDistance, &g_strChartSpeedJ,  &g_strChartAltitudeJ,
-                                                &g_strChartHeadingJ, &g_strChartDistanceJ};
-  static const std::string* const kValueAxes[4] = {&g_strAxisSpeed, &g_strAxisAltitude, &g_strAxisHeading,
-                                                   &g_strAxisDistance};
+namespace {
+
+std::string* const kChartTitles[8] = {&g_strChartSpeed,    &g_strChartAltitude,  &g_strChartHeading,
+                                      &g_strChartDistance, &g_strChartSpeedJ,    &g_strChartAltitudeJ,
+                                      &g_strChartHeadingJ, &g_strChartDistanceJ};
+std::string* const kValueAxes[4] = {&g_strAxisSpeed, &g_strAxisAltitude, &g_strAxisHeading, &g_strAxisDistance};
+
+// The three title strings of chart k (the strings the text table copies into).
+void TitleCopies(int chart, std::string* out[3]) {
   const ReportChartSpec& spec = kReportChartSpecs[chart];
-  return {*kTitles[chart], spec.journey ? g_strAxisJourney : g_strAxisTime,
-          *kValueAxes[static_cast<int>(spec.value)]};
+  out[0] = kChartTitles[chart];
+  out[1] = spec.journey ? &g_strAxisJourney : &g_strAxisTime;
+  out[2] = kValueAxes[static_cast<int>(spec.value)];
+}
+
+}  // namespace
+
+ReportChartTitles ReportChartTitlesOf(int chart) {
+  std::string* copies[3];
+  TitleCopies(chart, copies);
+  return {*copies[0], *copies[1], *copies[2]};
+}
+
+ReportChartTitles ReportChartTitlesOf(int chart, int language, bool imperial) {
+  std::string* copies[3];
+  TitleCopies(chart, copies);
+  std::string texts[3];
+  for (const UiTextRow& row : kGeoTextGroup.rows)
+    for (int i = 0; i < 3; ++i)
+      if (row.copy == copies[i]) texts[i] = UiTextFor(row, language, imperial);
+  return {texts[0], texts[1], texts[2]};
 }
 
 std::string ReportTimeLabel(const ReportPoint& p) {

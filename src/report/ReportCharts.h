@@ -23,6 +23,9 @@ struct ReportChartTitles {
   std::string title, xAxis, yAxis;
 };
 ReportChartTitles ReportChartTitlesOf(int chart);
+// The same for language 0..4 (others: English) in the given units, whatever is loaded now: a chart
+// keeps the units it was drawn in when the setting changes later.
+ReportChartTitles ReportChartTitlesOf(int chart, int language, bool imperial);
 
 struct ReportSeries {
   std::vector<std::string> labels;  // one per row

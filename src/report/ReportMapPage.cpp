@@ -11,6 +11,7 @@
 #include "convert/TrackRows.h"
 #include "mapwriter/DataTwin.h"
 #include "mapwriter/MapFileWriter.h"
+#include "platform/StagedFiles.h"
 #include "sections/PhotoTrackDataFile.h"
 
 namespace fs = std::filesystem;
@@ -105,7 +106,12 @@ ReportMapResult WriteTrackMapPage(const ReportTrack& track, ReportInputs& inputs
   }
   data.AddTotals();
   data.Finish();
-  if (!data.Save(g_strReportMapDataPath) || !WriteDataTwin(g_strReportMapDataPath, o.mapDataName, data.Text()))
+  // The data file and its script twin take their names together: a failure keeps the earlier pair.
+  StagedFiles staged;
+  const std::string dataTemp = staged.Stage(g_strReportMapDataPath);
+  const std::string twinTemp = staged.Stage(DataTwinName(g_strReportMapDataPath));
+  if (dataTemp.empty() || twinTemp.empty() || !data.Save(dataTemp) ||
+      !WriteDataTwin(twinTemp, o.mapDataName, data.Text()) || !staged.Commit())
     return ReportMapResult::DataFailed;
 
   const std::string centre = Format("%.6f,%.6f", first.lat, first.lon);

@@ -114,6 +114,26 @@ TEST_F(PhotoTrackPackageTest, PackageHoldsPageDataCountAndCopiesInOrder) {
             DataTwinText("PTGM_20130325102030.xml", ReadFile(tmp / "work" / "PTGM_20130325102030.xml")));
 }
 
+TEST_F(PhotoTrackPackageTest, APhotoGoneSinceLoadingIsLeftOutAndTheCountNamesOnlyCopiesMade) {
+  Section(TenPoints());
+  request.photos = {Photo("a.jpg", ""), Photo("gone.jpg", ""), Photo("c.jpg", "")};
+  fs::remove(tmp / "photos" / "gone.jpg");
+  const PhotoOutputOutcome out = MakePhotoTrackMap(request, {});
+  ASSERT_TRUE(out.ok) << out.message;
+  EXPECT_EQ(out.leftOut, std::vector<std::string>{(tmp / "photos" / "gone.jpg").string()});
+  const std::string stem = "PTGM_20130325102030";
+  EXPECT_EQ(Work(), (std::vector<std::string>{"20130325_102030.tef", stem + ".html", stem + ".txt", stem + ".xml",
+                                              stem + ".xml.js", stem + ".zip", stem + "_Photo0.jpg",
+                                              stem + "_Photo1.jpg"}));
+  EXPECT_EQ(ReadFile(tmp / "work" / (stem + ".txt")), "2");
+  EXPECT_EQ(ReadFile(tmp / "work" / (stem + "_Photo1.jpg")), "JPEG c.jpg");
+  EXPECT_EQ(Entries(stem + ".zip"), stem + ".html\n" + stem + ".xml\n" + stem + ".xml.js\n" + stem + "_Photo0.jpg\n" +
+                                        stem + "_Photo1.jpg\n");
+  const std::string xml = ReadFile(tmp / "work" / (stem + ".xml"));
+  EXPECT_NE(xml.find("img=\"" + stem + "_Photo1.jpg\""), std::string::npos);
+  EXPECT_EQ(xml.find("_Photo2"), std::string::npos);
+}
+
 TEST_F(PhotoTrackPackageTest, PushListStopsAtTheSectionsPushCount) {
   Section(TenPoints(), 1);
   ASSERT_TRUE(MakePhotoTrackMap(request, {}).ok);
@@ -172,23 +192,13 @@ TEST_F(PhotoTrackPackageTest, FailuresAreReportedAndLeaveNoHalfPackage) {
   EXPECT_EQ(out.caption, "Error");
   EXPECT_TRUE(g_photoTrackRows.empty());
 
-  // A photo that cannot be read: no archive.
+  // The page cannot be written (its name is taken by a folder): no file of the package is made.
   Section(TenPoints());
-  request.photos = {Photo("gone.jpg", "")};
-  fs::remove(tmp / "photos" / "gone.jpg");
+  fs::create_directory(tmp / "work" / "PTGM_20130325102030.html");
   out = MakePhotoTrackMap(request, {});
   EXPECT_EQ(out.message, "Convert Photo-Track HTM failed!");
   EXPECT_EQ(out.caption, "ERROR");
-  EXPECT_FALSE(fs::exists(tmp / "work" / "PTGM_20130325102030.zip"));
-
-  // The page cannot be written (its name is taken by a folder): the data file goes too.
-  request.photos.clear();
-  fs::remove_all(tmp / "work" / "PTGM_20130325102030.html");
-  fs::create_directory(tmp / "work" / "PTGM_20130325102030.html");
-  fs::remove(tmp / "work" / "PTGM_20130325102030.xml");
-  out = MakePhotoTrackMap(request, {});
-  EXPECT_EQ(out.message, "Convert Photo-Track HTM failed!");
-  EXPECT_FALSE(fs::exists(tmp / "work" / "PTGM_20130325102030.xml"));
+  EXPECT_EQ(Work(), (std::vector<std::string>{"20130325_102030.tef", "PTGM_20130325102030.html"}));
   EXPECT_TRUE(g_photoTrackRows.empty()) << "rows released on every path";
 }
 

@@ -24,7 +24,7 @@ class DataTwinTest : public krvtest::CoreTest {
   std::string Helpers() {
     CMapFileWriter w;
     EXPECT_TRUE(w.Open((tmp / "helpers.js").string()));
-    WritePageHelpers(w, 1);
+    WritePageHelpers(w, 1, MapScriptSetting::GoogleMaps);
     EXPECT_TRUE(w.Close());
     return ReadFile(tmp / "helpers.js");
   }
@@ -40,12 +40,16 @@ TEST_F(DataTwinTest, ThePageGetsTheDataFilesExactBytesBack) {
   if (!krvtest::HaveTool("node")) GTEST_SKIP() << "node is not installed";
   const TwinCase cases[] = {
       {"track data, CR LF",
-       "<params>\r\n\t\t<param lat=\"25.0339640\" lng=\"121.5644680\" vv=\"2013-03-25T10:20:30Z+08:00&lt;br&gt;Speed: 0 "
-       "km/hr&lt;br&gt;\"/>\r\n</params>\r\n",
+       "<params>\r\n\t\t<param lat=\"25.0339640\" lng=\"121.5644680\" vv=\"2013-03-25T10:20:30Z+08:00\"/>\r\n"
+       "\t\t<param lat=\"25.0340640\" lng=\"121.5645680\" vv=\"&lt;br&gt;Speed: 0 km/hr&lt;br&gt;\"/>\r\n</params>\r\n",
        true},
       {"quotes, backslashes, script end, template marks",
        "<params>\n<photolink des='it\\'s \"q\" \\\\ </script><!-- ${x} `t`' />\n</params>\n", true},
-      {"line separators and other scripts", "<params des=\"a\xE2\x80\xA8" "b\xE2\x80\xA9" "c \xE5\xBC\xB5\"/>\n", true},
+      {"line separators and other scripts",
+       "<params des=\"a\xE2\x80\xA8"
+       "b\xE2\x80\xA9"
+       "c \xE5\xBC\xB5\"/>\n",
+       true},
       {"comment marks that do not end the frame", "/*<params a=\"/* * / **\"/>*", true},
       {"a slash next to the frame's ends", "/<params/>/", true},
       {"empty", "", true},
@@ -58,7 +62,7 @@ TEST_F(DataTwinTest, ThePageGetsTheDataFilesExactBytesBack) {
     EXPECT_EQ(DataTwinFramed(c.text), c.framed);
     const std::string dataPath = (tmp / "D_1.xml").string();
     WriteFile(dataPath, c.text);
-    ASSERT_TRUE(WriteDataTwin(dataPath, "D_1.xml", c.text));
+    ASSERT_TRUE(WriteDataTwin(DataTwinName(dataPath), "D_1.xml", c.text));
     const std::string twin = ReadFile(tmp / "D_1.xml.js");
     EXPECT_EQ(twin, DataTwinText("D_1.xml", c.text));
     if (c.framed) EXPECT_EQ(twin, DataTwinHead("D_1.xml") + c.text + std::string(kDataTwinTail));
@@ -85,7 +89,7 @@ TEST_F(DataTwinTest, AStreamedTwinIsTheFileBetweenHeadAndTailUnlessTheTextWouldE
   const std::vector<std::vector<std::string>> good = {{"<params>\r\n", "</params>\r\n"}, {"a*", "b/"}, {"/", "*"}};
   for (const auto& pieces : good) {
     DataTwinFile twin;
-    ASSERT_TRUE(twin.Open((tmp / "S.xml").string(), "S.xml"));
+    ASSERT_TRUE(twin.Open((tmp / "S.xml.js").string(), "S.xml"));
     const OutputFile::Tee tee = twin.Tee();
     std::string all;
     for (const std::string& p : pieces) {
@@ -98,7 +102,7 @@ TEST_F(DataTwinTest, AStreamedTwinIsTheFileBetweenHeadAndTailUnlessTheTextWouldE
   for (const auto& pieces : std::vector<std::vector<std::string>>{{"a*", "/b"}, {"x*/y"}}) {
     std::filesystem::remove(tmp / "S.xml.js");
     DataTwinFile twin;
-    ASSERT_TRUE(twin.Open((tmp / "S.xml").string(), "S.xml"));
+    ASSERT_TRUE(twin.Open((tmp / "S.xml.js").string(), "S.xml"));
     const OutputFile::Tee tee = twin.Tee();
     for (const std::string& p : pieces) tee(p.data(), p.size());
     EXPECT_FALSE(twin.Close()) << pieces[0];
@@ -111,11 +115,11 @@ TEST_F(DataTwinTest, TheArchiveHoldsTheDataFileAndItsTwinAsOnDisk) {
     SCOPED_TRACE(text);
     const std::string dataPath = (tmp / "D_2.xml").string();
     WriteFile(dataPath, text);
-    ASSERT_TRUE(WriteDataTwin(dataPath, "D_2.xml", text));
+    ASSERT_TRUE(WriteDataTwin(DataTwinName(dataPath), "D_2.xml", text));
     const std::string archive = (tmp / "d.zip").string();
     ZipWriter zip;
     ASSERT_TRUE(zip.Create(archive));
-    EXPECT_TRUE(AddDataFileAndTwin(zip, dataPath, "D_2.xml", DataTwinFramed(text)));
+    EXPECT_TRUE(AddDataFileAndTwin(zip, dataPath, DataTwinName(dataPath), "D_2.xml", DataTwinFramed(text)));
     ASSERT_TRUE(zip.Close());
     EXPECT_EQ(RunTool({"unzip", "-Z1", archive}).out, "D_2.xml\nD_2.xml.js\n");
     EXPECT_EQ(RunTool({"unzip", "-p", archive, "D_2.xml"}).out, text);

@@ -95,7 +95,7 @@ bool WritePair(const std::string& dir, const std::string& page, const std::strin
     if (!f) return false;
     const bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
     if (std::fclose(f) != 0 || !ok) return false;
-    if (!WriteDataTwin(dir + dataName, dataName, data)) return false;
+    if (!WriteDataTwin(DataTwinName(dir + dataName), dataName, data)) return false;
   }
   CMapFileWriter w;
   if (!w.Open(dir + page)) return false;

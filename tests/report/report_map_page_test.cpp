@@ -107,6 +107,32 @@ TEST_F(ReportMapPageTest, PhotoTrackPageOfTheSectionIsReused) {
   EXPECT_TRUE(krvtest::ListFiles(tmp.path(), "REPGM_").empty());
 }
 
+TEST_F(ReportMapPageTest, ADataFileThatDoesNotFitKeepsTheEarlierPageAndData) {
+  track.points = {At(25.0, 121.5, 30)};
+  ASSERT_EQ(WriteTrackMapPage(track, inputs, options), ReportMapResult::Written);
+  const std::string page = File("REPGM_20130325102030.html"), data = File("REPGM_20130325102030.xml");
+  const std::string twin = File("REPGM_20130325102030.xml.js");
+  for (int i = 1; i < 200; ++i) track.points.push_back(At(25.0 + 1e-4 * i, 121.5, 30));
+  // The size of the longer track's data file, written elsewhere.
+  fs::create_directories(tmp / "probe");
+  g_strWorkDir = (tmp / "probe").string() + "/";
+  ASSERT_EQ(WriteTrackMapPage(track, inputs, options), ReportMapResult::Written);
+  const size_t size = krvtest::ReadFile(tmp / "probe" / "REPGM_20130325102030.xml").size();
+  fs::remove_all(tmp / "probe");
+  g_strWorkDir = outDir();
+  // The data file does not fit; then it fits, but its twin (the same bytes and some 60 more) does
+  // not: neither replaces the earlier one alone.
+  for (const size_t limit : {size - 1, size + 10}) {
+    SCOPED_TRACE(limit);
+    krvtest::FileSizeLimit full(limit);
+    EXPECT_EQ(WriteTrackMapPage(track, inputs, options), ReportMapResult::DataFailed);
+  }
+  EXPECT_EQ(File("REPGM_20130325102030.xml"), data);
+  EXPECT_EQ(File("REPGM_20130325102030.xml.js"), twin);
+  EXPECT_EQ(File("REPGM_20130325102030.html"), page);
+  EXPECT_EQ(krvtest::ListFiles(tmp.path()).size(), 3u);
+}
+
 // The first point and the centre come from the rows' seven-decimal text: 25.0330015 rounds to
 // 25.033002, while the stored value x 1e-7 lies just below the half and gave 25.033001.
 TEST_F(ReportMapPageTest, FirstPointAndCentreAreTheRowTextRounded) {

@@ -56,6 +56,10 @@ QString T(const char* text) {
 
 constexpr int kCoordinateEdits[] = {IDC_GEO_LAT, IDC_GEO_LON, IDC_GEO_ALT};
 
+// Text rows the photo and URL lists keep in sight in every language: as many as the English
+// layout gives them beside the map, so a font with taller lines makes the window taller instead.
+constexpr int kListTextRows = 12;
+
 }  // namespace
 
 // ---- colour swatch ----
@@ -148,6 +152,7 @@ void GEODlg::BuildControls() {
   photoButtons->addStretch(1);
   photoBoxes->addStretch(1);
   m_photoList = new CPictureListCtrl(this);
+  m_photoList->SetShownTextRows(kListTextRows);
   m_ctl.Add(IDC_GEO_PHOTO_LIST, m_photoList);
   left->addWidget(m_photoList, 1);
   connect(Ctl<QPushButton>(IDC_GEO_LOAD_PHOTOS), &QPushButton::clicked, this, [this] { OnBnClickedLoadPhotos(); });
@@ -168,6 +173,7 @@ void GEODlg::BuildControls() {
   urlRow->addWidget(AddEdit(IDC_GEO_URL_LINK), 1);
   urlRow->addWidget(AddButton(IDC_GEO_ADD_URL, ""));
   m_urlList = new CPictureListCtrl(this);
+  m_urlList->SetShownTextRows(kListTextRows);
   m_ctl.Add(IDC_GEO_URL_LIST, m_urlList);
   left->addWidget(m_urlList, 1);
   connect(Ctl<QPushButton>(IDC_GEO_ADD_URL), &QPushButton::clicked, this, [this] { OnBnClickedAddUrl(); });

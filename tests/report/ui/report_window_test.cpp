@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QPushButton>
 #include <QElapsedTimer>
 #include <QTabBar>
@@ -297,6 +298,48 @@ TEST_F(ReportWindowTest, LanguageSwitchRelabelsEverything) {
   EXPECT_EQ(Ctl<QTabBar>(dlg, IDC_REPORT_TAB)->tabText(0), "Speed");
 }
 
+// Titles over the values they name: a unit change reaching a drawn report (as the geotagging
+// window passes it on) leaves each chart in the units it was drawn in, also when the language
+// changes then; the next report is drawn in the new units.
+TEST_F(ReportWindowTest, AUnitChangeLeavesDrawnChartsTitledInTheirOwnUnits) {
+  const auto titles = [](CREPDlg& dlg, int chart) {
+    QChart* c = dlg.ChartView(chart)->chart();
+    return c->axes(Qt::Horizontal).value(0)->titleText().toStdString() + " / " +
+           c->axes(Qt::Vertical).value(0)->titleText().toStdString();
+  };
+  const auto firstValue = [](CREPDlg& dlg, int chart) {
+    auto* line = qobject_cast<QLineSeries*>(dlg.ChartView(chart)->chart()->series().value(0));
+    return line && line->count() ? line->at(0).y() : std::nan("");
+  };
+  const LogSection s = DemoSection();
+  Inputs(s);
+  g_bImperial = false;
+  CREPDlg* dlg = &Open();
+  ASSERT_TRUE(dlg->HasSection());
+  const double metres = firstValue(*dlg, 1);
+  EXPECT_EQ(titles(*dlg, 1), "Time / Altitude(Meter)");
+  EXPECT_EQ(titles(*dlg, 4), "Journey(Km) / Speed(Km/Hr)");
+
+  g_bImperial = true;
+  ApplyReportLanguage(0);
+  EXPECT_EQ(titles(*dlg, 1), "Time / Altitude(Meter)");
+  EXPECT_EQ(titles(*dlg, 4), "Journey(Km) / Speed(Km/Hr)");
+  EXPECT_EQ(titles(*dlg, 7), "Journey(Km) / Distance(Km)");
+  EXPECT_EQ(firstValue(*dlg, 1), metres);
+  ApplyReportLanguage(4);
+  EXPECT_EQ(titles(*dlg, 1), "時刻 / 高度(m)");
+  EXPECT_EQ(titles(*dlg, 4), "行程(km) / 速度(km/h)");
+  EXPECT_EQ(dlg->ChartView(1)->chart()->title().toStdString(), "高度");
+
+  // A new report after a close: feet and miles, and titled so.
+  dlg->close();
+  ApplyReportLanguage(0);
+  dlg = &Open();
+  EXPECT_EQ(titles(*dlg, 1), "Time / Altitude(Feet)");
+  EXPECT_EQ(titles(*dlg, 4), "Journey(Mile) / Speed(Mile/Hr)");
+  EXPECT_NEAR(firstValue(*dlg, 1), metres * 3.28084, 0.006);
+}
+
 TEST_F(ReportWindowTest, CreateAndSaveTheReport) {
   Inputs(DemoSection());
   CREPDlg& dlg = Open();
@@ -364,7 +407,14 @@ TEST_F(ReportWindowTest, CreateAndSaveTheReport) {
   Click(dlg, IDC_REPORT_SAVE);
   notifier.Verify();
 
+  // Written but not shown: said, and the set can still be saved; a page gone again is a failure.
   shell.result = ShellOpenResult::NoProgram;
+  notifier.Expect(kReportNotOpenedMessage + g_strWorkDir + "REPORT" + stamp + ".html", "Create Report",
+                  MsgIcon::Warning);
+  Click(dlg, IDC_REPORT_CREATE);
+  notifier.Verify();
+  EXPECT_FALSE(Ctl<QPushButton>(dlg, IDC_REPORT_SAVE)->isHidden());
+  shell.result = ShellOpenResult::NotFound;
   notifier.Expect("Create Report failed!(2)", "Error", MsgIcon::Error);
   Click(dlg, IDC_REPORT_CREATE);
   notifier.Verify();
