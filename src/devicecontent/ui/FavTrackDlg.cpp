@@ -76,8 +76,9 @@ GpxRead ReadGpxFile(const std::string& path, std::string& bytes) {
 
 }  // namespace
 
-DLG_QFT::DLG_QFT(QWidget*)
-    : ToolWindowStub(kFavTrackCaption, &g_bFavTrackDlgOpen, nullptr, reinterpret_cast<void**>(&g_pFavTrackDlg)) {
+DLG_QFT::DLG_QFT(QWidget* parent)
+    : ToolWindowStub(kFavTrackCaption, &g_bFavTrackDlgOpen, nullptr, reinterpret_cast<void**>(&g_pFavTrackDlg),
+                     parent) {
   BuildControls();
 }
 

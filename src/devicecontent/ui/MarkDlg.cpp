@@ -52,8 +52,8 @@ QPixmap MarkIconImage(int number, int size) {
   return QPixmap::fromImage(image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
-DLGMARK::DLGMARK(QWidget*)
-    : ToolWindowStub(kMarkCaption, &g_bMarkDlgOpen, nullptr, reinterpret_cast<void**>(&g_pMarkDlg)) {
+DLGMARK::DLGMARK(QWidget* parent)
+    : ToolWindowStub(kMarkCaption, &g_bMarkDlgOpen, nullptr, reinterpret_cast<void**>(&g_pMarkDlg), parent) {
   BuildControls();
 }
 
@@ -121,6 +121,8 @@ void DLGMARK::BuildControls() {
 }
 
 bool DLGMARK::Create(int templateId, QWidget* parent) {
+  // The parent first: the map page below starts the browser (ToolWindowStubs.h).
+  ToolWindowStub::Create(templateId, parent);
   ApplyLanguage(g_nLanguage);
   Ctl<QTreeWidget>(IDC_MARK_LIST)
       ->setHeaderLabels({UiText(g_txtMarkColIcon), UiText(g_txtMarkColLatitude), UiText(g_txtMarkColLongitude),
@@ -133,7 +135,7 @@ bool DLGMARK::Create(int templateId, QWidget* parent) {
   LoadMarks();
   ShowIcon(0);
   ShowMarksOnMap(0, 0, 1);
-  return ToolWindowStub::Create(templateId, parent);
+  return true;
 }
 
 void DLGMARK::ApplyLanguage(int language) {

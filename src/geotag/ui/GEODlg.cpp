@@ -81,7 +81,8 @@ void CColorSwatch::paintEvent(QPaintEvent* event) {
 
 // ---- window ----
 
-GEODlg::GEODlg(QWidget*) : ToolWindowStub(kGeoCaption, &g_bGeoDlgOpen, nullptr, reinterpret_cast<void**>(&g_pGeoDlg)) {
+GEODlg::GEODlg(QWidget* parent)
+    : ToolWindowStub(kGeoCaption, &g_bGeoDlgOpen, nullptr, reinterpret_cast<void**>(&g_pGeoDlg), parent) {
   g_pfnGeoLanguage = &GEODlg::ApplyLanguage;
   BuildControls();
 }
