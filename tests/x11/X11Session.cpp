@@ -29,8 +29,7 @@ constexpr auto kCeiling = std::chrono::seconds(90);
 
 std::string FindProgram(const std::string& name) {
   const char* path = std::getenv("PATH");
-  std::string dirs = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
-  dirs += ":/usr/bin";
+  const std::string dirs = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
   for (size_t start = 0; start <= dirs.size();) {
     size_t end = dirs.find(':', start);
     if (end == std::string::npos) end = dirs.size();

@@ -52,12 +52,13 @@ class XServer : public QObject {
 };
 
 // Counts what happens to a top-level widget and its window: exposes (shown, uncovered, restored,
-// hidden) and the repaint manager's update requests.
+// hidden) and the repaint manager's update requests. Follows the widget to a new native window
+// (one that starts composing an embedded browser gets one).
 class WindowWatch : public QObject {
  public:
-  explicit WindowWatch(QWidget* top) : m_top(top), m_window(top->windowHandle()) {
+  explicit WindowWatch(QWidget* top) : m_top(top) {
     top->installEventFilter(this);
-    if (m_window) m_window->installEventFilter(this);
+    Hook();
   }
   int Exposes() const { return m_exposes; }
   int Updates() const { return m_updates; }
@@ -68,10 +69,18 @@ class WindowWatch : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched == m_window && event->type() == QEvent::Expose) ++m_exposes;
     if (watched == m_top && event->type() == QEvent::UpdateRequest) ++m_updates;
+    if (watched == m_top && event->type() == QEvent::WinIdChange) Hook();
     return false;
   }
 
  private:
+  void Hook() {
+    QWindow* window = m_top ? m_top->windowHandle() : nullptr;
+    if (window == m_window) return;
+    if (m_window) m_window->removeEventFilter(this);
+    m_window = window;
+    if (m_window) m_window->installEventFilter(this);
+  }
   QPointer<QWidget> m_top;
   QPointer<QWindow> m_window;
   int m_exposes = 0, m_updates = 0;
