@@ -8,10 +8,14 @@
 
 #include "app/KrvToolDlg.h"
 #include "app/SmallDialogs.h"
-#include "app/ToolWindowStubs.h"
+#include "app/ToolWindow.h"
 #include "app/UiGlobals.h"
 #include "common/Settings.h"
+#include "devicecontent/ui/FavTrackDlg.h"
+#include "devicecontent/ui/MarkDlg.h"
+#include "geotag/ui/GEODlg.h"
 #include "platform/ShellOpener.h"
+#include "shapefile/ui/ShapefileDlg.h"
 
 namespace {
 
@@ -56,7 +60,7 @@ void OpenToolWindow(Dlg*& pointer, bool& open, int templateId, CDLGANAL** busy, 
     delete pointer;  // clears the pointer itself
     pointer = nullptr;
   }
-  pointer = new Dlg(mainWindow);  // under the main window from the start (ToolWindowStubs.h)
+  pointer = new Dlg(mainWindow);  // under the main window from the start (ToolWindow.h)
   pointer->Create(templateId, mainWindow);
   pointer->showNormal();
   open = true;

@@ -13,17 +13,21 @@
 #include <functional>
 
 #include "app/KrvToolDlg.h"
-#include "app/ToolWindowStubs.h"
+#include "app/ToolWindow.h"
 #include "app/TrackInfoDlg.h"
 #include "app/UiGlobals.h"
 #include "common/Settings.h"
 #include "demo/DemoTracks.h"
-#include "geotag/TrackSection.h"
+#include "devicecontent/ui/FavTrackDlg.h"
+#include "devicecontent/ui/MarkDlg.h"
+#include "geotag/ui/GEODlg.h"
 #include "geotag/ui/PickerFixture.h"
 #include "geotag/ui/PositionPicker.h"
 #include "platform/qt/BrowserView.h"
 #include "report/ReportOptions.h"
 #include "report/ui/ReportDlg.h"
+#include "sections/TrackSection.h"
+#include "shapefile/ui/ShapefileDlg.h"
 #include "support/ui/UiTestSupport.h"
 #include "x11/X11Test.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ToolWindowStubs.h"
+#include "app/ToolWindow.h"
 #include "devicecontent/MftFiles.h"
 
 class QMenu;
@@ -40,7 +40,7 @@ inline constexpr const char* kGpxTooLargeText = "The GPX file is too large (more
 inline constexpr const char* kMftNotTrackFileText =
     "This file is not a My Favorite Track file.\n The device is not changed.";
 
-class DLG_QFT : public ToolWindowStub {
+class DLG_QFT : public ToolWindow {
   Q_OBJECT
  public:
   explicit DLG_QFT(QWidget* parent = nullptr);

@@ -53,7 +53,7 @@ QPixmap MarkIconImage(int number, int size) {
 }
 
 DLGMARK::DLGMARK(QWidget* parent)
-    : ToolWindowStub(kMarkCaption, &g_bMarkDlgOpen, nullptr, reinterpret_cast<void**>(&g_pMarkDlg), parent) {
+    : ToolWindow(kMarkCaption, &g_bMarkDlgOpen, nullptr, reinterpret_cast<void**>(&g_pMarkDlg), parent) {
   BuildControls();
 }
 
@@ -121,8 +121,8 @@ void DLGMARK::BuildControls() {
 }
 
 bool DLGMARK::Create(int templateId, QWidget* parent) {
-  // The parent first: the map page below starts the browser (ToolWindowStubs.h).
-  ToolWindowStub::Create(templateId, parent);
+  // The parent first: the map page below starts the browser (ToolWindow.h).
+  ToolWindow::Create(templateId, parent);
   ApplyLanguage(g_nLanguage);
   Ctl<QTreeWidget>(IDC_MARK_LIST)
       ->setHeaderLabels({UiText(g_txtMarkColIcon), UiText(g_txtMarkColLatitude), UiText(g_txtMarkColLongitude),
@@ -279,16 +279,10 @@ void DLGMARK::OnNMDblclkMarkList() {
 
 void DLGMARK::OnLvnKeydownMarkList(int key) {
   auto* list = Ctl<QTreeWidget>(IDC_MARK_LIST);
-  if (key == Qt::Key_Delete && list->topLevelItemCount() > 0) {
-    for (int i = 0; i < list->topLevelItemCount();) {
-      if (list->topLevelItem(i)->isSelected()) {
-        delete list->takeTopLevelItem(i);
-        i = 0;
-      } else {
-        ++i;
-      }
-    }
-  }
+  // From the bottom up, so each index stays valid: the selected rows go, once each, in one pass.
+  if (key == Qt::Key_Delete)
+    for (int i = list->topLevelItemCount() - 1; i >= 0; --i)
+      if (list->topLevelItem(i)->isSelected()) delete list->takeTopLevelItem(i);
   ShowMarksOnMap(0, 0, 1);
 }
 
@@ -357,5 +351,5 @@ bool DLGMARK::eventFilter(QObject* watched, QEvent* event) {
     // Other keys go on to the list as usual (the map does not depend on the selection).
     if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape) OnLvnKeydownMarkList(key);
   }
-  return ToolWindowStub::eventFilter(watched, event);
+  return ToolWindow::eventFilter(watched, event);
 }

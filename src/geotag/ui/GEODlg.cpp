@@ -56,6 +56,10 @@ QString T(const char* text) {
 
 constexpr int kCoordinateEdits[] = {IDC_GEO_LAT, IDC_GEO_LON, IDC_GEO_ALT};
 
+// Text rows the photo and URL lists keep in sight in every language: as many as the English
+// layout gives them beside the map, so a font with taller lines makes the window taller instead.
+constexpr int kListTextRows = 12;
+
 }  // namespace
 
 // ---- colour swatch ----
@@ -82,7 +86,7 @@ void CColorSwatch::paintEvent(QPaintEvent* event) {
 // ---- window ----
 
 GEODlg::GEODlg(QWidget* parent)
-    : ToolWindowStub(kGeoCaption, &g_bGeoDlgOpen, nullptr, reinterpret_cast<void**>(&g_pGeoDlg), parent) {
+    : ToolWindow(kGeoCaption, &g_bGeoDlgOpen, nullptr, reinterpret_cast<void**>(&g_pGeoDlg), parent) {
   g_pfnGeoLanguage = &GEODlg::ApplyLanguage;
   BuildControls();
 }
@@ -90,7 +94,7 @@ GEODlg::GEODlg(QWidget* parent)
 GEODlg::~GEODlg() = default;
 
 bool GEODlg::Create(int templateId, QWidget* parent) {
-  ToolWindowStub::Create(templateId, parent);
+  ToolWindow::Create(templateId, parent);
   return OnInitDialog();
 }
 
@@ -149,6 +153,7 @@ void GEODlg::BuildControls() {
   photoButtons->addStretch(1);
   photoBoxes->addStretch(1);
   m_photoList = new CPictureListCtrl(this);
+  m_photoList->SetShownTextRows(kListTextRows);
   m_ctl.Add(IDC_GEO_PHOTO_LIST, m_photoList);
   left->addWidget(m_photoList, 1);
   connect(Ctl<QPushButton>(IDC_GEO_LOAD_PHOTOS), &QPushButton::clicked, this, [this] { OnBnClickedLoadPhotos(); });
@@ -169,6 +174,7 @@ void GEODlg::BuildControls() {
   urlRow->addWidget(AddEdit(IDC_GEO_URL_LINK), 1);
   urlRow->addWidget(AddButton(IDC_GEO_ADD_URL, ""));
   m_urlList = new CPictureListCtrl(this);
+  m_urlList->SetShownTextRows(kListTextRows);
   m_ctl.Add(IDC_GEO_URL_LIST, m_urlList);
   left->addWidget(m_urlList, 1);
   connect(Ctl<QPushButton>(IDC_GEO_ADD_URL), &QPushButton::clicked, this, [this] { OnBnClickedAddUrl(); });
@@ -547,7 +553,7 @@ void GEODlg::OnClose() {
 
 void GEODlg::closeEvent(QCloseEvent* event) {
   OnClose();
-  ToolWindowStub::closeEvent(event);
+  ToolWindow::closeEvent(event);
 }
 
 bool GEODlg::OnQueryOpen() {
@@ -570,7 +576,7 @@ void GEODlg::changeEvent(QEvent* event) {
       m_restoring = false;
     }
   }
-  ToolWindowStub::changeEvent(event);
+  ToolWindow::changeEvent(event);
 }
 
 void GEODlg::OnSetFocus() {
@@ -585,7 +591,7 @@ void GEODlg::OnMouseMove() {
 
 bool GEODlg::event(QEvent* event) {
   if (event->type() == QEvent::WindowActivate) OnSetFocus();
-  return ToolWindowStub::event(event);
+  return ToolWindow::event(event);
 }
 
 bool GEODlg::eventFilter(QObject* watched, QEvent* event) {
@@ -601,7 +607,7 @@ bool GEODlg::eventFilter(QObject* watched, QEvent* event) {
                                                 : OnLvnKeydownUrlList(key->key(), key->modifiers());
     if (handled) return true;
   }
-  return ToolWindowStub::eventFilter(watched, event);
+  return ToolWindow::eventFilter(watched, event);
 }
 
 void GEODlg::ShowPhotoArea(bool photo) {

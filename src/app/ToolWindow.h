@@ -18,17 +18,17 @@ inline constexpr int IDD_FAV_TRACK = 189;
 // an embedded browser must never get a parent after its page started to load, or the toolkit
 // composes the parent's window as a texture from then on, which a plain window cannot show, and
 // the parent stops painting (black after a restore, other windows' pixels where it is uncovered).
-class ToolWindowStub : public KrvDialog {
+class ToolWindow : public KrvDialog {
   Q_OBJECT
  public:
-  ~ToolWindowStub() override;
+  ~ToolWindow() override;
   int TemplateId() const { return m_templateId; }
   // Modeless window under parent (given to it here only when made without one); its
   // initialisation removes the busy window shown before it.
   bool Create(int templateId, QWidget* parent);
 
  protected:
-  ToolWindowStub(const char* caption, bool* openFlag, CDLGANAL** busy, void** globalPointer, QWidget* parent);
+  ToolWindow(const char* caption, bool* openFlag, CDLGANAL** busy, void** globalPointer, QWidget* parent);
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -38,8 +38,3 @@ class ToolWindowStub : public KrvDialog {
   int m_templateId = 0;
 };
 
-// The real tool windows, built on the contract above.
-#include "devicecontent/ui/FavTrackDlg.h"
-#include "devicecontent/ui/MarkDlg.h"
-#include "geotag/ui/GEODlg.h"
-#include "shapefile/ui/ShapefileDlg.h"
