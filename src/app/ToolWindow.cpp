@@ -5,8 +5,7 @@
 #include "app/SmallDialogs.h"
 #include "app/UiGlobals.h"
 
-ToolWindow::ToolWindow(const char* caption, bool* openFlag, CDLGANAL** busy, void** globalPointer,
-                               QWidget* parent)
+ToolWindow::ToolWindow(const char* caption, bool* openFlag, CDLGANAL** busy, void** globalPointer, QWidget* parent)
     : KrvDialog(parent), m_openFlag(openFlag), m_busy(busy), m_global(globalPointer) {
   setWindowTitle(QString::fromUtf8(caption));
   setModal(false);

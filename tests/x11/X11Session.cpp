@@ -146,8 +146,8 @@ bool X11Session::StartServer() {
   const fs::path log = fs::path(m_dir) / "xvfb.log";
   const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   // The server writes its display number to fd 3 once it accepts connections.
-  m_server = Spawn({xvfb, "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"}, {},
-                   logFd, writeFd);
+  m_server = Spawn({xvfb, "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"}, {}, logFd,
+                   writeFd);
   ::close(writeFd);
   if (logFd >= 0) ::close(logFd);
   std::string number;
@@ -187,9 +187,10 @@ bool X11Session::StartWindowManager() {
   // own clock. Every other setting is the manager's default.
   const fs::path config = fs::path(m_dir) / "openbox-rc.xml";
   if (FILE* f = std::fopen(config.c_str(), "wb")) {
-    std::fputs("<?xml version=\"1.0\"?>\n<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
-               "  <theme><animateIconify>no</animateIconify></theme>\n</openbox_config>\n",
-               f);
+    std::fputs(
+        "<?xml version=\"1.0\"?>\n<openbox_config xmlns=\"http://openbox.org/3.4/rc\">\n"
+        "  <theme><animateIconify>no</animateIconify></theme>\n</openbox_config>\n",
+        f);
     std::fclose(f);
   }
   // openbox runs its --startup command once it manages the screen.

@@ -2,6 +2,7 @@
 // its window manager, each tool window is opened (its page loaded where it has one) and closed,
 // then the main window is minimised and restored and grabbed from the server. The grab must not
 // be black, and its menu bar and tab strip must look as in the grab taken before.
+#include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QMenuBar>
@@ -29,6 +30,7 @@
 #include "sections/TrackSection.h"
 #include "shapefile/ui/ShapefileDlg.h"
 #include "support/ui/UiTestSupport.h"
+#include "support/ui/UserInput.h"
 #include "x11/X11Test.h"
 
 namespace {
@@ -79,7 +81,8 @@ class MainWindowPaint : public UiTest, public ::testing::WithParamInterface<Tool
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    if (!krvx11::SkipReason().empty()) GTEST_SKIP() << "needs an X server and a window manager: " << krvx11::SkipReason();
+    if (!krvx11::SkipReason().empty())
+      GTEST_SKIP() << "needs an X server and a window manager: " << krvx11::SkipReason();
     FixtureDevice device;
     device.demoTracks = true;
     MakeDevice(StartDir(), device);
@@ -101,7 +104,12 @@ class MainWindowPaint : public UiTest, public ::testing::WithParamInterface<Tool
   }
 
  public:
-
+  // The menu bar's entry of a command, chosen.
+  void Choose(int command) {
+    QAction* action = main->MenuAction(command);
+    ASSERT_NE(action, nullptr) << command;
+    action->trigger();
+  }
   // What the server shows of the main window now.
   QImage Grab() const {
     QScreen* screen = main->windowHandle()->screen();
@@ -133,9 +141,11 @@ class MainWindowPaint : public UiTest, public ::testing::WithParamInterface<Tool
 
   // The geotagging window from the Tool menu, with its position-picker page loaded.
   GEODlg* OpenGeotagging() {
-    main->OnCommand(ID_TOOL_GEOTAG);
-    if (!g_pGeoDlg) ADD_FAILURE() << "no geotagging window";
-    else ShowAndWait(g_pGeoDlg, [] { return g_bPickerPageLoaded != 0; });
+    Choose(ID_TOOL_GEOTAG);
+    if (!g_pGeoDlg)
+      ADD_FAILURE() << "no geotagging window";
+    else
+      ShowAndWait(g_pGeoDlg, [] { return g_bPickerPageLoaded != 0; });
     return g_pGeoDlg;
   }
   void OpenAndCloseGeotagging() {
@@ -171,15 +181,14 @@ class MainWindowPaint : public UiTest, public ::testing::WithParamInterface<Tool
   }
   void OpenAndCloseTrackInfo() {
     ASSERT_GT(g_listLog->count(), 0);
-    SelectRows(g_listLog, {g_listLog->item(0)->text().toStdString()});
-    main->OnNMDblclkLogList();
+    DoubleClickRow(g_listLog, 0);
     ASSERT_NE(g_pTrackInfoDlg, nullptr);
     ShowAndWait(g_pTrackInfoDlg);
     CloseAndWait(g_pTrackInfoDlg);
   }
   template <class Dlg>
   void OpenAndCloseTool(int command, Dlg*& pointer, const std::function<bool()>& loaded = {}) {
-    main->OnCommand(command);
+    Choose(command);
     ASSERT_NE(pointer, nullptr);
     ShowAndWait(pointer, loaded);
     CloseAndWait(pointer);
@@ -189,7 +198,6 @@ class MainWindowPaint : public UiTest, public ::testing::WithParamInterface<Tool
   std::unique_ptr<CKrvToolDlg> main;
   std::unique_ptr<WindowWatch> mainWatch;
 };
-
 
 TEST_P(MainWindowPaint, StaysDrawnWhenRestoredOrUncoveredAfterTheToolWindow) {
   const QImage before = Grab();
@@ -235,8 +243,8 @@ TEST_P(MainWindowPaint, StaysDrawnWhenRestoredOrUncoveredAfterTheToolWindow) {
         << "menu bar not drawn when " << what << " after " << GetParam().name;
     EXPECT_LT(Differing(before, image, TabStripArea()), 0.05)
         << "tab strip not drawn when " << what << " after " << GetParam().name;
-    EXPECT_LT(Differing(before, image, image.rect()), 0.1) << "not drawn again when " << what << " after "
-                                                           << GetParam().name;
+    EXPECT_LT(Differing(before, image, image.rect()), 0.1)
+        << "not drawn again when " << what << " after " << GetParam().name;
   }
 }
 

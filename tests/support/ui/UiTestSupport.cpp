@@ -10,8 +10,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QTimer>
 #include <QKeyEvent>
+#include <QTimer>
 #include <cstdlib>
 
 #include "app/KrvToolApp.h"
