@@ -41,12 +41,6 @@ std::string FirstCharacters(const std::string& text, size_t n) {
   return n + 1 >= starts.size() ? text : text.substr(0, starts[n]);
 }
 
-bool IsLeadByte(unsigned char c, const std::string& codePage) {
-  if (codePage == "CP932") return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-  if (codePage == "CP936" || codePage == "CP949" || codePage == "CP950") return c >= 0x81 && c <= 0xFE;
-  return false;
-}
-
 const std::vector<DbfField>& Fields(ItemShapefileKind kind) {
   static const std::vector<DbfField> kPhoto = {
       {"File", 'C', 251, 0},   {"Desc.", 'C', 251, 0}, {"Longitude", 'N', 13, 7}, {"Latitude", 'N', 13, 7},
@@ -76,16 +70,6 @@ class PrivateFolder {
 };
 
 }  // namespace
-
-size_t FitCodePageText(const std::string& bytes, const std::string& codePage, size_t maxBytes) {
-  size_t i = 0;
-  while (i < bytes.size()) {
-    const size_t width = IsLeadByte(static_cast<unsigned char>(bytes[i]), codePage) && i + 1 < bytes.size() ? 2 : 1;
-    if (i + width > maxBytes) break;
-    i += width;
-  }
-  return i;
-}
 
 std::string ShapefileFileText(const PhotoItem& item, ItemShapefileKind kind) {
   std::string text = kind == ItemShapefileKind::Urls ? item.link : item.fileName;

@@ -7,6 +7,7 @@
 
 #include "common/Settings.h"
 #include "geotag/PhotoShapefiles.h"
+#include "platform/CodePage.h"
 #include "shapefile/ShapefileFixture.h"
 #include "support/TestSupport.h"
 
