@@ -186,8 +186,13 @@ class GpxText {
 class Utf8Check {
  public:
   void Feed(std::string_view s) {
-    for (const char ch : s) {
-      const auto c = static_cast<uint8_t>(ch);
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (m_need == 0) {  // ASCII eight bytes at a time
+        uint64_t word;
+        while (i + 8 <= s.size() && (std::memcpy(&word, s.data() + i, 8), (word & 0x8080808080808080ull) == 0)) i += 8;
+        if (i == s.size()) break;
+      }
+      const auto c = static_cast<uint8_t>(s[i]);
       if (m_need == 0) {
         if (c < 0x80) continue;
         m_low = 0x80;
@@ -281,7 +286,7 @@ class GpxTrackReader : public XmlStreamHandler {
     }
   }
   bool WantAttribute(std::string_view name) override {
-    return !m_decided && m_inPoint && m_depth == 4 &&
+    return !m_decided && m_inPoint && m_depth == 4 && m_kept.size() < kGpxImportMaxPoints &&
            ((name == "lat" && !m_latSeen) || (name == "lon" && !m_lonSeen));
   }
   void Attribute(std::string_view name, const XmlText& value) override {
@@ -332,7 +337,8 @@ class GpxTrackReader : public XmlStreamHandler {
   }
   // The first text node directly inside the name or the ele element that is not blanks only.
   bool WantText() override {
-    return !m_decided && ((m_inName && m_depth == 3 && !m_nameTaken) || (m_inEle && m_depth == 5 && !m_eleTaken));
+    return !m_decided && ((m_inName && m_depth == 3 && !m_nameTaken) ||
+                          (m_inEle && m_depth == 5 && !m_eleTaken && m_kept.size() < kGpxImportMaxPoints));
   }
   void Text(const XmlText& text, bool cdata, bool whitespaceOnly) override {
     if (whitespaceOnly && !cdata) return;
@@ -362,11 +368,11 @@ class GpxTrackReader : public XmlStreamHandler {
   // No point in range: treated like an empty segment (the track file would be empty).
   void DecideOnPoints() { Decide(m_kept.empty() ? GpxImportResult::NoTrackPoint : GpxImportResult::Ok); }
   void EndPoint() {
+    if (m_kept.size() >= kGpxImportMaxPoints) return;
     // Numbers as the C library reads them: beyond a double's range is infinite and fails the
     // range check.
     const GpxPoint pt{ParseDoubleAsStrtod(m_lat), ParseDoubleAsStrtod(m_lon), m_eleSeen ? ParseDoubleAsStrtod(m_ele) : 0.0};
     if (!(pt.lat >= -90 && pt.lat <= 90 && pt.lon >= -180 && pt.lon <= 180)) return;
-    if (m_kept.size() >= kGpxImportMaxPoints) return;
     if (m_threshold > 0 && !m_kept.empty() &&
         !(DistanceM(m_kept.back().lat, m_kept.back().lon, pt.lat, pt.lon) > m_threshold))
       return;

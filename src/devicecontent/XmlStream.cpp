@@ -8,12 +8,24 @@ bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 // Names as the common non-validating readers take them: any byte beyond ASCII belongs to a name.
-bool IsNameStart(char c) {
-  const auto u = static_cast<unsigned char>(c);
+constexpr bool NameStart(unsigned u) {
   return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u >= 0x80;
 }
+struct NameTable {
+  bool start[256], inner[256];
+  constexpr NameTable() : start(), inner() {
+    for (unsigned u = 0; u < 256; ++u) {
+      start[u] = NameStart(u);
+      inner[u] = NameStart(u) || (u >= '0' && u <= '9') || u == '-' || u == '.';
+    }
+  }
+};
+constexpr NameTable kNames;
+bool IsNameStart(char c) {
+  return kNames.start[static_cast<unsigned char>(c)];
+}
 bool IsNameChar(char c) {
-  return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+  return kNames.inner[static_cast<unsigned char>(c)];
 }
 int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -38,7 +50,6 @@ size_t XmlStreamTokenizer::Feed(std::string_view piece) {
       const char* stop = lt ? static_cast<const char*>(lt) : end;
       if (stop > p && !m_inNode && !m_lengths.empty()) {
         BeginNode();
-        if (m_handler.Done()) return static_cast<size_t>(p - begin);
         if (m_capture) continue;
       }
       p = stop;
@@ -53,13 +64,30 @@ size_t XmlStreamTokenizer::Feed(std::string_view piece) {
         break;
       }
       p = static_cast<const char*>(q);
+    } else if ((m_state == State::StartName || m_state == State::EndName || m_state == State::AttrName) &&
+               !m_name.empty()) {
+      const char* run = p;
+      while (run < end && IsNameChar(*run)) ++run;
+      const size_t room = kXmlMaxNameBytes - m_name.size();
+      const size_t length = static_cast<size_t>(run - p);
+      if (length > room && m_state != State::AttrName) {
+        m_failed = true;  // longer than any name kept
+        return static_cast<size_t>(p - begin);
+      }
+      if (length > room) m_attrOverlong = true;
+      m_name.append(p, std::min(length, room));
+      p = run;
+      if (p == end) break;
     }
     if (!Step(*p)) {
       m_failed = true;
       return static_cast<size_t>(p - begin);
     }
     ++p;
-    if (m_handler.Done()) break;
+    if (m_event) {
+      m_event = false;
+      if (m_handler.Done()) break;
+    }
   }
   return static_cast<size_t>(p - begin);
 }
@@ -76,10 +104,12 @@ void XmlStreamTokenizer::BeginNode() {
   m_entity = Entity::None;
   m_text.Clear();
   m_capture = m_handler.WantText();
+  m_event = true;
 }
 
 void XmlStreamTokenizer::EndNode(bool cdata) {
   if (m_capture) m_handler.Text(m_text, cdata, m_whitespaceOnly && !cdata);
+  m_event = true;
   m_inNode = false;
   m_capture = false;
 }
@@ -91,6 +121,7 @@ bool XmlStreamTokenizer::OpenElement() {
   m_names += m_name;
   m_lengths.push_back(static_cast<uint16_t>(m_name.size()));
   m_handler.StartElement(m_name);
+  m_event = true;
   return true;
 }
 
@@ -99,6 +130,7 @@ bool XmlStreamTokenizer::CloseElement() {
   const size_t length = m_lengths.back();
   if (std::string_view(m_names).substr(m_names.size() - length) != m_name) return false;
   m_handler.EndElement();
+  m_event = true;
   m_names.resize(m_names.size() - length);
   m_lengths.pop_back();
   return true;
@@ -106,7 +138,10 @@ bool XmlStreamTokenizer::CloseElement() {
 
 void XmlStreamTokenizer::Append(std::string_view bytes) {
   const size_t room = kXmlMaxCapturedBytes - m_text.bytes.size();
-  m_text.bytes.append(bytes.substr(0, room));
+  if (bytes.size() == 1 && room > 0)
+    m_text.bytes.push_back(bytes[0]);
+  else
+    m_text.bytes.append(bytes.substr(0, room));
 }
 
 // A character reference as the common readers write it, whatever its value (wrapped in 32 bits,
@@ -198,9 +233,12 @@ bool XmlStreamTokenizer::EntityStep(char c) {
       }
       if (c == ';') {
         const std::string_view name(m_entityName, static_cast<size_t>(m_entityNameLength));
-        const char decoded = name == "amp" ? '&' : name == "lt" ? '<' : name == "gt" ? '>' : name == "apos" ? '\''
-                                                                                       : name == "quot"  ? '"'
-                                                                                                         : 0;
+        const char decoded = name == "amp"    ? '&'
+                             : name == "lt"   ? '<'
+                             : name == "gt"   ? '>'
+                             : name == "apos" ? '\''
+                             : name == "quot" ? '"'
+                                              : 0;
         if (decoded) {
           m_text.bytes.resize(std::min(m_entityStart, m_text.bytes.size()));
           Append(std::string_view(&decoded, 1));
@@ -242,7 +280,7 @@ void XmlStreamTokenizer::Capture(char c, Capturing kind) {
   Append(std::string_view(&out, 1));
 }
 
-bool XmlStreamTokenizer::DoctypeStep(char c) {
+XmlStreamTokenizer::DoctypeResult XmlStreamTokenizer::DoctypeStep(char c) {
   switch (m_dtInner) {
     case DtInner::Comment:
       if (c == '-') {
@@ -251,37 +289,38 @@ bool XmlStreamTokenizer::DoctypeStep(char c) {
         if (c == '>' && m_run >= 2) m_dtInner = DtInner::None;
         m_run = 0;
       }
-      return false;
+      return DoctypeResult::More;
     case DtInner::Pi:
       if (c == '>' && m_question) m_dtInner = DtInner::None;
       m_question = c == '?';
-      return false;
+      return DoctypeResult::More;
     case DtInner::None:
       break;
   }
   if (m_dtQuote) {
     if (c == m_dtQuote) m_dtQuote = 0;
-    return false;
+    return DoctypeResult::More;
   }
   if (m_dtLt) {
     if (m_dtLt == 1 && c == '?') {
       m_dtInner = DtInner::Pi;
       m_question = false;
       m_dtLt = 0;
-      return false;
+      return DoctypeResult::More;
     }
     if ((m_dtLt == 1 && c == '!') || (m_dtLt == 2 && c == '-')) {
       ++m_dtLt;
-      return false;
+      return DoctypeResult::More;
     }
     if (m_dtLt == 3 && c == '-') {
       m_dtInner = DtInner::Comment;
       m_run = 0;
       m_dtLt = 0;
-      return false;
+      return DoctypeResult::More;
     }
+    if (m_dtLt == 1) return DoctypeResult::Malformed;  // only declarations, comments, instructions
     m_dtLt = 0;
-    ++m_dtAngles;  // a markup declaration; c itself is looked at below
+    ++m_dtAngles;  // a markup declaration ("<!" and a keyword); c itself is looked at below
   }
   switch (c) {
     case '"':
@@ -301,13 +340,13 @@ bool XmlStreamTokenizer::DoctypeStep(char c) {
       if (m_dtAngles > 0) {
         --m_dtAngles;
       } else if (m_dtBrackets == 0) {
-        return true;
+        return DoctypeResult::End;
       }
       break;
     default:
       break;
   }
-  return false;
+  return DoctypeResult::More;
 }
 
 bool XmlStreamTokenizer::Step(char c) {
@@ -414,6 +453,7 @@ bool XmlStreamTokenizer::Step(char c) {
       m_entity = Entity::None;
       m_carriageReturn = false;
       m_capture = !m_attrOverlong && m_handler.WantAttribute(m_name);
+      m_event = true;
       m_state = State::AttrValue;
       return true;
 
@@ -421,6 +461,7 @@ bool XmlStreamTokenizer::Step(char c) {
       if (c == m_quote) {
         m_entity = Entity::None;
         if (m_capture) m_handler.Attribute(m_name, m_text);
+        m_event = true;
         m_capture = false;
         m_state = State::AfterValue;
         return true;
@@ -538,8 +579,16 @@ bool XmlStreamTokenizer::Step(char c) {
       return true;
 
     case State::Doctype:
-      if (DoctypeStep(c)) m_state = State::Text;
-      return true;
+      switch (DoctypeStep(c)) {
+        case DoctypeResult::End:
+          m_state = State::Text;
+          return true;
+        case DoctypeResult::More:
+          return true;
+        case DoctypeResult::Malformed:
+          return false;
+      }
+      return false;
   }
   return false;
 }

@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
-inline constexpr size_t kXmlMaxDepth = 256;         // open elements
-inline constexpr size_t kXmlMaxNameBytes = 256;     // an element's name
+inline constexpr size_t kXmlMaxDepth = 256;           // open elements
+inline constexpr size_t kXmlMaxNameBytes = 256;       // an element's name
 inline constexpr size_t kXmlMaxCapturedBytes = 1024;  // a wanted attribute value or text node
 
 // A wanted value, its references decoded, line ends normalised as XML does, cut at
@@ -97,15 +97,17 @@ class XmlStreamTokenizer {
   bool EntityStep(char c);  // true when c belongs to the reference being read
   void Append(std::string_view bytes);
   void AppendReference(uint32_t code);
-  bool DoctypeStep(char c);  // true at the declaration's end
+  enum class DoctypeResult { More, End, Malformed };
+  DoctypeResult DoctypeStep(char c);
 
   XmlStreamHandler& m_handler;
   State m_state = State::Text;
   bool m_failed = false;
+  bool m_event = false;  // the handler was called since Done was last asked
   bool m_rootSeen = false;
   bool m_rootClosed = false;
 
-  std::string m_names;             // the open elements' names, one after the other
+  std::string m_names;              // the open elements' names, one after the other
   std::vector<uint16_t> m_lengths;  // their lengths
   std::string m_name;               // the name being read
 
