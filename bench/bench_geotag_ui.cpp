@@ -29,7 +29,7 @@
 #include "demo/DemoTracks.h"
 #include "geotag/AutoGeotag.h"
 #include "geotag/PhotoExif.h"
-#include "geotag/TrackSection.h"
+#include "sections/TrackSection.h"
 
 extern char** environ;
 

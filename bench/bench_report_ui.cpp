@@ -13,7 +13,7 @@
 #include "BenchLog.h"
 #include "common/Settings.h"
 #include "common/UiText.h"
-#include "geotag/TrackSection.h"
+#include "sections/TrackSection.h"
 #include "platform/ShellOpener.h"
 #include "report/ReportCharts.h"
 #include "report/ReportHtml.h"

@@ -7,7 +7,7 @@
 #include "FuzzSupport.h"
 #include "convert/ConvertCommon.h"
 #include "convert/TrackRows.h"
-#include "geotag/TrackSection.h"
+#include "sections/TrackSection.h"
 #include "report/ReportTrack.h"
 #include "shapefile/TapTrackReader.h"
 

@@ -18,7 +18,7 @@
 #include "demo/DemoDevice.h"
 #include "device/Ubx.h"
 #include "devicecontent/MarkFile.h"
-#include "geotag/TrackSection.h"
+#include "sections/TrackSection.h"
 
 namespace fs = std::filesystem;
 

@@ -8,10 +8,14 @@
 
 #include "app/KrvToolDlg.h"
 #include "app/SmallDialogs.h"
-#include "app/ToolWindowStubs.h"
+#include "app/ToolWindow.h"
 #include "app/UiGlobals.h"
 #include "common/Settings.h"
+#include "devicecontent/ui/FavTrackDlg.h"
+#include "devicecontent/ui/MarkDlg.h"
+#include "geotag/ui/GEODlg.h"
 #include "platform/ShellOpener.h"
+#include "shapefile/ui/ShapefileDlg.h"
 
 namespace {
 

@@ -7,9 +7,18 @@ double LongitudeStep(double lon1, double lon2) {
   return d > 180.0 || d < -180.0 ? std::remainder(d, 360.0) : d;
 }
 
-double InterpolateLongitude(double lon1, double lon2, double f) {
-  const double lon = lon1 + f * LongitudeStep(lon1, lon2);
+double WrapLongitude(double lon) {
   return lon > 180.0 || lon < -180.0 ? std::remainder(lon, 360.0) : lon;
+}
+
+double InterpolateLongitude(double lon1, double lon2, double f) {
+  return WrapLongitude(lon1 + f * LongitudeStep(lon1, lon2));
+}
+
+double UnwrapLongitude(double lon1, double lon2) {
+  const double d = lon2 - lon1;
+  if (d <= 180.0 && d >= -180.0) return lon2;
+  return lon2 - 360.0 * std::round(d / 360.0);
 }
 
 namespace {

@@ -8,6 +8,12 @@
 double LongitudeStep(double lon1, double lon2);
 // The longitude a fraction f of the way from lon1 to lon2 the short way round, in -180..180.
 double InterpolateLongitude(double lon1, double lon2, double f);
+// lon2 moved by a whole turn, when it is more than 180 degrees from lon1, to the side of lon1 the
+// short way leads to (179.5 to -179.5 gives 180.5); lon2 itself otherwise, bit for bit. A line
+// from lon1 to the result runs the short way round.
+double UnwrapLongitude(double lon1, double lon2);
+// A longitude brought back into -180..180 by whole turns; the value itself when it lies there.
+double WrapLongitude(double lon);
 
 double DistanceKm(double lat1, double lon1, double lat2, double lon2);
 double DistanceM(double lat1, double lon1, double lat2, double lon2);

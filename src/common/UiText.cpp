@@ -29,8 +29,12 @@ std::span<const UiTextGroup> UiTextGroups() {
 }
 
 const char* UiTextFor(const UiTextRow& row, int language) {
+  return UiTextFor(row, language, g_bImperial);
+}
+
+const char* UiTextFor(const UiTextRow& row, int language, bool imperial) {
   bool alternative =
-      (row.form == UiTextForm::Units && g_bImperial) || (row.form == UiTextForm::Password && g_bNoPassword);
+      (row.form == UiTextForm::Units && imperial) || (row.form == UiTextForm::Password && g_bNoPassword);
   const UiTexts& texts = alternative ? row.alt : row.texts;
   const char* text = texts[kLangEn];
   if (language > kLangEn && language < kUiLanguageCount && texts[language]) text = texts[language];

@@ -59,6 +59,8 @@ void LoadUiTextGroup(const UiTextGroup& group, int language);
 
 // The text a row gives for a language under the current flags (English fallback as above).
 const char* UiTextFor(const UiTextRow& row, int language);
+// The same in the given units instead of g_bImperial's (texts of something drawn in them earlier).
+const char* UiTextFor(const UiTextRow& row, int language, bool imperial);
 
 // Language index to loader, as every window picks it: 1..4 their languages, 0 and any other value
 // (negative ones too) English. The shapefile and favourite-track groups have only English and the

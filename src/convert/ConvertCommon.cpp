@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "common/Format.h"
+#include "common/Geodesy.h"
 #include "common/Settings.h"
 #include "common/Time.h"
 
@@ -27,6 +28,34 @@ void GrowBoundingBox(double& maxLat, double& maxLon, double& minLat, double& min
   if (lon + m > maxLon) maxLon = lon + m;
   if (lat - m < minLat) minLat = lat - m;
   if (lon - m < minLon) minLon = lon - m;
+}
+
+void TrackBoundingBox::Add(double lat, double lon) {
+  if (!m_started) {
+    m_started = true;
+    m_maxLat = lat + kBoundingBoxMargin;
+    m_minLat = lat - kBoundingBoxMargin;
+    m_maxLon = lon + kBoundingBoxMargin;
+    m_minLon = lon - kBoundingBoxMargin;
+    m_lastLon = lon;
+    return;
+  }
+  const double step = lon - m_lastLon;
+  if (step > 180.0) m_turns -= 360.0;
+  else if (step < -180.0) m_turns += 360.0;
+  m_lastLon = lon;
+  if (m_turns != 0) m_crossed = true;
+  GrowBoundingBox(m_maxLat, m_maxLon, m_minLat, m_minLon, lat, m_turns == 0 ? lon : lon + m_turns);
+}
+
+double TrackBoundingBox::West() const {
+  if (!m_crossed) return m_minLon;
+  return m_maxLon - m_minLon >= 360.0 ? -180.0 : WrapLongitude(m_minLon);
+}
+
+double TrackBoundingBox::East() const {
+  if (!m_crossed) return m_maxLon;
+  return m_maxLon - m_minLon >= 360.0 ? 180.0 : WrapLongitude(m_maxLon);
 }
 
 void SecondsToHms(unsigned s, int& hours, int& minutes, int& secs) {

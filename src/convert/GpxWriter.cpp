@@ -119,16 +119,20 @@ ConvertResult WriteGpx(const std::string&) {
   text += "\"\n";
   text += kGpxNamespaces;
 
-  const double m = kBoundingBoxMargin;
-  const TrackRow& first = g_trackRows.front();
-  double maxLat = first.lat + m, minLat = first.lat - m;
-  double maxLon = GpxLongitude(first.lon) + m, minLon = GpxLongitude(first.lon) - m;
-  for (size_t i = 1; i < g_trackRows.size(); ++i)
-    GrowBoundingBox(maxLat, maxLon, minLat, minLon, g_trackRows[i].lat, GpxLongitude(g_trackRows[i].lon));
+  TrackBoundingBox box;
+  for (const TrackRow& r : g_trackRows) box.Add(r.lat, GpxLongitude(r.lon));
+  double maxLon = box.East(), minLon = box.West();
+  // Across 180 degrees the box runs from minlon east to maxlon (minlon above maxlon), each edge a
+  // longitude of the schema's range. (A box round the whole globe is clamped below.)
+  if (box.CrossesAntimeridian() && minLon > maxLon) {
+    maxLon = GpxLongitude(maxLon);
+    minLon = GpxLongitude(minLon);
+  }
   out.Write(text);
   text = "<metadata>\r\n";
-  AppendFormat(text, "<bounds maxlat=\"%f\" maxlon=\"%f\" minlat=\"%f\" minlon=\"%f\"/>\r\n", std::min(maxLat, 90.0),
-               std::min(maxLon, kMaxGpxLongitude), std::max(minLat, -90.0), std::max(minLon, -180.0));
+  AppendFormat(text, "<bounds maxlat=\"%f\" maxlon=\"%f\" minlat=\"%f\" minlon=\"%f\"/>\r\n",
+               std::min(box.North(), 90.0), std::min(maxLon, kMaxGpxLongitude), std::max(box.South(), -90.0),
+               std::max(minLon, -180.0));
   text += "</metadata>\r\n";
 
   char point[kPointRoom];

@@ -311,19 +311,14 @@ bool MapPageWriter::WritePushFile() {
 }
 
 void MapPageWriter::WriteBounds() {
-  double maxLat = 0, maxLon = 0, minLat = 0, minLon = 0;
+  TrackBoundingBox box;
   std::string ne, sw;
-  auto start = [&](const TrackRow& r) {
-    maxLat = r.lat + kBoundingBoxMargin;
-    maxLon = r.lon + kBoundingBoxMargin;
-    minLat = r.lat - kBoundingBoxMargin;
-    minLon = r.lon - kBoundingBoxMargin;
-  };
+  // South-west then north-east: across 180 degrees the west edge is the larger longitude.
   auto write = [&](int index) {
     ne.clear();
     sw.clear();
-    AppendFormat(ne, "%f,%f", maxLat, maxLon);
-    AppendFormat(sw, "%f,%f", minLat, minLon);
+    AppendFormat(ne, "%f,%f", box.North(), box.East());
+    AppendFormat(sw, "%f,%f", box.South(), box.West());
     m_page.WriteTrackPageBounds(index, ne, sw);
   };
   // The bounds are the only statements outside functions that use the map API.
@@ -334,16 +329,14 @@ void MapPageWriter::WriteBounds() {
     const RowKind kind = split.Next(m_rows, i, gap);
     if (TrackSplit::StartsTrack(kind)) {
       if (i > 0) write(split.Track() - 1);
-      start(m_rows[i]);
-    } else {
-      GrowBoundingBox(maxLat, maxLon, minLat, minLon, m_rows[i].lat, m_rows[i].lon);
+      box = TrackBoundingBox();
     }
+    box.Add(m_rows[i].lat, m_rows[i].lon);
   }
   write(split.Track());
   if (!m_push.empty()) {
-    start(m_push[0]);
-    for (size_t i = 1; i < m_push.size(); ++i)
-      GrowBoundingBox(maxLat, maxLon, minLat, minLon, m_push[i].lat, m_push[i].lon);
+    box = TrackBoundingBox();
+    for (const TrackRow& r : m_push) box.Add(r.lat, r.lon);
     write(m_tracks);
   }
   m_page.WriteLine(2, "}");

@@ -8,6 +8,7 @@
 #include <thread>
 #include <unordered_set>
 
+#include "common/Geodesy.h"
 #include "common/Settings.h"
 #include "convert/ConvertCommon.h"
 #include "geotag/PhotoExif.h"
@@ -71,7 +72,9 @@ bool TrackMatcher::Find(const std::vector<LogSection>& sections, const std::stri
       const Point& b = m_points[i];
       if (a.time <= t && t <= b.time) {
         fix.latitude = InterpolateLinear(a.time, a.latitude, b.time, b.latitude, t);
-        fix.longitude = InterpolateLinear(a.time, a.longitude, b.time, b.longitude, t);
+        // Across 180 degrees the photo lies on the short way between the two points.
+        fix.longitude = WrapLongitude(
+            InterpolateLinear(a.time, a.longitude, b.time, UnwrapLongitude(a.longitude, b.longitude), t));
         fix.altitudeMetres = InterpolateLinear(a.time, a.altitude, b.time, b.altitude, t);
         return true;
       }

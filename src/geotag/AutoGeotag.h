@@ -9,7 +9,7 @@
 
 #include "geotag/PhotoExif.h"
 #include "geotag/PhotoRow.h"
-#include "geotag/TrackSection.h"
+#include "sections/TrackSection.h"
 
 // y0 at x0, y1 at x1, the straight line through both in between (Lagrange form).
 double InterpolateLinear(double x0, double y0, double x1, double y1, double x);

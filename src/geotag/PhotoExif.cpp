@@ -5,10 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <exiv2/exiv2.hpp>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 #include "common/TextCodec.h"
 #include "platform/AtomicFile.h"
@@ -228,6 +231,74 @@ Exiv2::URationalValue DegreesValue(double absDegrees) {
   return v;
 }
 
+using ValuePtr = std::unique_ptr<Exiv2::Value>;
+
+// An ASCII item with its terminating NUL counted, as EXIF wants it ("N" has count 2). exiv2's
+// AsciiValue constructor keeps the text as it is; only read() adds the NUL.
+ValuePtr AsciiItem(const char* text) {
+  auto v = std::make_unique<Exiv2::AsciiValue>();
+  v->read(std::string(text));
+  return v;
+}
+
+ValuePtr ByteItem(const char* values) {
+  auto v = std::make_unique<Exiv2::DataValue>(Exiv2::unsignedByte);
+  v->read(values);
+  return v;
+}
+
+struct GpsItem {
+  const char* key;
+  ValuePtr value;
+};
+
+// The eight items in the order they are set. The hemisphere follows the sign bit, so a position
+// given by hand as 0 South or 0 West (-0.0) keeps its letter.
+std::vector<GpsItem> GpsItemSet(double latitude, double longitude, double altitudeMetres) {
+  std::vector<GpsItem> items;
+  items.reserve(8);
+  items.push_back({"Exif.GPSInfo.GPSMapDatum", AsciiItem("WGS-84")});
+  items.push_back({"Exif.GPSInfo.GPSVersionID", ByteItem("2 2 0 0")});
+  items.push_back(
+      {"Exif.GPSInfo.GPSLatitude", std::make_unique<Exiv2::URationalValue>(DegreesValue(std::fabs(latitude)))});
+  items.push_back({"Exif.GPSInfo.GPSLatitudeRef", AsciiItem(std::signbit(latitude) ? "S" : "N")});
+  items.push_back(
+      {"Exif.GPSInfo.GPSLongitude", std::make_unique<Exiv2::URationalValue>(DegreesValue(std::fabs(longitude)))});
+  items.push_back({"Exif.GPSInfo.GPSLongitudeRef", AsciiItem(std::signbit(longitude) ? "W" : "E")});
+  auto alt = std::make_unique<Exiv2::URationalValue>();
+  alt->value_.push_back({static_cast<uint32_t>(std::min(std::trunc(std::fabs(altitudeMetres)), 4.0e9)), 1});
+  items.push_back({"Exif.GPSInfo.GPSAltitude", std::move(alt)});
+  items.push_back({"Exif.GPSInfo.GPSAltitudeRef", ByteItem(altitudeMetres < 0 ? "1" : "0")});
+  return items;
+}
+
+// The value's type, count and bytes, so that two values compare exactly.
+bool SameValue(const Exiv2::Value& a, const Exiv2::Value& b) {
+  if (a.typeId() != b.typeId() || a.count() != b.count() || a.size() != b.size()) return false;
+  const long size = a.size();
+  if (size <= 0) return size == 0;
+  std::string x(static_cast<size_t>(size), '\0'), y(static_cast<size_t>(size), '\0');
+  a.copy(reinterpret_cast<Exiv2::byte*>(x.data()), Exiv2::littleEndian);
+  b.copy(reinterpret_cast<Exiv2::byte*>(y.data()), Exiv2::littleEndian);
+  return x == y;
+}
+
+// Reads the new photo bytes back as a reader will: every item of the set present with exactly the
+// value set. A damaged photo can defeat the writer without an error (values that share their
+// bytes with other items overwritten in place, a marker chain that hides the new EXIF block).
+bool HoldsGpsItems(const std::string& jpeg, const std::vector<GpsItem>& items) {
+  auto image =
+      Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(jpeg.data()), static_cast<long>(jpeg.size()));
+  if (!image.get()) return false;
+  image->readMetadata();
+  const Exiv2::ExifData& exif = image->exifData();
+  for (const GpsItem& item : items) {
+    const auto it = exif.findKey(Exiv2::ExifKey(item.key));
+    if (it == exif.end() || !SameValue(it->value(), *item.value)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void PrepareExifThreads() {
@@ -286,25 +357,8 @@ bool TagPhotoBytes(const std::string& photo, double latitude, double longitude, 
     if (!image.get()) return false;
     image->readMetadata();
     Exiv2::ExifData& exif = image->exifData();
-    const Exiv2::AsciiValue datum("WGS-84");
-    exif["Exif.GPSInfo.GPSMapDatum"].setValue(&datum);
-    Exiv2::DataValue version(Exiv2::unsignedByte);
-    version.read("2 2 0 0");
-    exif["Exif.GPSInfo.GPSVersionID"].setValue(&version);
-    const Exiv2::URationalValue lat = DegreesValue(std::fabs(latitude));
-    exif["Exif.GPSInfo.GPSLatitude"].setValue(&lat);
-    const Exiv2::AsciiValue latRef(latitude < 0 ? "S" : "N");
-    exif["Exif.GPSInfo.GPSLatitudeRef"].setValue(&latRef);
-    const Exiv2::URationalValue lon = DegreesValue(std::fabs(longitude));
-    exif["Exif.GPSInfo.GPSLongitude"].setValue(&lon);
-    const Exiv2::AsciiValue lonRef(longitude < 0 ? "W" : "E");
-    exif["Exif.GPSInfo.GPSLongitudeRef"].setValue(&lonRef);
-    Exiv2::URationalValue alt;
-    alt.value_.push_back({static_cast<uint32_t>(std::min(std::trunc(std::fabs(altitudeMetres)), 4.0e9)), 1});
-    exif["Exif.GPSInfo.GPSAltitude"].setValue(&alt);
-    Exiv2::DataValue altRef(Exiv2::unsignedByte);
-    altRef.read(altitudeMetres < 0 ? "1" : "0");
-    exif["Exif.GPSInfo.GPSAltitudeRef"].setValue(&altRef);
+    const std::vector<GpsItem> items = GpsItemSet(latitude, longitude, altitudeMetres);
+    for (const GpsItem& item : items) exif[item.key].setValue(item.value.get());
     image->writeMetadata();
 
     Exiv2::BasicIo& io = image->io();
@@ -316,6 +370,17 @@ bool TagPhotoBytes(const std::string& photo, double latitude, double longitude, 
     const long got = io.read(reinterpret_cast<Exiv2::byte*>(tagged.data()), size);
     io.close();
     return got == size;
+  } catch (const std::exception&) {
+    return false;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool PhotoBytesHoldGps(const std::string& jpeg, double latitude, double longitude, double altitudeMetres) {
+  MuteExiv2();
+  try {
+    return HoldsGpsItems(jpeg, GpsItemSet(latitude, longitude, altitudeMetres));
   } catch (const std::exception&) {
     return false;
   } catch (...) {
@@ -342,6 +407,7 @@ GpsWriteResult WriteGpsToPhoto(const std::string& path, double latitude, double 
   if (!ReadWhole(path, original, &mode)) return GpsWriteResult::ReadFailed;
   std::string tagged;
   if (!TagPhotoBytes(original, latitude, longitude, altitudeMetres, tagged)) return GpsWriteResult::MetadataFailed;
+  if (!PhotoBytesHoldGps(tagged, latitude, longitude, altitudeMetres)) return GpsWriteResult::VerifyFailed;
 
   std::string backupPath;
   if (backup) {

@@ -36,20 +36,26 @@ enum class GpsWriteResult {
   BadPosition,     // not finite, or off the globe: nothing written
   ReadFailed,      // the photo cannot be read
   MetadataFailed,  // exiv2 refused the photo (not a picture it can write, damaged)
+  VerifyFailed,    // the new bytes do not read back with the GPS items set: the photo was left alone
   BackupFailed,    // the BACK_ copy could not be written whole: the photo was left alone
   ReplaceFailed,   // the tagged copy could not be written or renamed over the photo
 };
 
-// The eight GPS items (datum WGS-84, version 2.2.0.0, latitude and longitude as D/1 M/1
-// S100000/100000 with their references, altitude A/1 of the whole metres with its reference)
-// put into a JPEG held in memory; every other item stays. False when exiv2 refuses the bytes.
+// The eight GPS items (datum "WGS-84" and its NUL, version 2.2.0.0, latitude and longitude as D/1
+// M/1 S100000/100000 with their one-letter references and NUL, altitude A/1 of the whole metres
+// with its reference) put into a JPEG held in memory; every other item stays. The hemisphere
+// letter follows the sign bit: -0.0 is South or West. False when exiv2 refuses the bytes.
 bool TagPhotoBytes(const std::string& photo, double latitude, double longitude, double altitudeMetres,
                    std::string& tagged);
+// True when the JPEG bytes read back with exactly the eight items TagPhotoBytes sets for these values.
+bool PhotoBytesHoldGps(const std::string& jpeg, double latitude, double longitude, double altitudeMetres);
 
-// Geotags the photo at `path` (signed degrees, metres). With `backup`, "BACK_" + name is written
-// whole beside it first, unless a file of that name exists: that is the untouched original of an
-// earlier tagging (or the user's own file) and is kept. Only files this call created are ever
-// removed; on any failure the photo is byte-identical and no temporary file is left.
+// Geotags the photo at `path` (signed degrees, metres). The new bytes are read back before they
+// replace the photo; GPS items that do not read back as set fail the write. With `backup`,
+// "BACK_" + name is written whole beside it first, unless a file of that name exists: that is the
+// untouched original of an earlier tagging (or the user's own file) and is kept. Only files this
+// call created are ever removed; on any failure the photo is byte-identical and no temporary file
+// is left.
 // With syncFolder false the caller runs SyncPhotoFolder itself (once for a batch of photos).
 GpsWriteResult WriteGpsToPhoto(const std::string& path, double latitude, double longitude, double altitudeMetres,
                                bool backup, bool syncFolder = true);

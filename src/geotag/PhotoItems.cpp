@@ -5,25 +5,7 @@
 
 #include "common/Format.h"
 #include "common/TextCodec.h"
-#include "geotag/TrackSection.h"
-
-namespace {
-
-// Controls XML 1.0 does not allow in a document (tab, line feed and CR are allowed; CR is
-// dropped by the escaping anyway).
-bool IsXmlForbidden(unsigned char c) {
-  return c < 0x20 && c != '\t' && c != '\n' && c != '\r';
-}
-
-std::string WithoutForbidden(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text)
-    if (!IsXmlForbidden(static_cast<unsigned char>(c))) out += c;
-  return out;
-}
-
-}  // namespace
+#include "sections/TrackSection.h"
 
 std::string PhotoItem::Path() const {
   if (folder.empty() || folder.back() == '/') return folder + fileName;
@@ -93,20 +75,6 @@ bool PhotoTimeValue(std::string_view timeText, int32_t& value) {
   if (t < 0) return false;
   value = t;
   return true;
-}
-
-std::string DataFileAttributeText(std::string_view text, bool blanksAsNbsp) {
-  const std::string clean = WithoutForbidden(text);
-  const std::string escaped = blanksAsNbsp ? EscapeHtmlText(clean) : EscapeXmlText(clean);
-  std::string out;
-  out.reserve(escaped.size());
-  for (char c : escaped) {
-    if (c == '\'')
-      out += "&#39;";
-    else
-      out += c;
-  }
-  return out;
 }
 
 std::string HtmlBalloonText(std::string_view raw) {

@@ -11,7 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
-enum class PhotoItemKind { Photo, UrlPicture, UrlVideo };
+#include "sections/PhotoItemKind.h"
 
 struct PhotoItem {
   PhotoItemKind kind = PhotoItemKind::Photo;
@@ -59,10 +59,6 @@ DisplaySize UrlDisplaySize(int maxSize);
 // fewer parts or the value is negative (before 1970 or impossible).
 bool PhotoTimeValue(std::string_view timeText, int32_t& value);
 
-// Text for a double- or single-quoted XML attribute of a data file: EscapeHtmlText (or
-// EscapeXmlText when !blanksAsNbsp), an apostrophe as "&#39;", and characters that XML does not
-// allow (controls other than tab and line feed) dropped.
-std::string DataFileAttributeText(std::string_view text, bool blanksAsNbsp);
 // Plain text placed in an HTML balloon or page: made XML-safe (XmlSafeText), & < > " ' escaped,
 // line feeds as "<br>", CR and other controls dropped.
 std::string HtmlBalloonText(std::string_view text);

@@ -7,7 +7,7 @@
 #include "common/Format.h"
 #include "common/Geodesy.h"
 #include "convert/ConvertCommon.h"
-#include "geotag/PhotoTrackDataFile.h"
+#include "sections/PhotoTrackDataFile.h"
 #include "mapwriter/MapFileWriter.h"
 #include "mapwriter/PhotoTrackPage.h"
 #include "platform/FileCopy.h"

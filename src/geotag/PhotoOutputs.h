@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "geotag/PhotoItems.h"
-#include "geotag/PhotoTrackDataFile.h"
+#include "sections/PhotoTrackDataFile.h"
 #include "platform/Notifier.h"
 
 struct PhotoOutputRequest {

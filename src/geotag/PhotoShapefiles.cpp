@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -10,6 +11,7 @@
 #include "common/Settings.h"
 #include "common/TextCodec.h"
 #include "common/Time.h"
+#include "geotag/PhotoRow.h"
 #include "platform/CodePage.h"
 #include "shapefile/ShapefileLayout.h"
 
@@ -41,12 +43,25 @@ std::string FirstCharacters(const std::string& text, size_t n) {
   return n + 1 >= starts.size() ? text : text.substr(0, starts[n]);
 }
 
-const std::vector<DbfField>& Fields(ItemShapefileKind kind) {
-  static const std::vector<DbfField> kPhoto = {
-      {"File", 'C', 251, 0},   {"Desc.", 'C', 251, 0}, {"Longitude", 'N', 13, 7}, {"Latitude", 'N', 13, 7},
-      {"Alti.(m)", 'N', 6, 0}, {"Bearing", 'N', 4, 0}, {"Time", 'C', 20, 0},      {"Zone", 'C', 7, 0}};
-  static const std::vector<DbfField> kUrl(kPhoto.begin(), kPhoto.begin() + 6);
-  return kind == ItemShapefileKind::Urls ? kUrl : kPhoto;
+// The altitude field is named after the unit the photo list shows.
+std::vector<DbfField> Fields(ItemShapefileKind kind, bool imperial) {
+  std::vector<DbfField> fields = {{"File", 'C', 251, 0},
+                                  {"Desc.", 'C', 251, 0},
+                                  {"Longitude", 'N', 13, 7},
+                                  {"Latitude", 'N', 13, 7},
+                                  {imperial ? "Alti.(ft)" : "Alti.(m)", 'N', 6, 0},
+                                  {"Bearing", 'N', 4, 0},
+                                  {"Time", 'C', 20, 0},
+                                  {"Zone", 'C', 7, 0}};
+  if (kind == ItemShapefileKind::Urls) fields.resize(6);
+  return fields;
+}
+
+// The altitude as the photo list shows it, whole metres or feet toward zero: the number of its
+// altitude text, within the six characters of the field.
+long long ListedAltitude(const PhotoItem& item, bool imperial) {
+  const std::string text = AltitudeText(item.altitudeM, imperial);
+  return std::clamp(ParseInt(std::string_view(text).substr(0, text.find(' '))), -99999LL, 999999LL);
 }
 
 // A private folder for the part files, removed with everything in it.
@@ -124,7 +139,9 @@ PhotoOutputOutcome WriteItemShapefile(const std::vector<PhotoItem>& items, ItemS
       !parts.Open(folder.Path(), urls ? "URLPoint" : "JPGPoint"))
     return Message(failed, "Error", MsgIcon::Error);
 
-  DbfTable table(Fields(kind));
+  const bool imperial = g_bImperial;
+  const std::vector<DbfField> fields = Fields(kind, imperial);
+  DbfTable table(fields);
   std::string bytes;
   AppendShpMainHeader(bytes, shpWords, SHAPE_POINT, box);
   parts.shp.WriteBytes(bytes.data(), bytes.size());
@@ -140,7 +157,7 @@ PhotoOutputOutcome WriteItemShapefile(const std::vector<PhotoItem>& items, ItemS
   std::string ansi;
   const auto setText = [&](size_t field, const std::string& utf8) {
     ansi = WideToAnsi(utf8);
-    ansi.resize(FitCodePageText(ansi, codePage, Fields(kind)[field].length));
+    ansi.resize(FitCodePageText(ansi, codePage, fields[field].length));
     table.Set(field, ansi);
   };
   for (size_t k = 0; k < placed.size(); ++k) {
@@ -159,9 +176,7 @@ PhotoOutputOutcome WriteItemShapefile(const std::vector<PhotoItem>& items, ItemS
     table.Set(2, CoordinateText(item.longitude));
     table.Set(3, CoordinateText(item.latitude));
     if (!urls) {
-      // Whole metres within the six characters of the field; 0 stays empty.
-      const double m = std::isfinite(item.altitudeM) ? std::round(item.altitudeM) : 0.0;
-      const long long alt = static_cast<long long>(std::clamp(m, -99999.0, 999999.0));
+      const long long alt = ListedAltitude(item, imperial);  // 0 stays empty
       if (alt != 0) table.Set(4, Format("%lld", alt));
       setText(6, FirstCharacters(item.timeText, 19));
       table.Set(7, g_strZoneSuffix);

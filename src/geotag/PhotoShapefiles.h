@@ -22,8 +22,9 @@ struct ItemShapefileDialog {
 };
 ItemShapefileDialog ItemShapefileDialogOf(ItemShapefileKind kind);
 
-// Writes the archive. Altitudes are the items' metres (field "Alti.(m)"), clamped to the field;
-// texts go to the code page and are cut on character boundaries. The outcome says success too.
+// Writes the archive. Altitudes are the photo list's numbers in the unit it shows (g_bImperial:
+// field "Alti.(ft)" with feet, else "Alti.(m)" with metres), clamped to the field; texts go to
+// the code page and are cut on character boundaries. The outcome says success too.
 PhotoOutputOutcome WriteItemShapefile(const std::vector<PhotoItem>& items, ItemShapefileKind kind,
                                       const std::string& archivePath);
 

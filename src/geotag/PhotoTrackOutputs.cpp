@@ -8,7 +8,7 @@
 #include "common/Geodesy.h"
 #include "common/Settings.h"
 #include "convert/ConvertCommon.h"
-#include "geotag/PhotoTrackDataFile.h"
+#include "sections/PhotoTrackDataFile.h"
 #include "mapwriter/MapFileWriter.h"
 #include "platform/FileCopy.h"
 #include "platform/ZipWriter.h"

@@ -9,7 +9,7 @@
 
 #include "convert/TrackRows.h"
 #include "geotag/PhotoOutputs.h"
-#include "geotag/TrackSection.h"
+#include "sections/TrackSection.h"
 
 // Rows of the section under way (twelve fields, local time), filled by ReadTefTrackRows.
 extern std::vector<TrackRow> g_photoTrackRows;

@@ -16,7 +16,7 @@ box.textContent = text;
 box.style.display = text ? "block" : "none";
 }
 function ShowMapUnavailable() {
-ShowPageMessage("The map service is unavailable: the map script could not be loaded.");
+ShowPageMessage("The map service is unavailable: the map script could not be loaded. Its address is the setting @SETTING@ in the settings file ~/.config/KRV_Tool/KRV_Tool.ini.");
 }
 function ParseXmlText(text) {
 if (!text) return null;
@@ -46,12 +46,24 @@ return doc;
 
 }  // namespace
 
-void WritePageHelpers(CMapFileWriter& writer, unsigned indent) {
+void WritePageHelpers(CMapFileWriter& writer, unsigned indent, MapScriptSetting setting) {
+  constexpr std::string_view kSettingMark = "@SETTING@";
+  const std::string_view name =
+      setting == MapScriptSetting::VirtualEarth ? "VirtualEarthScriptUrl" : "GoogleMapsScriptUrl";
   std::string_view block = kHelpers;
   while (!block.empty()) {
     const size_t end = block.find('\n');
     const std::string_view line = block.substr(0, end);
     block = end == std::string_view::npos ? std::string_view() : block.substr(end + 1);
-    if (!line.empty()) writer.WriteLine(indent, line);
+    if (line.empty()) continue;
+    const size_t mark = line.find(kSettingMark);
+    if (mark == std::string_view::npos) {
+      writer.WriteLine(indent, line);
+      continue;
+    }
+    std::string named(line.substr(0, mark));
+    named += name;
+    named += line.substr(mark + kSettingMark.size());
+    writer.WriteLine(indent, named);
   }
 }

@@ -6,10 +6,13 @@ class CMapFileWriter;
 
 // Defines, at one indentation depth:
 //   ShowPageMessage(text)  puts text into the element "PageMessage" (hidden when text is empty);
-//   ShowMapUnavailable()   says that the map script could not be loaded;
+//   ShowMapUnavailable()   says that the map script could not be loaded, naming the setting that
+//                          holds its address;
 //   ParseXmlText(text)     a document whose root is "params", else null;
 //   importXML(file)        the data file read by a synchronous request, else the page's inline
 //                          copy (the script element whose id is the file name), else null after
 //                          "The data file <file> could not be loaded." in the message line.
 // None of them touches the map API, so they work on a page whose map script did not load.
-void WritePageHelpers(CMapFileWriter& writer, unsigned indent);
+// The setting the page's map script address comes from.
+enum class MapScriptSetting { GoogleMaps, VirtualEarth };
+void WritePageHelpers(CMapFileWriter& writer, unsigned indent, MapScriptSetting setting);

@@ -274,6 +274,14 @@ std::string InlineCopyText(std::string_view dataText) {
   return out;
 }
 
+const std::vector<std::string>& PhotoTrackPageIconNames() {
+  static const std::vector<std::string> names = {
+      "track_start.png", "track_end.png", "push_to_log.png", "movies.png", "user.png",  "stop.png",
+      "stop2.png",       "run.png",       "run2.png",        "pause.png",  "pause2.png", "fast.png",
+      "fast2.png",       "slow.png",      "slow2.png"};
+  return names;
+}
+
 void WritePhotoTrackBlock(CMapFileWriter& writer, unsigned indent, std::string_view block) {
   while (!block.empty()) {
     const size_t end = block.find('\n');
@@ -358,7 +366,7 @@ void CMapFileWriter::WritePhotoTrackPage(int lineWidth, std::string_view apiKey,
     line += "];";
     WriteLine(1, line);
   }
-  WritePageHelpers(*this, 1);
+  WritePageHelpers(*this, 1, MapScriptSetting::GoogleMaps);
   WritePhotoTrackBlock(*this, 1, kHelpers);
   WritePhotoTrackFunctions(*this, hasTrack);
   WriteLine(1, "//]]>");

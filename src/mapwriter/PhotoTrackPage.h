@@ -43,3 +43,7 @@ void WritePhotoTrackPlayback(CMapFileWriter& writer);
 // Writes a script block at one indentation depth: each line without its leading blanks; empty
 // lines are left out.
 void WritePhotoTrackBlock(CMapFileWriter& writer, unsigned indent, std::string_view block);
+
+// The pictures the page takes from its icon folder (IconFolder): track and video markers, the
+// tracer and the playback buttons with their highlighted forms.
+const std::vector<std::string>& PhotoTrackPageIconNames();

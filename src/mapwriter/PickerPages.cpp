@@ -217,7 +217,7 @@ void CMapFileWriter::WritePositionPickerPage(int /*width*/, std::string_view cen
   WriteLine(1, ParseCoordinatePair(centre, lat, lng) ? "var PageCentre = [" + lat + ", " + lng + "];"
                                                      : std::string("var PageCentre = null;"));
   WriteNestedBlock(*this, 1, kHelpers);
-  WritePageHelpers(*this, 1);
+  WritePageHelpers(*this, 1, MapScriptSetting::GoogleMaps);
   WriteNestedBlock(*this, 1, kPickerScript);
   WriteLine(1, "//]]>");
   WriteLine(1, "</script>");
@@ -254,7 +254,7 @@ void CMapFileWriter::WriteMarkPage(int zoom, double centreLat, double centreLon,
   line += "];";
   WriteLine(1, line);
   WritePhotoTrackBlock(*this, 1, kHelpers);
-  WritePageHelpers(*this, 1);
+  WritePageHelpers(*this, 1, MapScriptSetting::GoogleMaps);
   WritePhotoTrackBlock(*this, 1, kMarkScript);
   WriteLine(1, "//]]>");
   WriteLine(1, "</script>");

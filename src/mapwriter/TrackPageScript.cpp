@@ -564,7 +564,7 @@ void CMapFileWriter::WriteTrackPageHead(bool googleMaps, std::string_view centre
             "points. \\\"Cancel\\\" Show all points.\";");
   WriteTrackPageBlock(*this, googleMaps ? kGoogleIcons : kEarthIcons);
   WriteTrackPageBlock(*this, kCommonHelpers);
-  WritePageHelpers(*this, 2);
+  WritePageHelpers(*this, 2, googleMaps ? MapScriptSetting::GoogleMaps : MapScriptSetting::VirtualEarth);
   const std::string centreText(centre);
   if (googleMaps) {
     WriteTrackPageBlock(*this, kGoogleGetMapHead);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <string_view>
 
 namespace fs = std::filesystem;
 
@@ -86,14 +87,27 @@ bool IsOwnTempName(std::string_view name) {
   return name.size() >= 2 && name.front() == '.';
 }
 
-int RemoveStaleTempFiles(const std::string& folder) {
+namespace {
+
+// The process number in an own temporary name ("." name "." pid "." counter "." hex ".tmp").
+std::string_view TempNamePid(std::string_view name) {
+  for (int field = 0; field < 3 && !name.empty(); ++field) name = name.substr(0, name.rfind('.'));
+  const size_t dot = name.rfind('.');
+  return dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+}
+
+}  // namespace
+
+int RemoveStaleTempFiles(const std::string& folder, bool keepThisProcess) {
+  const std::string ownPid = std::to_string(static_cast<long>(getpid()));
   int removed = 0;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code typeEc;
-    if (it->symlink_status(typeEc).type() == fs::file_type::regular && IsOwnTempName(it->path().filename().string()) &&
-        ::unlink(it->path().c_str()) == 0)
-      ++removed;
+    const std::string name = it->path().filename().string();
+    if (it->symlink_status(typeEc).type() != fs::file_type::regular || !IsOwnTempName(name)) continue;
+    if (keepThisProcess && TempNamePid(name) == ownPid) continue;
+    if (::unlink(it->path().c_str()) == 0) ++removed;
   }
   return removed;
 }

@@ -58,9 +58,9 @@ std::string OwnTempName(std::string_view targetName, long pid, unsigned counter,
 bool IsOwnTempName(std::string_view fileName);
 // Removes the regular files of `folder` (not its sub-folders, never through a link) whose names
 // are the program's own temporary names: what a crash or a kill left behind. Returns how many.
-// Only where no writer of this program can be running in that folder: at start-up, or when the
-// one window that writes there opens (the favourite-track window and MFT).
-int RemoveStaleTempFiles(const std::string& folder);
+// At start-up, when no writer of this program can be running; while the program runs, with
+// `keepThisProcess`, which leaves the temporary files of this process (a writer at work) alone.
+int RemoveStaleTempFiles(const std::string& folder, bool keepThisProcess = false);
 
 // Creates a new temporary file beside `target` (O_EXCL, mode of an existing regular target kept)
 // and returns its descriptor, or -1; `tempPath` receives its path.

@@ -84,8 +84,9 @@ int RunBriefly(const std::vector<std::string>& argv, std::chrono::milliseconds w
 // A file type for which xdg-mime knows no program (false when it cannot tell).
 bool NoProgramForType(const std::string& path) {
   std::string mime, program;
-  return QueryLine({"xdg-mime", "query", "filetype", path}, mime) && !mime.empty() &&
-         (!QueryLine({"xdg-mime", "query", "default", mime}, program) || program.empty());
+  if (!QueryLine({"xdg-mime", "query", "filetype", path}, mime)) return false;
+  mime = mime.substr(0, mime.find(';'));  // "text/plain; charset=us-ascii" from some helpers
+  return !mime.empty() && (!QueryLine({"xdg-mime", "query", "default", mime}, program) || program.empty());
 }
 
 class XdgShellOpener : public ShellOpener {
@@ -95,13 +96,14 @@ class XdgShellOpener : public ShellOpener {
     if (!isUrl) {
       struct stat st;
       if (stat(target.c_str(), &st) != 0) return ShellOpenResult::NotFound;
+      // Asked before launching: without a program for the type xdg-open goes through its
+      // fallbacks (mailcap, a list of browsers) for seconds and only then fails, long after the
+      // wait would have taken it for a started viewer.
+      if (NoProgramForType(target)) return ShellOpenResult::NoProgram;
     }
     const int code = RunBriefly({"xdg-open", target}, kOpenerWait);
     if (code == 0 || code == kStillRunning) return ShellOpenResult::Opened;
     if (code == kXdgOpenFileMissing) return ShellOpenResult::NotFound;
-    // Desktops' openers report a missing association as a failed action; xdg-mime tells which.
-    if (!isUrl && (code == kXdgOpenNoMethod || code == kXdgOpenActionFailed) && NoProgramForType(target))
-      return ShellOpenResult::NoProgram;
     if (code == kXdgOpenNoMethod) return ShellOpenResult::NoProgram;
     return ShellOpenResult::Failed;
   }

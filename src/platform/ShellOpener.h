@@ -1,7 +1,8 @@
 // Opens a file or address with the user's default program (xdg-open with an argument list, never
-// a shell). xdg-open's exit code is awaited briefly, so a failure is reported rather than lost;
-// "no program for this type" (xdg-open finds no method, or xdg-mime knows no default) is told
-// apart so the caller can say so. An opener still running after the wait has started the viewer.
+// a shell). A file whose type has no default program (xdg-mime) is answered at once, without
+// launching anything. Otherwise xdg-open's exit code is awaited briefly, so a failure is reported
+// rather than lost ("no method" counts as no program); an opener still running after the wait
+// has started the viewer.
 #pragma once
 
 #include <chrono>

@@ -2,8 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "common/Format.h"
 #include "common/OutputFile.h"
@@ -25,15 +23,37 @@ double Round2(double v) {
 
 }  // namespace
 
-ReportChartTitles ReportChartTitlesOf(int chart) {
-  static const std::string* const kTitles[8] = {&g_strChartSpeed,  &g_strChartAltitude,  &g_strChartHeading,
-                                                &g_strChartDistance, &g_strChartSpeedJ,  &g_strChartAltitudeJ,
-                                                &g_strChartHeadingJ, &g_strChartDistanceJ};
-  static const std::string* const kValueAxes[4] = {&g_strAxisSpeed, &g_strAxisAltitude, &g_strAxisHeading,
-                                                   &g_strAxisDistance};
+namespace {
+
+std::string* const kChartTitles[8] = {&g_strChartSpeed,    &g_strChartAltitude,  &g_strChartHeading,
+                                      &g_strChartDistance, &g_strChartSpeedJ,    &g_strChartAltitudeJ,
+                                      &g_strChartHeadingJ, &g_strChartDistanceJ};
+std::string* const kValueAxes[4] = {&g_strAxisSpeed, &g_strAxisAltitude, &g_strAxisHeading, &g_strAxisDistance};
+
+// The three title strings of chart k (the strings the text table copies into).
+void TitleCopies(int chart, std::string* out[3]) {
   const ReportChartSpec& spec = kReportChartSpecs[chart];
-  return {*kTitles[chart], spec.journey ? g_strAxisJourney : g_strAxisTime,
-          *kValueAxes[static_cast<int>(spec.value)]};
+  out[0] = kChartTitles[chart];
+  out[1] = spec.journey ? &g_strAxisJourney : &g_strAxisTime;
+  out[2] = kValueAxes[static_cast<int>(spec.value)];
+}
+
+}  // namespace
+
+ReportChartTitles ReportChartTitlesOf(int chart) {
+  std::string* copies[3];
+  TitleCopies(chart, copies);
+  return {*copies[0], *copies[1], *copies[2]};
+}
+
+ReportChartTitles ReportChartTitlesOf(int chart, int language, bool imperial) {
+  std::string* copies[3];
+  TitleCopies(chart, copies);
+  std::string texts[3];
+  for (const UiTextRow& row : kGeoTextGroup.rows)
+    for (int i = 0; i < 3; ++i)
+      if (row.copy == copies[i]) texts[i] = UiTextFor(row, language, imperial);
+  return {texts[0], texts[1], texts[2]};
 }
 
 std::string ReportTimeLabel(const ReportPoint& p) {
@@ -122,8 +142,8 @@ bool WriteDibFile(const std::string& path, int width, int height, const uint32_t
   Put16(head + 28, 24);
   Put32(head + 34, static_cast<uint32_t>(imageSize));
 
-  std::error_code ec;
-  std::filesystem::remove(path, ec);
+  // Written beside and renamed over the earlier picture only when whole: a failed or killed
+  // rewrite keeps the earlier one.
   OutputFile out;
   if (!out.Open(path, OutputFile::Binary)) return false;
   out.WriteBytes(head, sizeof head);
@@ -137,9 +157,5 @@ bool WriteDibFile(const std::string& path, int width, int height, const uint32_t
     }
     out.WriteBytes(row.data(), row.size());
   }
-  if (!out.Close()) {
-    std::filesystem::remove(path, ec);
-    return false;
-  }
-  return true;
+  return out.Close();
 }

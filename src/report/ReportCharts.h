@@ -23,6 +23,9 @@ struct ReportChartTitles {
   std::string title, xAxis, yAxis;
 };
 ReportChartTitles ReportChartTitlesOf(int chart);
+// The same for language 0..4 (others: English) in the given units, whatever is loaded now: a chart
+// keeps the units it was drawn in when the setting changes later.
+ReportChartTitles ReportChartTitlesOf(int chart, int language, bool imperial);
 
 struct ReportSeries {
   std::vector<std::string> labels;  // one per row
@@ -41,6 +44,6 @@ std::string ReportChartBmpName(int chart, const std::string& stamp);
 std::string ReportChartJpgName(int chart, const std::string& stamp);
 
 // A 24-bit bottom-up BMP (no colour table, resolution fields 0) of width x height pixels given
-// as 0xAARRGGBB rows top-down, `stride` pixels apart. Replaces an existing file; a file that could
-// not be written whole is removed. True when the whole file was written.
+// as 0xAARRGGBB rows top-down, `stride` pixels apart. Replaces an existing file only once the new
+// one is whole; a failed write keeps the earlier file. True when the whole file was written.
 bool WriteDibFile(const std::string& path, int width, int height, const uint32_t* pixels, int stride);

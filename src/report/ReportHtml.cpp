@@ -190,6 +190,12 @@ std::vector<int> ReportSlideshowCharts(const ReportOptions& o) {
   return charts;
 }
 
+const std::vector<std::string>& ReportPageIconNames() {
+  static const std::vector<std::string> names = {"BTN_REW.jpg", "BTN_PAUSE.jpg", "BTN_RUN.jpg", "BTN_STOP.jpg",
+                                                 "BTN_FORD.jpg"};
+  return names;
+}
+
 std::string BuildHtmlReport(const ReportOptions& o, int32_t pointCount, const std::string& deviceName,
                             const std::string& iconBase) {
   PageText page;

@@ -30,6 +30,9 @@ std::vector<int> ReportSlideshowCharts(const ReportOptions& options);
 std::string BuildHtmlReport(const ReportOptions& options, int32_t pointCount, const std::string& deviceName,
                             const std::string& iconBase);
 
+// The pictures the page takes from its icon folder: the slideshow buttons.
+const std::vector<std::string>& ReportPageIconNames();
+
 enum class ReportPageResult { Ok, CreateFailed, WriteFailed };
 // Writes the page into path (text mode, CR LF), replacing an existing file.
 ReportPageResult WriteHtmlReport(const std::string& path, const ReportOptions& options, int32_t pointCount,

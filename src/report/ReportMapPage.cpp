@@ -9,19 +9,29 @@
 #include "common/Settings.h"
 #include "convert/ConvertCommon.h"
 #include "convert/TrackRows.h"
-#include "geotag/PhotoTrackDataFile.h"
+#include "sections/PhotoTrackDataFile.h"
 #include "mapwriter/MapFileWriter.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double kArcSecond = 0.0002778;
-
-TrackRow RowOf(const ReportPoint& p) {
+// The position is read back from the row's text (7 decimals), as the charts' rows carry it: the
+// raw value x 1e-7 can lie on the other side of a six-decimal rounding than its text.
+TrackRow RowOf(const ReportTrack& track, size_t i) {
+  const ReportPoint& p = track.points[i];
   TrackRow r;
   r.lat = p.latitude;
   r.lon = p.longitude;
+  if (i < track.RowCount()) {
+    const std::string_view text = track.Row(i);
+    const size_t comma = text.find(',');
+    const size_t next = comma == std::string_view::npos ? comma : text.find(',', comma + 1);
+    if (next != std::string_view::npos) {
+      r.lat = ParseDouble(text.substr(0, comma));
+      r.lon = ParseDouble(text.substr(comma + 1, next - comma - 1));
+    }
+  }
   r.alt = p.altitude;
   r.year = p.local.year;
   r.month = p.local.month;
@@ -52,7 +62,7 @@ int32_t ReadReportPhotoCount(const std::string& path) {
 ReportMapResult WriteTrackMapPage(const ReportTrack& track, ReportInputs& inputs, ReportOptions& o) {
   if (track.points.empty()) return ReportMapResult::NoPoints;
   RefreshZoneOffset();
-  const TrackRow first = RowOf(track.points.front());
+  const TrackRow first = RowOf(track, 0);
   const std::string stamp = first.Stamp();
 
   // An earlier photo-track page of the same section is shown as it is.
@@ -85,12 +95,11 @@ ReportMapResult WriteTrackMapPage(const ReportTrack& track, ReportInputs& inputs
   PhotoTrackPageDataFile data(g_bImperial);
   data.Reserve(track.points.size());
   std::vector<long> push;
-  double maxLat = first.lat + kArcSecond, maxLon = first.lon + kArcSecond;
-  double minLat = first.lat - kArcSecond, minLon = first.lon - kArcSecond;
+  TrackBoundingBox box;
   for (size_t i = 0; i < track.points.size(); ++i) {
-    const TrackRow row = RowOf(track.points[i]);
+    const TrackRow row = RowOf(track, i);
     data.AddPoint(row);
-    if (i > 0) GrowBoundingBox(maxLat, maxLon, minLat, minLon, row.lat, row.lon);
+    box.Add(row.lat, row.lon);
     if (row.push) push.push_back(static_cast<long>(i) + 1);
   }
   data.AddTotals();
@@ -98,8 +107,9 @@ ReportMapResult WriteTrackMapPage(const ReportTrack& track, ReportInputs& inputs
   if (!data.Save(g_strReportMapDataPath)) return ReportMapResult::DataFailed;
 
   const std::string centre = Format("%.6f,%.6f", first.lat, first.lon);
-  const std::string bounds = Format("new google.maps.LatLng(%.7f,%.7f), new google.maps.LatLng(%.7f,%.7f)", minLat,
-                                    minLon, maxLat, maxLon);
+  // South-west corner first: across 180 degrees its longitude is the larger one.
+  const std::string bounds = Format("new google.maps.LatLng(%.7f,%.7f), new google.maps.LatLng(%.7f,%.7f)",
+                                    box.South(), box.West(), box.North(), box.East());
   o.movingAverageSpeedKmh = o.movingSeconds > 0 ? o.distanceKm / o.movingSeconds * 3600.0 : 0.0;
   CMapFileWriter page;
   if (!page.Open(g_strReportMapPagePath)) return ReportMapResult::PageFailed;

@@ -10,7 +10,7 @@
 #include "common/Settings.h"
 #include "convert/ConvertCommon.h"
 #include "device/TesRecord.h"
-#include "geotag/TrackSection.h"
+#include "sections/TrackSection.h"
 
 namespace fs = std::filesystem;
 

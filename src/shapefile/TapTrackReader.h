@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "convert/TrackRows.h"
-#include "geotag/TrackSection.h"  // kTrackFileHeaderSize
+#include "sections/TrackSection.h"  // kTrackFileHeaderSize
 
 enum TapReadResult : int {
   TAP_READ_OK = 0,

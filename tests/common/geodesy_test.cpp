@@ -108,4 +108,24 @@ TEST(BearingDeg, CardinalDirectionsAwayFromTheEquator) {
   EXPECT_EQ(BearingDeg(52.5, 13.4, 52.5, 13.4), 0) << "identical points";
 }
 
+// Longitudes on the short way round: the far point moved by a whole turn only when it is more than
+// 180 degrees away (then a line to it crosses 180 degrees), brought back into -180..180 after.
+TEST(UnwrapLongitude, MovesByAWholeTurnOnlyAcross180) {
+  const struct {
+    double from, to, unwrapped;
+  } cases[] = {{121.5, 121.25, 121.25}, {179.5, -179.5, 180.5},  {-179.5, 179.5, -180.5},
+               {10.0, -170.0, -170.0},  {10.0, -170.5, 189.5},   {-180.0, 180.0, -180.0},
+               {0.0, 180.0, 180.0},     {170.0, -175.0, 185.0}};
+  for (const auto& c : cases) {
+    EXPECT_DOUBLE_EQ(UnwrapLongitude(c.from, c.to), c.unwrapped) << c.from << " to " << c.to;
+    const double back = WrapLongitude(c.unwrapped);
+    EXPECT_NEAR(std::remainder(back - c.to, 360.0), 0.0, 1e-12);  // the same meridian
+    EXPECT_TRUE(back >= -180.0 && back <= 180.0) << back;
+  }
+  EXPECT_EQ(UnwrapLongitude(25.1234567, 25.7654321), 25.7654321);  // bit for bit
+  EXPECT_EQ(WrapLongitude(-179.25), -179.25);
+  EXPECT_DOUBLE_EQ(WrapLongitude(180.75), -179.25);
+  EXPECT_DOUBLE_EQ(WrapLongitude(-180.75), 179.25);
+}
+
 }  // namespace

@@ -75,6 +75,36 @@ TEST_F(Antimeridian, GpxSpeedInTheDescription) {
     EXPECT_NE(doc.trks[0][i].desc.find(", Speed=66Km/h,"), std::string::npos) << doc.trks[0][i].desc;
 }
 
+// The box of the track runs from its west edge east across 180 degrees (minlon above maxlon),
+// which the schema's ranges allow and gpsbabel reads.
+TEST_F(Antimeridian, GpxBoundsRunEastAcrossTheMeridian) {
+  ASSERT_EQ(ConvertTrack(FMT_GPX, Log(), 0), CONV_OK);
+  const std::string path = (tmp / "sGPX_20130325100000.gpx").string();
+  const std::string text = ReadFile(path);
+  EXPECT_NE(text.find("<bounds maxlat=\"0.000278\" maxlon=\"-179.994722\" minlat=\"-0.000278\" "
+                      "minlon=\"179.994722\"/>"),
+            std::string::npos)
+      << text.substr(0, 900);
+  ASSERT_TRUE(krvtest::HaveTool("xmllint"));
+  const krvtest::ToolResult valid =
+      krvtest::RunTool({"xmllint", "--noout", "--nonet", "--schema", krvtest::SchemaDir() + "/gpx-1.1.xsd", path});
+  EXPECT_EQ(valid.exitCode, 0) << valid.err;
+  ASSERT_TRUE(krvtest::HaveTool("gpsbabel"));
+  const krvtest::GpxDoc peer = krvtest::ReadWithGpsbabel("gpx", path);
+  ASSERT_TRUE(peer.parsed);
+  ASSERT_EQ(peer.trks.size(), 1u);
+  ASSERT_EQ(peer.trks[0].size(), 3u);
+  EXPECT_NEAR(peer.trks[0][1].lon, -179.995, 1e-9);
+}
+
+TEST_F(Antimeridian, MapPageBoundsRunEastAcrossTheMeridian) {
+  ASSERT_EQ(ConvertTrack(FMT_GOOGLE_MAPS, Log(), 0), CONV_OK);
+  const std::string page = ReadFile(tmp / "GM_20130325100000.html");
+  EXPECT_NE(page.find("Bounds0 = new google.maps.LatLngBounds(new google.maps.LatLng(-0.000278,179.994722), "
+                      "new google.maps.LatLng(0.000278,-179.994722));"),
+            std::string::npos);
+}
+
 TEST_F(Antimeridian, KmlDistancePostsLieOnTheMeridianCrossing) {
   ASSERT_EQ(ConvertTrack(FMT_GOOGLE_EARTH, Log(), 0), CONV_OK);
   const krvtest::KmlDoc kml = krvtest::ReadKmz(tmp / "GE_20130325100000.kmz");

@@ -245,6 +245,45 @@ TEST(GrowBoundingBox, WidensByTheMarginOnlyWhenStrictlyBeyond) {
   EXPECT_EQ(maxLon, 179 + m);
 }
 
+// Edges of a track's box: as GrowBoundingBox's for a track that stays on one side of 180 degrees
+// (the margin may pass it), across the meridian from the west edge east, round the globe whole.
+TEST(TrackBoundingBox, FollowsTheTrackTheShortWayRound) {
+  const double m = 0.0002778;
+  const struct {
+    const char* what;
+    std::vector<double> lons;
+    double west, east;
+  } cases[] = {
+      {"one point", {121.0}, 121.0 - m, 121.0 + m},
+      {"one side", {121.0, 120.5, 121.25}, 120.5 - m, 121.25 + m},
+      {"beside 180", {179.9999, 179.5}, 179.5 - m, 179.9999 + m},
+      {"eastward across", {179.5, -179.5, -179.0}, 179.5 - m, -179.0 + m},
+      {"westward across", {-179.5, 179.0}, 179.0 - m, -179.5 + m},
+      {"across and back", {179.9, -179.9, 179.8}, 179.8 - m, -179.9 + m},
+      {"across, back and across again", {170.0, -170.0, 170.0, -175.0}, 170.0 - m, -170.0 + m},
+      {"round the globe", {0.0, 120.0, -120.0, -1.0, 10.0}, -180.0, 180.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TrackBoundingBox box;
+    EXPECT_TRUE(box.Empty());
+    for (size_t i = 0; i < c.lons.size(); ++i) box.Add(25.0 + static_cast<double>(i), c.lons[i]);
+    EXPECT_NEAR(box.West(), c.west, 1e-9);
+    EXPECT_NEAR(box.East(), c.east, 1e-9);
+    EXPECT_EQ(box.South(), 25.0 - m);
+    EXPECT_EQ(box.North(), 25.0 + static_cast<double>(c.lons.size() - 1) + m);
+  }
+  // The edges of a track that never crosses are GrowBoundingBox's, bit for bit.
+  double maxLat = 25.1 + m, maxLon = 179.9999 + m, minLat = 25.1 - m, minLon = 179.9999 - m;
+  GrowBoundingBox(maxLat, maxLon, minLat, minLon, 24.3, 178.123456);
+  TrackBoundingBox box;
+  box.Add(25.1, 179.9999);
+  box.Add(24.3, 178.123456);
+  EXPECT_EQ(box.West(), minLon);
+  EXPECT_EQ(box.East(), maxLon);
+  EXPECT_FALSE(box.CrossesAntimeridian());
+}
+
 TEST(SecondsToHms, DurationsTable) {
   const struct {
     unsigned s;

@@ -154,8 +154,10 @@ TEST_F(GpxWriterTest, BoundsAndLongitudesStayInsideTheSchemaRanges) {
   ASSERT_EQ(WriteGpx(""), CONV_OK);
   const std::string path = outDir() + "sGPX_20130325100000.gpx";
   const std::string text = krvtest::ReadFile(path);
-  EXPECT_NE(text.find("<bounds maxlat=\"90.000000\" maxlon=\"179.999999\" minlat=\"-90.000000\" "
-                      "minlon=\"-180.000000\"/>"),
+  // The track steps across 180 degrees (from -180 to 179.9999 and back): its box runs east from
+  // minlon across the meridian to maxlon.
+  EXPECT_NE(text.find("<bounds maxlat=\"90.000000\" maxlon=\"-179.999722\" minlat=\"-90.000000\" "
+                      "minlon=\"179.999622\"/>"),
             std::string::npos);
   EXPECT_NE(text.find("<trkpt lat=\"90.000000\" lon=\"-180.000000\">"), std::string::npos);
   EXPECT_NE(text.find("<trkpt lat=\"0.000000\" lon=\"179.999900\">"), std::string::npos);

@@ -2,9 +2,10 @@
 // given EXIF items with exiv2, with values exiftool could not write (zero denominators, odd types).
 #pragma once
 
-#include <exiv2/exiv2.hpp>
-
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <exiv2/exiv2.hpp>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -40,6 +41,92 @@ inline void SetValue(Exiv2::ExifData& exif, const char* key, Exiv2::TypeId type,
 inline std::string ScanData(const std::string& jpeg) {
   const size_t sos = jpeg.find("\xFF\xDA");
   return sos == std::string::npos ? std::string() : jpeg.substr(sos);
+}
+
+// exiftool -v3's type of a tag ("string[2]" from "- Tag 0x0001 (2 bytes, string[2]):" under
+// "1)  GPSLatitudeRef = N"); "" when absent.
+inline std::string ExifToolType(const fs::path& photo, const std::string& tagName) {
+  const krvtest::ToolResult r = krvtest::RunTool({"exiftool", "-v3", photo.string()});
+  const size_t at = r.out.find(" " + tagName + " = ");
+  if (at == std::string::npos) return {};
+  const size_t line = r.out.find('\n', at);
+  const size_t comma = r.out.find(", ", line);
+  const size_t close = r.out.find("):", comma);
+  if (line == std::string::npos || comma == std::string::npos || close == std::string::npos) return {};
+  return r.out.substr(comma + 2, close - comma - 2);
+}
+
+// Hand-made EXIF blocks for photos that exiv2 itself would never write: a little-endian TIFF with
+// IFD0 (optional DateTime, the GPS pointer) and a GPS folder holding all eight items already, so
+// exiv2 updates them in place. `longitudeAt` places the longitude's 24 bytes relative to the
+// latitude's: 24 is the sound layout, 8 lets them share 16 bytes.
+inline std::string GpsTiff(const std::string& dateTime, uint32_t longitudeAt) {
+  std::string t;
+  auto u16 = [&t](uint32_t v) { t += static_cast<char>(v & 0xFF), t += static_cast<char>((v >> 8) & 0xFF); };
+  auto u32 = [&](uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+  auto entry = [&](uint32_t tag, uint32_t type, uint32_t count, uint32_t value) {
+    u16(tag), u16(type), u32(count), u32(value);
+  };
+  const bool withTime = !dateTime.empty();
+  const uint32_t ifd0Entries = withTime ? 2 : 1;
+  const uint32_t timeAt = 8 + 2 + 12 * ifd0Entries + 4;
+  const uint32_t gpsAt = timeAt + (withTime ? 20 : 0);
+  const uint32_t dataAt = gpsAt + 2 + 12 * 8 + 4;
+  const uint32_t latAt = dataAt, lonAt = dataAt + longitudeAt, altAt = lonAt + 24, datumAt = altAt + 8;
+  t += "II";
+  u16(42), u32(8);
+  u16(ifd0Entries);
+  if (withTime) entry(0x0132, 2, 20, timeAt);
+  entry(0x8825, 4, 1, gpsAt);
+  u32(0);
+  if (withTime) t += dateTime.substr(0, 19) + std::string(20 - std::min<size_t>(19, dateTime.size()), '\0');
+  u16(8);
+  entry(0x0000, 1, 4, 0x00000202);
+  entry(0x0001, 2, 2, 'N');
+  entry(0x0002, 5, 3, latAt);
+  entry(0x0003, 2, 2, 'E');
+  entry(0x0004, 5, 3, lonAt);
+  entry(0x0005, 1, 1, 0);
+  entry(0x0006, 5, 1, altAt);
+  entry(0x0012, 2, 7, datumAt);
+  u32(0);
+  t.resize(datumAt + 8, '\0');
+  auto put = [&t](uint32_t at, uint32_t num, uint32_t den) {
+    for (int i = 0; i < 4; ++i) t[at + i] = static_cast<char>((num >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i) t[at + 4 + i] = static_cast<char>((den >> (8 * i)) & 0xFF);
+  };
+  put(latAt, 10, 1), put(latAt + 8, 20, 1), put(latAt + 16, 30, 1);
+  put(lonAt, 20, 1), put(lonAt + 8, 30, 1), put(lonAt + 16, 40, 1);
+  put(altAt, 5, 1);
+  t.replace(datumAt, 7, std::string("WGS-84\0", 7));
+  return t;
+}
+
+// An APP1 segment holding the EXIF block.
+inline std::string ExifSegment(const std::string& tiff) {
+  const size_t length = 2 + 6 + tiff.size();
+  return std::string("\xFF\xE1", 2) + static_cast<char>(length >> 8) + static_cast<char>(length & 0xFF) +
+         std::string("Exif\0\0", 6) + tiff;
+}
+
+// The plain JPEG with the segment put in after its first segment (JFIF).
+inline std::string JpegWithSegment(const std::string& segment) {
+  std::string jpeg = PlainJpegBytes();
+  const size_t afterApp0 = 4 + ((static_cast<unsigned char>(jpeg[4]) << 8) | static_cast<unsigned char>(jpeg[5]));
+  jpeg.insert(afterApp0, segment);
+  return jpeg;
+}
+
+// A broken marker chain: the first segment's length runs over every later segment up to the
+// start of scan, so a reader walking the chain sees no EXIF block and a writer finds no place
+// for one before the image data.
+inline std::string JpegWithRunawayFirstSegment() {
+  std::string jpeg = JpegWithSegment(ExifSegment(GpsTiff("2013:03:25 10:20:30", 24)));
+  const size_t sos = jpeg.find("\xFF\xDA");
+  const size_t length = sos - 4;
+  jpeg[4] = static_cast<char>(length >> 8);
+  jpeg[5] = static_cast<char>(length & 0xFF);
+  return jpeg;
 }
 
 }  // namespace photofix

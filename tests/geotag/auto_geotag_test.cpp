@@ -141,6 +141,41 @@ TEST_F(AutoGeotagTest, AMissingOrShortSectionFileTagsNothing) {
   EXPECT_EQ(GeotagPhotoFromLog(row, sections, outDir(), false, fresh), AutoTagResult::NotTagged);
 }
 
+// A track that crosses 180 degrees eastward and comes back westward: a photo between two points
+// on either side lies on the few hundred metres between them, not on the way round the globe.
+TEST(AutoGeotagAcross180, ThePositionLiesOnTheShortWayBetweenThePoints) {
+  krvtest::TempDir tmp;
+  ResetGlobals();
+  g_bZoneChosen = true;
+  g_strZoneText = "+0";
+  krvtest::WriteLog(tmp / "log.TES", {
+      Rec(2013, 3, 25, 10, 0, 0, 10.0, 179.999, 0, TES_FLAG_NEW_TRACK),
+      Rec(2013, 3, 25, 10, 0, 10, 10.0, -179.998, 10),  // eastward across
+      Rec(2013, 3, 25, 10, 0, 20, 10.0, 179.997, 0),    // westward back
+  });
+  OutputNameClaims names;
+  const SectionSplit split = SplitTesFile(tmp / "log.TES", tmp.path(), SectionSplitOptions{}, names);
+  ASSERT_EQ(split.result, SPLIT_OK);
+  ASSERT_EQ(split.sections.size(), 1u);
+  const struct {
+    int second;
+    double lon;
+  } cases[] = {
+      {0, 179.999}, {3, 179.9999}, {5, -179.9995}, {10, -179.998}, {15, 179.9995}, {18, 179.998}, {20, 179.997},
+  };
+  TrackMatcher matcher;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.second);
+    TrackFix fix;
+    ASSERT_TRUE(matcher.Find(split.sections, tmp.str() + "/", MakeLocalTimeValue(2013, 3, 25, 10, 0, c.second), fix));
+    EXPECT_NEAR(fix.longitude, c.lon, 1e-9);
+    EXPECT_GE(fix.longitude, -180.0);
+    EXPECT_LE(fix.longitude, 180.0);
+    EXPECT_EQ(fix.latitude, 10.0);
+  }
+  ResetGlobals();
+}
+
 }  // namespace
 
 namespace {

@@ -40,6 +40,10 @@ TEST(ManualPhotoTag, ExiftoolReadsTheTypedPositionAndTheRowShowsTheTypedUnit) {
       {"90", "180", false, false, "100", true, "90\tN\t180\tE\t30\t0\tWGS-84", "90.0000000 N", "180.0000000 E",
        "100 ft"},
       {"1", "2", false, false, "-5", false, "1\tN\t2\tE\t5\t1\tWGS-84", "1.0000000 N", "2.0000000 E", "-5 m"},
+      // On the equator and the prime meridian the letter is the hemisphere chosen.
+      {"0", "0", true, true, "0", false, "0\tS\t0\tW\t0\t0\tWGS-84", "0.0000000 S", "0.0000000 W", "0 m"},
+      {"0.0", "0", true, false, "0", false, "0\tS\t0\tE\t0\t0\tWGS-84", "0.0000000 S", "0.0000000 E", "0 m"},
+      {"0", "0.0000000", false, true, "0", false, "0\tN\t0\tW\t0\t0\tWGS-84", "0.0000000 N", "0.0000000 W", "0 m"},
   };
   krvtest::TempDir tmp;
   for (const Case& c : cases) {
@@ -56,7 +60,23 @@ TEST(ManualPhotoTag, ExiftoolReadsTheTypedPositionAndTheRowShowsTheTypedUnit) {
     EXPECT_EQ(PhotoCellText(row, PHOTO_COL_ALTITUDE, c.imperial), g.altitudeText);
     EXPECT_EQ(PhotoCellText(row, PHOTO_COL_DATUM, c.imperial), "WGS-84");
     EXPECT_EQ(PhotoCellText(row, PHOTO_COL_GEOTAG, c.imperial), "Y");
+    EXPECT_EQ(photofix::ExifToolType(photo, "GPSLatitudeRef"), "string[2]");
+    EXPECT_EQ(photofix::ExifToolType(photo, "GPSLongitudeRef"), "string[2]");
+    EXPECT_EQ(photofix::ExifToolType(photo, "GPSMapDatum"), "string[7]");
   }
+}
+
+TEST(ManualPhotoTag, APhotoThatDoesNotReadBackAsWrittenKeepsItsRow) {
+  krvtest::TempDir tmp;
+  const fs::path photo = tmp / "p.jpg";
+  const std::string bytes = photofix::JpegWithSegment(photofix::ExifSegment(photofix::GpsTiff("", 8)));
+  krvtest::WriteFile(photo, bytes);
+  PhotoRow row = RowOf(photo);
+  const ManualGeotag g = MakeManualGeotag(CheckTypedCoordinates("62.0734567", "121.5"), false, false, "30", false);
+  EXPECT_EQ(TagPhotoByHand(row, g, true), GpsWriteResult::VerifyFailed);
+  EXPECT_EQ(krvtest::ReadFile(photo), bytes);
+  EXPECT_FALSE(row.Geotagged());
+  EXPECT_EQ(krvtest::ListFiles(tmp.path()), std::vector<std::string>{"p.jpg"});
 }
 
 TEST(ManualPhotoTag, AFailedWriteLeavesPhotoAndRow) {

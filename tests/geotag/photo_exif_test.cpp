@@ -180,6 +180,7 @@ TEST_F(PhotoExifTest, ExifToolReadsTheEightGpsItemsWritten) {
       {-45.5, 170.25, -12.7, "S", "E", "1", "45/1 30/1 0/100000", "12/1"},
       {25.0339639, 121.5644722, 101.9, "N", "E", "0", "25/1 2/1 227003/100000", "101/1"},
       {51.4778, -0.0014, 0, "N", "W", "0", "51/1 28/1 4008000/100000", "0/1"},
+      {-0.0, -0.0, 0, "S", "W", "0", "0/1 0/1 0/100000", "0/1"},  // a zero given as South and West
   };
   for (const auto& c : cases) {
     const fs::path p = Photo([](Exiv2::ExifData& e) {
@@ -205,6 +206,10 @@ TEST_F(PhotoExifTest, ExifToolReadsTheEightGpsItemsWritten) {
     EXPECT_EQ(v[8], "Test camera");  // other items stay
     EXPECT_EQ(RawItem(p, "Exif.GPSInfo.GPSLatitude"), c.rawLat);
     EXPECT_EQ(RawItem(p, "Exif.GPSInfo.GPSAltitude"), c.rawAlt);
+    // Text items count their terminating NUL.
+    EXPECT_EQ(photofix::ExifToolType(p, "GPSLatitudeRef"), "string[2]");
+    EXPECT_EQ(photofix::ExifToolType(p, "GPSLongitudeRef"), "string[2]");
+    EXPECT_EQ(photofix::ExifToolType(p, "GPSMapDatum"), "string[7]");
     EXPECT_EQ(photofix::ScanData(ReadFile(p)), photofix::ScanData(before));  // image data untouched
     PhotoRow row;
     EXPECT_EQ(FillPhotoRow(p.string(), row), 2);
@@ -247,6 +252,47 @@ TEST_F(PhotoExifTest, PositionsThatCannotBeWrittenLeaveThePhotoAlone) {
   EXPECT_EQ(ReadFile(tmp / "bad.jpg"), "not a picture");
   EXPECT_EQ(ReadFile(p), original);
   EXPECT_EQ(ListFiles(tmp.path()), (std::vector<std::string>{"bad.jpg", "p.jpg"}));
+}
+
+// Damaged photos on which exiv2 writes without an error but the GPS items do not come out as set:
+// the new bytes are read back before they replace the photo, and such a write fails.
+TEST_F(PhotoExifTest, AWriteThatDoesNotReadBackFailsAndLeavesThePhoto) {
+  using photofix::ExifSegment;
+  using photofix::GpsTiff;
+  using photofix::JpegWithSegment;
+  const struct {
+    const char* name;
+    std::string bytes;
+    GpsWriteResult result;
+  } cases[] = {
+      // The sound layout of the same hand-made block: updated in place and read back whole.
+      {"GPS items in place", JpegWithSegment(ExifSegment(GpsTiff("", 24))), GpsWriteResult::Ok},
+      // Latitude and longitude share 16 bytes: the longitude written in place overwrites the
+      // latitude's minutes and seconds.
+      {"values sharing bytes", JpegWithSegment(ExifSegment(GpsTiff("", 8))), GpsWriteResult::VerifyFailed},
+      // The EXIF block is hidden in the first segment and the new one never written.
+      {"runaway first segment", photofix::JpegWithRunawayFirstSegment(), GpsWriteResult::VerifyFailed},
+  };
+  const double lat = 62.0734567, lon = 121.5, alt = 30;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string tagged;
+    ASSERT_TRUE(TagPhotoBytes(c.bytes, lat, lon, alt, tagged));  // exiv2 reports no error
+    EXPECT_EQ(PhotoBytesHoldGps(tagged, lat, lon, alt), c.result == GpsWriteResult::Ok);
+    const fs::path p = tmp / "p.jpg";
+    krvtest::WriteFile(p, c.bytes);
+    EXPECT_EQ(WriteGpsToPhoto(p.string(), lat, lon, alt, true), c.result);
+    if (c.result == GpsWriteResult::Ok) {
+      const PhotoExif e = ReadPhotoExif(p.string());
+      EXPECT_NEAR(e.latitude, lat, 1e-6);
+      EXPECT_NEAR(e.longitude, lon, 1e-6);
+      EXPECT_EQ(ReadFile(tmp / "BACK_p.jpg"), c.bytes);
+      fs::remove(tmp / "BACK_p.jpg");
+    } else {
+      EXPECT_EQ(ReadFile(p), c.bytes);
+    }
+    EXPECT_EQ(ListFiles(tmp.path()), std::vector<std::string>{"p.jpg"});
+  }
 }
 
 // Fault injection: the photo byte-identical, no temporary file, the user's ACC_/BACK_ kept.

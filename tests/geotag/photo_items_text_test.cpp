@@ -3,6 +3,7 @@
 #include <string>
 
 #include "geotag/PhotoItems.h"
+#include "sections/PhotoTrackDataFile.h"
 
 namespace {
 

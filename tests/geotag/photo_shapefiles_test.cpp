@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "common/Settings.h"
+#include "geotag/PhotoItemRows.h"
 #include "geotag/PhotoShapefiles.h"
 #include "platform/CodePage.h"
 #include "shapefile/ShapefileFixture.h"
@@ -156,6 +157,55 @@ TEST_F(ItemShapefileTest, DescriptionsKeep250CharactersAndAltitudesTheirField) {
   const shptest::Parts parts = shptest::ReadParts(archive, "JPGPoint");
   EXPECT_EQ(parts.dbf.substr(289 + 1 + 251, 251), std::string(250, 'd') + '\0');
   EXPECT_EQ(parts.dbf.substr(289 + 1 + 251 + 251 + 13 + 13, 6), "999999");
+}
+
+// The altitude field holds the number of the list's altitude cell, in the unit the list shows and
+// under that unit's field name.
+TEST_F(ItemShapefileTest, AltitudesAreTheListsNumbersInItsUnit) {
+  const struct {
+    bool imperial;
+    double metres;
+    const char *cell, *field, *value;
+  } cases[] = {
+      {false, 22.7, "22 m", "Alti.(m)", "22"},
+      {false, -12.7, "-12 m", "Alti.(m)", "-12"},
+      {true, 403 / kFeetPerMetreExact, "403 ft", "Alti.(ft)", "403"},  // typed in feet, kept as metres
+      {true, -12.7, "-41 ft", "Alti.(ft)", "-41"},
+      {true, 0.2, "0 ft", "Alti.(ft)", "(null)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell);
+    g_bImperial = c.imperial;
+    PhotoRow row;
+    row.fileName = "a.jpg";
+    row.folder = "/home/u/Pictures/";
+    row.SetGpsFix(24.5, 121.25, c.metres);
+    ASSERT_EQ(PhotoCellText(row, PHOTO_COL_ALTITUDE, c.imperial), c.cell);
+    ASSERT_TRUE(WriteItemShapefile({PhotoItemOf(row, 0)}, ItemShapefileKind::Photos, archive).ok);
+    const std::string ogr = Ogr(archive);
+    EXPECT_NE(ogr.find(std::string(c.field) + ": Integer (6.0)"), std::string::npos) << ogr;
+    EXPECT_NE(ogr.find(std::string(c.field) + " (Integer) = " + c.value), std::string::npos) << ogr;
+
+    const shptest::Parts parts = shptest::ReadParts(archive, "JPGPoint");
+    krvtest::WriteFile(tmp / "x.dbf", parts.dbf);
+    const auto dump = RunTool({"dbfdump", "-m", (tmp / "x.dbf").string()});
+    EXPECT_EQ(dump.exitCode, 0) << dump.err;
+    const size_t line = dump.out.find("\n" + std::string(c.field) + ": ");
+    ASSERT_NE(line, std::string::npos) << dump.out;
+    const size_t from = line + 1 + std::string(c.field).size() + 2;
+    std::string dumped = dump.out.substr(from, dump.out.find('\n', from) - from);
+    dumped.erase(dumped.find_last_not_of(' ') + 1);
+    dumped.erase(0, dumped.find_first_not_of(' '));
+    EXPECT_EQ(dumped, std::string(c.value) == "(null)" ? "(NULL)" : c.value);
+  }
+  // URL items have no altitude, but the field is named after the unit too.
+  PhotoItem u;
+  u.kind = PhotoItemKind::UrlPicture;
+  u.link = "https://p/1.jpg";
+  u.placed = true;
+  const std::string zip = (tmp / "out" / "SH_POINT_URL.zip").string();
+  ASSERT_TRUE(WriteItemShapefile({u}, ItemShapefileKind::Urls, zip).ok);
+  EXPECT_NE(Ogr(zip).find("Alti.(ft) (Integer) = (null)"), std::string::npos);
 }
 
 TEST_F(ItemShapefileTest, FilesOfTheUsersBesideTheArchiveSurvive) {

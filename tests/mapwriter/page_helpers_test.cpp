@@ -44,25 +44,38 @@ class PageHelpersTest : public krvtest::CoreTest {
 
 TEST_F(PageHelpersTest, EveryPageWriterEmitsTheOneHelperBlockOnce) {
   g_strGoogleMapsScriptUrl = "https://maps.googleapis.com/maps/api/js";
-  const std::string block = Untabbed(Write([](CMapFileWriter& w) { WritePageHelpers(w, 0); }));
-  ASSERT_NE(block.find("function importXML(file)"), std::string::npos);
+  const auto block = [this](MapScriptSetting setting) {
+    return Untabbed(Write([setting](CMapFileWriter& w) { WritePageHelpers(w, 0, setting); }));
+  };
+  ASSERT_NE(block(MapScriptSetting::GoogleMaps).find("function importXML(file)"), std::string::npos);
+  // Without its map script a page names the setting that gives its address.
+  EXPECT_NE(block(MapScriptSetting::GoogleMaps)
+                .find("\"The map service is unavailable: the map script could not be loaded. Its address is the "
+                      "setting GoogleMapsScriptUrl in the settings file ~/.config/KRV_Tool/KRV_Tool.ini.\""),
+            std::string::npos);
+  EXPECT_NE(block(MapScriptSetting::VirtualEarth).find("the setting VirtualEarthScriptUrl in the settings file"),
+            std::string::npos);
 
   const struct {
     const char* page;
+    MapScriptSetting setting;
     std::function<void(CMapFileWriter&)> write;
   } kPages[] = {
-      {"track page (Google Maps)", [](CMapFileWriter& w) { w.WriteTrackPageHead(true, "25,121", false); }},
-      {"track page (Virtual Earth)", [](CMapFileWriter& w) { w.WriteTrackPageHead(false, "25,121", false); }},
-      {"photo-track page",
+      {"track page (Google Maps)", MapScriptSetting::GoogleMaps,
+       [](CMapFileWriter& w) { w.WriteTrackPageHead(true, "25,121", false); }},
+      {"track page (Virtual Earth)", MapScriptSetting::VirtualEarth,
+       [](CMapFileWriter& w) { w.WriteTrackPageHead(false, "25,121", false); }},
+      {"photo-track page", MapScriptSetting::GoogleMaps,
        [](CMapFileWriter& w) {
          w.WritePhotoTrackPage(5, "", "", "25,121", "00ff00", "PGM_Photo1.xml", "", false, false, "", false);
        }},
-      {"position picker", [](CMapFileWriter& w) { w.WritePositionPickerPage(0, "25,121", 0); }},
-      {"mark page", [](CMapFileWriter& w) { w.WriteMarkPage(9, 25, 121); }},
+      {"position picker", MapScriptSetting::GoogleMaps,
+       [](CMapFileWriter& w) { w.WritePositionPickerPage(0, "25,121", 0); }},
+      {"mark page", MapScriptSetting::GoogleMaps, [](CMapFileWriter& w) { w.WriteMarkPage(9, 25, 121); }},
   };
   for (const auto& p : kPages) {
     const std::string page = Untabbed(Write(p.write));
-    EXPECT_EQ(Count(page, block), 1) << p.page;
+    EXPECT_EQ(Count(page, block(p.setting)), 1) << p.page;
     for (const char* name :
          {"function ShowPageMessage(", "function ShowMapUnavailable(", "function ParseXmlText(", "function importXML("})
       EXPECT_EQ(Count(page, name), 1) << p.page << ": " << name;

@@ -290,7 +290,7 @@ describe("Google Maps page", () => {
     serverFlags.failScripts = true;
     try {
       const { page, errors } = await open(gm());
-      assert.match(await page.$eval("#PageMessage", (e) => e.textContent), /map service is unavailable/);
+      assert.match(await page.$eval("#PageMessage", (e) => e.textContent), /map service is unavailable.*the setting GoogleMapsScriptUrl in the settings file/);
       await page.selectOption("#alltrack", "1");
       await page.selectOption("#show_point_select", "10");
       await page.selectOption("#colorselect", "#ff0000");
@@ -399,7 +399,7 @@ describe("Virtual Earth page", () => {
     serverFlags.failScripts = true;
     try {
       ({ page, errors } = await open(ve()));
-      assert.match(await page.$eval("#PageMessage", (e) => e.textContent), /map service is unavailable/);
+      assert.match(await page.$eval("#PageMessage", (e) => e.textContent), /map service is unavailable.*the setting VirtualEarthScriptUrl in the settings file/);
       await page.selectOption("#alltrack", "0");
       await page.selectOption("#show_point_select", "1");
       assert.deepEqual(errors, []);

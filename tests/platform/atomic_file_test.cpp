@@ -4,6 +4,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "platform/AtomicFile.h"
 #include "support/TestSupport.h"
 
@@ -147,6 +149,22 @@ TEST(AtomicFile, StaleTemporaryFilesGoAndSimilarNamesStay) {
   EXPECT_EQ(ReadFile(dir / "target"), "kept");
   EXPECT_TRUE(fs::exists(dir / "sub" / stale));
   EXPECT_EQ(RemoveStaleTempFiles((dir / "missing").string()), 0);
+}
+
+// While the program runs, a sweep leaves this process's own temporary files alone: they may be
+// files being written.
+TEST(AtomicFile, ASweepWhileRunningKeepsThisProcesssFiles) {
+  krvtest::TempDir dir;
+  const std::string gone = OwnTempName("p.jpg", 999999999, 3, 0x0badf00d);  // above any pid_max
+  const std::string mine = OwnTempName("p.jpg", getpid(), 4, 0x12345678);
+  for (const std::string& name : {gone, mine, std::string(".p.jpg.tmp"), std::string("p.jpg")})
+    WriteFile(dir / name, name);
+  EXPECT_EQ(RemoveStaleTempFiles(dir.str(), true), 1);
+  std::vector<std::string> kept = {mine, ".p.jpg.tmp", "p.jpg"};
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(ListFiles(dir.path()), kept);
+  EXPECT_EQ(RemoveStaleTempFiles(dir.str()), 1);  // at start-up every own name goes
+  EXPECT_EQ(ListFiles(dir.path()), (std::vector<std::string>{".p.jpg.tmp", "p.jpg"}));
 }
 
 }  // namespace

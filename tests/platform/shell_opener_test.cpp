@@ -1,6 +1,6 @@
 // The xdg opener reports what xdg-open reports: stand-in xdg-open and xdg-mime scripts on PATH
-// answer with each exit code, a missing association, a viewer that keeps running, and a name
-// that a shell would take apart.
+// answer with each exit code, a missing association (decided before anything is launched), a
+// viewer that keeps running, and a name that a shell would take apart.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -63,21 +63,25 @@ TEST_F(XdgOpener, ReportsWhatXdgOpenReports) {
       {"2", "earth.desktop", ShellOpenResult::NotFound},   // the file went meanwhile
       {"3", "earth.desktop", ShellOpenResult::NoProgram},  // no method at all
       {"4", "earth.desktop", ShellOpenResult::Failed},     // the program failed
-      {"4", "", ShellOpenResult::NoProgram},               // a desktop's opener without an association
+      {"run", "", ShellOpenResult::NoProgram},             // no association: nothing is launched
       {"signal", "earth.desktop", ShellOpenResult::Failed},
       {"run", "earth.desktop", ShellOpenResult::Opened},  // still running after the wait
   };
+  std::string launched;
   for (const auto& c : cases) {
     setenv("FAKE_OPEN", c.open, 1);
     setenv("FAKE_DEFAULT", c.defaultProgram, 1);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(TheShellOpener().Open(file), c.result) << c.open << " " << c.defaultProgram;
     EXPECT_LT(std::chrono::steady_clock::now() - start, kOpenerWait + std::chrono::seconds(2)) << c.open;
+    if (*c.defaultProgram) launched += file + "\n";
+    EXPECT_EQ(ReadFile(tmp / "log"), launched) << c.open << " " << c.defaultProgram;
   }
 }
 
 TEST_F(XdgOpener, NamesReachTheOpenerAsOneArgumentAndMissingFilesAreNotHandedOn) {
   setenv("FAKE_OPEN", "0", 1);
+  setenv("FAKE_DEFAULT", "earth.desktop", 1);
   const std::string odd = (tmp / "a b;$(touch x) 'q'.html").string();
   WriteFile(odd, "page");
   EXPECT_EQ(TheShellOpener().Open(odd), ShellOpenResult::Opened);

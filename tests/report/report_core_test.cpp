@@ -1,7 +1,9 @@
 // The report's pure parts: input helpers, axis steps, chart series, the summary rows, the HTML
 // page's blocks and escaping, the BMP writer and saving a report set.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -9,6 +11,10 @@
 #include "common/Settings.h"
 #include "common/UiText.h"
 #include "common/UiTextGeo.h"
+#include "mapwriter/MapFileWriter.h"
+#include "mapwriter/PhotoTrackPage.h"
+#include "mapwriter/TrackPage.h"
+#include "platform/AtomicFile.h"
 #include "report/ReportCharts.h"
 #include "report/ReportHtml.h"
 #include "report/ReportOptions.h"
@@ -148,6 +154,14 @@ TEST_F(ReportFilesTest, BmpHeaderRowsAndPadding) {
     EXPECT_FALSE(WriteDibFile((tmp / "full.bmp").string(), 3, 2, px, 3));
   }
   EXPECT_FALSE(fs::exists(tmp / "full.bmp"));
+  {
+    // A rewrite that fails (or is killed) keeps the earlier picture whole.
+    krvtest::FileSizeLimit limit(60);
+    const uint32_t other[] = {0, 0, 0, 0, 0, 0};
+    EXPECT_FALSE(WriteDibFile(file.string(), 3, 2, other, 3));
+  }
+  EXPECT_EQ(krvtest::ReadFile(file), b);
+  EXPECT_EQ(krvtest::ListFiles(tmp.path()), std::vector<std::string>{"c.bmp"});
 }
 
 ReportOptions Sample() {
@@ -341,6 +355,137 @@ TEST_F(ReportSaveTest, FailuresAreNamed) {
 
   r = SaveReportSet((tmp / "nowhere" / "a.html").string(), work.string(), stamp, {});
   EXPECT_FALSE(r.folderMade);
+}
+
+// Without IconBaseUrl the pages take their icons from the program's own folder, which another
+// computer does not have: the saved set carries copies of the pictures its pages use, and its
+// pages name those copies. The pages in the work folder stay as they are.
+TEST_F(ReportSaveTest, IconsOfTheProgramsFolderGoWithTheSet) {
+  const fs::path program = tmp / "program";
+  const std::string iconDir = ProgramIconDir(program.string());
+  fs::create_directories(fs::path(iconDir) / "img");
+  std::vector<std::string> pictures = ReportPageIconNames();
+  for (const std::string& n : PhotoTrackPageIconNames()) pictures.push_back(n);
+  for (const std::string& n : pictures)
+    if (n != "slow2.png") krvtest::WriteFile(fs::path(iconDir) / "img" / n, "picture " + n);  // one is missing
+  krvtest::WriteFile(fs::path(iconDir) / "img" / "SC_0_0.png", "not used by these pages");
+
+  // The pages as the program writes them with its own icon folder.
+  LoadGeoTexts(kLangEn);
+  g_strIconBaseUrl = EffectiveIconBase("", program.string());
+  ASSERT_EQ(g_strIconBaseUrl.rfind("file://", 0), 0u);
+  ASSERT_EQ(WriteHtmlReport((work / o.reportPageName).string(), o, 3, "K", g_strIconBaseUrl), ReportPageResult::Ok);
+  {
+    CMapFileWriter page;
+    ASSERT_TRUE(page.Open((work / o.mapPageName).string()));
+    page.WritePhotoTrackPage(5, "", "new google.maps.LatLng(1,2), new google.maps.LatLng(3,4)", "2,3", "ff0000",
+                             o.mapDataName, "var nowPushTrack=[];\n", true, false, "", false, "<params>\n</params>\n");
+    ASSERT_TRUE(page.Close());
+  }
+  const std::string workReport = krvtest::ReadFile(work / o.reportPageName);
+  const std::string workMap = krvtest::ReadFile(work / o.mapPageName);
+  ASSERT_NE(workReport.find(g_strIconBaseUrl + "/img/BTN_REW.jpg"), std::string::npos);
+  ASSERT_NE(workMap.find(g_strIconBaseUrl + "/img/"), std::string::npos);
+
+  ReportSetIcons icons;
+  icons.pageFolder = g_strIconBaseUrl + "/img/";
+  icons.diskFolder = iconDir + "/img/";
+  icons.pages = {{o.reportPageName, ReportPageIconNames()}, {o.mapPageName, PhotoTrackPageIconNames()}};
+  const ReportSaveResult r =
+      SaveReportSet((reports / "a.html").string(), work.string(), stamp, ReportSetNames(o, false, ""), icons);
+  ASSERT_TRUE(r.folderMade);
+  EXPECT_TRUE(r.failed.empty());
+  EXPECT_TRUE(r.failedIcons.empty());
+  const fs::path set = reports / stamp;
+
+  std::vector<std::string> copied;
+  for (const std::string& n : pictures)
+    if (n != "slow2.png") copied.push_back(n);
+  std::sort(copied.begin(), copied.end());
+  EXPECT_EQ(krvtest::ListFiles(set / "img"), copied);
+  EXPECT_EQ(krvtest::ReadFile(set / "img" / "BTN_RUN.jpg"), "picture BTN_RUN.jpg");
+
+  auto replaced = [&](std::string text) {
+    for (size_t at; (at = text.find(g_strIconBaseUrl + "/img/")) != std::string::npos;)
+      text.replace(at, g_strIconBaseUrl.size() + 5, "img/");
+    return text;
+  };
+  const std::string savedReport = krvtest::ReadFile(set / o.reportPageName);
+  const std::string savedMap = krvtest::ReadFile(set / o.mapPageName);
+  EXPECT_EQ(savedReport, replaced(workReport));
+  EXPECT_EQ(savedMap, replaced(workMap));
+  EXPECT_EQ(savedReport.find("file:"), std::string::npos);
+  EXPECT_EQ(savedMap.find("file:"), std::string::npos);
+  EXPECT_NE(savedReport.find("src=\"img/BTN_REW.jpg\""), std::string::npos);
+  EXPECT_NE(savedMap.find("var IconFolder = \"img/\";"), std::string::npos);
+  EXPECT_NE(savedMap.find("var TracerIcon = \"img/user.png\";"), std::string::npos);
+  // The work folder's pages and the other files are as they were.
+  EXPECT_EQ(krvtest::ReadFile(work / o.reportPageName), workReport);
+  EXPECT_EQ(krvtest::ReadFile(set / o.mapDataName), krvtest::ReadFile(work / o.mapDataName));
+
+  // Pages that name a server are copied as they are, and no picture goes with them.
+  g_strIconBaseUrl = "https://icons.example";
+  EXPECT_TRUE(ReportSetIconsOf(o).Empty());
+  g_strIconBaseUrl.clear();
+  const ReportSetIcons own = ReportSetIconsOf(o);
+  EXPECT_EQ(own.pageFolder, CurrentIconBase() + "/img/");
+  EXPECT_EQ(own.diskFolder, ProgramIconDir(ProgramDir()) + "/img/");
+  ASSERT_EQ(own.pages.size(), 2u);
+  EXPECT_EQ(own.pages[0].first, o.reportPageName);
+  EXPECT_EQ(own.pages[1].first, o.mapPageName);
+}
+
+// The icon folder's address is replaced wherever it stands, also across the pieces a long page is
+// read in.
+TEST_F(ReportSaveTest, LongPagesAreRewrittenAcrossTheirReadPieces) {
+  ReportSetIcons icons;
+  icons.pageFolder = "file:///opt/krv/icons/img/";
+  icons.diskFolder = (tmp / "none").string() + "/";
+  icons.pages = {{o.mapPageName, {"user.png"}}};
+  std::string page;
+  for (size_t end : {size_t{1} << 20, size_t{2} << 20, (size_t{3} << 20) + 100}) {
+    page.append(end - page.size() - 9, 'x');
+    page += icons.pageFolder;  // straddles the end of a piece
+  }
+  page += "tail";
+  krvtest::WriteFile(work / o.mapPageName, page);
+  const ReportSaveResult r =
+      SaveReportSet((reports / "a.html").string(), work.string(), stamp, {o.mapPageName}, icons);
+  ASSERT_TRUE(r.folderMade);
+  EXPECT_TRUE(r.failed.empty());
+  std::string expected = page;
+  for (size_t at; (at = expected.find(icons.pageFolder)) != std::string::npos;)
+    expected.replace(at, icons.pageFolder.size(), "img/");
+  EXPECT_EQ(krvtest::ReadFile(reports / stamp / o.mapPageName), expected);
+  EXPECT_FALSE(fs::exists(reports / stamp / "img"));  // the picture is missing here as well
+}
+
+// A save killed half-way leaves its temporary files in the report folder it was filling; the next
+// save removes them, and only them: this run's own, a user's similar names and other folders stay.
+TEST_F(ReportSaveTest, TemporaryFilesOfAKilledSaveGoAtTheNextSave) {
+  fs::create_directories(reports / stamp / "img");
+  fs::create_directories(reports / (stamp + "_2"));
+  fs::create_directories(reports / "Holiday");
+  const std::vector<fs::path> stale = {
+      reports / stamp / OwnTempName("REPGM_20130325102030.html", 999999, 4, 0x0badf00d),
+      reports / stamp / "img" / OwnTempName("BTN_RUN.jpg", 999999, 5, 0x12345678),
+      reports / (stamp + "_2") / OwnTempName("SPD2013-03-25T10-20-30.bmp", 888888, 0, 0xabcdef01),
+      reports / OwnTempName("REPORT2013-03-25T10-20-30.html", 999999, 1, 0x00000001),
+  };
+  const std::vector<fs::path> kept = {
+      reports / OwnTempName("REPORT2013-03-25T10-20-30.html", static_cast<long>(getpid()), 9, 0x00000002),
+      reports / ".notes.tmp",
+      reports / stamp / "REPORT2013-03-25T10-20-30.html",
+      reports / "Holiday" / OwnTempName("beach.jpg", 999999, 1, 0x00000003),
+  };
+  for (const fs::path& p : stale) krvtest::WriteFile(p, "half");
+  for (const fs::path& p : kept) krvtest::WriteFile(p, "kept");
+  const ReportSaveResult r =
+      SaveReportSet((reports / "a.html").string(), work.string(), stamp, ReportSetNames(o, false, ""));
+  ASSERT_TRUE(r.folderMade);
+  EXPECT_EQ(r.folder, (reports / (stamp + "_3")).string());
+  for (const fs::path& p : stale) EXPECT_FALSE(fs::exists(p)) << p;
+  for (const fs::path& p : kept) EXPECT_TRUE(fs::exists(p)) << p;
 }
 
 }  // namespace

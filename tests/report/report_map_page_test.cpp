@@ -7,7 +7,9 @@
 
 #include "common/Format.h"
 #include "common/Settings.h"
+#include "sections/TrackSection.h"
 #include "report/ReportMapPage.h"
+#include "report/ReportTrack.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -99,6 +101,56 @@ TEST_F(ReportMapPageTest, PhotoTrackPageOfTheSectionIsReused) {
   }
   EXPECT_EQ(File("PTGM_20130325102030.html"), "page");
   EXPECT_TRUE(krvtest::ListFiles(tmp.path(), "REPGM_").empty());
+}
+
+// The first point and the centre come from the rows' seven-decimal text: 25.0330015 rounds to
+// 25.033002, while the stored value x 1e-7 lies just below the half and gave 25.033001.
+TEST_F(ReportMapPageTest, FirstPointAndCentreAreTheRowTextRounded) {
+  const std::vector<TesRecord> records = {
+      krvtest::Rec(2013, 3, 25, 2, 20, 30, 25.0330015, 121.5650025, 0, TES_FLAG_NEW_TRACK),
+      krvtest::Rec(2013, 3, 25, 2, 20, 40, 25.0330155, 121.5650135, 0)};
+  std::string bytes(kTrackFileHeaderSize + records.size() * kTesRecordSize, '\0');
+  TrackFileHeader header;
+  header.pointCount = static_cast<int32_t>(records.size());
+  EncodeTrackFileHeader(header, reinterpret_cast<unsigned char*>(bytes.data()));
+  for (size_t i = 0; i < records.size(); ++i)
+    WriteTesRecord(records[i], reinterpret_cast<unsigned char*>(bytes.data()) + kTrackFileHeaderSize +
+                                   i * kTesRecordSize);
+  krvtest::WriteFile(tmp / "s.tef", bytes);
+  ReportTrackStats stats;
+  ASSERT_EQ(ReadReportTrack(tmp / "s.tef", 2, track, stats), REPORT_TRACK_OK);
+  ASSERT_EQ(std::string(track.Row(0).substr(0, 22)), "25.0330015,121.5650025");
+  ASSERT_EQ(WriteTrackMapPage(track, inputs, options), ReportMapResult::Written);
+  const std::string data = File("REPGM_20130325102030.xml");
+  EXPECT_NE(data.find("<param lat=\"25.033002\" lng=\"121.565003\" vv="), std::string::npos) << data;
+  EXPECT_NE(data.find("<param lat=\"25.0330155\" lng=\"121.5650135\" "), std::string::npos) << data;
+  const std::string page = File("REPGM_20130325102030.html");
+  EXPECT_NE(page.find("var MapCentre = [25.033002, 121.565003];"), std::string::npos);
+  EXPECT_NE(page.find("var MapBounds = [25.0327237, 121.5647247, 25.0332933, 121.5652913];"), std::string::npos);
+}
+
+// A section across 180 degrees: the box runs from its west edge east across the meridian, not
+// round the globe.
+TEST_F(ReportMapPageTest, BoundsOfASectionAcross180RunEastOverTheMeridian) {
+  const struct {
+    const char* what;
+    std::vector<ReportPoint> points;
+    const char* bounds;
+  } cases[] = {
+      {"eastward", {At(10.0, 179.9995, 30), At(10.001, -179.9995, 40)},
+       "var MapBounds = [9.9997222, 179.9992222, 10.0012778, -179.9992222];"},
+      {"westward and back",
+       {At(-10.0, -179.999, 30), At(-10.0, 179.998, 40), At(-10.0, -179.9995, 50)},
+       "var MapBounds = [-10.0002778, 179.9977222, -9.9997222, -179.9987222];"},
+      {"beside 180, not across", {At(0.0, 179.9999, 30), At(0.0, 179.9, 40)},
+       "var MapBounds = [-0.0002778, 179.8997222, 0.0002778, 180.0001778];"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    track.points = c.points;
+    ASSERT_EQ(WriteTrackMapPage(track, inputs, options), ReportMapResult::Written);
+    EXPECT_NE(File(options.mapPageName).find(c.bounds), std::string::npos) << File(options.mapPageName);
+  }
 }
 
 TEST_F(ReportMapPageTest, UnwritableWorkFolderIsReported) {

@@ -7,7 +7,7 @@
 #include "common/Format.h"
 #include "common/Geodesy.h"
 #include "common/Settings.h"
-#include "geotag/TrackSection.h"
+#include "sections/TrackSection.h"
 #include "report/ReportTrack.h"
 #include "support/TestSupport.h"
 

@@ -1,7 +1,10 @@
-// `cmake --install` into a temporary prefix: the program, its map icons and a desktop entry that
-// desktop-file-validate accepts; the installed program, started from a menu's point of view (the
-// home folder), finds its icons under the prefix.
+// `cmake --install` into a temporary prefix (with a blank in its name, off PATH): the program, its
+// map icons and a desktop entry that desktop-file-validate accepts; the installed program, started
+// by the entry's Exec line from a menu's point of view (the home folder, a PATH without the
+// prefix), finds its icons under the prefix.
 #include <sys/stat.h>
+
+#include <QUrl>
 
 #include <chrono>
 #include <regex>
@@ -19,9 +22,42 @@ std::string DesktopKey(const std::string& entry, const std::string& key) {
   return {};
 }
 
+// An Exec value as a desktop reads it: the string escapes first, then the quoting of arguments.
+std::vector<std::string> ExecArguments(const std::string& value) {
+  std::string text;
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] != '\\' || i + 1 == value.size()) {
+      text += value[i];
+      continue;
+    }
+    const char c = value[++i];
+    text += c == 's' ? ' ' : c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+  }
+  std::vector<std::string> args;
+  std::string arg;
+  bool quoted = false, any = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted && c == '\\' && i + 1 < text.size()) {
+      arg += text[++i];
+    } else if (c == '"') {
+      quoted = !quoted;
+      any = true;
+    } else if (c == ' ' && !quoted) {
+      if (any || !arg.empty()) args.push_back(arg);
+      arg.clear();
+      any = false;
+    } else {
+      arg += c;
+    }
+  }
+  if (any || !arg.empty()) args.push_back(arg);
+  return args;
+}
+
 TEST(Install, IntoATemporaryPrefixGivesTheProgramItsIconsAndAValidDesktopEntry) {
   krvtest::TempDir tmp;
-  const fs::path prefix = tmp / "prefix";
+  const fs::path prefix = tmp / "my apps";
   const fs::path build = fs::path(ToolBinary()).parent_path();
   const krvtest::ToolResult install =
       krvtest::RunTool({"cmake", "--install", build.string(), "--prefix", prefix.string()});
@@ -37,7 +73,14 @@ TEST(Install, IntoATemporaryPrefixGivesTheProgramItsIconsAndAValidDesktopEntry) 
   const fs::path entry = prefix / "share" / "applications" / "krv_tool.desktop";
   ASSERT_TRUE(fs::is_regular_file(entry));
   const std::string text = krvtest::ReadFile(entry);
-  EXPECT_EQ(DesktopKey(text, "Exec"), "krv_tool");
+  // The installed program by its absolute path, quoted for the blank: bin/ of a prefix of one's
+  // own is seldom on the desktop's PATH.
+  const std::string exec = DesktopKey(text, "Exec");
+  EXPECT_EQ(exec, "\"" + program.string() + "\"");
+  const std::vector<std::string> execArgs = ExecArguments(exec);
+  ASSERT_EQ(execArgs.size(), 1u) << exec;
+  ASSERT_NE(execArgs[0].find('/'), std::string::npos) << "Exec names " << execArgs[0] << ", not on PATH here";
+  EXPECT_EQ(execArgs[0], program.string());
   EXPECT_EQ(DesktopKey(text, "Icon"), "krv_tool");
   EXPECT_TRUE(fs::is_regular_file(prefix / "share" / "icons" / "hicolor" / "scalable" / "apps" / "krv_tool.svg"));
   if (krvtest::HaveTool("desktop-file-validate")) {
@@ -56,8 +99,9 @@ TEST(Install, IntoATemporaryPrefixGivesTheProgramItsIconsAndAValidDesktopEntry) 
   device.demoTracks = true;
   MakeDevice(tmp / "stick", device);
   krvtest::WriteFile(tmp / "script.txt", "");
-  ChildProcess child({program.string(), (tmp / "stick").string()},
+  ChildProcess child({execArgs[0], (tmp / "stick").string()},
                      {{"QT_QPA_PLATFORM", "offscreen"},
+                      {"PATH", "/usr/bin:/bin"},
                       {"HOME", home.string()},
                       {"XDG_CONFIG_HOME", (home / ".config").string()},
                       {"XDG_RUNTIME_DIR", (tmp / "run").string()},
@@ -69,7 +113,8 @@ TEST(Install, IntoATemporaryPrefixGivesTheProgramItsIconsAndAValidDesktopEntry) 
   for (const std::string& line : child.Lines())
     if (line.rfind(opened, 0) == 0) page = line.substr(opened.size());
   const std::string html = krvtest::ReadFile(page);
-  EXPECT_NE(html.find("var IconFolder = \"file://" + icons.string() + "/\";"), std::string::npos) << page;
+  const std::string iconUrl = QUrl::fromLocalFile(QString::fromStdString(icons.string())).toEncoded().toStdString();
+  EXPECT_NE(html.find("var IconFolder = \"" + iconUrl + "/\";"), std::string::npos) << page;
 }
 
 }  // namespace

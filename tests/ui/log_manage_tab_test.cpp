@@ -1,5 +1,6 @@
 // The LOG Data Manage tab driven through the main window: the LOG list built from a fixture
-// device, and the copy, delete and import commands with their dialogs and messages.
+// device, and the copy, delete and import commands with their dialogs and messages; then those
+// commands once more as a user gives them (clicks on rows and buttons, the popup, the Delete key).
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -15,6 +16,7 @@
 #include "common/Settings.h"
 #include "device/LogStore.h"
 #include "support/ui/UiTestSupport.h"
+#include "support/ui/UserInput.h"
 
 using namespace krvui;
 using krvtest::ReadFile;
@@ -344,4 +346,109 @@ TEST_F(LogManageTab, ImportingALogFileOntoItselfOrCancellingDoesNothing) {
   dlg.OnCommand(ID_LOG_COPY_FROM);
   EXPECT_EQ(ReadFile(DeviceDir() / kA), before);
   EXPECT_EQ(Rows(List()), std::vector<std::string>{kA});
+}
+
+// ---- as a user: clicks on rows and buttons, the popup, the Delete key ----
+
+TEST_F(LogManageTab, ByUserEveryCommandActsOnTheRowsTheUserClicked) {
+  using Names = std::vector<std::string>;
+  const std::map<std::string, std::string> logs = {{kA, LogBytes(3)},
+                                                   {kB, LogBytes(4, 2013, 3, 25, 12, 0, 0)},
+                                                   {kC, LogBytes(5, 2013, 3, 26, 23, 40, 0)},
+                                                   {kD, LogBytes(6, 2013, 4, 2, 9, 0, 0)}};
+  const Names all = {kA, kB, kC, kD};
+  // The LOG files left on the device, as rows.
+  const auto onDevice = [&] {
+    Names rows;
+    for (const auto& e : fs::recursive_directory_iterator(DeviceDir()))
+      if (e.path().extension() == ".TES") rows.push_back(fs::relative(e.path(), DeviceDir()).string());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  };
+  const auto deleteQuestion = [&] { notifier.ExpectQuestion("Are you sure?", "Delete LOG file", MsgAnswer::Yes); };
+  const fs::path pc = tmp / "pc";
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    Names left;  // the rows listed and the LOG files on the device afterwards
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"Control-click two rows, Delete this LOG data",
+       [&] {
+         ClickRows(List(), {0, 2});
+         deleteQuestion();
+         ChooseFromPopup(List(), 2, "Delete this LOG data");
+       },
+       {kB, kD}, nullptr},
+      {"Shift-click a range, the Delete key",
+       [&] {
+         ClickRow(List(), 1);
+         ClickRow(List(), 3, Qt::ShiftModifier);
+         deleteQuestion();
+         TypeKey(List(), Qt::Key_Delete);
+       },
+       {kA}, nullptr},
+      {"a right click on an unselected row deletes that row",
+       [&] {
+         ClickRow(List(), 0);
+         deleteQuestion();
+         ChooseFromPopup(List(), 3, "Delete this LOG data");
+       },
+       {kA, kB, kC}, nullptr},
+      {"Delete all LOG data from below the rows",
+       [&] {
+         notifier.ExpectQuestion("Are you sure to delete all LOG data? ", "Delete all LOG data", MsgAnswer::Yes);
+         ChooseFromPopup(List(), -1, "Delete all LOG data");
+       },
+       {}, nullptr},
+      {"a click, Copy LOG data to...",
+       [&] {
+         ClickRow(List(), 2);
+         dialogs.AnswerSave((pc / "one.TES").string());
+         ChooseFromPopup(List(), 2, "Copy LOG data to...");
+       },
+       all,
+       [&] {
+         EXPECT_EQ(krvtest::ListFiles(pc), Names{"one.TES"});
+         EXPECT_EQ(ReadFile(pc / "one.TES"), logs.at(kC));
+       }},
+      {"the copy-all button",
+       [&] {
+         dialogs.AnswerSave((pc / "x.TES").string());
+         ClickButton(Ctl<QPushButton>(dlg, IDC_COPY_ALL_LOG));
+       },
+       all,
+       [&] {
+         EXPECT_EQ(krvtest::ListFiles(pc), (Names{"20130325_10_20_30.TES", "20130325_12_00_00.TES",
+                                                  "20130326_23_40_00.TES", "20130402_09_00_00.TES"}));
+         EXPECT_EQ(ReadFile(pc / "20130402_09_00_00.TES"), logs.at(kD));
+       }},
+      {"Copy LOG data from... adds a LOG file",
+       [&] {
+         WriteFile(pc / "in.TES", LogBytes(7, 2014, 1, 2, 3, 4, 5));
+         dialogs.AnswerOpen((pc / "in.TES").string(), 1);
+         ChooseFromPopup(List(), 1, "Copy LOG data from...");
+       },
+       {kA, kB, kC, kD, "20140102/03_04_05.TES"},
+       [&] { EXPECT_EQ(ReadFile(DeviceDir() / "20140102" / "03_04_05.TES"), LogBytes(7, 2014, 1, 2, 3, 4, 5)); }},
+  };
+  dlg.show();
+  dlg.activateWindow();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (fs::exists(DeviceDir()))
+      for (const auto& e : fs::directory_iterator(DeviceDir()))
+        if (e.path().filename() != "SYS") fs::remove_all(e.path());
+    fs::remove_all(pc);
+    fs::create_directories(pc);
+    Make(logs);
+    ASSERT_EQ(Rows(List()), all);
+    c.act();
+    EXPECT_EQ(Rows(List()), c.left);
+    EXPECT_EQ(onDevice(), c.left);
+    if (c.check) c.check();
+    notifier.Verify();
+    dialogs.Verify();
+  }
 }

@@ -10,9 +10,13 @@
 
 #include "app/KrvToolDlg.h"
 #include "app/SmallDialogs.h"
-#include "app/ToolWindowStubs.h"
+#include "app/ToolWindow.h"
 #include "app/UiGlobals.h"
 #include "common/Settings.h"
+#include "devicecontent/ui/FavTrackDlg.h"
+#include "devicecontent/ui/MarkDlg.h"
+#include "geotag/ui/GEODlg.h"
+#include "shapefile/ui/ShapefileDlg.h"
 #include "support/ui/UiTestSupport.h"
 
 using namespace krvui;
@@ -117,7 +121,7 @@ TEST_F(MenuCommands, ChartCommandFetchesAndRunsNothingAndLeavesTheStatusEmpty) {
 // Per tool: command, pointer, open flag, busy window pointer (or none), caption and template.
 struct Tool {
   int id;
-  ToolWindowStub* (*pointer)();
+  ToolWindow* (*pointer)();
   bool* open;
   CDLGANAL** busy;
   const char* caption;
@@ -125,17 +129,17 @@ struct Tool {
   bool readsMarkFile = false;  // without a device a new window says it cannot open MARK.BIN
 };
 const Tool kTools[] = {
-    {ID_TOOL_GEOTAG, [] { return static_cast<ToolWindowStub*>(g_pGeoDlg); }, &g_bGeoDlgOpen, &g_pGeoAnalyzeDlg,
+    {ID_TOOL_GEOTAG, [] { return static_cast<ToolWindow*>(g_pGeoDlg); }, &g_bGeoDlgOpen, &g_pGeoAnalyzeDlg,
      "KRV_Tool<Geotagging>", IDD_GEO},
-    {ID_TOOL_GEOTAG_NO_WAIT, [] { return static_cast<ToolWindowStub*>(g_pGeoDlg); }, &g_bGeoDlgOpen, nullptr,
+    {ID_TOOL_GEOTAG_NO_WAIT, [] { return static_cast<ToolWindow*>(g_pGeoDlg); }, &g_bGeoDlgOpen, nullptr,
      "KRV_Tool<Geotagging>", IDD_GEO},
-    {ID_TOOL_SHAPEFILE, [] { return static_cast<ToolWindowStub*>(g_pShapefileDlg); }, &g_bShapefileDlgOpen,
+    {ID_TOOL_SHAPEFILE, [] { return static_cast<ToolWindow*>(g_pShapefileDlg); }, &g_bShapefileDlgOpen,
      &g_pShapefileAnalyzeDlg, kShapefileCaption, IDD_SHAPEFILE},
-    {ID_TOOL_SHAPEFILE_ALT, [] { return static_cast<ToolWindowStub*>(g_pShapefileDlg); }, &g_bShapefileDlgOpen,
+    {ID_TOOL_SHAPEFILE_ALT, [] { return static_cast<ToolWindow*>(g_pShapefileDlg); }, &g_bShapefileDlgOpen,
      &g_pShapefileAnalyzeDlg, kShapefileCaption, IDD_SHAPEFILE},
-    {ID_TOOL_VIEW_MARK, [] { return static_cast<ToolWindowStub*>(g_pMarkDlg); }, &g_bMarkDlgOpen, nullptr, kMarkCaption,
+    {ID_TOOL_VIEW_MARK, [] { return static_cast<ToolWindow*>(g_pMarkDlg); }, &g_bMarkDlgOpen, nullptr, kMarkCaption,
      IDD_MARK, true},
-    {ID_TOOL_FAV_TRACK, [] { return static_cast<ToolWindowStub*>(g_pFavTrackDlg); }, &g_bFavTrackDlgOpen, nullptr,
+    {ID_TOOL_FAV_TRACK, [] { return static_cast<ToolWindow*>(g_pFavTrackDlg); }, &g_bFavTrackDlgOpen, nullptr,
      kFavTrackCaption, IDD_FAV_TRACK},
 };
 
@@ -148,7 +152,7 @@ TEST_F(MenuCommands, ToolWindowsOpenOnceShowAgainWhileOpenAndAreMadeAnewAfterClo
     };
     expectNewWindow();
     Run(t.id);
-    QPointer<ToolWindowStub> first = t.pointer();
+    QPointer<ToolWindow> first = t.pointer();
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(*t.open);
     EXPECT_TRUE(first->isVisible());
@@ -187,7 +191,7 @@ TEST_F(MenuCommands, ToolWindowsOpenOnceShowAgainWhileOpenAndAreMadeAnewAfterClo
 
     // One window of this tool among the main window's children.
     int count = 0;
-    for (ToolWindowStub* w : dlg->findChildren<ToolWindowStub*>())
+    for (ToolWindow* w : dlg->findChildren<ToolWindow*>())
       if (w->windowTitle() == t.caption) ++count;
     EXPECT_EQ(count, 1);
     delete t.pointer();

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QTabBar>
+#include <algorithm>
 #include <functional>
 
 #include "app/LanguageSwitch.h"
@@ -77,11 +78,11 @@ class ToolWindowFit : public UiTest {
   }
 };
 
-// A photo the list can show with its time and position.
+// Photos the list shows with their time and position, enough to fill most of its rows.
 void AddPhotos(GEODlg& dlg, const fs::path& folder, ScriptedFileDialogs& dialogs) {
   fs::create_directories(folder);
   std::vector<std::string> paths;
-  for (int i = 0; i < 2; ++i) {
+  for (int i = 0; i < 9; ++i) {
     const fs::path f = folder / Format("IMG_%04d.jpg", 100 + i);
     QImage image(64, 48, QImage::Format_RGB32);
     image.fill(QColor(200, 40, 40));
@@ -117,6 +118,13 @@ TEST_F(ToolWindowFit, GeotaggingAndReportWindowsInEveryLanguage) {
   auto* photoUrl = Ctl<QTabBar>(*geo, IDC_GEO_TAB_PHOTO_URL);
   auto* mapCoord = Ctl<QTabBar>(*geo, IDC_GEO_TAB_MAP_COORD);
   auto* charts = Ctl<QTabBar>(*report, IDC_REPORT_TAB);
+  // Whole photo rows the list has room for; a language's taller font must not take any away.
+  auto* photos = Ctl<CPictureListCtrl>(*geo, IDC_GEO_PHOTO_LIST);
+  ASSERT_GE(photos->RowCount(), 1);
+  const auto rowsInSight = [photos] {
+    return photos->viewport()->height() / photos->visualItemRect(photos->topLevelItem(0)).height();
+  };
+  int englishRows = 0;
   for (int language = 0; language < 5; ++language) {
     SCOPED_TRACE("language " + std::to_string(language));
     // As the Language menu does it: the open windows relabel at once, the geotagging window's
@@ -137,6 +145,9 @@ TEST_F(ToolWindowFit, GeotaggingAndReportWindowsInEveryLanguage) {
     }
     photoUrl->setCurrentIndex(0);
     mapCoord->setCurrentIndex(0);
+    Settle(geo);
+    if (language == 0) englishRows = rowsInSight();
+    EXPECT_GE(rowsInSight(), std::max(englishRows, 8));
     // The map page output shows its own options (API key, hybrid map).
     auto* mapType = Ctl<QComboBox>(*geo, IDC_GEO_MAP_TYPE);
     mapType->setCurrentIndex(1);

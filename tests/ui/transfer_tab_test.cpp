@@ -1,6 +1,7 @@
 // The LOG Data Transfer tab driven through the main window: the output list by format, its copy,
 // delete, open and mail commands with their dialogs and messages, the zone and unit settings, the
-// Transfer button with its checks, busy window and failures, and the start-up conversion.
+// Transfer button with its checks, busy window and failures, and the start-up conversion; and the
+// output list's commands once more as a user gives them (clicks on rows, the popups, keys).
 #include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -9,7 +10,9 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTimer>
@@ -30,6 +33,7 @@
 #include "device/Ubx.h"
 #include "platform/Mailer.h"
 #include "support/ui/UiTestSupport.h"
+#include "support/ui/UserInput.h"
 
 using namespace krvui;
 using krvtest::ReadFile;
@@ -868,4 +872,114 @@ TEST(TransferProgram, StartUpConvertsTheNewestLogAndOpensItsPage) {
   EXPECT_TRUE(fs::exists(page));
   EXPECT_TRUE(child.WaitForLine("[open] " + page.string(), 0ms)) << child.Stderr();
   EXPECT_FALSE(child.WaitForLine("[message]", 0ms)) << child.Stderr();
+}
+
+// ---- as a user: a click on the tab, keys on the format combo, clicks on rows, the popups ----
+
+TEST_F(TransferTab, ByUserEveryOutputListCommandActsOnTheRowsTheUserClicked) {
+  using Names = std::vector<std::string>;
+  const Names gpx = {"sGPX_20130325022030.gpx", "sGPX_20130326080000.gpx", "sGPX_20130327090000.gpx"};
+  const Names page = {kPage, "GTK_20130325102030_0.xml", "GTK_20130325102030_1.xml", "GPH_20130325102030.xml",
+                      "GM_20130325102030.zip"};
+  const Names page2 = {kPage2, "GTK_20130402170000_0.xml", "GM_20130402170000.zip"};
+  const Names others = {"GE_20130325102030.kmz", "OZI_20130325022030.plt"};
+  Names all;
+  for (const Names* group : {&gpx, &page, &page2, &others}) all.insert(all.end(), group->begin(), group->end());
+  std::sort(all.begin(), all.end());
+  const auto without = [&](const Names& gone) {
+    Names left;
+    for (const std::string& n : all)
+      if (std::find(gone.begin(), gone.end(), n) == gone.end()) left.push_back(n);
+    return left;
+  };
+  // The format chosen as by keys: End and Home (so the list is read again), then Down to the index.
+  const auto format = [&](int index) {
+    auto* combo = Ctl<QComboBox>(dlg, IDC_TARGET_FORMAT);
+    combo->setFocus();
+    TypeKey(combo, Qt::Key_End);
+    TypeKey(combo, Qt::Key_Home);
+    for (int i = 0; i < index; ++i) TypeKey(combo, Qt::Key_Down);
+    ASSERT_EQ(combo->currentIndex(), index);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    Names listed, left;  // the list and the output folder afterwards
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"GPX: Control-click the first and last, Delete...",
+       [&] {
+         format(6);
+         ClickRows(List(), {0, 2});
+         ChooseFromPopup(List(), 0, "Delete...");
+       },
+       {gpx[1]}, without({gpx[0], gpx[2]}), nullptr},
+      {"GPX: a click on the middle one, the Delete key",
+       [&] {
+         format(6);
+         ClickRow(List(), 1);
+         TypeKey(List(), Qt::Key_Delete);
+       },
+       {gpx[0], gpx[2]}, without({gpx[1]}), nullptr},
+      {"GPX: Shift-click a range, Copy to...: the first dialog cancelled, the second confirmed",
+       [&] {
+         format(6);
+         ClickRow(List(), 0);
+         ClickRow(List(), 1, Qt::ShiftModifier);
+         dialogs.CancelSave();
+         dialogs.AnswerSave(Pc("copy.gpx").string());
+         ChooseFromPopup(List(), 1, "Copy to...");
+       },
+       gpx, all, [&] { EXPECT_EQ(ReadFile(Pc("copy.gpx")), "content of " + gpx[1]); }},
+      {"map pages: a click on the first, Delete... takes its data, push file and archive",
+       [&] {
+         format(0);
+         ClickRow(List(), 0);
+         ChooseFromPopup(List(), 0, "Delete...");
+       },
+       {kPage2}, without(page), nullptr},
+      {"map pages: a click on the second, Copy to...(zip)",
+       [&] {
+         format(0);
+         ClickRow(List(), 1);
+         dialogs.AnswerSave(Pc("page.zip").string());
+         ChooseFromPopup(List(), 1, "Copy to...(zip)");
+       },
+       {kPage, kPage2}, all, [&] { EXPECT_EQ(ReadFile(Pc("page.zip")), "content of GM_20130402170000.zip"); }},
+      {"KMZ: a double click opens the file",
+       [&] {
+         format(1);
+         DoubleClickRow(List(), 0);
+       },
+       {others[0]}, all, [&] { EXPECT_EQ(shell.opened, Names{(Out() / others[0]).string()}); }},
+      {"F4 in the list shows the device label",
+       [&] {
+         format(4);
+         EXPECT_TRUE(dlg.Ctl(IDC_INFO_LABEL)->isHidden());
+         TypeKey(List(), Qt::Key_F4);
+         EXPECT_FALSE(dlg.Ctl(IDC_INFO_LABEL)->isHidden());
+       },
+       {others[1]}, all, nullptr},
+  };
+  Start();
+  dlg.show();
+  dlg.activateWindow();
+  QTabBar* tabs = dlg.Tabs()->tabBar();
+  QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+  ASSERT_EQ(dlg.Tabs()->currentIndex(), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : fs::directory_iterator(Out()))
+      if (e.is_regular_file()) fs::remove(e.path());
+    fs::remove_all(Pc());
+    Outputs(all);
+    shell.opened.clear();
+    c.act();
+    EXPECT_EQ(Rows(List()), c.listed);
+    EXPECT_EQ(krvtest::ListFiles(Out()), c.left);
+    if (c.check) c.check();
+    notifier.Verify();
+    dialogs.Verify();
+  }
 }

@@ -37,7 +37,7 @@ constexpr const char* kFilterTexts[] = {" Non ",  " < 10 ", " < 20 ", " < 30 ", 
 }  // namespace
 
 DLG_QFT::DLG_QFT(QWidget*)
-    : ToolWindowStub(kFavTrackCaption, &g_bFavTrackDlgOpen, nullptr, reinterpret_cast<void**>(&g_pFavTrackDlg)) {
+    : ToolWindow(kFavTrackCaption, &g_bFavTrackDlgOpen, nullptr, reinterpret_cast<void**>(&g_pFavTrackDlg)) {
   BuildControls();
 }
 
@@ -77,8 +77,8 @@ void DLG_QFT::BuildControls() {
 }
 
 bool DLG_QFT::Create(int templateId, QWidget* parent) {
-  // What a killed run of ours left in MFT; nothing of ours writes there while the window opens.
-  RemoveStaleTempFiles(MftDir());
+  // What a killed run of ours left in MFT (this run's own files would be a writer at work).
+  RemoveStaleTempFiles(MftDir(), true);
   TheMftStore().SetNotLoaded();
   auto* filter = Ctl<QComboBox>(IDC_QFT_FILTER);
   filter->clear();
@@ -87,7 +87,7 @@ bool DLG_QFT::Create(int templateId, QWidget* parent) {
   LoadMftList();
   ReadSystemBin();
   ApplyLanguage(g_nLanguage);
-  return ToolWindowStub::Create(templateId, parent);
+  return ToolWindow::Create(templateId, parent);
 }
 
 void DLG_QFT::ApplyLanguage(int language) {
@@ -230,16 +230,16 @@ void DLG_QFT::OnCommandDelete() {
     ShowMessage(this, "Please select file first.", "NOTE", MsgIcon::Warning);
     return;
   }
-  // Each selected row with the slot numbers as they stand after the deletion before it.
-  for (int r = 0; r < list->count();) {
-    if (!list->item(r)->isSelected()) {
-      ++r;
-      continue;
-    }
-    ShowDeleteOutcome(TheMftStore().DeleteTrack(static_cast<size_t>(r)));
-    delete list->takeItem(r);
-    if (static_cast<size_t>(r) < m_rows.size()) m_rows.erase(m_rows.begin() + r);
-    r = 0;
+  // The slots the user selected, taken before anything changes: removing a row moves the current
+  // row, and with it the selection, onto the next track. Deleting from the highest slot down keeps
+  // the lower slot numbers valid, so each selected track goes once and no other.
+  std::vector<int> chosen;
+  for (int r = 0; r < list->count(); ++r)
+    if (list->item(r)->isSelected()) chosen.push_back(r);
+  for (auto it = chosen.rbegin(); it != chosen.rend(); ++it) {
+    ShowDeleteOutcome(TheMftStore().DeleteTrack(static_cast<size_t>(*it)));
+    delete list->takeItem(*it);
+    if (static_cast<size_t>(*it) < m_rows.size()) m_rows.erase(m_rows.begin() + *it);
   }
   LoadMftList();
 }
@@ -370,5 +370,5 @@ bool DLG_QFT::eventFilter(QObject* watched, QEvent* event) {
     OnCommandDelete();
     return true;
   }
-  return ToolWindowStub::eventFilter(watched, event);
+  return ToolWindow::eventFilter(watched, event);
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ToolWindowStubs.h"
+#include "app/ToolWindow.h"
 #include "devicecontent/MftFiles.h"
 
 class QMenu;
@@ -37,7 +37,7 @@ inline constexpr const char* kFavTrackCaption = "KLP_Tool<My Favorite Track>";
 inline constexpr const char* kMftNotTrackFileText =
     "This file is not a My Favorite Track file.\n The device is not changed.";
 
-class DLG_QFT : public ToolWindowStub {
+class DLG_QFT : public ToolWindow {
   Q_OBJECT
  public:
   explicit DLG_QFT(QWidget* parent = nullptr);

@@ -53,7 +53,7 @@ QPixmap MarkIconImage(int number, int size) {
 }
 
 DLGMARK::DLGMARK(QWidget*)
-    : ToolWindowStub(kMarkCaption, &g_bMarkDlgOpen, nullptr, reinterpret_cast<void**>(&g_pMarkDlg)) {
+    : ToolWindow(kMarkCaption, &g_bMarkDlgOpen, nullptr, reinterpret_cast<void**>(&g_pMarkDlg)) {
   BuildControls();
 }
 
@@ -133,7 +133,7 @@ bool DLGMARK::Create(int templateId, QWidget* parent) {
   LoadMarks();
   ShowIcon(0);
   ShowMarksOnMap(0, 0, 1);
-  return ToolWindowStub::Create(templateId, parent);
+  return ToolWindow::Create(templateId, parent);
 }
 
 void DLGMARK::ApplyLanguage(int language) {
@@ -277,16 +277,10 @@ void DLGMARK::OnNMDblclkMarkList() {
 
 void DLGMARK::OnLvnKeydownMarkList(int key) {
   auto* list = Ctl<QTreeWidget>(IDC_MARK_LIST);
-  if (key == Qt::Key_Delete && list->topLevelItemCount() > 0) {
-    for (int i = 0; i < list->topLevelItemCount();) {
-      if (list->topLevelItem(i)->isSelected()) {
-        delete list->takeTopLevelItem(i);
-        i = 0;
-      } else {
-        ++i;
-      }
-    }
-  }
+  // From the bottom up, so each index stays valid: the selected rows go, once each, in one pass.
+  if (key == Qt::Key_Delete)
+    for (int i = list->topLevelItemCount() - 1; i >= 0; --i)
+      if (list->topLevelItem(i)->isSelected()) delete list->takeTopLevelItem(i);
   ShowMarksOnMap(0, 0, 1);
 }
 
@@ -353,5 +347,5 @@ bool DLGMARK::eventFilter(QObject* watched, QEvent* event) {
     OnLvnKeydownMarkList(key);
     if (key == Qt::Key_Delete) return true;
   }
-  return ToolWindowStub::eventFilter(watched, event);
+  return ToolWindow::eventFilter(watched, event);
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ToolWindowStubs.h"
+#include "app/ToolWindow.h"
 #include "devicecontent/MarkFile.h"
 
 class QEvent;
@@ -41,7 +41,7 @@ inline constexpr const char* kMarkCaption = "KLP_Tool<Mark>";
 inline constexpr const char* kMarkPageName = "MyMark.html";
 inline constexpr const char* kMarkDataName = "MyMark.xml";
 
-class DLGMARK : public ToolWindowStub {
+class DLGMARK : public ToolWindow {
   Q_OBJECT
  public:
   explicit DLGMARK(QWidget* parent = nullptr);

@@ -5,6 +5,9 @@
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <algorithm>
 
 #include "app/FitToText.h"
 
@@ -60,6 +63,34 @@ void CPictureListCtrl::SetupIconColumn(int cx, int cy) {
   setColumnWidth(0, 160);
   m_imageSize = QSize(cx, cy);
   setIconSize(m_imageSize);
+}
+
+void CPictureListCtrl::SetShownTextRows(int rows) {
+  m_shownTextRows = rows;
+  updateGeometry();
+}
+
+int CPictureListCtrl::TextRowHeight() const {
+  // What the item delegate asks of the style for a row of text in this font.
+  QStyleOptionViewItem option;
+  initViewItemOption(&option);
+  option.features |= QStyleOptionViewItem::HasDisplay;
+  option.text = QStringLiteral("Ag");
+  return style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), this).height();
+}
+
+QSize CPictureListCtrl::minimumSizeHint() const {
+  QSize hint = QTreeWidget::minimumSizeHint();
+  if (m_shownTextRows <= 0) return hint;
+  const int height = 2 * frameWidth() + header()->sizeHint().height() + m_shownTextRows * TextRowHeight() +
+                     horizontalScrollBar()->sizeHint().height();
+  hint.setHeight(std::max(hint.height(), height));
+  return hint;
+}
+
+void CPictureListCtrl::changeEvent(QEvent* event) {
+  QTreeWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) updateGeometry();
 }
 
 void CPictureListCtrl::SetColumnTitles(const QStringList& titles) {

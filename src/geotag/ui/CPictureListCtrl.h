@@ -25,6 +25,11 @@ class CPictureListCtrl : public QTreeWidget {
   void SetupMarkColumns(int cx, int cy);
   void SetupIconColumn(int cx, int cy);
   void SetColumnTitles(const QStringList& titles);
+  // Keeps room for this many text rows, the column titles and the scroll bar in the font of the
+  // moment, so a language whose font has taller lines grows the window instead of cutting rows.
+  void SetShownTextRows(int rows);
+  int TextRowHeight() const;
+  QSize minimumSizeHint() const override;
 
   // A thumbnail: the picture scaled into a white box of side 75 (or w x h) with a grey frame,
   // centred along its shorter side; decoded at the small size. Null when it is no picture.
@@ -63,9 +68,11 @@ class CPictureListCtrl : public QTreeWidget {
 
  protected:
   void focusInEvent(QFocusEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   QList<QPixmap> m_images;
   QSize m_imageSize;
   bool m_shownImperial = false;
+  int m_shownTextRows = 0;
 };

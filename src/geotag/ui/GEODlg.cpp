@@ -56,6 +56,10 @@ QString T(const char* text) {
 
 constexpr int kCoordinateEdits[] = {IDC_GEO_LAT, IDC_GEO_LON, IDC_GEO_ALT};
 
+// Text rows the photo and URL lists keep in sight in every language: as many as the English
+// layout gives them beside the map, so a font with taller lines makes the window taller instead.
+constexpr int kListTextRows = 12;
+
 }  // namespace
 
 // ---- colour swatch ----
@@ -81,7 +85,7 @@ void CColorSwatch::paintEvent(QPaintEvent* event) {
 
 // ---- window ----
 
-GEODlg::GEODlg(QWidget*) : ToolWindowStub(kGeoCaption, &g_bGeoDlgOpen, nullptr, reinterpret_cast<void**>(&g_pGeoDlg)) {
+GEODlg::GEODlg(QWidget*) : ToolWindow(kGeoCaption, &g_bGeoDlgOpen, nullptr, reinterpret_cast<void**>(&g_pGeoDlg)) {
   g_pfnGeoLanguage = &GEODlg::ApplyLanguage;
   BuildControls();
 }
@@ -89,7 +93,7 @@ GEODlg::GEODlg(QWidget*) : ToolWindowStub(kGeoCaption, &g_bGeoDlgOpen, nullptr, 
 GEODlg::~GEODlg() = default;
 
 bool GEODlg::Create(int templateId, QWidget* parent) {
-  ToolWindowStub::Create(templateId, parent);
+  ToolWindow::Create(templateId, parent);
   return OnInitDialog();
 }
 
@@ -148,6 +152,7 @@ void GEODlg::BuildControls() {
   photoButtons->addStretch(1);
   photoBoxes->addStretch(1);
   m_photoList = new CPictureListCtrl(this);
+  m_photoList->SetShownTextRows(kListTextRows);
   m_ctl.Add(IDC_GEO_PHOTO_LIST, m_photoList);
   left->addWidget(m_photoList, 1);
   connect(Ctl<QPushButton>(IDC_GEO_LOAD_PHOTOS), &QPushButton::clicked, this, [this] { OnBnClickedLoadPhotos(); });
@@ -168,6 +173,7 @@ void GEODlg::BuildControls() {
   urlRow->addWidget(AddEdit(IDC_GEO_URL_LINK), 1);
   urlRow->addWidget(AddButton(IDC_GEO_ADD_URL, ""));
   m_urlList = new CPictureListCtrl(this);
+  m_urlList->SetShownTextRows(kListTextRows);
   m_ctl.Add(IDC_GEO_URL_LIST, m_urlList);
   left->addWidget(m_urlList, 1);
   connect(Ctl<QPushButton>(IDC_GEO_ADD_URL), &QPushButton::clicked, this, [this] { OnBnClickedAddUrl(); });
@@ -546,7 +552,7 @@ void GEODlg::OnClose() {
 
 void GEODlg::closeEvent(QCloseEvent* event) {
   OnClose();
-  ToolWindowStub::closeEvent(event);
+  ToolWindow::closeEvent(event);
 }
 
 bool GEODlg::OnQueryOpen() {
@@ -569,7 +575,7 @@ void GEODlg::changeEvent(QEvent* event) {
       m_restoring = false;
     }
   }
-  ToolWindowStub::changeEvent(event);
+  ToolWindow::changeEvent(event);
 }
 
 void GEODlg::OnSetFocus() {
@@ -584,7 +590,7 @@ void GEODlg::OnMouseMove() {
 
 bool GEODlg::event(QEvent* event) {
   if (event->type() == QEvent::WindowActivate) OnSetFocus();
-  return ToolWindowStub::event(event);
+  return ToolWindow::event(event);
 }
 
 bool GEODlg::eventFilter(QObject* watched, QEvent* event) {
@@ -600,7 +606,7 @@ bool GEODlg::eventFilter(QObject* watched, QEvent* event) {
                                                 : OnLvnKeydownUrlList(key->key(), key->modifiers());
     if (handled) return true;
   }
-  return ToolWindowStub::eventFilter(watched, event);
+  return ToolWindow::eventFilter(watched, event);
 }
 
 void GEODlg::ShowPhotoArea(bool photo) {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "app/ToolWindowStubs.h"
+#include "app/ToolWindow.h"
 #include "geotag/AutoGeotag.h"
-#include "geotag/TrackSection.h"
+#include "sections/TrackSection.h"
 
 class QComboBox;
 class QListWidget;
@@ -141,7 +141,7 @@ class CColorSwatch : public QFrame {
   unsigned m_crBk;
 };
 
-class GEODlg : public ToolWindowStub {
+class GEODlg : public ToolWindow {
   Q_OBJECT
  public:
   explicit GEODlg(QWidget* parent = nullptr);

@@ -192,11 +192,13 @@ void GeneratedFilesPanel::OnCommandDelete() {
     ShowMessage(&m_dlg, "Please select file first.", "NOTE", MsgIcon::Warning);
     return;
   }
+  // A KMZ file has no archive of ours beside it: a .zip of the same stem there is someone else's.
+  const bool kmz = KmzMode();
   for (int i = m_list->count() - 1; i >= 0; --i) {
     if (!m_list->item(i)->isSelected()) continue;
     const std::string name = m_list->item(i)->text().toStdString();
     RemoveFile(g_strWorkDir + name);
-    RemoveFile(g_strWorkDir + CompanionArchiveName(name));
+    if (!kmz) RemoveFile(g_strWorkDir + CompanionArchiveName(name));
     delete m_list->takeItem(i);
   }
   RefreshGeneratedFilesList(Pattern());

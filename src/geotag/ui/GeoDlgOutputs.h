@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "geotag/PhotoRow.h"
-#include "geotag/TrackSection.h"
+#include "sections/TrackSection.h"
 #include "geotag/UrlItems.h"
 
 class KrvDialog;

@@ -17,6 +17,7 @@
 #include "geotag/PhotoExif.h"
 #include "geotag/ui/CPictureListCtrl.h"
 #include "geotag/ui/GEODlg.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileDialogs.h"
 #include "platform/Notifier.h"
 #include "platform/ShellOpener.h"
@@ -35,6 +36,13 @@ void GEODlg::OnBnClickedLoadPhotos() {
   if (!chosen.accepted) return;
 
   SetStatus("Loading Photo, please wait!");
+  // Full-size photo copies that a kill left in these folders, by the program's temporary names.
+  std::unordered_set<std::string> swept;
+  for (const std::string& chosenPath : chosen.paths) {
+    const fs::path folder = fs::path(chosenPath).lexically_normal().parent_path();
+    if (swept.insert(folder.string()).second)
+      RemoveStaleTempFiles(folder.empty() ? "." : folder.string(), true);
+  }
   std::unordered_set<std::string> listed;  // every photo already in the list, this load's too
   for (int i = 0, n = m_photoList->RowCount(); i < n; ++i)
     if (const PhotoRow* row = m_photoList->Photo(i)) listed.insert(row->Path());

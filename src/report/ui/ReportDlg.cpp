@@ -237,6 +237,7 @@ bool CREPDlg::Create(QWidget* parent) {
   g_ReportOptions.SetStatistics(stats);
   g_strReportStamp = stats.reportStamp;
   g_nReportAxisStep = ReportAxisStep(m_inputs.pointCount);
+  m_imperial = g_bImperial;  // the charts' values stay in these units, and so do their titles
   g_dReportAltitudeFactor = g_bImperial ? 3.28084 : 1.0;
   g_dReportDistanceFactor = g_bImperial ? 1.60934 : 1.0;
   for (const ReportPageIds& page : kReportPages) Ctl<QCheckBox>(page.check)->setChecked(true);
@@ -258,7 +259,7 @@ bool CREPDlg::Create(QWidget* parent) {
 void CREPDlg::BuildCharts(const ReportTrack& track) {
   for (int k = 0; k < kReportCharts; ++k) {
     const ReportSeries series = BuildReportSeries(k, track, g_dReportDistanceFactor, g_dReportAltitudeFactor);
-    const ReportChartTitles titles = ReportChartTitlesOf(k);
+    const ReportChartTitles titles = ReportChartTitlesOf(k, g_nLanguage, m_imperial);
     m_charts[k]->setChart(MakeReportChart(series, titles, g_nReportAxisStep));
 
     const QImage picture = RenderReportChart(series, titles, g_nReportAxisStep, kReportChartPictureSize);
@@ -311,10 +312,14 @@ void CREPDlg::OnBnClickedCreateReport() {
     ShowMessage(this, "Create Report failed!(1)", "Error", MsgIcon::Error);
     return;
   }
-  if (TheShellOpener().Open(path) != ShellOpenResult::Opened) {
+  const ShellOpenResult opened = TheShellOpener().Open(path);
+  if (opened == ShellOpenResult::NotFound) {  // gone again before it could be shown
     ShowMessage(this, "Create Report failed!(2)", "Error", MsgIcon::Error);
     return;
   }
+  // A desktop without a browser for it does not undo the report: it is there and can be saved.
+  if (opened != ShellOpenResult::Opened)
+    ShowMessage(this, kReportNotOpenedMessage + path, "Create Report", MsgIcon::Warning);
   Ctl<QPushButton>(IDC_REPORT_SAVE)->show();
 }
 
@@ -334,16 +339,18 @@ void CREPDlg::OnBnClickedSaveReport() {
   }
   const ReportSaveResult saved =
       SaveReportSet(chosen.path, g_strWorkDir, g_strReportStamp,
-                    ReportSetNames(g_ReportOptions, m_inputs.fromGeotagging, g_strReportPhotoPrefix));
+                    ReportSetNames(g_ReportOptions, m_inputs.fromGeotagging, g_strReportPhotoPrefix),
+                    ReportSetIconsOf(g_ReportOptions));
   BackToStartFolder();
   if (!saved.folderMade) {
     ShowMessage(this, "Save Report failed.\n\nThe folder " + saved.folder + " cannot be made.", "Error",
                 MsgIcon::Error);
     return;
   }
-  if (!saved.failed.empty()) {
+  if (!saved.failed.empty() || !saved.failedIcons.empty()) {
     std::string text = "Save Report failed.\n\nThese files could not be copied into " + saved.folder + ":";
     for (const std::string& name : saved.failed) text += "\n" + g_strWorkDir + name;
+    for (const std::string& path : saved.failedIcons) text += "\n" + path;
     ShowMessage(this, text, "Error", MsgIcon::Error);
     return;
   }
@@ -351,7 +358,8 @@ void CREPDlg::OnBnClickedSaveReport() {
 }
 
 void CREPDlg::ApplyLanguage(int language) {
-  LoadGeoTexts(language < 0 || language > 4 ? 0 : language);
+  if (language < 0 || language > 4) language = 0;
+  LoadGeoTexts(language);
   for (size_t p = 0; p < kReportPages.size(); ++p)
     if (auto* box = Ctl<QCheckBox>(kReportPages[p].check)) box->setText(UiText(*kJoinTexts[p]));
   if (auto* label = Ctl<QLabel>(IDC_REPORT_DESC_LABEL)) label->setText(UiText(g_txtRepDescription));
@@ -359,7 +367,8 @@ void CREPDlg::ApplyLanguage(int language) {
   if (auto* b = Ctl<QPushButton>(IDC_REPORT_SAVE)) b->setText(UiText(g_txtRepSave));
   ApplyTabCaptions();
   for (int k = 0; k < kReportCharts; ++k)
-    if (m_charts[k] && m_charts[k]->chart()) SetReportChartTitles(m_charts[k]->chart(), ReportChartTitlesOf(k));
+    if (m_charts[k] && m_charts[k]->chart())
+      SetReportChartTitles(m_charts[k]->chart(), ReportChartTitlesOf(k, language, m_imperial));
 }
 
 void CREPDlg::ApplyTabCaptions() {

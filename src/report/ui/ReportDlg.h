@@ -40,6 +40,9 @@ inline constexpr std::array<ReportPageIds, 9> kReportPages = {{{1280, 1286, 1113
                                                                {1301, 1296, 1121},
                                                                {IDC_REPORT_BROWSER, 1290, 1116}}};
 
+// Create Report wrote the report, but the desktop could not show it; the path follows.
+inline constexpr const char* kReportNotOpenedMessage = "The report is written, but it could not be opened:\n";
+
 // Pixel size of the chart pictures (the chart area of the window).
 inline constexpr QSize kReportChartPictureSize(750, 460);
 
@@ -59,7 +62,8 @@ class CREPDlg : public KrvDialog {
   void OnTcnSelchangeChartTab(int index);
   void OnBnClickedCreateReport();
   void OnBnClickedSaveReport();
-  // All captions for language 0..4 (others: English), chart titles included.
+  // All captions for language 0..4 (others: English), chart titles included; those stay in the
+  // units the charts were drawn in, since their values do.
   void ApplyLanguage(int language);
 
  protected:
@@ -73,6 +77,7 @@ class CREPDlg : public KrvDialog {
 
   ReportInputs m_inputs;
   bool m_hasSection = false;
+  bool m_imperial = false;  // the units the charts were drawn in
   QTabBar* m_tabs = nullptr;
   BrowserView* m_browser = nullptr;
   std::array<QChartView*, 8> m_charts{};

@@ -31,7 +31,7 @@
 #include "common/UiTextTools.h"
 #include "convert/ConvertCommon.h"
 #include "device/LogStore.h"
-#include "geotag/TrackSection.h"
+#include "sections/TrackSection.h"
 #include "platform/FileCopy.h"
 #include "platform/FileDialogs.h"
 #include "platform/Notifier.h"
@@ -81,7 +81,7 @@ void ApplyShapefileLanguage(int language) {
 }  // namespace
 
 CSHPDLG::CSHPDLG(QWidget*)
-    : ToolWindowStub(kShapefileCaption, &g_bShapefileDlgOpen, &g_pShapefileAnalyzeDlg,
+    : ToolWindow(kShapefileCaption, &g_bShapefileDlgOpen, &g_pShapefileAnalyzeDlg,
                      reinterpret_cast<void**>(&g_pShapefileDlg)) {
   BuildControls();
   g_pfnShapefileLanguage = ApplyShapefileLanguage;
@@ -165,7 +165,7 @@ bool CSHPDLG::Create(int templateId, QWidget* parent) {
   Ctl<QRadioButton>(IDC_SHP_ALL_POINTS)->setChecked(true);
   ScanLogStore();
   ApplyLanguage(g_nLanguage);
-  return ToolWindowStub::Create(templateId, parent);  // removes the busy window
+  return ToolWindow::Create(templateId, parent);  // removes the busy window
 }
 
 void CSHPDLG::ApplyLanguage(int language) {
@@ -425,7 +425,7 @@ bool CSHPDLG::eventFilter(QObject* watched, QEvent* event) {
     OnCommandDelete();
     return true;
   }
-  return ToolWindowStub::eventFilter(watched, event);
+  return ToolWindow::eventFilter(watched, event);
 }
 
 // ---- restore ----
@@ -446,5 +446,5 @@ void CSHPDLG::changeEvent(QEvent* event) {
     const auto* change = static_cast<QWindowStateChangeEvent*>(event);
     if ((change->oldState() & Qt::WindowMinimized) && !(windowState() & Qt::WindowMinimized)) OnQueryOpen();
   }
-  ToolWindowStub::changeEvent(event);
+  ToolWindow::changeEvent(event);
 }

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/ToolWindowStubs.h"
+#include "app/ToolWindow.h"
 
 class QPoint;
 class QMenu;
@@ -46,7 +46,7 @@ enum : int {
 
 inline constexpr const char* kShapefileCaption = "KRV_Tool<GIS Shapefile Tool>";
 
-class CSHPDLG : public ToolWindowStub {
+class CSHPDLG : public ToolWindow {
   Q_OBJECT
  public:
   explicit CSHPDLG(QWidget* parent = nullptr);

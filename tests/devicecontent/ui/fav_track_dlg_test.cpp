@@ -1,6 +1,9 @@
 // The favourite-track window on the demo device (two tracks): rows, copies to the PC (byte-equal,
 // names kept inside the chosen folder), delete with the slot and reference shifts, re-reading on
 // re-open, installs from a track file or a GPX file with every message, and the rename dialog.
+// Then every popup command once more as a user gives it, by clicks on three tracks.
+#include <unistd.h>
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -20,6 +23,7 @@
 #include "devicecontent/ui/MftRenameDlg.h"
 #include "platform/AtomicFile.h"
 #include "support/ui/UiTestSupport.h"
+#include "support/ui/UserInput.h"
 
 using namespace krvui;
 using krvtest::ReadFile;
@@ -386,15 +390,18 @@ TEST_F(FavTrackDlgTest, GpxFilesOfAnySizeImport) {
 }
 
 TEST_F(FavTrackDlgTest, OpeningTheWindowRemovesOurStaleTemporariesInMft) {
-  // What a kill in the middle of a write leaves, beside files of the user's with similar names.
-  const std::string ours[] = {OwnTempName("HEADER.MFT", 4242, 3, 0xdeadbeef),
-                              OwnTempName("00000002.MFT", 77, 0, 0x12345678)};
-  const std::string theirs[] = {".HEADER.MFT.tmp", "00000002.MFT.tmp", ".HEADER.MFT.4242.3.deadbeef.tmp.bak"};
-  for (const std::string& name : ours) WriteFile(Mft() / name, "half");
-  for (const std::string& name : theirs) WriteFile(Mft() / name, "mine");
+  // What a kill in the middle of a write leaves (another process's temporaries), beside files of
+  // the user's with similar names and one of this process, which would be a writer at work.
+  const long other = static_cast<long>(::getpid()) + 1;
+  const std::string stale[] = {OwnTempName("HEADER.MFT", other, 3, 0xdeadbeef),
+                               OwnTempName("00000002.MFT", other + 1, 0, 0x12345678)};
+  const std::string kept[] = {".HEADER.MFT.tmp", "00000002.MFT.tmp", ".HEADER.MFT.4242.3.deadbeef.tmp.bak",
+                              OwnTempName("HEADER.MFT", ::getpid(), 0, 0xabcdef01)};
+  for (const std::string& name : stale) WriteFile(Mft() / name, "half");
+  for (const std::string& name : kept) WriteFile(Mft() / name, "mine");
   Open();
-  for (const std::string& name : ours) EXPECT_FALSE(fs::exists(Mft() / name)) << name;
-  for (const std::string& name : theirs) EXPECT_EQ(ReadFile(Mft() / name), "mine") << name;
+  for (const std::string& name : stale) EXPECT_FALSE(fs::exists(Mft() / name)) << name;
+  for (const std::string& name : kept) EXPECT_EQ(ReadFile(Mft() / name), "mine") << name;
   EXPECT_EQ(List()->count(), 2);
 }
 
@@ -454,6 +461,199 @@ TEST_F(FavTrackDlgTest, RenameChecksTheNameAndRewritesOnlyTheNameField) {
   notifier.Expect("Can't access the selected My Favorite Track file.(2)", "ERROR", MsgIcon::Error);
   Rename("New");
   EXPECT_EQ(ReadFile(Mft() / "00000000.MFT"), "short");
+}
+
+// ---- as a user: clicks on rows, the popup, the Delete key ----
+
+// Three tracks whose file numbers are not their slots, and SYSTEM.BIN referring to slots 2 (A)
+// and 1 (B), so a delete shows which tracks moved and which reference went.
+class FavTrackDlgByUser : public FavTrackDlgTest {
+ protected:
+  // The device as above, an empty PC folder and the window opened on them.
+  void Fresh() {
+    fs::remove_all(Pc());
+    fs::create_directories(Pc());
+    fs::remove_all(Mft());
+    fs::create_directories(Mft());
+    MftIndex index;
+    index.ClearSlots();
+    index.trackCount = index.nextSlot = 3;
+    index.nextNumber = 8;
+    for (size_t k = 0; k < 3; ++k) {
+      index.SetSlot(k, kNumbers[k]);
+      MftTrackHeader header;
+      header.name = EncodeMftName(kNames[k]);
+      std::vector<MftPoint> points;
+      for (int i = 0; i <= static_cast<int>(k) + 2; ++i)
+        points.push_back({250000000 + i * 1000 + static_cast<int>(k), 1215000000, static_cast<int16_t>(10 + i)});
+      header.lastLatitude = points.back().latitude;
+      header.lastLongitude = points.back().longitude;
+      tracks[k] = BuildMftTrackFile(header, points);
+      WriteFile(Mft() / TrackFile(k), tracks[k]);
+    }
+    const auto bytes = index.Serialize();
+    WriteFile(Mft() / "HEADER.MFT", std::string(bytes.begin(), bytes.end()));
+    std::string sys = SystemBin();
+    sys[84] = 2;  // reference A: slot 2
+    sys[85] = 1;
+    sys[86] = 1;  // reference B: slot 1
+    sys[37] = static_cast<char>(sys[37] | 0x21);
+    WriteFile(DeviceDir() / "SYS" / "SYSTEM.BIN", sys);
+    systemBin = sys;
+    Open();
+    Dlg().activateWindow();
+  }
+  static std::string TrackFile(size_t k) { return Format8(kNumbers[k]) + ".MFT"; }
+  static std::string Format8(uint32_t n) {
+    std::string digits = std::to_string(n);
+    return std::string(8 - digits.size(), '0') + digits;
+  }
+  // The MFT folder as file name -> bytes.
+  std::map<std::string, std::string> MftFolder() {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(Mft())) files[e.path().filename().string()] = ReadFile(e.path());
+    return files;
+  }
+  // What HEADER.MFT must hold with the given tracks (of the three) left in this order.
+  std::string IndexOf(const std::vector<size_t>& kept) {
+    MftIndex index;
+    index.ClearSlots();
+    index.trackCount = index.nextSlot = static_cast<uint8_t>(kept.size());
+    index.nextNumber = 8;
+    for (size_t i = 0; i < kept.size(); ++i) index.SetSlot(i, kNumbers[kept[i]]);
+    const auto bytes = index.Serialize();
+    return std::string(bytes.begin(), bytes.end());
+  }
+  // The device's MFT folder with the given tracks left, byte for byte.
+  std::map<std::string, std::string> FolderOf(const std::vector<size_t>& kept) {
+    std::map<std::string, std::string> files{{"HEADER.MFT", IndexOf(kept)}};
+    for (size_t k : kept) files[TrackFile(k)] = tracks[k];
+    return files;
+  }
+  // SYSTEM.BIN as written after the change: byte 0 is 0, the references as given.
+  std::string SystemBinWith(uint8_t refA, uint8_t refAState, uint8_t refB, bool refBOn) {
+    std::string sys = systemBin;
+    sys[0] = 0;
+    sys[84] = static_cast<char>(refA);
+    sys[85] = static_cast<char>(refAState);
+    sys[86] = static_cast<char>(refB);
+    sys[37] = static_cast<char>(refBOn ? sys[37] | 0x20 : sys[37] & ~0x20);
+    return sys;
+  }
+
+  static constexpr uint32_t kNumbers[3] = {4, 7, 2};
+  static constexpr const char* kNames[3] = {"North ridge", "Middle lake", "South bay"};
+  std::string tracks[3];
+  std::string systemBin;
+};
+
+TEST_F(FavTrackDlgByUser, EveryPopupCommandActsOnTheRowsTheUserClicked) {
+  using Folder = std::map<std::string, std::string>;
+  struct Case {
+    const char* what;
+    std::vector<int> clicks;  // rows clicked before (a plain click, then Control-clicks)
+    int popupRow;             // where the right click goes (-1: below the rows)
+    const char* action;       // popup entry; nullptr: the Delete key in the list
+    std::function<void()> script;
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"Delete... on the middle row deletes only that track", {1}, 1, "Delete...",
+       [&] { notifier.ExpectQuestion("Are you sure?", "Delete My Favorite Track", MsgAnswer::Yes); },
+       [&] {
+         EXPECT_EQ(Rows(List()), (Names{"North ridge", "South bay"}));
+         EXPECT_EQ(MftFolder(), FolderOf({0, 2}));
+         // A (slot 2) moves down with its track; B named the deleted slot and is released.
+         EXPECT_EQ(SystemBin(), SystemBinWith(1, 1, 255, false));
+       }},
+      {"the Delete key on the first row", {0}, -1, nullptr,
+       [&] { notifier.ExpectQuestion("Are you sure?", "Delete My Favorite Track", MsgAnswer::Yes); },
+       [&] {
+         EXPECT_EQ(Rows(List()), (Names{"Middle lake", "South bay"}));
+         EXPECT_EQ(MftFolder(), FolderOf({1, 2}));
+         EXPECT_EQ(SystemBin(), SystemBinWith(1, 1, 0, true));
+       }},
+      {"Delete... on the last row, answered No", {2}, 2, "Delete...",
+       [&] { notifier.ExpectQuestion("Are you sure?", "Delete My Favorite Track", MsgAnswer::No); },
+       [&] {
+         EXPECT_EQ(MftFolder(), FolderOf({0, 1, 2}));
+         EXPECT_EQ(SystemBin(), systemBin);
+       }},
+      {"Delete all...", {}, 0, "Delete all...",
+       [&] {
+         notifier.ExpectQuestion("Are you sure to delete all My Favorite Track? ", "Delete all My Favorite Track",
+                                 MsgAnswer::Yes);
+       },
+       [&] {
+         EXPECT_EQ(List()->count(), 0);
+         Folder folder = MftFolder();
+         EXPECT_EQ(folder.size(), 1u);
+         EXPECT_EQ(static_cast<uint8_t>(folder["HEADER.MFT"][0]), 0);
+         EXPECT_EQ(SystemBin(), SystemBinWith(255, 0, 255, false));
+       }},
+      {"Copy to... on the last row", {2}, 2, "Copy to...",
+       [&] { dialogs.AnswerSave((Pc() / "copy.MFT").string()); },
+       [&] {
+         EXPECT_EQ(dialogs.Requests().back().initialName, "South bay");
+         EXPECT_EQ(krvtest::ListFiles(Pc()), Names{"copy.MFT"});
+         EXPECT_EQ(ReadFile(Pc() / "copy.MFT"), tracks[2]);
+         EXPECT_EQ(MftFolder(), FolderOf({0, 1, 2}));
+       }},
+      {"Copy all to... from the popup of the first row", {}, 0, "Copy all to... ",
+       [&] { dialogs.AnswerSave((Pc() / "any name.MFT").string()); },
+       [&] {
+         EXPECT_EQ(krvtest::ListFiles(Pc()), (Names{"Middle lake.MFT", "North ridge.MFT", "South bay.MFT"}));
+         EXPECT_EQ(ReadFile(Pc() / "North ridge.MFT"), tracks[0]);
+         EXPECT_EQ(ReadFile(Pc() / "South bay.MFT"), tracks[2]);
+       }},
+      {"Copy from...(MFT) from below the rows", {}, -1, "Copy from...(MFT)",
+       [&] {
+         WriteFile(Pc() / "in.MFT", tracks[0]);
+         dialogs.AnswerOpen((Pc() / "in.MFT").string());
+       },
+       [&] {
+         EXPECT_EQ(Rows(List()), (Names{"North ridge", "Middle lake", "South bay", "North ridge"}));
+         Folder expected = FolderOf({0, 1, 2});
+         expected.erase("HEADER.MFT");
+         expected["00000008.MFT"] = tracks[0];
+         Folder folder = MftFolder();
+         EXPECT_EQ(folder["HEADER.MFT"].substr(6 + 3 * 8, 8), "00000008");
+         folder.erase("HEADER.MFT");
+         EXPECT_EQ(folder, expected);
+       }},
+      {"ReName on the middle row, typed in the rename dialog", {1}, 1, "ReName",
+       [&] {
+         OnModal([](KrvDialog& d) {
+           d.show();
+           auto* edit = Ctl<QLineEdit>(d, IDC_MFT_RENAME_EDIT);
+           edit->setFocus();
+           edit->selectAll();
+           TypeText(edit, "Lake 2");
+           ClickButton(Ctl<QPushButton>(d, IDOK));
+           return d.result();
+         });
+       },
+       [&] {
+         EXPECT_EQ(Rows(List()), (Names{"North ridge", "Lake 2", "South bay"}));
+         Folder expected = FolderOf({0, 1, 2});
+         expected[TrackFile(1)].replace(0, kMftNameSize, std::string("Lake 2") + std::string(14, '\0'));
+         EXPECT_EQ(MftFolder(), expected);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    ClickRows(List(), c.clicks);
+    c.script();
+    if (c.action) {
+      ChooseFromPopup(List(), c.popupRow, c.action);
+    } else {
+      TypeKey(List(), Qt::Key_Delete);
+    }
+    c.check();
+    notifier.Verify();
+    dialogs.Verify();
+  }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The mark editor on the demo device (four marks, 32 icons) with the map page under the recording
 // stand-in of the map script: icon list and preview, the Add checks, Save with its limit and a
 // re-read that equals the list, the page data file, drags reported by the page (also forged and
-// malformed ones), Delete, double click, Reload and the languages.
+// malformed ones), Delete, double click, Reload and the languages; then the commands once more as a
+// user gives them: clicks on rows and buttons, typed values, the Delete key.
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include "devicecontent/ui/MarkDlg.h"
 #include "geotag/ui/PickerFixture.h"
 #include "support/ui/UiTestSupport.h"
+#include "support/ui/UserInput.h"
 
 namespace {
 
@@ -377,6 +379,124 @@ TEST_F(MarkDlgTest, LanguagesLabelTheWindowAndItsColumns) {
     EXPECT_EQ(Ctl<QPushButton>(Dlg(), IDC_MARK_SAVE)->text().toStdString(), c.save);
     EXPECT_EQ(List()->headerItem()->text(0).toStdString(), c.column);
     EXPECT_EQ(Icons()->headerItem()->text(0).toStdString(), c.column);
+  }
+}
+
+// ---- as a user: clicks on rows and buttons, typed values, keys ----
+
+class MarkDlgByUser : public MarkDlgTest {
+ protected:
+  std::vector<std::string> ListNames() {
+    std::vector<std::string> names;
+    for (int i = 0; i < List()->topLevelItemCount(); ++i) names.push_back(List()->topLevelItem(i)->text(4).toStdString());
+    return names;
+  }
+  // The names MARK.BIN holds, in order.
+  std::vector<std::string> DeviceNames() {
+    std::vector<MarkRecord> records;
+    EXPECT_EQ(ReadMarkFile(records), MarkReadResult::Ok);
+    std::vector<std::string> names;
+    for (const MarkRecord& r : records) names.push_back(MarkRowFromRecord(r).name);
+    return names;
+  }
+  // The names the page data file on disk holds, in order.
+  std::vector<std::string> PageNames() {
+    std::vector<std::string> names;
+    const std::string data = PageData();
+    for (size_t at = data.find("<pnt name=\""); at != std::string::npos; at = data.find("<pnt name=\"", at + 1)) {
+      const size_t from = at + 11;
+      names.push_back(data.substr(from, data.find('"', from) - from));
+    }
+    return names;
+  }
+  void Type(int id, const QString& text) {
+    auto* edit = Ctl<QLineEdit>(Dlg(), id);
+    edit->setFocus();
+    edit->selectAll();
+    TypeText(edit, text);
+  }
+  void Press(int id) { ClickButton(Ctl<QPushButton>(Dlg(), id)); }
+};
+
+TEST_F(MarkDlgByUser, EveryCommandActsOnTheRowsTheUserClicked) {
+  using Names = std::vector<std::string>;
+  const std::string deviceBefore = ReadFile(MarkBin());
+  const Names demo = {"Harbour", "Lighthouse", "Tea house", "Summit \xE2\x96\xB2"};
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    Names list, page, device;  // the list, MyMark.xml and MARK.BIN afterwards
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"Control-click two rows, Delete, Save",
+       [&] {
+         ClickRows(List(), {1, 3});
+         TypeKey(List(), Qt::Key_Delete);
+         notifier.Expect("Save View Mark OK.", "OK!", MsgIcon::None);
+         Press(IDC_MARK_SAVE);
+       },
+       {"Harbour", "Tea house"}, {"Harbour", "Tea house"}, {"Harbour", "Tea house"}, nullptr},
+      {"Shift-click a range, Delete, then Reload brings the device's marks back",
+       [&] {
+         ClickRow(List(), 1);
+         ClickRow(List(), 3, Qt::ShiftModifier);
+         TypeKey(List(), Qt::Key_Delete);
+         EXPECT_EQ(ListNames(), Names{"Harbour"});
+         EXPECT_EQ(PageNames(), Names{"Harbour"});
+         Press(IDC_MARK_RELOAD);
+       },
+       demo, demo, demo, nullptr},
+      {"a click on the one row, Delete",
+       [&] {
+         ClickRow(List(), 0);
+         TypeKey(List(), Qt::Key_Delete);
+       },
+       {"Lighthouse", "Tea house", "Summit \xE2\x96\xB2"}, {"Lighthouse", "Tea house", "Summit \xE2\x96\xB2"}, demo,
+       nullptr},
+      {"an icon clicked, the values typed, Add, Save",
+       [&] {
+         ClickRow(Icons(), 5);
+         Type(IDC_MARK_LATITUDE, "25.5");
+         Type(IDC_MARK_LONGITUDE, "121.25");
+         Type(IDC_MARK_ALTITUDE, "77");
+         Type(IDC_MARK_NAME, "Gate");
+         Press(IDC_MARK_ADD);
+         notifier.Expect("Save View Mark OK.", "OK!", MsgIcon::None);
+         Press(IDC_MARK_SAVE);
+       },
+       {"Harbour", "Lighthouse", "Tea house", "Summit \xE2\x96\xB2", "Gate"},
+       {"Harbour", "Lighthouse", "Tea house", "Summit \xE2\x96\xB2", "Gate"},
+       {"Harbour", "Lighthouse", "Tea house", "Summit \xE2\x96\xB2", "Gate"},
+       [&] {
+         EXPECT_EQ(Texts(List()->topLevelItem(4)), (Names{"5", "25.5", "121.25", "77", "Gate"}));
+         std::vector<MarkRecord> records;
+         ASSERT_EQ(ReadMarkFile(records), MarkReadResult::Ok);
+         EXPECT_EQ(records[4].iconNumber, 5);
+         EXPECT_EQ(records[4].latitude, 25.5f);
+       }},
+      {"a double click copies the row into the edits and leaves the list",
+       [&] { DoubleClickRow(List(), 2); },
+       demo, demo, demo,
+       [&] {
+         EXPECT_EQ(Edit(IDC_MARK_NAME), "Tea house");
+         EXPECT_EQ(Edit(IDC_MARK_ALTITUDE), "410");
+         EXPECT_EQ(IconNumber(), "7");
+         EXPECT_NE(ReadFile(Out() / kMarkPageName).find("var MapZoom = 14;"), std::string::npos);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(MarkBin(), deviceBefore);
+    Open();
+    Dlg().activateWindow();
+    ASSERT_EQ(ListNames(), demo);
+    c.act();
+    EXPECT_EQ(ListNames(), c.list);
+    EXPECT_EQ(PageNames(), c.page);
+    EXPECT_EQ(DeviceNames(), c.device);
+    if (c.check) c.check();
+    notifier.Verify();
   }
 }
 

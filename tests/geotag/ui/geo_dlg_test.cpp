@@ -1,16 +1,19 @@
 // The geotagging window on fixture devices: every control with its first text and state, the LOG
 // sections, language and unit refresh, close and restore, loading photos drawn by the test (EXIF
-// set with exiv2) with automatic geotagging, thumbnails, and the photo list's commands.
+// set with exiv2) with automatic geotagging, thumbnails, and the photo list's commands; then the
+// commands of the photo, URL and generated-files lists as a user gives them (clicks, popups, keys).
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
-#include <QElapsedTimer>
 #include <QKeyEvent>
-#include <QLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -19,6 +22,8 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTabBar>
+#include <QTest>
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -34,9 +39,12 @@
 #include "geotag/PhotoFixtures.h"
 #include "geotag/ui/CPictureListCtrl.h"
 #include "geotag/ui/GEODlg.h"
+#include "geotag/ui/GeoDlgOutputIds.h"
 #include "geotag/ui/PositionPicker.h"
+#include "platform/AtomicFile.h"
 #include "platform/qt/BrowserView.h"
 #include "support/ui/UiTestSupport.h"
+#include "support/ui/UserInput.h"
 
 namespace {
 
@@ -366,6 +374,52 @@ TEST_F(GeoDlgTest, ATaggingFailureIsCountedAndLeavesThePhoto) {
   EXPECT_EQ(krvtest::ListFiles(photos), (std::vector<std::string>{"ACC_a.jpg", "a.jpg"}));
 }
 
+TEST_F(GeoDlgTest, APhotoThatDoesNotReadBackAsTaggedCountsAsFailed) {
+  Open();
+  const std::string inside = ExifTime(dlg->Sections().front().startTime + 1);
+  // GPS values that share their bytes: exiv2 writes them in place without an error.
+  const std::string bytes = photofix::JpegWithSegment(photofix::ExifSegment(photofix::GpsTiff(inside, 8)));
+  krvtest::WriteFile(photos / "a.jpg", bytes);
+  Ctl<QCheckBox>(*dlg, IDC_GEO_IGNORE_TAGGED)->setChecked(false);
+  Load({photos / "a.jpg"});
+  EXPECT_EQ(Status(), "Photos loaded: 1, skipped: 0. Geotagged: 0, failed: 1.");
+  EXPECT_EQ(Cell(0, PHOTO_COL_LATITUDE), "10.3416667 N");  // the position it was loaded with
+  EXPECT_EQ(krvtest::ReadFile(photos / "a.jpg"), bytes);
+  EXPECT_EQ(krvtest::ListFiles(photos), std::vector<std::string>{"a.jpg"});
+}
+
+// A kill while photos were written leaves full-size temporary copies beside them; loading photos
+// from a folder removes those of the program's, except this process's own, and nothing else.
+TEST_F(GeoDlgTest, LoadingPhotosRemovesTheProgramsLeftoverCopiesBesideThem) {
+  Open(false);
+  const fs::path other = tmp.path() / "other", untouched = tmp.path() / "untouched";
+  fs::create_directories(other);
+  fs::create_directories(untouched);
+  DrawPhoto(photos / "a.jpg", 64, 48);
+  DrawPhoto(other / "b.jpg", 64, 48);
+  const std::string copy = krvtest::ReadFile(photos / "a.jpg");
+  const std::string left = OwnTempName("a.jpg", 999999999, 0, 0x12345678);  // no process has this id
+  const std::string mine = OwnTempName("a.jpg", getpid(), 1, 0x12345678);
+  const std::vector<std::string> looksAlike = {".a.jpg.tmp", "a.jpg.4242.0.12345678.tmp",
+                                               ".a.jpg.4242.0.12345678.tmp.jpg", ".a.jpg.4242.0.1234567.tmp"};
+  for (const std::string& name : looksAlike) krvtest::WriteFile(photos / name, "the user's");
+  krvtest::WriteFile(photos / left, copy);
+  krvtest::WriteFile(photos / mine, copy);
+  krvtest::WriteFile(other / OwnTempName("b.jpg", 999999999, 7, 0xabcdef01), copy);
+  krvtest::WriteFile(untouched / left, copy);
+
+  Load({photos / "a.jpg", other / "b.jpg"});
+  ASSERT_EQ(list->RowCount(), 2);
+  std::vector<std::string> expected = looksAlike;
+  expected.push_back(mine);
+  expected.push_back("a.jpg");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(krvtest::ListFiles(photos), expected);
+  for (const std::string& name : looksAlike) EXPECT_EQ(krvtest::ReadFile(photos / name), "the user's");
+  EXPECT_EQ(krvtest::ListFiles(other), std::vector<std::string>{"b.jpg"});
+  EXPECT_EQ(krvtest::ListFiles(untouched), std::vector<std::string>{left});
+}
+
 TEST_F(GeoDlgTest, NamesWithAnyCharacterLoadAndCancelLeavesTheList) {
   Open(false);
   const fs::path odd = photos / "Å b;c Ünï.jpg";
@@ -633,6 +687,213 @@ TEST_F(GeoDlgTest, ScreenshotsInEveryLanguage) {
     EXPECT_TRUE(dlg->grab().save(path));
   }
   ApplyLanguageFont(0);
+}
+
+// ---- as a user: clicks on rows, tabs and buttons, the popups, keys ----
+
+TEST_F(GeoDlgTest, ByUserEveryListCommandActsOnTheRowsTheUserClicked) {
+  using Names = std::vector<std::string>;
+  const fs::path pc = tmp.path() / "pc";
+  const Names generated = {"PGE_Photo1.kmz", "PGE_Photo1.zip", "PGM_Photo1.html", "PGM_Photo1.zip",
+                           "PGM_Photo2.html", "PGM_Photo2.xml", "PGM_Photo2.zip", "PTGE_20130325102030.kmz"};
+  // The outputs in the work folder (the window writes its own map pages there too).
+  const auto outputs = [&] {
+    Names names;
+    for (const std::string& name : krvtest::ListFiles(work))
+      if (name.rfind("PGE_", 0) == 0 || name.rfind("PGM_", 0) == 0 || name.rfind("PTG", 0) == 0) names.push_back(name);
+    return names;
+  };
+  const auto fileNames = [&] {
+    std::vector<std::string> names;
+    for (int r = 0; r < list->RowCount(); ++r) names.push_back(Cell(r, PHOTO_COL_FILE_NAME).toStdString());
+    return names;
+  };
+  const auto outputList = [&] { return Ctl<QListWidget>(*dlg, geoout::kGeneratedList); };
+  // The map type chosen by keys on its combo: Down to the map pages, Up to the KMZ files.
+  const auto mapType = [&](int key) {
+    auto* type = Ctl<QComboBox>(*dlg, geoout::kMapType);
+    type->setFocus();
+    TypeKey(type, key);
+  };
+  const auto urlTab = [&] {
+    auto* tabs = Ctl<QTabBar>(*dlg, IDC_GEO_TAB_PHOTO_URL);
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+  };
+  const auto addUrl = [&](const QString& link) {
+    auto* edit = Ctl<QLineEdit>(*dlg, IDC_GEO_URL_LINK);
+    edit->setFocus();
+    TypeText(edit, link);
+    ClickButton(Ctl<QPushButton>(*dlg, IDC_GEO_ADD_URL));
+  };
+  const auto urlLinks = [&] {
+    Names links;
+    for (int r = 0; r < dlg->UrlList()->topLevelItemCount(); ++r)
+      links.push_back(dlg->UrlList()->topLevelItem(r)->text(0).toStdString());
+    return links;
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"photos: Control-click two rows, Cancel Selected Photo",
+       [&] {
+         ClickRows(list, {1, 3});
+         ChooseFromPopup(list, 3, "Cancel Selected Photo ");
+       },
+       [&] {
+         EXPECT_EQ(fileNames(), (Names{"0.jpg", "2.jpg"}));
+         EXPECT_EQ(g_nPhotoCount, 2);
+         EXPECT_EQ(krvtest::ListFiles(photos), (Names{"0.jpg", "1.jpg", "2.jpg", "3.jpg"}));  // only listed
+       }},
+      {"photos: Shift-click a range, the Delete key",
+       [&] {
+         ClickRow(list, 1);
+         ClickRow(list, 3, Qt::ShiftModifier);
+         TypeKey(list, Qt::Key_Delete);
+       },
+       [&] { EXPECT_EQ(fileNames(), Names{"0.jpg"}); }},
+      {"photos: a double click opens the photo",
+       [&] { DoubleClickRow(list, 2); },
+       [&] { EXPECT_EQ(shell.opened, Names{(photos / "2.jpg").string()}); }},
+      {"photos: Control+A describes the topmost of two selected rows",
+       [&] {
+         ClickRows(list, {3, 1});
+         OnModal([](KrvDialog& d) {
+           d.show();
+           auto* edit = d.Ctl<QPlainTextEdit>(IDC_DESC_EDIT);
+           edit->setFocus();
+           TypeText(edit, "Pier");
+           ClickButton(d.Ctl<QPushButton>(IDOK));
+           return d.result();
+         });
+         TypeKey(list, Qt::Key_A, Qt::ControlModifier);
+       },
+       [&] {
+         EXPECT_EQ(Cell(1, PHOTO_COL_DESCRIPTION), "Pier");
+         EXPECT_EQ(Cell(3, PHOTO_COL_DESCRIPTION), "");
+       }},
+      {"photos: Make Shapefile from the popup holds the two geotagged photos",
+       [&] {
+         dialogs.AnswerSave((pc / "photos.zip").string());
+         notifier.Expect("Photo shapefile saved:\n" + (pc / "photos.zip").string(), "Shapefile",
+                         MsgIcon::Information);
+         ChooseFromPopup(list, 0, "Make Shapefile (All Geotagging Photos)");
+       },
+       [&] {
+         ASSERT_TRUE(fs::exists(pc / "photos.zip"));
+         if (!krvtest::HaveTool("ogrinfo")) return;
+         const auto info = krvtest::RunTool({"ogrinfo", "-ro", "-al", "-so", "/vsizip/" + (pc / "photos.zip").string()});
+         EXPECT_EQ(info.exitCode, 0) << info.err;
+         EXPECT_NE(info.out.find("Feature Count: 2\n"), std::string::npos) << info.out;
+       }},
+      {"URLs: two typed and added, a click on the first, Cancel Selected URL Item",
+       [&] {
+         urlTab();
+         addUrl("http://example.com/a.jpg");
+         addUrl("http://example.com/b.jpg");
+         ASSERT_EQ(urlLinks(), (Names{"http://example.com/a.jpg", "http://example.com/b.jpg"}));
+         ClickRow(dlg->UrlList(), 0);
+         ChooseFromPopup(dlg->UrlList(), 0, "Cancel Selected URL Item ");
+       },
+       [&] { EXPECT_EQ(urlLinks(), Names{"http://example.com/b.jpg"}); }},
+      {"URLs: a click on the second, the Delete key",
+       [&] {
+         urlTab();
+         addUrl("http://example.com/a.jpg");
+         addUrl("http://example.com/b.jpg");
+         ClickRow(dlg->UrlList(), 1);
+         TypeKey(dlg->UrlList(), Qt::Key_Delete);
+       },
+       [&] { EXPECT_EQ(urlLinks(), Names{"http://example.com/a.jpg"}); }},
+      {"generated map pages: Control-click both, Delete... takes each page and its archive",
+       [&] {
+         mapType(Qt::Key_Down);
+         ASSERT_EQ(Rows(outputList()), (Names{"PGM_Photo1.html", "PGM_Photo2.html"}));
+         ClickRows(outputList(), {0, 1});
+         ChooseFromPopup(outputList(), 1, "Delete...");
+       },
+       [&] {
+         EXPECT_TRUE(Rows(outputList()).empty());
+         EXPECT_EQ(outputs(),
+                   (Names{"PGE_Photo1.kmz", "PGE_Photo1.zip", "PGM_Photo2.xml", "PTGE_20130325102030.kmz"}));
+       }},
+      {"generated KMZ files: a click, the Delete key takes that file alone",
+       [&] {
+         mapType(Qt::Key_Down);
+         mapType(Qt::Key_Up);
+         ASSERT_EQ(Rows(outputList()), (Names{"PGE_Photo1.kmz", "PTGE_20130325102030.kmz"}));
+         ClickRow(outputList(), 0);
+         TypeKey(outputList(), Qt::Key_Delete);
+       },
+       [&] {
+         EXPECT_EQ(Rows(outputList()), Names{"PTGE_20130325102030.kmz"});
+         Names left = generated;
+         left.erase(left.begin());  // PGE_Photo1.kmz; the user's PGE_Photo1.zip stays
+         EXPECT_EQ(outputs(), left);
+       }},
+      {"generated map pages: a click on the second, Copy to... copies its archive",
+       [&] {
+         mapType(Qt::Key_Down);
+         ClickRow(outputList(), 1);
+         dialogs.AnswerSave((pc / "copy.zip").string());
+         ChooseFromPopup(outputList(), 1, "Copy to...");
+       },
+       [&] {
+         EXPECT_EQ(dialogs.Requests().back().initialName, "PGM_Photo2.zip");
+         EXPECT_EQ(krvtest::ListFiles(pc), Names{"copy.zip"});
+         EXPECT_EQ(krvtest::ReadFile(pc / "copy.zip"), "content of PGM_Photo2.zip");
+         EXPECT_EQ(outputs(), generated);
+       }},
+      {"generated files: F4 in the list shows the hidden photo options",
+       [&] {
+         mapType(Qt::Key_Down);
+         ASSERT_FALSE(dlg->Ctl(geoout::kTimeFilter)->isVisible());
+         ClickRow(outputList(), 0);
+         TypeKey(outputList(), Qt::Key_F4);
+       },
+       [&] {
+         EXPECT_TRUE(dlg->Ctl(geoout::kTimeFilter)->isVisible());
+         EXPECT_TRUE(dlg->Ctl(geoout::kUrlIcon)->isVisible());
+         EXPECT_EQ(outputs(), generated);
+       }},
+      {"generated KMZ files: a double click opens the file",
+       [&] {
+         mapType(Qt::Key_Down);
+         mapType(Qt::Key_Up);
+         DoubleClickRow(outputList(), 1);
+       },
+       [&] { EXPECT_EQ(shell.opened, Names{g_strWorkDir + "PTGE_20130325102030.kmz"}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    delete dlg;
+    dlg = nullptr;
+    for (const fs::path& folder : {work, photos, pc}) {
+      fs::remove_all(folder);
+      fs::create_directories(folder);
+    }
+    for (const std::string& name : generated) krvtest::WriteFile(work / name, "content of " + name);
+    shell.opened.clear();
+    Open(false);
+    dlg->activateWindow();
+    std::vector<fs::path> files;
+    for (int i = 0; i < 4; ++i) {
+      files.push_back(photos / (std::to_string(i) + ".jpg"));
+      DrawPhoto(files.back(), 32, 24, i % 2 ? [](Exiv2::ExifData& e) { SetGps(e); }
+                                            : std::function<void(Exiv2::ExifData&)>());
+    }
+    std::vector<std::string> paths;
+    for (const fs::path& f : files) paths.push_back(f.string());
+    dialogs.AnswerOpenMany(paths);
+    ClickButton(Ctl<QPushButton>(*dlg, IDC_GEO_LOAD_PHOTOS));
+    ASSERT_EQ(fileNames(), (Names{"0.jpg", "1.jpg", "2.jpg", "3.jpg"}));
+    c.act();
+    c.check();
+    notifier.Verify();
+    dialogs.Verify();
+  }
 }
 
 }  // namespace

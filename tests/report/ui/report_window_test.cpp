@@ -1,6 +1,7 @@
 // The report window on sections of demo tracks: its nine pages, the chart pictures and the map
 // page it writes, the decode failure, the open/close rule of the report button, relabelling,
-// Create Report (JPEG pictures, the page opened) and Save Report.
+// Create Report (JPEG pictures, the page opened) and Save Report; then those commands once more as
+// a user gives them: clicks on the tabs, the page boxes and the buttons, typed descriptions.
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
@@ -9,9 +10,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QPushButton>
 #include <QElapsedTimer>
 #include <QTabBar>
+#include <QTest>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -20,11 +23,12 @@
 #include "common/UiText.h"
 #include "common/UiTextGeo.h"
 #include "demo/DemoTracks.h"
-#include "geotag/TrackSection.h"
+#include "sections/TrackSection.h"
 #include "platform/qt/BrowserView.h"
 #include "report/ReportOptions.h"
 #include "report/ui/ReportDlg.h"
 #include "support/ui/UiTestSupport.h"
+#include "support/ui/UserInput.h"
 
 namespace {
 
@@ -294,6 +298,48 @@ TEST_F(ReportWindowTest, LanguageSwitchRelabelsEverything) {
   EXPECT_EQ(Ctl<QTabBar>(dlg, IDC_REPORT_TAB)->tabText(0), "Speed");
 }
 
+// Titles over the values they name: a unit change reaching a drawn report (as the geotagging
+// window passes it on) leaves each chart in the units it was drawn in, also when the language
+// changes then; the next report is drawn in the new units.
+TEST_F(ReportWindowTest, AUnitChangeLeavesDrawnChartsTitledInTheirOwnUnits) {
+  const auto titles = [](CREPDlg& dlg, int chart) {
+    QChart* c = dlg.ChartView(chart)->chart();
+    return c->axes(Qt::Horizontal).value(0)->titleText().toStdString() + " / " +
+           c->axes(Qt::Vertical).value(0)->titleText().toStdString();
+  };
+  const auto firstValue = [](CREPDlg& dlg, int chart) {
+    auto* line = qobject_cast<QLineSeries*>(dlg.ChartView(chart)->chart()->series().value(0));
+    return line && line->count() ? line->at(0).y() : std::nan("");
+  };
+  const LogSection s = DemoSection();
+  Inputs(s);
+  g_bImperial = false;
+  CREPDlg* dlg = &Open();
+  ASSERT_TRUE(dlg->HasSection());
+  const double metres = firstValue(*dlg, 1);
+  EXPECT_EQ(titles(*dlg, 1), "Time / Altitude(Meter)");
+  EXPECT_EQ(titles(*dlg, 4), "Journey(Km) / Speed(Km/Hr)");
+
+  g_bImperial = true;
+  ApplyReportLanguage(0);
+  EXPECT_EQ(titles(*dlg, 1), "Time / Altitude(Meter)");
+  EXPECT_EQ(titles(*dlg, 4), "Journey(Km) / Speed(Km/Hr)");
+  EXPECT_EQ(titles(*dlg, 7), "Journey(Km) / Distance(Km)");
+  EXPECT_EQ(firstValue(*dlg, 1), metres);
+  ApplyReportLanguage(4);
+  EXPECT_EQ(titles(*dlg, 1), "時刻 / 高度(m)");
+  EXPECT_EQ(titles(*dlg, 4), "行程(km) / 速度(km/h)");
+  EXPECT_EQ(dlg->ChartView(1)->chart()->title().toStdString(), "高度");
+
+  // A new report after a close: feet and miles, and titled so.
+  dlg->close();
+  ApplyReportLanguage(0);
+  dlg = &Open();
+  EXPECT_EQ(titles(*dlg, 1), "Time / Altitude(Feet)");
+  EXPECT_EQ(titles(*dlg, 4), "Journey(Mile) / Speed(Mile/Hr)");
+  EXPECT_NEAR(firstValue(*dlg, 1), metres * 3.28084, 0.006);
+}
+
 TEST_F(ReportWindowTest, CreateAndSaveTheReport) {
   Inputs(DemoSection());
   CREPDlg& dlg = Open();
@@ -329,6 +375,10 @@ TEST_F(ReportWindowTest, CreateAndSaveTheReport) {
             (std::vector<std::string>{"JSPD" + stamp + ".jpg", "REPGM_20130325082030.html", "REPGM_20130325082030.xml",
                                       "REPORT" + stamp + ".html", "SPD" + stamp + ".jpg"}));
   EXPECT_FALSE(fs::exists(reports / "myname.html"));
+  // The saved pages name no icon of this computer's program folder.
+  for (const std::string& page : {"REPORT" + stamp + ".html", std::string("REPGM_20130325082030.html")})
+    EXPECT_EQ(krvtest::ReadFile(reports / stamp / page).find("file:"), std::string::npos) << page;
+  EXPECT_NE(krvtest::ReadFile(work / ("REPORT" + stamp + ".html")).find("file:"), std::string::npos);
 
   // Map unchecked, no chart: the page alone, in a folder of its own.
   for (const ReportPageIds& p : kReportPages) Ctl<QCheckBox>(dlg, p.check)->setChecked(false);
@@ -356,10 +406,101 @@ TEST_F(ReportWindowTest, CreateAndSaveTheReport) {
   Click(dlg, IDC_REPORT_SAVE);
   notifier.Verify();
 
+  // Written but not shown: said, and the set can still be saved; a page gone again is a failure.
   shell.result = ShellOpenResult::NoProgram;
+  notifier.Expect(kReportNotOpenedMessage + g_strWorkDir + "REPORT" + stamp + ".html", "Create Report",
+                  MsgIcon::Warning);
+  Click(dlg, IDC_REPORT_CREATE);
+  notifier.Verify();
+  EXPECT_FALSE(Ctl<QPushButton>(dlg, IDC_REPORT_SAVE)->isHidden());
+  shell.result = ShellOpenResult::NotFound;
   notifier.Expect("Create Report failed!(2)", "Error", MsgIcon::Error);
   Click(dlg, IDC_REPORT_CREATE);
   notifier.Verify();
+}
+
+// ---- as a user: clicks on tabs, boxes and buttons, typed descriptions ----
+
+TEST_F(ReportWindowTest, ByUserTheClickedPagesMakeTheReportThatIsSaved) {
+  using Names = std::vector<std::string>;
+  const LogSection section = DemoSection();
+  const fs::path reports = tmp.path() / "Reports";
+  // A click on tab k, then on the page's own box when `toggle`.
+  const auto page = [&](int k, bool toggle) {
+    auto* tabs = Ctl<QTabBar>(*g_pReportDlg, IDC_REPORT_TAB);
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(k).center());
+    ASSERT_EQ(tabs->currentIndex(), k);
+    if (toggle) ClickButton(Ctl<QCheckBox>(*g_pReportDlg, kReportPages[k].check));
+  };
+  const auto describe = [&](int k, const QString& text) {
+    auto* edit = Ctl<QLineEdit>(*g_pReportDlg, kReportPages[k].edit);
+    edit->setFocus();
+    TypeText(edit, text);
+  };
+  const auto button = [&](int id) { ClickButton(Ctl<QPushButton>(*g_pReportDlg, id)); };
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    Names saved;   // what Save Report puts into <folder>/<stamp>/, the stamp written as "@"
+    Names charts;  // the report's pictures, in order
+    bool map;      // the report holds the map page
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"every page but Speed and the map clicked off, a description typed",
+       [&] {
+         for (int k = 1; k < 8; ++k) page(k, true);
+         page(8, true);
+         page(0, false);
+         describe(0, "Fast & far");
+       },
+       {"REPORT@.html", "SPD@.jpg"}, {"SPD@.jpg"}, false,
+       [&] { EXPECT_EQ(g_ReportOptions.items[0].description, "Fast & far"); }},
+      {"Altitude and Distance_J clicked off, the map kept",
+       [&] {
+         page(1, true);
+         page(7, true);
+       },
+       {"HEAD@.jpg", "JALT@.jpg", "JHEAD@.jpg", "JSPD@.jpg", "REPGM_20130325082030.html", "REPGM_20130325082030.xml",
+        "REPORT@.html", "DIS@.jpg", "SPD@.jpg"},
+       {"SPD@.jpg", "HEAD@.jpg", "DIS@.jpg", "JSPD@.jpg", "JALT@.jpg", "JHEAD@.jpg"}, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CloseReportWindow();
+    fs::remove_all(reports);
+    fs::create_directories(reports);
+    shell.opened.clear();
+    Inputs(section);
+    Open().activateWindow();
+    const std::string stamp = g_strReportStamp;
+    c.act();
+    button(IDC_REPORT_CREATE);
+    ASSERT_EQ(shell.opened, Names{g_strWorkDir + "REPORT" + stamp + ".html"});
+    dialogs.AnswerSave((reports / "any.html").string());
+    notifier.Expect("The report is saved in " + (reports / stamp).string(), "Save Report", MsgIcon::Information);
+    button(IDC_REPORT_SAVE);
+    const auto stamped = [&](const Names& names) {
+      Names out;
+      for (std::string name : names) {
+        if (const size_t at = name.find('@'); at != std::string::npos) name.replace(at, 1, stamp);
+        out.push_back(name);
+      }
+      return out;
+    };
+    Names expected = stamped(c.saved);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(krvtest::ListFiles(reports / stamp), expected);
+    // The page's slideshow names exactly the pictures of the pages left on, in page order.
+    const std::string html = krvtest::ReadFile(reports / stamp / ("REPORT" + stamp + ".html"));
+    std::string imgs = "var imgs = [";
+    for (const std::string& name : stamped(c.charts)) imgs += (imgs.back() == '[' ? "\"" : ",\"") + name + "\"";
+    EXPECT_NE(html.find(imgs + "];"), std::string::npos) << imgs;
+    EXPECT_EQ(html.find("<iframe src=\"REPGM_20130325082030.html\"") != std::string::npos, c.map);
+    if (c.check) c.check();
+    notifier.Verify();
+    dialogs.Verify();
+  }
 }
 
 }  // namespace

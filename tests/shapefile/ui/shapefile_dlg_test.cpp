@@ -1,6 +1,7 @@
 // The shapefile tool window on the demo device and on small fixture devices: the section scan
 // (order, cuts at the new-section flag, short LOG files, restores), the archive list by kind, the
-// Transfer read back by ogrinfo, the list commands with their dialogs and messages, languages.
+// Transfer read back by ogrinfo, the list commands with their dialogs and messages, languages; then
+// the commands once more as a user gives them: keys on the type combo, clicks on rows, the popup.
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -16,9 +17,10 @@
 #include "convert/ConvertCommon.h"
 #include "demo/DemoDevice.h"
 #include "device/TesRecord.h"
-#include "geotag/TrackSection.h"
+#include "sections/TrackSection.h"
 #include "shapefile/ui/ShapefileDlg.h"
 #include "support/ui/UiTestSupport.h"
+#include "support/ui/UserInput.h"
 
 using namespace krvui;
 using krvtest::ReadFile;
@@ -324,6 +326,110 @@ TEST_F(ShapefileDlgTest, PopupMenuAndLanguages) {
     EXPECT_EQ(Ctl<QPushButton>(*g_pShapefileDlg, IDC_SHP_TRANSFER)->text().toStdString(), c.transfer);
     EXPECT_EQ(Ctl<QComboBox>(*g_pShapefileDlg, IDC_SHP_TYPE)->currentIndex(), 1);  // kept while refilled
     EXPECT_FALSE(g_bShapefileLangChanged);
+  }
+}
+
+// ---- as a user: keys on the type combo, clicks on rows and buttons, the popup ----
+
+TEST_F(ShapefileDlgTest, ByUserEveryCommandActsOnTheRowsTheUserClicked) {
+  using Names = std::vector<std::string>;
+  const Names lines = {"SH_POLYLINE_20130325102030.zip", "SH_POLYLINE_20130326080000.zip",
+                       "SH_POLYLINE_20130327090000.zip"};
+  const std::string other = "SH_POINT_ALL_20130325102030.zip";
+  const auto onDisk = [&] {
+    Names names;
+    for (const auto& e : fs::directory_iterator(Out()))
+      if (e.path().extension() == ".zip") names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const fs::path pc = tmp.path() / "pc";
+  // The list and the archives in the output folder afterwards.
+  const auto shows = [&](Names listed, Names left) {
+    return [&, listed, left] {
+      EXPECT_EQ(Rows(List()), listed);
+      EXPECT_EQ(onDisk(), left);
+    };
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::function<void()> check;
+  };
+  const Case cases[] = {
+      {"Control-click the first and last, Delete...",
+       [&] {
+         ClickRows(List(), {0, 2});
+         ChooseFromPopup(List(), 2, "Delete...");
+       },
+       shows({lines[1]}, {other, lines[1]})},
+      {"click the middle one, the Delete key",
+       [&] {
+         ClickRow(List(), 1);
+         TypeKey(List(), Qt::Key_Delete);
+       },
+       shows({lines[0], lines[2]}, {other, lines[0], lines[2]})},
+      {"Shift-click a range of two, Copy to...: the first dialog cancelled, the second confirmed",
+       [&] {
+         ClickRow(List(), 1);
+         ClickRow(List(), 2, Qt::ShiftModifier);
+         dialogs.CancelSave();
+         dialogs.AnswerSave((pc / "copy.zip").string());
+         ChooseFromPopup(List(), 1, "Copy to...");
+         EXPECT_EQ(krvtest::ListFiles(pc), Names{"copy.zip"});
+         EXPECT_EQ(ReadFile(pc / "copy.zip"), ReadFile(Out() / lines[2]));
+       },
+       shows(lines, {other, lines[0], lines[1], lines[2]})},
+      {"Copy all to... from below the rows",
+       [&] {
+         dialogs.AnswerSave((pc / "ignored.zip").string());
+         ChooseFromPopup(List(), -1, "Copy all to... ");
+         EXPECT_EQ(krvtest::ListFiles(pc), lines);
+       },
+       shows(lines, {other, lines[0], lines[1], lines[2]})},
+      {"Delete all...",
+       [&] {
+         notifier.ExpectQuestion("Are you sure to delete all Shapefile? ", "Delete all Shapefile", MsgAnswer::Yes);
+         ChooseFromPopup(List(), 0, "Delete all...");
+       },
+       shows({}, {other})},
+      {"Transfer adds the section's line archive",
+       [&] { ClickButton(Ctl<QPushButton>(*g_pShapefileDlg, IDC_SHP_TRANSFER)); },
+       [&] {
+         const Names names = Rows(List());
+         Names added;
+         std::set_difference(names.begin(), names.end(), lines.begin(), lines.end(), std::back_inserter(added));
+         ASSERT_EQ(added.size(), 1u);
+         EXPECT_EQ(added[0].rfind("SH_POLYLINE_", 0), 0u) << added[0];
+         EXPECT_EQ(names.size(), 4u);
+         EXPECT_GT(fs::file_size(Out() / added[0]), 100u);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Out());
+    fs::create_directories(Out());
+    fs::remove_all(pc);
+    fs::create_directories(pc);
+    FixtureDevice device;
+    device.files["20130328/10_00_00.TES"] = LogBytes(5, 2013, 3, 28, 10, 0, 0);
+    MakeDevice(StartDir(), device);
+    Archives(lines);
+    Archives({other});
+    delete g_pShapefileDlg;
+    Open();
+    g_pShapefileDlg->activateWindow();
+    // The list fills once the type changes: to "2. Point" and back, by keys.
+    auto* type = Ctl<QComboBox>(*g_pShapefileDlg, IDC_SHP_TYPE);
+    type->setFocus();
+    TypeKey(type, Qt::Key_Down);
+    EXPECT_EQ(Rows(List()), Names{other});
+    TypeKey(type, Qt::Key_Up);
+    ASSERT_EQ(Rows(List()), lines);
+    c.act();
+    c.check();
+    notifier.Verify();
+    dialogs.Verify();
   }
 }
 

@@ -1,4 +1,4 @@
-#include "geotag/TrackSection.h"
+#include "sections/TrackSection.h"
 
 #include <algorithm>
 #include <climits>

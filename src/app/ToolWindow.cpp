@@ -1,24 +1,24 @@
-#include "app/ToolWindowStubs.h"
+#include "app/ToolWindow.h"
 
 #include <QCloseEvent>
 
 #include "app/SmallDialogs.h"
 #include "app/UiGlobals.h"
 
-ToolWindowStub::ToolWindowStub(const char* caption, bool* openFlag, CDLGANAL** busy, void** globalPointer)
+ToolWindow::ToolWindow(const char* caption, bool* openFlag, CDLGANAL** busy, void** globalPointer)
     : KrvDialog(nullptr), m_openFlag(openFlag), m_busy(busy), m_global(globalPointer) {
   setWindowTitle(QString::fromUtf8(caption));
   setModal(false);
 }
 
-ToolWindowStub::~ToolWindowStub() {
+ToolWindow::~ToolWindow() {
   if (*m_global == this) {
     *m_global = nullptr;
     *m_openFlag = false;
   }
 }
 
-bool ToolWindowStub::Create(int templateId, QWidget* parent) {
+bool ToolWindow::Create(int templateId, QWidget* parent) {
   m_templateId = templateId;
   if (parent) setParent(parent, windowFlags() | Qt::Dialog);
   setWindowIcon(ProgramIcon());
@@ -29,7 +29,7 @@ bool ToolWindowStub::Create(int templateId, QWidget* parent) {
   return true;
 }
 
-void ToolWindowStub::closeEvent(QCloseEvent* event) {
+void ToolWindow::closeEvent(QCloseEvent* event) {
   *m_openFlag = false;
   hide();
   event->ignore();  // hidden, not destroyed: the opener deletes it when asked again

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/Settings.h"
-#include "geotag/TrackSection.h"
+#include "sections/TrackSection.h"
 #include "support/TestSupport.h"
 
 namespace {

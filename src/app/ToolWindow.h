@@ -14,16 +14,16 @@ inline constexpr int IDD_FAV_TRACK = 189;
 
 // Closing only hides the window and clears its open flag; the opener deletes it later. The
 // destructor clears the global pointer when it still names this window (deleted with its parent).
-class ToolWindowStub : public KrvDialog {
+class ToolWindow : public KrvDialog {
   Q_OBJECT
  public:
-  ~ToolWindowStub() override;
+  ~ToolWindow() override;
   int TemplateId() const { return m_templateId; }
   // Modeless window under parent; its initialisation removes the busy window shown before it.
   bool Create(int templateId, QWidget* parent);
 
  protected:
-  ToolWindowStub(const char* caption, bool* openFlag, CDLGANAL** busy, void** globalPointer);
+  ToolWindow(const char* caption, bool* openFlag, CDLGANAL** busy, void** globalPointer);
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -33,8 +33,3 @@ class ToolWindowStub : public KrvDialog {
   int m_templateId = 0;
 };
 
-// The real tool windows, built on the contract above.
-#include "devicecontent/ui/FavTrackDlg.h"
-#include "devicecontent/ui/MarkDlg.h"
-#include "geotag/ui/GEODlg.h"
-#include "shapefile/ui/ShapefileDlg.h"

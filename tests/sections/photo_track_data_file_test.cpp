@@ -8,7 +8,7 @@
 
 #include "common/Settings.h"
 #include "geotag/PhotoItems.h"
-#include "geotag/PhotoTrackDataFile.h"
+#include "sections/PhotoTrackDataFile.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -6,10 +6,16 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "convert/TrackRows.h"
-#include "geotag/PhotoItems.h"
+#include "sections/PhotoItemKind.h"
+
+// Text for a double- or single-quoted XML attribute of a data file: EscapeHtmlText (or
+// EscapeXmlText when !blanksAsNbsp), an apostrophe as "&#39;", and characters that XML does not
+// allow (controls other than tab and line feed) dropped.
+std::string DataFileAttributeText(std::string_view text, bool blanksAsNbsp);
 
 // Values of one photolink element; texts are plain and escaped by AddPhotoLink.
 struct PhotoLinkValues {

@@ -1,0 +1,139 @@
+#include "support/ui/UserInput.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTest>
+#include <algorithm>
+#include <memory>
+
+namespace krvui {
+
+namespace {
+
+QModelIndex RowIndex(const QAbstractItemView* view, int row) {
+  return view->model()->index(row, 0, view->rootIndex());
+}
+
+}  // namespace
+
+QPoint RowCentre(QAbstractItemView* view, int row) {
+  const QModelIndex index = RowIndex(view, row);
+  EXPECT_TRUE(index.isValid()) << "no row " << row;
+  view->scrollTo(index);
+  const QRect rect = view->visualRect(index);
+  EXPECT_FALSE(rect.isEmpty()) << "row " << row << " is not laid out (is the window shown?)";
+  return rect.center();
+}
+
+void ClickRow(QAbstractItemView* view, int row, Qt::KeyboardModifiers modifiers) {
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, RowCentre(view, row));
+}
+
+void ClickRows(QAbstractItemView* view, const std::vector<int>& rows) {
+  for (size_t i = 0; i < rows.size(); ++i)
+    ClickRow(view, rows[i], i == 0 ? Qt::NoModifier : Qt::ControlModifier);
+}
+
+void DoubleClickRow(QAbstractItemView* view, int row) {
+  const QPoint at = RowCentre(view, row);
+  // The second press of a double click arrives as the double-click event.
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+std::vector<int> SelectedRows(const QAbstractItemView* view) {
+  std::vector<int> rows;
+  for (const QModelIndex& index : view->selectionModel()->selectedRows()) rows.push_back(index.row());
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+namespace {
+
+struct PopupPick {
+  std::string action;
+  bool over = false;    // the right click has returned: a popup opened later is not ours
+  bool opened = false;  // a popup was found
+  bool chosen = false;
+  int waits = 0;
+  std::vector<std::string> entries;
+};
+
+void PickLater(const std::shared_ptr<PopupPick>& pick);
+
+// Runs inside the popup's own event loop: the popup is up once that loop runs, so the first try
+// normally finds it; a handler that runs other events first gets a few more turns.
+void Pick(const std::shared_ptr<PopupPick>& pick) {
+  if (pick->over) return;
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  if (!menu) {
+    if (++pick->waits < 1000) PickLater(pick);
+    return;
+  }
+  pick->opened = true;
+  QAction* found = nullptr;
+  for (QAction* a : menu->actions()) {
+    pick->entries.push_back(a->isSeparator() ? std::string() : a->text().toStdString());
+    if (!a->isSeparator() && a->text().toStdString() == pick->action && !found) found = a;
+  }
+  if (!found || !found->isEnabled()) {
+    menu->close();
+    return;
+  }
+  pick->chosen = true;
+  const QPoint at = menu->actionGeometry(found).center();
+  QTest::mouseMove(menu, at);
+  QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void PickLater(const std::shared_ptr<PopupPick>& pick) {
+  QMetaObject::invokeMethod(qApp, [pick] { Pick(pick); }, Qt::QueuedConnection);
+}
+
+}  // namespace
+
+std::vector<std::string> ChooseFromPopup(QWidget* widget, QPoint at, const std::string& action) {
+  QTest::mouseClick(widget, Qt::RightButton, Qt::NoModifier, at);
+  auto pick = std::make_shared<PopupPick>();
+  pick->action = action;
+  PickLater(pick);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at), Qt::NoModifier);
+  QApplication::sendEvent(widget, &event);
+  pick->over = true;
+  EXPECT_TRUE(pick->opened) << "no popup opened for \"" << action << "\"";
+  EXPECT_TRUE(!pick->opened || pick->chosen) << "the popup has no entry \"" << action << "\"";
+  return pick->entries;
+}
+
+std::vector<std::string> ChooseFromPopup(QAbstractItemView* view, int row, const std::string& action) {
+  QPoint at;
+  if (row >= 0) {
+    at = RowCentre(view, row);
+  } else {
+    const int rows = view->model()->rowCount(view->rootIndex());
+    const QRect last = rows > 0 ? view->visualRect(RowIndex(view, rows - 1)) : QRect(0, 0, 1, 1);
+    at = QPoint(last.left() + 2, std::min(last.bottom() + 4, view->viewport()->height() - 2));
+  }
+  return ChooseFromPopup(view->viewport(), at, action);
+}
+
+void TypeKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers) {
+  QTest::keyClick(widget, static_cast<Qt::Key>(key), modifiers);
+}
+
+void TypeText(QWidget* widget, const QString& text) {
+  QTest::keyClicks(widget, text);
+}
+
+void ClickButton(QAbstractButton* button) {
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->isVisible() && button->isEnabled()) << button->text().toStdString();
+  QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+}
+
+}  // namespace krvui

@@ -1,0 +1,44 @@
+// Input as a user gives it: mouse clicks on a row's rectangle in a list's viewport (Control or
+// Shift held for several rows), double clicks, a right click that opens the list's popup and a
+// click on one of its entries, key presses on a control and mouse clicks on buttons. Nothing here
+// sets a selection or calls a handler directly, so what the list makes of the events (current
+// row, selection, the row a popup belongs to) is what the window's commands get.
+#pragma once
+
+#include <QPoint>
+#include <Qt>
+#include <string>
+#include <vector>
+
+class QAbstractButton;
+class QAbstractItemView;
+class QWidget;
+
+namespace krvui {
+
+// The centre of the row's rectangle in the view's viewport; the row is scrolled into view first.
+QPoint RowCentre(QAbstractItemView* view, int row);
+// A left click on the row, with the modifiers held (Control adds a row, Shift a range).
+void ClickRow(QAbstractItemView* view, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Selects rows as a user does: a plain click on the first, Control-clicks on the others.
+void ClickRows(QAbstractItemView* view, const std::vector<int>& rows);
+void DoubleClickRow(QAbstractItemView* view, int row);
+// The rows the view shows selected, top down.
+std::vector<int> SelectedRows(const QAbstractItemView* view);
+
+// A right click at `at` in the widget (a view's viewport): press and release of the right button,
+// then the context-menu event the desktop sends. When a popup opens, its entry `action` is
+// clicked with the mouse; the popup's entries come back in order ("" for a separator). Fails the
+// test when no popup opens or it has no such entry (the popup is then closed unchosen).
+std::vector<std::string> ChooseFromPopup(QWidget* widget, QPoint at, const std::string& action);
+// The same on a row of a view (row -1: the empty area below the last row).
+std::vector<std::string> ChooseFromPopup(QAbstractItemView* view, int row, const std::string& action);
+
+// A key press and release on the widget, as the keyboard gives them to the focused control.
+void TypeKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Types the text into the focused control key by key.
+void TypeText(QWidget* widget, const QString& text);
+// A left click in the middle of the button; fails the test when it is hidden or disabled.
+void ClickButton(QAbstractButton* button);
+
+}  // namespace krvui
