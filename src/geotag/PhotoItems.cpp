@@ -5,6 +5,7 @@
 
 #include "common/Format.h"
 #include "common/TextCodec.h"
+#include "geotag/PhotoRow.h"
 #include "sections/TrackSection.h"
 
 std::string PhotoItem::Path() const {
@@ -25,8 +26,13 @@ std::string CoordinateText(double degrees) {
 
 std::string AltitudeMetresText(double metres) {
   std::string out;
-  if (!std::isfinite(metres) || std::fabs(metres) > 1e9) metres = 0;
-  AppendInt(out, std::llround(metres));
+  AppendInt(out, ListedAltitude(metres, false));
+  return out;
+}
+
+std::string AltitudeFeetText(double metres) {
+  std::string out;
+  AppendFixed(out, static_cast<double>(ListedAltitude(metres, false)) * kFeetPerMetreExact, 2);
   return out;
 }
 

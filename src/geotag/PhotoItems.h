@@ -36,8 +36,11 @@ struct PhotoItem {
 
 // "%.7f" of a coordinate, the form the lists show ("-25.0330000" for 25.033 S).
 std::string CoordinateText(double degrees);
-// Whole metres of an altitude ("0" for a non-finite value).
+// A photo's altitude as the photo list shows it in metres (ListedAltitude): whole metres toward
+// zero ("22" for 22.7 m, "-12" for -12.7 m, "0" for a non-finite value), and those whole metres
+// in feet with two decimals for the "ft" lines, as the track points' ("72.18" for 22.7 m).
 std::string AltitudeMetresText(double metres);
+std::string AltitudeFeetText(double metres);
 
 constexpr int kDefaultPhotoShowSize = 320;
 // The whole number a "Max Photo Show Size" text begins with; 0, no number, or an empty text give

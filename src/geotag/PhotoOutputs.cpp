@@ -1,5 +1,7 @@
 #include "geotag/PhotoOutputs.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -11,6 +13,7 @@
 #include "mapwriter/MapFileWriter.h"
 #include "mapwriter/PhotoTrackPage.h"
 #include "platform/FileCopy.h"
+#include "platform/StagedFiles.h"
 #include "platform/ZipWriter.h"
 
 namespace {
@@ -33,19 +36,14 @@ std::vector<const PhotoItem*> Qualifying(const std::vector<PhotoItem>& items) {
   return out;
 }
 
-std::string Feet(const PhotoItem& item) {
-  std::string out;
-  AppendFixed(out, std::isfinite(item.altitudeM) ? item.altitudeM * kFeetPerMetre : 0.0, 2);
-  return out;
-}
-
 // The HTML description of a KMZ placemark.
 std::string KmlDescription(const PhotoItem& item, const ItemTexts& t, bool imperial) {
   std::string d;
   if (item.IsPhoto()) {
     d = "<br>" + HtmlBalloonText(item.timeText) + "</br><br>Latitude : " + t.lat +
         "&deg;</br><br>Longitude : " + t.lon + "&deg;</br>";
-    d += imperial ? "<br>Altitude : " + Feet(item) + " ft</br>" : "<br>Altitude : " + t.alt + " meter</br>";
+    d += imperial ? "<br>Altitude : " + AltitudeFeetText(item.altitudeM) + " ft</br>"
+                  : "<br>Altitude : " + t.alt + " meter</br>";
   } else {
     d = "<br>Latitude : " + t.lat + "&deg;</br><br>Longitude : " + t.lon + "&deg;</br>";
   }
@@ -53,18 +51,18 @@ std::string KmlDescription(const PhotoItem& item, const ItemTexts& t, bool imper
   return d;
 }
 
-void Remove(const std::string& path) {
-  unlink(path.c_str());
-}
-
 PhotoOutputOutcome MakePhotoKmz(const PhotoOutputRequest& r, const std::string& base,
                                 const std::vector<const PhotoItem*>& photos,
                                 const std::vector<const PhotoItem*>& urls) {
   const std::string kmlName = base + ".kml";
-  const std::string kmlPath = r.workDir + kmlName;
-  const std::string kmzPath = r.workDir + base + ".kmz";
+  // The KML goes into its archive entry as it is written: no KML file is left by a kill.
+  ZipWriter zip;
   CMapFileWriter w;
-  if (!w.OpenBinary(kmlPath)) return Failure(kKmzFailed);
+  if (!zip.Create(r.workDir + base + ".kmz") || !zip.BeginEntry(kmlName) ||
+      !w.OpenSink([&zip](const char* data, size_t size) { return zip.WriteEntry(data, size); }, OutputFile::Binary)) {
+    zip.Abort();
+    return Failure(kKmzFailed);
+  }
   w.WriteKmlHead(base, false);
   w.BeginFolder("Photo");
   ArchiveEntryNames names;
@@ -89,15 +87,14 @@ PhotoOutputOutcome MakePhotoKmz(const PhotoOutputRequest& r, const std::string& 
                           Format("%d", us.height), Format("%d", us.width), u->description, !picture, alt);
   }
   w.EndFolder();
-  bool ok = w.WriteKmlTail();
-  if (ok) {
-    ZipWriter zip;
-    ok = zip.Create(kmzPath) && zip.AddFile(kmlPath, kmlName);
-    for (size_t i = 0; i < entries.size() && ok; ++i) ok = zip.AddFile(entries[i].first, entries[i].second);
-    ok = zip.Close() && ok;  // a failed archive is removed, never left half-written
+  bool ok = w.WriteKmlTail() && zip.EndEntry();
+  for (size_t i = 0; i < entries.size() && ok; ++i) ok = zip.AddFile(entries[i].first, entries[i].second);
+  if (!ok) {
+    w.Abort();
+    zip.Abort();  // an earlier archive of the name stays
+    return Failure(kKmzFailed);
   }
-  Remove(kmlPath);
-  if (!ok) return Failure(kKmzFailed);
+  if (!zip.Close()) return Failure(kKmzFailed);
   PhotoOutputOutcome out;
   out.ok = true;
   out.refreshPattern = "P*.kmz";
@@ -105,19 +102,10 @@ PhotoOutputOutcome MakePhotoKmz(const PhotoOutputRequest& r, const std::string& 
   return out;
 }
 
-std::string PhotoDes(const PhotoItem& p, const ItemTexts& t, bool imperial) {
-  std::string d = p.timeText + "\nLatitude: " + t.lat + " deg.\n";
-  d += imperial ? "Longitude : " + t.lon + " deg.\nAltitude: " + Feet(p) + " ft."
-                : "Longitude: " + t.lon + " deg.\nAltitude: " + t.alt + " m.";
-  if (!p.description.empty()) d += "\nDescription: " + p.description;
-  return d;
-}
-
 PhotoOutputOutcome MakePhotoMapPackage(const PhotoOutputRequest& r, const std::string& base,
                                        const std::vector<const PhotoItem*>& photos,
                                        const std::vector<const PhotoItem*>& urls) {
   const std::string pageName = base + ".html", dataName = base + ".xml";
-  const std::string pagePath = r.workDir + pageName, dataPath = r.workDir + dataName;
   PhotoTrackPageDataFile data(r.imperial);
   std::vector<std::string> copies;
   for (size_t k = 0; k < photos.size(); ++k) {
@@ -129,7 +117,7 @@ PhotoOutputOutcome MakePhotoMapPackage(const PhotoOutputRequest& r, const std::s
     const DisplaySize s = FitPhotoDisplaySize(p.width, p.height, r.maxSize);
     v.imgw = s.width;
     v.imgh = s.height;
-    v.des = PhotoDes(p, t, r.imperial);
+    v.des = PhotoDataDescription(p, r.imperial);
     v.img = Format("PGM_Photo%zu.jpg", k);
     copies.push_back(v.img);
     data.AddPhotoLink(v);
@@ -139,12 +127,18 @@ PhotoOutputOutcome MakePhotoMapPackage(const PhotoOutputRequest& r, const std::s
     data.AddPhotoLink(UrlLinkValues(*u, us));
   }
   data.Finish();
-  if (!data.Save(dataPath)) return Failure(kHtmFailed);
+
+  // Every file of the package is written under a temporary name first; they take their names
+  // together, so a failure keeps the earlier package as it was.
+  StagedFiles staged;
+  const std::string dataTemp = staged.Stage(r.workDir + dataName);
+  if (dataTemp.empty() || !data.Save(dataTemp)) return Failure(kHtmFailed);
 
   const PhotoItem& first = photos.empty() ? *urls.front() : *photos.front();
   const double lat = first.latitude, lon = first.longitude, m = kBoundingBoxMargin;
+  const std::string pageTemp = staged.Stage(r.workDir + pageName);
   CMapFileWriter page;
-  bool ok = page.Open(pagePath);
+  bool ok = !pageTemp.empty() && page.Open(pageTemp);
   if (ok) {
     page.WritePhotoTrackPage(0, r.apiKey,
                              Format("new google.maps.LatLng(%.6f,%.6f), new google.maps.LatLng(%.6f,%.6f)", lat - m,
@@ -153,24 +147,19 @@ PhotoOutputOutcome MakePhotoMapPackage(const PhotoOutputRequest& r, const std::s
                              data.Text());
     ok = page.Close();
   }
-  if (!ok) {
-    Remove(pagePath);
-    Remove(dataPath);
-    return Failure(kHtmFailed);
-  }
-  // The copies first: the archive is only started once every photo was read.
+  std::vector<std::string> copyTemps;
   for (size_t k = 0; k < photos.size() && ok; ++k) {
-    // A photo that is itself this copy (loaded from the work folder) is already in place.
-    const FileCopyResult copied = CopyFileWhole(photos[k]->Path(), r.workDir + copies[k]);
-    ok = copied == FileCopyResult::Ok || copied == FileCopyResult::SameFile;
+    copyTemps.push_back(staged.Stage(r.workDir + copies[k]));
+    ok = !copyTemps.back().empty() && CopyFileWhole(photos[k]->Path(), copyTemps.back()) == FileCopyResult::Ok;
   }
   if (ok) {
+    const std::string zipTemp = staged.Stage(r.workDir + base + ".zip");
     ZipWriter zip;
-    ok = zip.Create(r.workDir + base + ".zip") && zip.AddFile(pagePath, pageName) && zip.AddFile(dataPath, dataName);
-    for (size_t k = 0; k < photos.size() && ok; ++k) ok = zip.AddFile(r.workDir + copies[k], copies[k]);
+    ok = !zipTemp.empty() && zip.Create(zipTemp) && zip.AddFile(pageTemp, pageName) && zip.AddFile(dataTemp, dataName);
+    for (size_t k = 0; k < copies.size() && ok; ++k) ok = zip.AddFile(copyTemps[k], copies[k]);
     ok = zip.Close() && ok;
   }
-  if (!ok) return Failure(kHtmFailed);  // page, data file and copies stay, as the folder shows them
+  if (!ok || !staged.Commit()) return Failure(kHtmFailed);
   PhotoOutputOutcome out;
   out.ok = true;
   out.refreshPattern = "P*.html";
@@ -183,6 +172,15 @@ PhotoOutputOutcome MakePhotoMapPackage(const PhotoOutputRequest& r, const std::s
 
 ItemTexts TextsOf(const PhotoItem& item) {
   return {CoordinateText(item.latitude), CoordinateText(item.longitude), AltitudeMetresText(item.altitudeM)};
+}
+
+std::string PhotoDataDescription(const PhotoItem& p, bool imperial) {
+  const ItemTexts t = TextsOf(p);
+  std::string d = p.timeText + "\nLatitude: " + t.lat + " deg.\n";
+  d += imperial ? "Longitude : " + t.lon + " deg.\nAltitude: " + AltitudeFeetText(p.altitudeM) + " ft."
+                : "Longitude: " + t.lon + " deg.\nAltitude: " + t.alt + " m.";
+  if (!p.description.empty()) d += "\nDescription: " + p.description;
+  return d;
 }
 
 bool ShowsAsPicture(const PhotoItem& item) {
@@ -230,7 +228,41 @@ PhotoOutputOutcome MakePhotoMap(const PhotoOutputRequest& r, const StatusFn& sta
   if (base.empty())
     return Failure(r.kmz ? "Convert Photo KMZ failed!\n All photos/URL-Items are never GEOtging/Poistioning. "
                          : "Convert Photo HTM failed!\n All photos/URL items are never GEOtging/poistioning.");
-  const auto photos = Qualifying(r.photos);
+  std::vector<std::string> leftOut;
+  const auto photos = ReadablePhotos(Qualifying(r.photos), leftOut);
   const auto urls = Qualifying(r.urls);
-  return r.kmz ? MakePhotoKmz(r, base, photos, urls) : MakePhotoMapPackage(r, base, photos, urls);
+  PhotoOutputOutcome out;
+  if (photos.empty() && urls.empty())
+    out = Failure(r.kmz ? kKmzFailed : kHtmFailed);  // every placed photo is gone
+  else
+    out = r.kmz ? MakePhotoKmz(r, base, photos, urls) : MakePhotoMapPackage(r, base, photos, urls);
+  out.leftOut = std::move(leftOut);
+  return out;
+}
+
+std::vector<const PhotoItem*> ReadablePhotos(const std::vector<const PhotoItem*>& photos,
+                                             std::vector<std::string>& leftOut) {
+  std::vector<const PhotoItem*> out;
+  out.reserve(photos.size());
+  for (const PhotoItem* p : photos) {
+    const std::string path = p->Path();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // never waits on a pipe
+    struct stat st {};
+    const bool readable = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (fd >= 0) ::close(fd);
+    if (readable)
+      out.push_back(p);
+    else
+      leftOut.push_back(path);
+  }
+  return out;
+}
+
+std::string LeftOutPhotosText(const std::vector<std::string>& paths) {
+  constexpr size_t kNamed = 10;  // a long list is cut, so the box stays on the screen
+  std::string text = paths.size() == 1 ? "This photo could not be read and was left out:"
+                                       : "These photos could not be read and were left out:";
+  for (size_t i = 0; i < paths.size() && i < kNamed; ++i) text += "\n" + paths[i];
+  if (paths.size() > kNamed) text += Format("\n...and %zu more.", paths.size() - kNamed);
+  return text;
 }

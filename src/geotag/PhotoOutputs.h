@@ -2,8 +2,9 @@
 // map package (PGM_) of the "Photo Map" button. Core only: the window turns its rows into
 // PhotoItems, reads its output options into a request and shows the outcome; the checks, the
 // texts and the files live here.
-// Every file and archive step is checked; a failure leaves no archive and no half-written file
-// under an output's name, and is reported instead of a success.
+// Every file and archive step is checked; a failure keeps the earlier output of the name as it
+// was, leaves no half-written file, and is reported instead of a success. A placed photo that
+// cannot be read is left out of the output, which names it in its outcome.
 #pragma once
 
 #include <functional>
@@ -36,12 +37,22 @@ struct PhotoOutputOutcome {
   bool clearStatus = true;
   std::string refreshPattern;      // "P*.kmz" or "P*.html"
   std::vector<std::string> files;  // names of the files kept in the work folder
+  // Placed photos that could not be read (moved or deleted since they were loaded), by path: the
+  // output was made without them, and the window says so.
+  std::vector<std::string> leftOut;
 };
 
 using StatusFn = std::function<void(const std::string&)>;
 
 // "Photo Map". status (may be empty) receives the progress text.
 PhotoOutputOutcome MakePhotoMap(const PhotoOutputRequest& request, const StatusFn& status);
+
+// The photos whose files can be opened for reading now, in order; the paths of the others go to
+// leftOut.
+std::vector<const PhotoItem*> ReadablePhotos(const std::vector<const PhotoItem*>& photos,
+                                             std::vector<std::string>& leftOut);
+// The note about photos left out of an output, naming the first ten.
+std::string LeftOutPhotosText(const std::vector<std::string>& paths);
 
 // Base name of the photo outputs: "PGE_Photo%d" / "PGM_Photo%d" with the photo list's row count
 // when a photo qualifies, else "..._URL%d" with the URL list's; "" when nothing qualifies.
@@ -55,5 +66,7 @@ ItemTexts TextsOf(const PhotoItem& item);
 // The picture of a URL item only when its link is one a page may load (http(s) or relative);
 // an item with another link is written like a video: its address as text, never as a link.
 bool ShowsAsPicture(const PhotoItem& item);
+// The description of a photo in the data file ("%s\nLatitude: ..."), shared by both map pages.
+std::string PhotoDataDescription(const PhotoItem& photo, bool imperial);
 // The data-file entry of a positioned URL item on the photo and photo-track map pages.
 PhotoLinkValues UrlLinkValues(const PhotoItem& url, const DisplaySize& size);

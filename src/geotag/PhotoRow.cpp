@@ -33,14 +33,21 @@ std::string PhotoCoordinateText(double absDegrees, const std::string& ref) {
   return text;
 }
 
-std::string AltitudeText(double metres, bool imperial) {
-  if (!std::isfinite(metres)) return {};
+long long ListedAltitude(double metres, bool imperial) {
+  if (!std::isfinite(metres)) return 0;
   double value = std::fabs(metres) * (imperial ? kFeetPerMetreExact : 1.0);
   // A value that is a whole number but for rounding (feet typed, kept as metres) stays that number.
   const double nearest = std::round(value);
   value = std::fabs(value - nearest) < 1e-6 ? nearest : std::trunc(value);
-  std::string text = metres < 0 ? "-" : "";
-  AppendInt(text, static_cast<long long>(std::min(value, 9.0e15)));
+  const long long whole = static_cast<long long>(std::min(value, 9.0e15));
+  return metres < 0 ? -whole : whole;
+}
+
+std::string AltitudeText(double metres, bool imperial) {
+  if (!std::isfinite(metres)) return {};
+  const long long whole = ListedAltitude(metres, imperial);
+  std::string text = metres < 0 ? "-" : "";  // "-0 m" just below sea level, as the photo holds it
+  AppendInt(text, whole < 0 ? -whole : whole);
   text += imperial ? " ft" : " m";
   return text;
 }

@@ -53,6 +53,10 @@ std::string PhotoCellText(const PhotoRow& row, int column, bool imperial);
 
 // "%.7f" of the absolute value, a blank and the reference ("45.5000000 S").
 std::string PhotoCoordinateText(double absDegrees, const std::string& ref);
+// The whole number the photo list shows for an altitude: metres, or feet when imperial, toward
+// zero (a value a rounding step from a whole number is that number), signed; 0 when not finite.
+// Every photo output takes its altitude from here, so it says what the list says.
+long long ListedAltitude(double metres, bool imperial);
 // Whole metres or feet toward zero with the unit, "-" in front below sea level ("-12 m", "-41 ft").
 std::string AltitudeText(double metres, bool imperial);
 // "1024 BYTES", "1.00 KB", "1024.00 KB", "1.00 MB".

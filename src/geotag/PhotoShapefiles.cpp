@@ -43,12 +43,6 @@ std::string FirstCharacters(const std::string& text, size_t n) {
   return n + 1 >= starts.size() ? text : text.substr(0, starts[n]);
 }
 
-bool IsLeadByte(unsigned char c, const std::string& codePage) {
-  if (codePage == "CP932") return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-  if (codePage == "CP936" || codePage == "CP949" || codePage == "CP950") return c >= 0x81 && c <= 0xFE;
-  return false;
-}
-
 // The altitude field is named after the unit the photo list shows.
 std::vector<DbfField> Fields(ItemShapefileKind kind, bool imperial) {
   std::vector<DbfField> fields = {{"File", 'C', 251, 0},
@@ -61,13 +55,6 @@ std::vector<DbfField> Fields(ItemShapefileKind kind, bool imperial) {
                                   {"Zone", 'C', 7, 0}};
   if (kind == ItemShapefileKind::Urls) fields.resize(6);
   return fields;
-}
-
-// The altitude as the photo list shows it, whole metres or feet toward zero: the number of its
-// altitude text, within the six characters of the field.
-long long ListedAltitude(const PhotoItem& item, bool imperial) {
-  const std::string text = AltitudeText(item.altitudeM, imperial);
-  return std::clamp(ParseInt(std::string_view(text).substr(0, text.find(' '))), -99999LL, 999999LL);
 }
 
 // A private folder for the part files, removed with everything in it.
@@ -91,16 +78,6 @@ class PrivateFolder {
 };
 
 }  // namespace
-
-size_t FitCodePageText(const std::string& bytes, const std::string& codePage, size_t maxBytes) {
-  size_t i = 0;
-  while (i < bytes.size()) {
-    const size_t width = IsLeadByte(static_cast<unsigned char>(bytes[i]), codePage) && i + 1 < bytes.size() ? 2 : 1;
-    if (i + width > maxBytes) break;
-    i += width;
-  }
-  return i;
-}
 
 std::string ShapefileFileText(const PhotoItem& item, ItemShapefileKind kind) {
   std::string text = kind == ItemShapefileKind::Urls ? item.link : item.fileName;
@@ -192,7 +169,9 @@ PhotoOutputOutcome WriteItemShapefile(const std::vector<PhotoItem>& items, ItemS
     table.Set(2, CoordinateText(item.longitude));
     table.Set(3, CoordinateText(item.latitude));
     if (!urls) {
-      const long long alt = ListedAltitude(item, imperial);  // 0 stays empty
+      // The number the list shows, whole metres or feet, within the six characters of the field;
+      // 0 stays empty.
+      const long long alt = std::clamp(ListedAltitude(item.altitudeM, imperial), -99999LL, 999999LL);
       if (alt != 0) table.Set(4, Format("%lld", alt));
       setText(6, FirstCharacters(item.timeText, 19));
       table.Set(7, g_strZoneSuffix);

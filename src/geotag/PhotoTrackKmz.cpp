@@ -3,8 +3,6 @@
 // links) zipped with the photo files into PTGE_<stamp>.kmz.
 // Seconds between rows are calendar seconds, so a track that crosses a month end keeps its
 // speeds, bands and total time.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -259,10 +257,15 @@ void TrackKmzWriter::WriteItems(CMapFileWriter& w, std::vector<std::pair<std::st
 
 bool TrackKmzWriter::Write(size_t begin, size_t end, const std::string& kmlName) {
   const std::vector<TrackRow>& rows = g_photoTrackRows;
-  const std::string kmlPath = m_r.workDir + kmlName;
   const std::string stem = kmlName.substr(0, kmlName.size() - 4);
+  // The KML goes into its archive entry as it is written: no KML file is left by a kill.
+  ZipWriter zip;
   CMapFileWriter w;
-  if (!w.OpenBinary(kmlPath)) return false;
+  if (!zip.Create(m_r.workDir + stem + ".kmz") || !zip.BeginEntry(kmlName) ||
+      !w.OpenSink([&zip](const char* data, size_t size) { return zip.WriteEntry(data, size); }, OutputFile::Binary)) {
+    zip.Abort();
+    return false;
+  }
   ComputeSpeeds(begin, end);
   const bool imp = m_r.imperial;
   const std::string color = Format("%02x%02x%02x%02x", std::clamp(m_r.opacity, 0, 255), std::clamp(m_r.blue, 0, 255),
@@ -298,26 +301,25 @@ bool TrackKmzWriter::Write(size_t begin, size_t end, const std::string& kmlName)
   std::vector<std::pair<std::string, std::string>> entries;
   WriteItems(w, entries);
   w.EndFolder();
-  bool ok = w.WriteKmlTail();
-  if (ok) {
-    ZipWriter zip;
-    ok = zip.Create(m_r.workDir + stem + ".kmz") && zip.AddFile(kmlPath, kmlName);
-    for (size_t i = 0; i < entries.size() && ok; ++i) ok = zip.AddFile(entries[i].first, entries[i].second);
-    ok = zip.Close() && ok;
+  bool ok = w.WriteKmlTail() && zip.EndEntry();
+  for (size_t i = 0; i < entries.size() && ok; ++i) ok = zip.AddFile(entries[i].first, entries[i].second);
+  if (!ok) {
+    w.Abort();
+    zip.Abort();  // an earlier archive of the name stays
+    return false;
   }
-  unlink(kmlPath.c_str());
-  return ok;
+  return zip.Close();
 }
 
 }  // namespace
 
 PhotoOutputOutcome WritePhotoTrackKmz(const PhotoTrackRequest& r) {
   const std::vector<TrackRow>& rows = g_photoTrackRows;
-  const std::vector<const PhotoItem*> photos = PhotoTrackPhotos(r);
+  PhotoOutputOutcome out;
+  const std::vector<const PhotoItem*> photos = ReadablePhotos(PhotoTrackPhotos(r), out.leftOut);
   const std::vector<const PhotoItem*> urls = PhotoTrackUrls(r);
   TrackKmzWriter writer(r, photos, urls);
   OutputNameClaims names;
-  PhotoOutputOutcome out;
   size_t begin = 0;
   while (begin < rows.size()) {
     size_t end = begin + 1;

@@ -1,8 +1,7 @@
 #include "geotag/PhotoTrackOutputs.h"
 
-#include <unistd.h>
-
 #include <cmath>
+#include <cstdio>
 
 #include "common/Format.h"
 #include "common/Geodesy.h"
@@ -11,6 +10,7 @@
 #include "sections/PhotoTrackDataFile.h"
 #include "mapwriter/MapFileWriter.h"
 #include "platform/FileCopy.h"
+#include "platform/StagedFiles.h"
 #include "platform/ZipWriter.h"
 #include "shapefile/TapTrackReader.h"
 
@@ -65,20 +65,6 @@ std::vector<const PhotoItem*> PhotoTrackUrls(const PhotoTrackRequest& r) {
   return out;
 }
 
-std::string PhotoDataDescription(const PhotoItem& p, bool imperial) {
-  const ItemTexts t = TextsOf(p);
-  std::string d = p.timeText + "\nLatitude: " + t.lat + " deg.\n";
-  if (imperial) {
-    d += "Longitude : " + t.lon + " deg.\nAltitude: ";
-    AppendFixed(d, std::isfinite(p.altitudeM) ? p.altitudeM * kFeetPerMetre : 0.0, 2);
-    d += " ft.";
-  } else {
-    d += "Longitude: " + t.lon + " deg.\nAltitude: " + t.alt + " m.";
-  }
-  if (!p.description.empty()) d += "\nDescription: " + p.description;
-  return d;
-}
-
 PhotoOutputOutcome WritePhotoTrackPage(const PhotoTrackRequest& r) {
   const std::vector<TrackRow>& rows = g_photoTrackRows;
   if (rows.empty()) return Failure(kHtmFailed);
@@ -89,25 +75,19 @@ PhotoOutputOutcome WritePhotoTrackPage(const PhotoTrackRequest& r) {
 
   PhotoTrackPageDataFile data(r.imperial);
   data.Reserve(rows.size());
-  double maxLat = 0, maxLon = 0, minLat = 0, minLon = 0;
+  TrackBoundingBox box;
   std::vector<long> push;
   const size_t pushLimit = r.section.pushCount > 0 ? static_cast<size_t>(r.section.pushCount) : 0;
   for (size_t i = 0; i < rows.size(); ++i) {
     const TrackRow& row = rows[i];
     data.AddPoint(row);
-    if (i == 0) {
-      maxLat = row.lat + kBoundingBoxMargin;
-      minLat = row.lat - kBoundingBoxMargin;
-      maxLon = row.lon + kBoundingBoxMargin;
-      minLon = row.lon - kBoundingBoxMargin;
-    } else {
-      GrowBoundingBox(maxLat, maxLon, minLat, minLon, row.lat, row.lon);
-    }
+    box.Add(row.lat, row.lon);
     if (row.push && push.size() < pushLimit) push.push_back(static_cast<long>(i + 1));
   }
   data.AddTotals();
 
-  const std::vector<const PhotoItem*> photos = PhotoTrackPhotos(r);
+  std::vector<std::string> leftOut;
+  const std::vector<const PhotoItem*> photos = ReadablePhotos(PhotoTrackPhotos(r), leftOut);
   std::vector<std::string> copies;
   for (size_t k = 0; k < photos.size(); ++k) {
     const PhotoItem& p = *photos[k];
@@ -130,42 +110,61 @@ PhotoOutputOutcome WritePhotoTrackPage(const PhotoTrackRequest& r) {
     data.AddPhotoLink(UrlLinkValues(*u, us));
   }
   data.Finish();
-  if (!data.Save(dataPath)) return Failure(kHtmFailed);
+
+  // Every file of the package is written under a temporary name first; they take their names
+  // together, so a failure keeps the earlier package as it was and the count names only copies
+  // that are there.
+  StagedFiles staged;
+  const auto failed = [&] {
+    PhotoOutputOutcome out = Failure(kHtmFailed);
+    out.leftOut = leftOut;
+    return out;
+  };
+  const std::string dataTemp = staged.Stage(dataPath);
+  if (dataTemp.empty() || !data.Save(dataTemp)) return failed();
 
   const int width = r.lineWidth >= 1 && r.lineWidth <= 10 ? r.lineWidth : 5;
+  const std::string pageTemp = staged.Stage(pagePath);
   CMapFileWriter page;
-  bool ok = page.Open(pagePath);
+  bool ok = !pageTemp.empty() && page.Open(pageTemp);
   if (ok) {
     page.WritePhotoTrackPage(
         width, r.apiKey,
-        Format("new google.maps.LatLng(%.7f,%.7f), new google.maps.LatLng(%.7f,%.7f)", minLat, minLon, maxLat, maxLon),
+        Format("new google.maps.LatLng(%.7f,%.7f), new google.maps.LatLng(%.7f,%.7f)", box.South(), box.West(), box.North(),
+               box.East()),
         Format("%.6f,%.6f", rows.front().lat, rows.front().lon), Hex2(r.red) + Hex2(r.green) + Hex2(r.blue), dataName,
         PushIndexScript(push), true, r.hybridMap, r.userIconUrl, r.photoTimeFilter, data.Text());
     ok = page.Close();
   }
-  if (!ok) {
-    unlink(pagePath.c_str());
-    unlink(dataPath.c_str());  // no data file without its page
-    return Failure(kHtmFailed);
-  }
-  // The count file is a convenience for the report's map page: without it the package is whole.
-  WritePhotoTrackCountFile(r.workDir + stem + ".txt", photos.size());
+  if (!ok) return failed();
+  // The count file is a convenience for the report's map page: without it the package is whole,
+  // and an earlier count, which may name copies this package does not have, goes.
+  const std::string countPath = r.workDir + stem + ".txt";
+  const std::string countTemp = staged.Stage(countPath);
+  const bool counted = !countTemp.empty() && WritePhotoTrackCountFile(countTemp, photos.size());
+  if (!counted) staged.Drop(countTemp);
+  std::vector<std::string> copyTemps;
   for (size_t k = 0; k < photos.size() && ok; ++k) {
-    const FileCopyResult copied = CopyFileWhole(photos[k]->Path(), r.workDir + copies[k]);
-    ok = copied == FileCopyResult::Ok || copied == FileCopyResult::SameFile;
+    copyTemps.push_back(staged.Stage(r.workDir + copies[k]));
+    ok = !copyTemps.back().empty() && CopyFileWhole(photos[k]->Path(), copyTemps.back()) == FileCopyResult::Ok;
   }
   if (ok) {
+    const std::string zipTemp = staged.Stage(r.workDir + stem + ".zip");
     ZipWriter zip;
-    ok = zip.Create(r.workDir + stem + ".zip") && zip.AddFile(pagePath, pageName) && zip.AddFile(dataPath, dataName);
-    for (size_t k = 0; k < copies.size() && ok; ++k) ok = zip.AddFile(r.workDir + copies[k], copies[k]);
+    ok = !zipTemp.empty() && zip.Create(zipTemp) && zip.AddFile(pageTemp, pageName) && zip.AddFile(dataTemp, dataName);
+    for (size_t k = 0; k < copies.size() && ok; ++k) ok = zip.AddFile(copyTemps[k], copies[k]);
     ok = zip.Close() && ok;
   }
-  if (!ok) return Failure(kHtmFailed);
+  if (!ok || !staged.Commit()) return failed();
+  if (!counted) std::remove(countPath.c_str());
   PhotoOutputOutcome out;
   out.ok = true;
   out.refreshPattern = "P*.html";
-  out.files = {pageName, dataName, stem + ".txt", stem + ".zip"};
+  out.files = {pageName, dataName};
+  if (counted) out.files.push_back(stem + ".txt");
+  out.files.push_back(stem + ".zip");
   out.files.insert(out.files.end(), copies.begin(), copies.end());
+  out.leftOut = std::move(leftOut);
   return out;
 }
 

@@ -58,6 +58,3 @@ std::vector<const PhotoItem*> PhotoTrackUrls(const PhotoTrackRequest& request);
 // archive per track of the rows).
 PhotoOutputOutcome WritePhotoTrackPage(const PhotoTrackRequest& request);
 PhotoOutputOutcome WritePhotoTrackKmz(const PhotoTrackRequest& request);
-
-// The description of a photo in the data file ("%s\nLatitude: ..."), shared by both map pages.
-std::string PhotoDataDescription(const PhotoItem& photo, bool imperial);

@@ -104,11 +104,11 @@ bool CMapFileWriter::Open(const std::string& path) {
 bool CMapFileWriter::OpenBinary(const std::string& path) {
   return OpenMode(path, OutputFile::Binary);
 }
-bool CMapFileWriter::OpenSink(OutputFile::Sink sink) {
+bool CMapFileWriter::OpenSink(OutputFile::Sink sink, OutputFile::Mode mode) {
   Close();
   m_bFailed = false;
   auto file = std::make_unique<OutputFile>();
-  if (!file->OpenSink(std::move(sink), OutputFile::Text)) return false;
+  if (!file->OpenSink(std::move(sink), mode)) return false;
   m_pFile = std::move(file);
   return true;
 }

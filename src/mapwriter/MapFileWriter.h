@@ -44,8 +44,8 @@ class CMapFileWriter {
   // False leaves the writer closed. Opening clears the failure state of an earlier document.
   bool Open(const std::string& path);
   bool OpenBinary(const std::string& path);
-  // A text-mode document whose bytes go to `sink` (an archive entry) instead of a file.
-  bool OpenSink(OutputFile::Sink sink);
+  // A document whose bytes go to `sink` (an archive entry) instead of a file; text mode unless told.
+  bool OpenSink(OutputFile::Sink sink, OutputFile::Mode mode = OutputFile::Text);
   // Closes the stream. True only when every write since Open, the flush and the close
   // succeeded and nothing was written while the writer was closed. A closed writer stays closed.
   bool Close();

@@ -1,7 +1,5 @@
 #include "sections/PhotoTrackDataFile.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <fstream>
 
@@ -166,9 +164,7 @@ bool PhotoTrackPageDataFile::Save(const std::string& path) const {
   OutputFile file;
   if (!file.Open(path, OutputFile::Binary)) return false;
   file.WriteBytes(m_text.data(), m_text.size());
-  if (file.Close()) return true;
-  unlink(path.c_str());
-  return false;
+  return file.Close();  // a failed write leaves the earlier file as it was
 }
 
 std::string PushIndexScript(const std::vector<long>& pointNumbers) {
@@ -187,9 +183,7 @@ bool WritePhotoTrackCountFile(const std::string& path, size_t photos) {
   std::string digits;
   AppendInt(digits, static_cast<long long>(photos));
   file.Write(digits);
-  if (file.Close()) return true;
-  unlink(path.c_str());
-  return false;
+  return file.Close();
 }
 
 long ReadPhotoTrackCountFile(const std::string& path) {

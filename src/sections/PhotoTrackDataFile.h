@@ -51,7 +51,7 @@ class PhotoTrackPageDataFile {
   int64_t TotalSeconds() const { return m_totalSeconds; }
   double TotalDistance() const;  // metres, or feet when imperial
   // Writes the text as the whole file (binary). False when it cannot be written completely;
-  // no partial file is left under the name then.
+  // the file under the name is then as it was before (an earlier one kept, none made).
   bool Save(const std::string& path) const;
 
  private:

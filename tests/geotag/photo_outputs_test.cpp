@@ -157,20 +157,59 @@ TEST_F(PhotoMapTest, NothingToPlaceIsReportedAndWritesNothing) {
   EXPECT_TRUE(Work().empty());
 }
 
-TEST_F(PhotoMapTest, AnUnreadablePhotoFailsTheOutputAndLeavesNoArchive) {
+TEST_F(PhotoMapTest, APhotoGoneSinceLoadingIsLeftOutAndNamed) {
   for (bool kmz : {true, false}) {
+    SCOPED_TRACE(kmz ? "KMZ" : "map page");
+    for (const std::string& f : Work()) fs::remove(tmp / "work" / f);
     request.kmz = kmz;
-    request.photos = {Photo("a", "ok.jpg", true), Photo("a", "gone.jpg", true)};
+    request.photos = {Photo("a", "gone.jpg", true, 10, 20), Photo("a", "ok.jpg", true, -33.9, -70.6),
+                      Photo("b", "gone too.jpg", true)};
     fs::remove(tmp / "photos" / "a" / "gone.jpg");
+    fs::remove(tmp / "photos" / "b" / "gone too.jpg");
+    const PhotoOutputOutcome out = MakePhotoMap(request, {});
+    ASSERT_TRUE(out.ok) << out.message;
+    EXPECT_EQ(out.message, "");
+    EXPECT_EQ(out.leftOut, (std::vector<std::string>{(tmp / "photos" / "a" / "gone.jpg").string(),
+                                                     (tmp / "photos" / "b" / "gone too.jpg").string()}));
+    if (kmz) {
+      EXPECT_EQ(Work(), std::vector<std::string>{"PGE_Photo3.kmz"});
+      EXPECT_EQ(Entries(tmp / "work" / "PGE_Photo3.kmz"), "PGE_Photo3.kml\nok.jpg.jpg\n");
+      const std::string kml = Entry(tmp / "work" / "PGE_Photo3.kmz", "PGE_Photo3.kml");
+      EXPECT_EQ(kml.find("gone"), std::string::npos);
+      EXPECT_EQ(RunTool({"unzip", "-tq", (tmp / "work" / "PGE_Photo3.kmz").string()}).exitCode, 0);
+    } else {
+      // The photo that is there is the first copy, and the page centres on it.
+      EXPECT_EQ(Work(),
+                (std::vector<std::string>{"PGM_Photo0.jpg", "PGM_Photo3.html", "PGM_Photo3.xml", "PGM_Photo3.zip"}));
+      EXPECT_EQ(Entries(tmp / "work" / "PGM_Photo3.zip"), "PGM_Photo3.html\nPGM_Photo3.xml\nPGM_Photo0.jpg\n");
+      EXPECT_EQ(ReadFile(tmp / "work" / "PGM_Photo0.jpg"), "JPEG bytes of a/ok.jpg");
+      const std::string data = ReadFile(tmp / "work" / "PGM_Photo3.xml");
+      EXPECT_EQ(data.find("<photolink", data.find("<photolink") + 1), std::string::npos) << data;
+      EXPECT_NE(ReadFile(tmp / "work" / "PGM_Photo3.html").find("var MapCentre = [-33.900000, -70.600000];"),
+                std::string::npos);
+    }
+  }
+  EXPECT_EQ(LeftOutPhotosText({"/p/a.jpg"}), "This photo could not be read and was left out:\n/p/a.jpg");
+  std::vector<std::string> many;
+  for (int i = 0; i < 12; ++i) many.push_back("/p/" + std::to_string(i) + ".jpg");
+  EXPECT_EQ(LeftOutPhotosText(many),
+            "These photos could not be read and were left out:\n/p/0.jpg\n/p/1.jpg\n/p/2.jpg\n/p/3.jpg\n/p/4.jpg\n"
+            "/p/5.jpg\n/p/6.jpg\n/p/7.jpg\n/p/8.jpg\n/p/9.jpg\n...and 2 more.");
+}
+
+TEST_F(PhotoMapTest, NothingLeftToPlaceFailsAndKeepsTheEarlierOutput) {
+  for (bool kmz : {true, false}) {
+    SCOPED_TRACE(kmz ? "KMZ" : "map page");
+    request.kmz = kmz;
+    request.photos = {Photo("a", "p.jpg", true)};
+    ASSERT_TRUE(MakePhotoMap(request, {}).ok);
+    const std::vector<std::string> before = Work();
+    fs::remove(tmp / "photos" / "a" / "p.jpg");
     const PhotoOutputOutcome out = MakePhotoMap(request, {});
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(out.message, kmz ? "Convert Photo KMZ failed!" : "Convert Photo HTM failed!");
-    EXPECT_EQ(out.refreshPattern, "");
-    for (const std::string& f : Work()) {
-      EXPECT_NE(fs::path(f).extension(), ".kmz") << f;
-      EXPECT_NE(fs::path(f).extension(), ".zip") << f;
-      EXPECT_NE(fs::path(f).extension(), ".kml") << f;
-    }
+    EXPECT_EQ(out.leftOut, std::vector<std::string>{(tmp / "photos" / "a" / "p.jpg").string()});
+    EXPECT_EQ(Work(), before);
   }
 }
 

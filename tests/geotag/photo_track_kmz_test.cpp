@@ -189,22 +189,27 @@ TEST_F(PhotoTrackKmzTest, EveryTrackOfTheSectionGetsItsOwnPackage) {
                                                  "PTGE_20130325110000_2.kmz"}));
   for (const std::string& f : out.files) EXPECT_EQ(Entries(f), f.substr(0, f.size() - 4) + ".kml\na.jpg.jpg\n");
 
-  // A document that cannot be created stops the command; earlier archives stay.
+  // An archive that cannot be made (its name is taken by a folder) stops the command; earlier
+  // archives stay.
   fs::remove(tmp / "work" / "PTGE_20130325110000.kmz");
-  fs::create_directory(tmp / "work" / "PTGE_20130325110000.kml");
+  fs::create_directory(tmp / "work" / "PTGE_20130325110000.kmz");
   const PhotoOutputOutcome failed = MakePhotoTrackMap(request, {});
   EXPECT_EQ(failed.message, "Convert Photo-Track KMZ failed!");
   EXPECT_EQ(failed.refreshPattern, "");
-  EXPECT_TRUE(fs::exists(tmp / "work" / "PTGE_20130325100000.kmz"));
-  EXPECT_FALSE(fs::exists(tmp / "work" / "PTGE_20130325110000.kmz"));
+  EXPECT_TRUE(fs::is_regular_file(tmp / "work" / "PTGE_20130325100000.kmz"));
+  EXPECT_TRUE(fs::is_directory(tmp / "work" / "PTGE_20130325110000.kmz"));
+  EXPECT_EQ(Work().size(), 4u) << "no temporary file is left";
 }
 
-TEST_F(PhotoTrackKmzTest, AnUnreadablePhotoLeavesNoArchive) {
+TEST_F(PhotoTrackKmzTest, APhotoGoneSinceLoadingIsLeftOutAndNamed) {
   Section({Rec(2013, 3, 25, 10, 0, 0, 25.0, 121.5, 0, kNew)});
-  request.photos = {Photo("gone.jpg", "")};
+  request.photos = {Photo("gone.jpg", ""), Photo("here.jpg", "")};
   fs::remove(tmp / "photos" / "gone.jpg");
-  EXPECT_EQ(MakePhotoTrackMap(request, {}).message, "Convert Photo-Track KMZ failed!");
-  EXPECT_EQ(Work(), std::vector<std::string>{"20130325_102030.tef"});
+  const PhotoOutputOutcome out = MakePhotoTrackMap(request, {});
+  ASSERT_TRUE(out.ok) << out.message;
+  EXPECT_EQ(out.leftOut, std::vector<std::string>{(tmp / "photos" / "gone.jpg").string()});
+  EXPECT_EQ(Entries("PTGE_20130325100000.kmz"), "PTGE_20130325100000.kml\nhere.jpg.jpg\n");
+  EXPECT_EQ(Photos(Doc("PTGE_20130325100000.kmz").text), "here.jpg.jpg;");
 }
 
 }  // namespace

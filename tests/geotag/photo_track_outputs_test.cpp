@@ -110,6 +110,38 @@ TEST_F(PhotoTrackPackageTest, PackageHoldsPageDataCountAndCopiesInOrder) {
   EXPECT_NE(page.find("<param lat=\"25.0090000\" lng=\"121.5000000\"  vv="), std::string::npos);
 }
 
+TEST_F(PhotoTrackPackageTest, BoundsOfATrackAcross180RunEastOverTheMeridian) {
+  std::vector<TesRecord> r;
+  const double lons[] = {179.998, 179.999, -179.999, -179.998};
+  for (int i = 0; i < 4; ++i) r.push_back(Rec(2013, 3, 25, 10, 20 + i, 30, 25.0, lons[i], 10, i == 0 ? kNew : 0));
+  Section(r);
+  const PhotoOutputOutcome out = MakePhotoTrackMap(request, [](const std::string&) {});
+  ASSERT_TRUE(out.ok) << out.message;
+  const std::string page = ReadFile(tmp / "work" / "PTGM_20130325102030.html");
+  // West edge 179.998 less the margin, east edge -179.998 plus it: the short way over 180 degrees.
+  EXPECT_NE(page.find("var MapBounds = [24.9997222, 179.9977222, 25.0002778, -179.9977222];"), std::string::npos)
+      << page.substr(page.find("var MapBounds"), 80);
+}
+
+TEST_F(PhotoTrackPackageTest, APhotoGoneSinceLoadingIsLeftOutAndTheCountNamesOnlyCopiesMade) {
+  Section(TenPoints());
+  request.photos = {Photo("a.jpg", ""), Photo("gone.jpg", ""), Photo("c.jpg", "")};
+  fs::remove(tmp / "photos" / "gone.jpg");
+  const PhotoOutputOutcome out = MakePhotoTrackMap(request, {});
+  ASSERT_TRUE(out.ok) << out.message;
+  EXPECT_EQ(out.leftOut, std::vector<std::string>{(tmp / "photos" / "gone.jpg").string()});
+  const std::string stem = "PTGM_20130325102030";
+  EXPECT_EQ(Work(), (std::vector<std::string>{"20130325_102030.tef", stem + ".html", stem + ".txt", stem + ".xml",
+                                              stem + ".zip", stem + "_Photo0.jpg", stem + "_Photo1.jpg"}));
+  EXPECT_EQ(ReadFile(tmp / "work" / (stem + ".txt")), "2");
+  EXPECT_EQ(ReadFile(tmp / "work" / (stem + "_Photo1.jpg")), "JPEG c.jpg");
+  EXPECT_EQ(Entries(stem + ".zip"),
+            stem + ".html\n" + stem + ".xml\n" + stem + "_Photo0.jpg\n" + stem + "_Photo1.jpg\n");
+  const std::string xml = ReadFile(tmp / "work" / (stem + ".xml"));
+  EXPECT_NE(xml.find("img=\"" + stem + "_Photo1.jpg\""), std::string::npos);
+  EXPECT_EQ(xml.find("_Photo2"), std::string::npos);
+}
+
 TEST_F(PhotoTrackPackageTest, PushListStopsAtTheSectionsPushCount) {
   Section(TenPoints(), 1);
   ASSERT_TRUE(MakePhotoTrackMap(request, {}).ok);
@@ -167,23 +199,13 @@ TEST_F(PhotoTrackPackageTest, FailuresAreReportedAndLeaveNoHalfPackage) {
   EXPECT_EQ(out.caption, "Error");
   EXPECT_TRUE(g_photoTrackRows.empty());
 
-  // A photo that cannot be read: no archive.
+  // The page cannot be written (its name is taken by a folder): no file of the package is made.
   Section(TenPoints());
-  request.photos = {Photo("gone.jpg", "")};
-  fs::remove(tmp / "photos" / "gone.jpg");
+  fs::create_directory(tmp / "work" / "PTGM_20130325102030.html");
   out = MakePhotoTrackMap(request, {});
   EXPECT_EQ(out.message, "Convert Photo-Track HTM failed!");
   EXPECT_EQ(out.caption, "ERROR");
-  EXPECT_FALSE(fs::exists(tmp / "work" / "PTGM_20130325102030.zip"));
-
-  // The page cannot be written (its name is taken by a folder): the data file goes too.
-  request.photos.clear();
-  fs::remove_all(tmp / "work" / "PTGM_20130325102030.html");
-  fs::create_directory(tmp / "work" / "PTGM_20130325102030.html");
-  fs::remove(tmp / "work" / "PTGM_20130325102030.xml");
-  out = MakePhotoTrackMap(request, {});
-  EXPECT_EQ(out.message, "Convert Photo-Track HTM failed!");
-  EXPECT_FALSE(fs::exists(tmp / "work" / "PTGM_20130325102030.xml"));
+  EXPECT_EQ(Work(), (std::vector<std::string>{"20130325_102030.tef", "PTGM_20130325102030.html"}));
   EXPECT_TRUE(g_photoTrackRows.empty()) << "rows released on every path";
 }
 

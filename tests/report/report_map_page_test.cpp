@@ -103,6 +103,20 @@ TEST_F(ReportMapPageTest, PhotoTrackPageOfTheSectionIsReused) {
   EXPECT_TRUE(krvtest::ListFiles(tmp.path(), "REPGM_").empty());
 }
 
+TEST_F(ReportMapPageTest, ADataFileThatDoesNotFitKeepsTheEarlierPageAndData) {
+  track.points = {At(25.0, 121.5, 30)};
+  ASSERT_EQ(WriteTrackMapPage(track, inputs, options), ReportMapResult::Written);
+  const std::string page = File("REPGM_20130325102030.html"), data = File("REPGM_20130325102030.xml");
+  for (int i = 1; i < 200; ++i) track.points.push_back(At(25.0 + 1e-4 * i, 121.5, 30));
+  {
+    krvtest::FileSizeLimit full(data.size() + 1024);
+    EXPECT_EQ(WriteTrackMapPage(track, inputs, options), ReportMapResult::DataFailed);
+  }
+  EXPECT_EQ(File("REPGM_20130325102030.xml"), data);
+  EXPECT_EQ(File("REPGM_20130325102030.html"), page);
+  EXPECT_EQ(krvtest::ListFiles(tmp.path()).size(), 2u);
+}
+
 // The first point and the centre come from the rows' seven-decimal text: 25.0330015 rounds to
 // 25.033002, while the stored value x 1e-7 lies just below the half and gave 25.033001.
 TEST_F(ReportMapPageTest, FirstPointAndCentreAreTheRowTextRounded) {

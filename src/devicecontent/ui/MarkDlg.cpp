@@ -343,13 +343,11 @@ void DLGMARK::ApplyDragReport(const QString& pageText) {
 
 bool DLGMARK::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Ctl(IDC_MARK_LIST) && event->type() == QEvent::KeyPress) {
+    // Every key redraws the map, Enter and Esc too (the window below keeps them from closing it);
+    // keys other than Delete go on to the list as usual (the map does not depend on the selection).
     const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Delete) {
-      OnLvnKeydownMarkList(key);
-      return true;
-    }
-    // Other keys go on to the list as usual (the map does not depend on the selection).
-    if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape) OnLvnKeydownMarkList(key);
+    OnLvnKeydownMarkList(key);
+    if (key == Qt::Key_Delete) return true;
   }
   return ToolWindow::eventFilter(watched, event);
 }

@@ -69,8 +69,13 @@ bool GeoDlgOutputs::SelectedSection(LogSection& section) const {
 
 void GeoDlgOutputs::Finish(const PhotoOutputOutcome& out) {
   if (out.clearStatus && !out.ok) SetStatus("");
-  if (!out.message.empty()) ShowMessage(&m_dlg, out.message, out.caption, out.icon);
+  // Photos left out (moved or deleted since loading) are named with the failure, or after the
+  // output is listed.
+  const std::string leftOut = out.leftOut.empty() ? std::string() : LeftOutPhotosText(out.leftOut);
+  if (!out.message.empty())
+    ShowMessage(&m_dlg, leftOut.empty() || out.ok ? out.message : out.message + "\n" + leftOut, out.caption, out.icon);
   if (out.ok && !out.refreshPattern.empty() && m_generated.RefreshGeneratedFilesList(out.refreshPattern)) SetStatus("");
+  if (out.ok && !leftOut.empty()) ShowMessage(&m_dlg, leftOut, "NOTE", MsgIcon::Warning);
 }
 
 void GeoDlgOutputs::OnBnClickedPhotoKmz() {

@@ -279,6 +279,36 @@ TEST_F(GeoOutputsTest, PhotoMapButtonWritesTheOutputAndListsIt) {
   notifier.Verify();
 }
 
+TEST_F(GeoOutputsTest, PhotosGoneSinceLoadingAreNamedWithTheOutcome) {
+  const fs::path folder = tmp.path() / "photos";
+  fs::create_directories(folder);
+  krvtest::WriteFile(folder / "here.jpg", "JPEG");
+  const auto row = [&](const char* name) {
+    PhotoRow p;
+    p.fileName = name;
+    p.folder = folder.string() + "/";
+    p.SetGpsFix(25, 121, 10);
+    return p;
+  };
+  const std::string gone = (folder / "gone.jpg").string();
+  win->photos = {row("here.jpg"), row("gone.jpg")};
+  notifier.Expect("This photo could not be read and was left out:\n" + gone, "NOTE", MsgIcon::Warning);
+  Click(*win, ids::kPhotoMap);
+  notifier.Verify();
+  EXPECT_EQ(Rows(List()), std::vector<std::string>{"PGE_Photo2.kmz"});
+  EXPECT_EQ(Status(), "");
+
+  // With nothing left to place the output fails, and the message says why.
+  win->photos = {row("gone.jpg")};
+  MapType(1);
+  notifier.Expect("Convert Photo HTM failed!\nThis photo could not be read and was left out:\n" + gone, "ERROR",
+                  MsgIcon::Error);
+  Click(*win, ids::kPhotoMap);
+  notifier.Verify();
+  EXPECT_TRUE(Rows(List()).empty());
+  EXPECT_EQ(Status(), "");
+}
+
 TEST_F(GeoOutputsTest, PhotoTrackMapAsksBeforeATrackOnlyPackage) {
   notifier.ExpectQuestion(
       "No Photo in seletc photo window or URL in the List.\nIt will convert Track Map only.\n Continue?", "NOTE",
