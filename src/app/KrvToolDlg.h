@@ -128,6 +128,11 @@ class CKrvToolDlg : public CTrayIconDialog {
   bool ValidateParamFiles();      // false only when the product id ends the program
   void SweepOutputFolder(const std::string& folder);
   void OnTimer(int id);
+  // The one-shot start-up tick (the newest LOG converted, then the drive watch) is armed once the
+  // start-up has logged in, and comes a second later. Held, it is armed but never comes by
+  // itself: window tests hold it and run it with OnTimer(kStartTimerId) where they mean to.
+  static void HoldStartTick(bool hold);
+  bool StartTickArmed() const { return m_startTickArmed; }
   void OnTcnSelchangeTabs();
   void StartDriveWatch();
 
@@ -291,12 +296,14 @@ class CKrvToolDlg : public CTrayIconDialog {
   void AskGpsRestart(const char* question, int request);
   void EndProgram(int exitCode);
   void PostMinimize();
+  void ArmStartTick();
   QListWidget* LogList() const;
   void BuildTransferTab(QWidget* page);
 
   QTabWidget* m_tabs = nullptr;
   QMenuBar* m_menu = nullptr;
   QTimer m_startTimer;
+  bool m_startTickArmed = false;
   DevicePresence m_presence;
   DeviceWatch m_watch;
   int m_nExitCode = 0;

@@ -53,6 +53,8 @@ void EndOnDeviceGone() {
   _exit(1);
 }
 
+bool g_startTickHeld = false;
+
 CKrvToolDlg::DeviceGoneAction& GoneAction() {
   static CKrvToolDlg::DeviceGoneAction action = EndOnDeviceGone;
   return action;
@@ -133,7 +135,7 @@ bool CKrvToolDlg::OnInitDialog() {
   if (SysParams.password() == kNoPassword) {
     g_bLoggedIn = true;
     if (!AccessDevice()) return false;
-    m_startTimer.start();
+    ArmStartTick();
   } else {
     const bool confirmed = login.DoModal() == QDialog::Accepted;
     const bool ok = confirmed && VerifyPassword(login.m_strPassword);
@@ -160,8 +162,17 @@ bool CKrvToolDlg::VerifyPassword(const QString& text) {
   g_bLoggedIn = true;
   g_bNoPassword = false;
   if (!AccessDevice()) return false;
-  m_startTimer.start();
+  ArmStartTick();
   return true;
+}
+
+void CKrvToolDlg::HoldStartTick(bool hold) {
+  g_startTickHeld = hold;
+}
+
+void CKrvToolDlg::ArmStartTick() {
+  m_startTickArmed = true;
+  if (!g_startTickHeld) m_startTimer.start();
 }
 
 void CKrvToolDlg::PostMinimize() {
@@ -265,6 +276,7 @@ void CKrvToolDlg::SweepOutputFolder(const std::string& folder) {
 void CKrvToolDlg::OnTimer(int id) {
   if (id != kStartTimerId) return;
   m_startTimer.stop();
+  m_startTickArmed = false;
   OnFirstTick();
   if (!g_bWatcherStarted) {
     StartDriveWatch();

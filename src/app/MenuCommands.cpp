@@ -60,7 +60,7 @@ void OpenToolWindow(Dlg*& pointer, bool& open, int templateId, CDLGANAL** busy, 
     delete pointer;  // clears the pointer itself
     pointer = nullptr;
   }
-  pointer = new Dlg(nullptr);
+  pointer = new Dlg(mainWindow);  // under the main window from the start (ToolWindow.h)
   pointer->Create(templateId, mainWindow);
   pointer->showNormal();
   open = true;

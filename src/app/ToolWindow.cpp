@@ -5,8 +5,8 @@
 #include "app/SmallDialogs.h"
 #include "app/UiGlobals.h"
 
-ToolWindow::ToolWindow(const char* caption, bool* openFlag, CDLGANAL** busy, void** globalPointer)
-    : KrvDialog(nullptr), m_openFlag(openFlag), m_busy(busy), m_global(globalPointer) {
+ToolWindow::ToolWindow(const char* caption, bool* openFlag, CDLGANAL** busy, void** globalPointer, QWidget* parent)
+    : KrvDialog(parent), m_openFlag(openFlag), m_busy(busy), m_global(globalPointer) {
   setWindowTitle(QString::fromUtf8(caption));
   setModal(false);
 }
@@ -20,7 +20,7 @@ ToolWindow::~ToolWindow() {
 
 bool ToolWindow::Create(int templateId, QWidget* parent) {
   m_templateId = templateId;
-  if (parent) setParent(parent, windowFlags() | Qt::Dialog);
+  if (parent && parent != parentWidget()) setParent(parent, windowFlags() | Qt::Dialog);
   setWindowIcon(ProgramIcon());
   if (m_busy && *m_busy) {
     delete *m_busy;

@@ -146,7 +146,10 @@ bool GeocodeClient::Request(int which, double latitude, double longitude, int la
   connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
     if (received > kMaxReplyBytes) reply->abort();
   });
-  connect(reply, &QNetworkReply::finished, this, [this, which, reply] { OnFinished(which, reply); });
+  connect(reply, &QNetworkReply::finished, this, [this, which, reply] {
+    OnFinished(which, reply);
+    emit ReplyDone(which);
+  });
   return true;
 }
 

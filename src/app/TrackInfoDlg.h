@@ -60,6 +60,10 @@ class GeocodeClient : public QObject {
   bool Request(int which, double latitude, double longitude, int language);
   static constexpr qint64 kMaxReplyBytes = 64 * 1024;  // one line; anything longer is refused
 
+ signals:
+  // A request of the kind is over: answered (used or not), failed, or aborted by a newer one.
+  void ReplyDone(int which);
+
  private:
   void OnFinished(int which, QNetworkReply* reply);
   QNetworkAccessManager* m_net;

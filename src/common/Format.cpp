@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -367,26 +368,64 @@ std::string_view TrimNumberStart(std::string_view t, bool& negative) {
 }
 }  // namespace
 
-double ParseDouble(std::string_view text) {
+namespace {
+// The decimal exponent of the first significant digit of a number text that from_chars found
+// out of range (so it has one): positive means too large for a double, negative too small.
+bool IsBeyondLargestDouble(std::string_view t) {
+  size_t i = 0;
+  long long intDigits = 0, leadingFractionZeros = 0;
+  bool significant = false;
+  for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+    if (t[i] != '0') significant = true;
+    if (significant) ++intDigits;
+  }
+  if (i < t.size() && t[i] == '.') {
+    for (++i; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i) {
+      if (t[i] != '0') significant = true;
+      if (!significant) ++leadingFractionZeros;
+    }
+  }
+  long long exponent = 0;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    bool negative = false;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i)
+      if (exponent < 1000000000) exponent = exponent * 10 + (t[i] - '0');  // far beyond any double
+    if (negative) exponent = -exponent;
+  }
+  return (intDigits > 0 ? exponent + intDigits - 1 : exponent - leadingFractionZeros - 1) > 0;
+}
+
+double ParseDoubleWith(std::string_view text, bool strtodRange) {
   bool negative = false;
   std::string_view t = TrimNumberStart(text, negative);
   if (!t.empty() && (t[0] == '-' || t[0] == '+')) return 0;  // "--5" is no number
+  std::string withZero;
+  if (!t.empty() && t[0] == '.') {
+    // from_chars needs a digit before the point ("-.5"); atof does not.
+    withZero = "0";
+    withZero.append(t);
+    t = withZero;
+  }
   double v = 0;
   auto r = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::general);
-  if (r.ec == std::errc::invalid_argument) {
-    // from_chars needs a digit before the point ("-.5"); atof does not.
-    if (!t.empty() && t[0] == '.') {
-      std::string z = "0";
-      z.append(t);
-      r = std::from_chars(z.data(), z.data() + z.size(), v, std::chars_format::general);
-      if (r.ec != std::errc()) v = 0;
-    } else {
-      v = 0;
-    }
-  } else if (r.ec == std::errc::result_out_of_range) {
+  if (r.ec == std::errc::result_out_of_range) {
+    const std::string_view number = t.substr(0, static_cast<size_t>(r.ptr - t.data()));
+    v = strtodRange && IsBeyondLargestDouble(number) ? std::numeric_limits<double>::infinity() : 0;
+  } else if (r.ec != std::errc()) {
     v = 0;
   }
   return negative ? -v : v;
+}
+}  // namespace
+
+double ParseDouble(std::string_view text) {
+  return ParseDoubleWith(text, false);
+}
+
+double ParseDoubleAsStrtod(std::string_view text) {
+  return ParseDoubleWith(text, true);
 }
 
 long long ParseInt(std::string_view text) {

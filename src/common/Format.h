@@ -40,4 +40,7 @@ char* PutText(char* p, const char (&text)[N]) {
 // Locale-independent parsing: leading blanks and a leading sign accepted, stops at the first
 // character that does not belong to the number; 0 when nothing parses (like atof/atoi).
 double ParseDouble(std::string_view text);
+// The same, except that a number beyond the range of a double reads as the C library's
+// string-to-double conversion gives it: +-infinity above it, +-0 below its smallest magnitude.
+double ParseDoubleAsStrtod(std::string_view text);
 long long ParseInt(std::string_view text);

@@ -1,15 +1,21 @@
 #include "devicecontent/GpxImport.h"
 
-#include <pugixml.hpp>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "common/Format.h"
 #include "common/Geodesy.h"
 #include "common/TextCodec.h"
 #include "devicecontent/MftFiles.h"
+#include "devicecontent/XmlStream.h"
 
 namespace {
 
@@ -31,30 +37,6 @@ void AppendUtf8(std::string& out, uint32_t c) {
   }
 }
 
-// UTF-16LE up to the first NUL unit; `units` gets the number of units read.
-std::string Utf16ToUtf8(std::string_view b, size_t& units) {
-  std::string out;
-  out.reserve(b.size() / 2);
-  const size_t n = b.size() / 2;
-  auto unit = [&](size_t i) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(b[2 * i]) | static_cast<uint8_t>(b[2 * i + 1]) << 8);
-  };
-  size_t i = 0;
-  for (; i < n; ++i) {
-    uint32_t c = unit(i);
-    if (c == 0) break;
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < n && unit(i + 1) >= 0xDC00 && unit(i + 1) < 0xE000) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 1) - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c < 0xE000) {
-      c = 0xFFFD;  // lone surrogate
-    }
-    AppendUtf8(out, c);
-  }
-  units = i;
-  return out;
-}
-
 // The first `count` characters of a UTF-8 text.
 std::string CutChars(const std::string& s, size_t count) {
   size_t chars = 0;
@@ -72,85 +54,410 @@ uint16_t Wrap16(double v) {
   return static_cast<uint16_t>(r);
 }
 
+constexpr size_t kChunkBytes = 64 * 1024;
+
+// The file's text, piece by piece: UTF-16 little-endian after the byte-order mark FF FE (made
+// UTF-8), otherwise the bytes as they are (after a UTF-8 byte-order mark). The text ends at its
+// first NUL character; one before the limit (half the file's bytes less 20, counted in bytes or
+// UTF-16 units) means binary content.
+class GpxText {
+ public:
+  GpxText(const GpxByteSource& source, uint64_t fileBytes)
+      : m_source(source), m_limit(static_cast<long long>(fileBytes / 2) - 20), m_raw(kChunkBytes, '\0') {
+    while (m_end < 3 && Fill()) {
+    }
+    const auto byte = [&](size_t i) { return static_cast<uint8_t>(m_raw[i]); };
+    if (m_end >= 2 && byte(0) == 0xFF && byte(1) == 0xFE) {
+      m_utf16 = true;
+      m_begin = 2;
+    } else if (m_end >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
+      m_begin = 3;
+      m_chars = 3;
+    }
+  }
+
+  // The next piece; empty at the end of the text (end of file, NUL character or read error).
+  std::string_view Next() {
+    if (m_ended) return {};
+    if (m_nulAt >= 0) {  // everything before the NUL has been given out
+      m_ended = true;
+      m_binary = m_nulAt < m_limit;
+      return {};
+    }
+    return m_utf16 ? NextUtf16() : NextBytes();
+  }
+  // After a failure: the rest of the file as far as a NUL could still make it binary.
+  void ScanForNul() {
+    while (!m_ended && (m_nulAt >= 0 || m_chars < m_limit)) Next();
+  }
+  bool ReadFailed() const { return m_failed; }
+  bool Binary() const { return m_binary; }
+  bool Utf16() const { return m_utf16; }
+
+ private:
+  // More raw bytes after the unread ones; false at the end of the file or on a read error.
+  bool Fill() {
+    if (m_eof || m_failed) return false;
+    std::memmove(m_raw.data(), m_raw.data() + m_begin, m_end - m_begin);
+    m_end -= m_begin;
+    m_begin = 0;
+    const long n = m_source(m_raw.data() + m_end, m_raw.size() - m_end);
+    if (n < 0 || static_cast<size_t>(n) > m_raw.size() - m_end) {
+      m_failed = true;
+      return false;
+    }
+    if (n == 0) {
+      m_eof = true;
+      return false;
+    }
+    m_end += static_cast<size_t>(n);
+    return true;
+  }
+
+  std::string_view NextBytes() {
+    if (m_begin == m_end && !Fill()) {
+      m_ended = true;
+      return {};
+    }
+    const char* p = m_raw.data() + m_begin;
+    const size_t n = m_end - m_begin;
+    const void* nul = std::memchr(p, 0, n);
+    const size_t take = nul ? static_cast<size_t>(static_cast<const char*>(nul) - p) : n;
+    m_chars += static_cast<long long>(take);
+    m_begin = nul ? m_end : m_begin + take;
+    if (nul) m_nulAt = m_chars;
+    return take ? std::string_view(p, take) : Next();
+  }
+
+  std::string_view NextUtf16() {
+    m_out.clear();
+    while (m_out.empty()) {
+      if (m_end - m_begin < 2 && !Fill()) {
+        if (m_high) {  // a high surrogate at the end of the file
+          m_high = 0;
+          AppendUtf8(m_out, 0xFFFD);
+          return m_out;
+        }
+        m_ended = true;
+        return {};
+      }
+      for (; m_end - m_begin >= 2; m_begin += 2) {
+        const uint32_t u = static_cast<uint8_t>(m_raw[m_begin]) | static_cast<uint8_t>(m_raw[m_begin + 1]) << 8;
+        if (m_high) {
+          const uint32_t high = m_high;
+          m_high = 0;
+          if (u >= 0xDC00 && u < 0xE000) {
+            AppendUtf8(m_out, 0x10000 + ((high - 0xD800) << 10) + (u - 0xDC00));
+            ++m_chars;
+            continue;
+          }
+          AppendUtf8(m_out, 0xFFFD);  // lone high surrogate
+        }
+        if (u == 0) {
+          m_nulAt = m_chars;
+          m_begin = m_end;
+          break;
+        }
+        ++m_chars;
+        if (u >= 0xD800 && u < 0xDC00) {
+          m_high = u;
+          continue;
+        }
+        AppendUtf8(m_out, u >= 0xDC00 && u < 0xE000 ? 0xFFFD : u);
+      }
+      if (m_nulAt >= 0 && m_out.empty()) return Next();
+    }
+    return m_out;
+  }
+
+  const GpxByteSource& m_source;
+  const long long m_limit;
+  std::string m_raw;
+  size_t m_begin = 0, m_end = 0;  // the unread raw bytes
+  bool m_eof = false, m_failed = false, m_ended = false, m_binary = false, m_utf16 = false;
+  long long m_chars = 0;   // characters of the text given out (bytes, or UTF-16 units)
+  long long m_nulAt = -1;  // the position of the NUL that ends the text, once found
+  uint32_t m_high = 0;     // a high surrogate waiting for its pair
+  std::string m_out;
+};
+
+// Whether the bytes fed so far are well-formed UTF-8 (no overlong forms, no surrogates, at most
+// U+10FFFF), across piece boundaries.
+class Utf8Check {
+ public:
+  void Feed(std::string_view s) {
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (m_need == 0) {  // ASCII eight bytes at a time
+        uint64_t word;
+        while (i + 8 <= s.size() && (std::memcpy(&word, s.data() + i, 8), (word & 0x8080808080808080ull) == 0)) i += 8;
+        if (i == s.size()) break;
+      }
+      const auto c = static_cast<uint8_t>(s[i]);
+      if (m_need == 0) {
+        if (c < 0x80) continue;
+        m_low = 0x80;
+        m_high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+          m_need = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+          m_need = 2;
+          if (c == 0xE0) m_low = 0xA0;
+          if (c == 0xED) m_high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+          m_need = 3;
+          if (c == 0xF0) m_low = 0x90;
+          if (c == 0xF4) m_high = 0x8F;
+        } else {
+          m_valid = false;
+        }
+      } else if (c < m_low || c > m_high) {
+        m_valid = false;
+        m_need = 0;
+      } else {
+        --m_need;
+        m_low = 0x80;
+        m_high = 0xBF;
+      }
+    }
+  }
+  bool Valid() const { return m_valid; }
+
+ private:
+  bool m_valid = true;
+  int m_need = 0;
+  uint8_t m_low = 0x80, m_high = 0xBF;
+};
+
 struct GpxPoint {
   double lat, lon, ele;
 };
 
-}  // namespace
+// What the import takes from the document: the first track's first name, the points of its
+// segment (the first after that name, or the first of all when the track has no name), kept by
+// range, distance filter and limit as they come. Done once the segment is complete, or has its
+// last point that counts.
+class GpxTrackReader : public XmlStreamHandler {
+ public:
+  explicit GpxTrackReader(int filterIndex) : m_threshold((filterIndex >= 0 && filterIndex <= 10 ? filterIndex : 0) * 10.0) {
+    m_kept.reserve(kGpxImportMaxPoints);
+  }
 
-GpxImportOutcome BuildMftFromGpx(std::string_view bytes, int filterIndex, size_t listedTracks) {
-  GpxImportOutcome out;
-  // Text up to its first NUL; a text much shorter than the file means binary content.
-  std::string text;
-  size_t chars = 0;
-  if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF && static_cast<uint8_t>(bytes[1]) == 0xFE) {
-    text = Utf16ToUtf8(bytes.substr(2), chars);
-  } else {
-    chars = std::min(bytes.find('\0'), bytes.size());
-    // XML without a byte-order mark is UTF-8 unless it says otherwise, and almost every GPX
-    // writer writes UTF-8: take well-formed UTF-8 as it is, anything else as code-page text.
-    std::string_view body = bytes.substr(0, chars);
-    if (IsValidUtf8(body)) {
-      if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
-      text.assign(body);
-    } else {
-      text = AnsiToCString(body);
+  void StartElement(std::string_view name) override {
+    ++m_depth;
+    if (m_decided) return;
+    switch (m_depth) {
+      case 1:
+        if (name == "gpx" || name == "GPX")
+          m_inGpx = true;
+        else
+          Decide(GpxImportResult::NoGpx);
+        break;
+      case 2:
+        if (m_inGpx && !m_trkSeen && name == "trk") m_trkSeen = m_inTrk = true;
+        break;
+      case 3:
+        if (!m_inTrk) break;
+        if (name == "name" && !m_nameSeen) {
+          m_nameSeen = m_inName = true;
+          // The segment is the first after the name: one before it does not count.
+          if (m_segment == Segment::TentativeDone) {
+            m_segment = Segment::None;
+            m_kept.clear();
+          }
+        } else if (name == "trkseg" && m_segment == Segment::None) {
+          m_segment = m_nameSeen ? Segment::Final : Segment::Tentative;
+          m_inSegment = true;
+        }
+        break;
+      case 4:
+        if (m_inSegment && name == "trkpt") {
+          m_inPoint = true;
+          m_latSeen = m_lonSeen = m_eleSeen = m_eleTaken = false;
+          m_lat.clear();
+          m_lon.clear();
+          m_ele.clear();
+        }
+        break;
+      case 5:
+        if (m_inPoint && !m_eleSeen && name == "ele") m_eleSeen = m_inEle = true;
+        break;
+      default:
+        break;
     }
   }
-  if (static_cast<long long>(chars) < static_cast<long long>(bytes.size() / 2) - 20) {
-    out.result = GpxImportResult::BinaryData;
-    return out;
+  bool WantAttribute(std::string_view name) override {
+    return !m_decided && m_inPoint && m_depth == 4 && m_kept.size() < kGpxImportMaxPoints &&
+           ((name == "lat" && !m_latSeen) || (name == "lon" && !m_lonSeen));
   }
+  void Attribute(std::string_view name, const XmlText& value) override {
+    if (name == "lat") {
+      m_lat = value.bytes;
+      m_latSeen = true;
+    } else {
+      m_lon = value.bytes;
+      m_lonSeen = true;
+    }
+  }
+  void EndElement() override {
+    const size_t depth = m_depth--;
+    if (m_decided) return;
+    switch (depth) {
+      case 5:
+        m_inEle = false;
+        break;
+      case 4:
+        if (m_inPoint) EndPoint();
+        m_inPoint = false;
+        break;
+      case 3:
+        if (m_inName) {
+          m_inName = false;
+        } else if (m_inSegment) {
+          m_inSegment = false;
+          if (m_segment == Segment::Final)
+            DecideOnPoints();
+          else
+            m_segment = Segment::TentativeDone;
+        }
+        break;
+      case 2:
+        if (!m_inTrk) break;
+        m_inTrk = false;
+        if (m_segment == Segment::TentativeDone)
+          DecideOnPoints();
+        else
+          Decide(GpxImportResult::NoTrkseg);
+        break;
+      case 1:
+        if (m_inGpx) Decide(GpxImportResult::NoTrk);
+        break;
+      default:
+        break;
+    }
+  }
+  // The first text node directly inside the name or the ele element that is not blanks only.
+  bool WantText() override {
+    return !m_decided && ((m_inName && m_depth == 3 && !m_nameTaken) ||
+                          (m_inEle && m_depth == 5 && !m_eleTaken && m_kept.size() < kGpxImportMaxPoints));
+  }
+  void Text(const XmlText& text, bool cdata, bool whitespaceOnly) override {
+    if (whitespaceOnly && !cdata) return;
+    if (m_depth == 3) {
+      m_name = text;
+      m_nameTaken = true;
+    } else {
+      m_ele = text.bytes;
+      m_eleTaken = true;
+    }
+  }
+  bool Done() const override { return m_decided && m_result == GpxImportResult::Ok; }
 
-  pugi::xml_document doc;
-  if (!doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8) ||
-      !doc.document_element()) {
-    out.result = GpxImportResult::ParseFailed;
-    return out;
-  }
-  pugi::xml_node gpx = doc.child("gpx");
-  if (!gpx) gpx = doc.child("GPX");
-  if (!gpx) {
-    out.result = GpxImportResult::NoGpx;
-    return out;
-  }
-  const pugi::xml_node trk = gpx.child("trk");
-  if (!trk) {
-    out.result = GpxImportResult::NoTrk;
-    return out;
-  }
-  out.name = Format("GPX_MFT%02zu", listedTracks);
-  // The segment is searched after the name when there is one, as the device tool always did.
-  const pugi::xml_node name = trk.child("name");
-  if (name) out.name = CutChars(name.child_value(), 18);
-  const pugi::xml_node seg = name ? name.next_sibling("trkseg") : trk.child("trkseg");
-  if (!seg) {
-    out.result = GpxImportResult::NoTrkseg;
-    return out;
-  }
+  bool Decided() const { return m_decided; }
+  GpxImportResult Result() const { return m_result; }
+  const std::vector<GpxPoint>& Points() const { return m_kept; }
+  bool HasName() const { return m_nameSeen; }
+  const XmlText& Name() const { return m_name; }
 
-  const double threshold = (filterIndex >= 0 && filterIndex <= 10 ? filterIndex : 0) * 10.0;
-  std::vector<GpxPoint> kept;
-  size_t total = 0;
-  for (pugi::xml_node p = seg.child("trkpt"); p; p = p.next_sibling("trkpt")) ++total;
-  kept.reserve(std::min(total, kGpxImportMaxPoints));
-  for (pugi::xml_node p = seg.child("trkpt"); p && kept.size() < kGpxImportMaxPoints;
-       p = p.next_sibling("trkpt")) {
-    const pugi::xml_node ele = p.child("ele");
-    const GpxPoint pt{ParseDouble(p.attribute("lat").value()), ParseDouble(p.attribute("lon").value()),
-                      ele ? ParseDouble(ele.child_value()) : 0.0};
-    if (!(pt.lat >= -90 && pt.lat <= 90 && pt.lon >= -180 && pt.lon <= 180)) continue;
-    if (threshold > 0 && !kept.empty() &&
-        !(DistanceM(kept.back().lat, kept.back().lon, pt.lat, pt.lon) > threshold))
-      continue;
-    kept.push_back(pt);
+ private:
+  enum class Segment { None, Tentative, TentativeDone, Final };
+
+  void Decide(GpxImportResult r) {
+    m_decided = true;
+    m_result = r;
   }
   // No point in range: treated like an empty segment (the track file would be empty).
-  if (kept.empty()) {
-    out.result = GpxImportResult::NoTrackPoint;
-    return out;
+  void DecideOnPoints() { Decide(m_kept.empty() ? GpxImportResult::NoTrackPoint : GpxImportResult::Ok); }
+  void EndPoint() {
+    if (m_kept.size() >= kGpxImportMaxPoints) return;
+    // Numbers as the C library reads them: beyond a double's range is infinite and fails the
+    // range check.
+    const GpxPoint pt{ParseDoubleAsStrtod(m_lat), ParseDoubleAsStrtod(m_lon), m_eleSeen ? ParseDoubleAsStrtod(m_ele) : 0.0};
+    if (!(pt.lat >= -90 && pt.lat <= 90 && pt.lon >= -180 && pt.lon <= 180)) return;
+    if (m_threshold > 0 && !m_kept.empty() &&
+        !(DistanceM(m_kept.back().lat, m_kept.back().lon, pt.lat, pt.lon) > m_threshold))
+      return;
+    m_kept.push_back(pt);
+    if (m_segment == Segment::Final && m_kept.size() == kGpxImportMaxPoints) Decide(GpxImportResult::Ok);
   }
 
+  const double m_threshold;
+  size_t m_depth = 0;
+  bool m_decided = false;
+  GpxImportResult m_result = GpxImportResult::ParseFailed;
+  bool m_inGpx = false, m_trkSeen = false, m_inTrk = false;
+  bool m_nameSeen = false, m_inName = false, m_nameTaken = false;
+  XmlText m_name;
+  Segment m_segment = Segment::None;
+  bool m_inSegment = false;
+  bool m_inPoint = false, m_latSeen = false, m_lonSeen = false, m_eleSeen = false, m_inEle = false, m_eleTaken = false;
+  std::string m_lat, m_lon, m_ele;
+  std::vector<GpxPoint> m_kept;
+};
+
+// The name element's text in the file's encoding: UTF-8 as it is, code-page bytes converted
+// (character references are UTF-8 already); a reference to NUL ends it.
+std::string NameText(const XmlText& t, bool utf8) {
+  std::string name;
+  if (utf8) {
+    name = t.bytes;
+  } else {
+    size_t at = 0;
+    for (const auto& [from, to] : t.references) {
+      name += AnsiToCString(std::string_view(t.bytes).substr(at, from - at));
+      name.append(t.bytes, from, to - from);
+      at = to;
+    }
+    name += AnsiToCString(std::string_view(t.bytes).substr(at));
+  }
+  name.resize(std::min(name.find('\0'), name.size()));
+  return name;
+}
+
+GpxImportOutcome Failure(GpxImportResult r) {
+  GpxImportOutcome out;
+  out.result = r;
+  return out;
+}
+
+}  // namespace
+
+GpxImportOutcome BuildMftFromGpx(const GpxByteSource& source, uint64_t fileBytes, int filterIndex,
+                                 size_t listedTracks) {
+  GpxText text(source, fileBytes);
+  GpxTrackReader reader(filterIndex);
+  XmlStreamTokenizer xml(reader);
+  Utf8Check utf8;
+  bool wellFormed = true;
+  for (;;) {
+    const std::string_view piece = text.Next();
+    if (piece.empty()) {
+      wellFormed = xml.Finish();
+      break;
+    }
+    const size_t used = xml.Feed(piece);
+    if (!text.Utf16()) utf8.Feed(piece.substr(0, used));
+    if (xml.Failed()) {
+      wellFormed = false;
+      break;
+    }
+    if (reader.Done()) break;
+  }
+  if (text.ReadFailed()) return Failure(GpxImportResult::OpenFailed);
+  if (!reader.Done()) {
+    // A failing file is judged as a whole, in the order the checks have always had.
+    text.ScanForNul();
+    if (text.ReadFailed()) return Failure(GpxImportResult::OpenFailed);
+    if (text.Binary()) return Failure(GpxImportResult::BinaryData);
+    if (!wellFormed || !reader.Decided()) return Failure(GpxImportResult::ParseFailed);
+    return Failure(reader.Result());
+  }
+
+  GpxImportOutcome out;
+  // XML without a byte-order mark is UTF-8 unless it says otherwise, and almost every GPX writer
+  // writes UTF-8: well-formed UTF-8 is taken as it is, anything else as code-page text.
+  out.name = reader.HasName() ? CutChars(NameText(reader.Name(), text.Utf16() || utf8.Valid()), 18)
+                              : Format("GPX_MFT%02zu", listedTracks);
+  const std::vector<GpxPoint>& kept = reader.Points();
   MftTrackHeader h;
   h.name = EncodeMftName(out.name);
   h.maxAltitude = -20000;
@@ -177,9 +484,41 @@ GpxImportOutcome BuildMftFromGpx(std::string_view bytes, int filterIndex, size_t
   return out;
 }
 
+GpxImportOutcome BuildMftFromGpx(std::string_view bytes, int filterIndex, size_t listedTracks) {
+  size_t at = 0;
+  const GpxByteSource source = [&](char* buffer, size_t size) {
+    const size_t n = std::min(size, bytes.size() - at);
+    std::memcpy(buffer, bytes.data() + at, n);
+    at += n;
+    return static_cast<long>(n);
+  };
+  return BuildMftFromGpx(source, bytes.size(), filterIndex, listedTracks);
+}
+
+GpxImportOutcome BuildMftFromGpxFile(const std::string& path, int filterIndex, size_t listedTracks) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return Failure(GpxImportResult::OpenFailed);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return Failure(GpxImportResult::OpenFailed);
+  }
+  const GpxByteSource source = [fd](char* buffer, size_t size) -> long {
+    for (;;) {
+      const ssize_t n = ::read(fd, buffer, size);
+      if (n >= 0) return static_cast<long>(n);
+      if (errno != EINTR) return -1;
+    }
+  };
+  const GpxImportOutcome out = BuildMftFromGpx(source, static_cast<uint64_t>(st.st_size), filterIndex, listedTracks);
+  ::close(fd);
+  return out;
+}
+
 std::string GpxImportMessage(GpxImportResult r) {
   switch (r) {
     case GpxImportResult::Ok: return "";
+    case GpxImportResult::OpenFailed: return kGpxOpenFailedText;
     case GpxImportResult::BinaryData: return "Error converting file to string (may contain binary data)";
     case GpxImportResult::ParseFailed: return "Unable parse this GPX file.(1)";
     case GpxImportResult::NoGpx: return "Unable parse this GPX file.(No <gpx>)";

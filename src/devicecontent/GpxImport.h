@@ -1,9 +1,13 @@
 // GPX file -> favourite-track file: the first segment of the first track, thinned by the window's
-// distance filter. The GPX file is outside input, so every fault ends in a result code; the point
-// list is bounded by what the track file may hold, not by the file's size.
+// distance filter. The GPX file is outside input, so every fault ends in a result code. It is read
+// as a stream and only as far as the track file needs (the segment's end, or its 4810th kept
+// point), so a file of any size costs the memory of the points kept; a file that fails is read to
+// its end, so that every fault in it is seen.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +16,7 @@ inline constexpr const char* kGpxTempFileName = "GPX2MFT.MFT";  // in the output
 
 enum class GpxImportResult {
   Ok,
+  OpenFailed,    // the file cannot be opened or read
   BinaryData,    // the text ends early at a NUL character
   ParseFailed,   // not well-formed or no element
   NoGpx,         // no root element "gpx" or "GPX"
@@ -27,9 +32,19 @@ struct GpxImportOutcome {
   std::string name;  // UTF-8, before the code-page conversion
 };
 
-// `bytes`: the whole file. `filterIndex`: the filter combo's index (outside 0..10 means 0), the
-// threshold being index x 10 m. `listedTracks`: rows of the list, for the default name.
+// The file's bytes in order: at most `size` into `buffer`; returns how many, 0 at the end of the
+// file, -1 when it cannot be read.
+using GpxByteSource = std::function<long(char* buffer, size_t size)>;
+
+// `fileBytes`: the file's length (the rule on binary content compares the text with it).
+// `filterIndex`: the filter combo's index (outside 0..10 means 0), the threshold being index x
+// 10 m. `listedTracks`: rows of the list, for the default name.
+GpxImportOutcome BuildMftFromGpx(const GpxByteSource& source, uint64_t fileBytes, int filterIndex,
+                                 size_t listedTracks);
+// The same over bytes in memory, and over the file at `path` (OpenFailed when it cannot be opened
+// as a regular file or read).
 GpxImportOutcome BuildMftFromGpx(std::string_view bytes, int filterIndex, size_t listedTracks);
+GpxImportOutcome BuildMftFromGpxFile(const std::string& path, int filterIndex, size_t listedTracks);
 
 // The message of a failure ("" for Ok); caption "ERROR" with the error icon, except
 // NoTrackPoint: caption "NOTE" with the warning icon.

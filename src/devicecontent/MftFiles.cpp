@@ -11,6 +11,7 @@
 #include "common/Settings.h"
 #include "common/TextCodec.h"
 #include "platform/AtomicFile.h"
+#include "platform/CodePage.h"
 #include "platform/FileLookup.h"
 
 namespace {
@@ -159,7 +160,7 @@ std::string BuildMftTrackFile(const MftTrackHeader& h, const std::vector<MftPoin
 std::array<uint8_t, kMftNameSize> EncodeMftName(std::string_view utf8) {
   std::array<uint8_t, kMftNameSize> field{};
   const std::string ansi = WideToAnsi(utf8);
-  std::memcpy(field.data(), ansi.data(), std::min(ansi.size(), kMftNameSize));
+  std::memcpy(field.data(), ansi.data(), FitCodePageText(ansi, ActiveCodePage(), kMftNameSize));
   return field;
 }
 

@@ -56,7 +56,8 @@ struct MftPoint {
 // A whole track file: the header (reserved bytes 0, pointCount from `points`) and its points.
 // Empty when there are more than 65535 points.
 std::string BuildMftTrackFile(const MftTrackHeader& header, const std::vector<MftPoint>& points);
-// The 20 name bytes of a UTF-8 name in the ANSI code page (cut at 20 bytes, NUL padded).
+// The 20 name bytes of a UTF-8 name in the ANSI code page, NUL padded; a longer name is cut
+// after its last whole character that fits, never inside a double-byte one.
 std::array<uint8_t, kMftNameSize> EncodeMftName(std::string_view utf8);
 // The name field read up to its first NUL (at most 20 bytes), as UTF-8.
 std::string DecodeMftName(const uint8_t* field);

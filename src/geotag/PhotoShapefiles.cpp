@@ -43,12 +43,6 @@ std::string FirstCharacters(const std::string& text, size_t n) {
   return n + 1 >= starts.size() ? text : text.substr(0, starts[n]);
 }
 
-bool IsLeadByte(unsigned char c, const std::string& codePage) {
-  if (codePage == "CP932") return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-  if (codePage == "CP936" || codePage == "CP949" || codePage == "CP950") return c >= 0x81 && c <= 0xFE;
-  return false;
-}
-
 // The altitude field is named after the unit the photo list shows.
 std::vector<DbfField> Fields(ItemShapefileKind kind, bool imperial) {
   std::vector<DbfField> fields = {{"File", 'C', 251, 0},
@@ -84,16 +78,6 @@ class PrivateFolder {
 };
 
 }  // namespace
-
-size_t FitCodePageText(const std::string& bytes, const std::string& codePage, size_t maxBytes) {
-  size_t i = 0;
-  while (i < bytes.size()) {
-    const size_t width = IsLeadByte(static_cast<unsigned char>(bytes[i]), codePage) && i + 1 < bytes.size() ? 2 : 1;
-    if (i + width > maxBytes) break;
-    i += width;
-  }
-  return i;
-}
 
 std::string ShapefileFileText(const PhotoItem& item, ItemShapefileKind kind) {
   std::string text = kind == ItemShapefileKind::Urls ? item.link : item.fileName;

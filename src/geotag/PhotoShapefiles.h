@@ -31,5 +31,3 @@ PhotoOutputOutcome WriteItemShapefile(const std::vector<PhotoItem>& items, ItemS
 // Long-text rule of the "File" field, in characters: longer than 250 gives the first 244 and
 // "~1.jpg"; for the absolute-path form a text longer than 250 is first replaced by the name.
 std::string ShapefileFileText(const PhotoItem& item, ItemShapefileKind kind);
-// Bytes of a code-page text that fit maxBytes without splitting a double-byte character.
-size_t FitCodePageText(const std::string& bytes, const std::string& codePage, size_t maxBytes);

@@ -76,20 +76,13 @@ PhotoOutputOutcome WritePhotoTrackPage(const PhotoTrackRequest& r) {
 
   PhotoTrackPageDataFile data(r.imperial);
   data.Reserve(rows.size());
-  double maxLat = 0, maxLon = 0, minLat = 0, minLon = 0;
+  TrackBoundingBox box;
   std::vector<long> push;
   const size_t pushLimit = r.section.pushCount > 0 ? static_cast<size_t>(r.section.pushCount) : 0;
   for (size_t i = 0; i < rows.size(); ++i) {
     const TrackRow& row = rows[i];
     data.AddPoint(row);
-    if (i == 0) {
-      maxLat = row.lat + kBoundingBoxMargin;
-      minLat = row.lat - kBoundingBoxMargin;
-      maxLon = row.lon + kBoundingBoxMargin;
-      minLon = row.lon - kBoundingBoxMargin;
-    } else {
-      GrowBoundingBox(maxLat, maxLon, minLat, minLon, row.lat, row.lon);
-    }
+    box.Add(row.lat, row.lon);
     if (row.push && push.size() < pushLimit) push.push_back(static_cast<long>(i + 1));
   }
   data.AddTotals();
@@ -140,7 +133,8 @@ PhotoOutputOutcome WritePhotoTrackPage(const PhotoTrackRequest& r) {
   if (ok) {
     page.WritePhotoTrackPage(
         width, r.apiKey,
-        Format("new google.maps.LatLng(%.7f,%.7f), new google.maps.LatLng(%.7f,%.7f)", minLat, minLon, maxLat, maxLon),
+        Format("new google.maps.LatLng(%.7f,%.7f), new google.maps.LatLng(%.7f,%.7f)", box.South(), box.West(), box.North(),
+               box.East()),
         Format("%.6f,%.6f", rows.front().lat, rows.front().lon), Hex2(r.red) + Hex2(r.green) + Hex2(r.blue), dataName,
         PushIndexScript(push), true, r.hybridMap, r.userIconUrl, r.photoTimeFilter);
     ok = page.Close();

@@ -100,7 +100,8 @@ var MarkFile = "MyMark.xml";
 )PAGE";
 
 // The drag report is what the mark editor parses: index, icon file, latitude, longitude from the
-// first four fields, the name (which may hold commas) up to ",Drag]]]]]".
+// first four fields, the name (which may hold commas) up to ",Drag]]]]]". The icon file is the
+// name after the last "\" or "/" of the path: a folder may hold commas too.
 constexpr std::string_view kMarkScript = R"PAGE(
 function HtmlText(text) {
   return String(text == null ? "" : text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;").replace(/'/g, "&#39;");
@@ -113,7 +114,8 @@ function SafeUrl(text) {
   return url;
 }
 function IconFileName(icon) {
-  return icon.substring(icon.lastIndexOf("\\") + 1);
+  var path = String(icon == null ? "" : icon);
+  return path.substring(Math.max(path.lastIndexOf("\\"), path.lastIndexOf("/")) + 1);
 }
 function GetMap() {
   if (!MapApiLoaded()) {

@@ -27,16 +27,19 @@ std::string ActiveCodePage() {
 }
 
 namespace {
+// A code page's name as the setting may spell it ("cp950" is CP950).
+bool IsCodePage(std::string_view codePage, std::string_view name) {
+  if (codePage.size() != name.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(codePage[i])) != name[i]) return false;
+  return true;
+}
+
 // Whether lead and trail form one two-byte code of a double-byte code page (defined or not): an
 // undefined code is one character, so its trail byte (often an ASCII letter) must not come out on
 // its own.
 bool IsDoubleByteCode(std::string_view codePage, unsigned char lead, unsigned char trail) {
-  auto is = [&](std::string_view name) {
-    if (codePage.size() != name.size()) return false;
-    for (size_t i = 0; i < name.size(); ++i)
-      if (std::toupper(static_cast<unsigned char>(codePage[i])) != name[i]) return false;
-    return true;
-  };
+  auto is = [&](std::string_view name) { return IsCodePage(codePage, name); };
   if (is("CP932"))
     return ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) && trail >= 0x40 && trail <= 0xFC &&
            trail != 0x7F;
@@ -98,4 +101,21 @@ bool CodePageToUtf8(std::string_view bytes, const std::string& codePage, std::st
 
 bool Utf8ToCodePage(std::string_view utf8, const std::string& codePage, std::string& out) {
   return Convert(utf8, "UTF-8", codePage.c_str(), true, out);
+}
+
+bool IsLeadByte(unsigned char c, std::string_view codePage) {
+  if (IsCodePage(codePage, "CP932")) return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+  if (IsCodePage(codePage, "CP936") || IsCodePage(codePage, "CP949") || IsCodePage(codePage, "CP950"))
+    return c >= 0x81 && c <= 0xFE;
+  return false;
+}
+
+size_t FitCodePageText(std::string_view bytes, std::string_view codePage, size_t maxBytes) {
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const size_t width = IsLeadByte(static_cast<unsigned char>(bytes[i]), codePage) && i + 1 < bytes.size() ? 2 : 1;
+    if (i + width > maxBytes) break;
+    i += width;
+  }
+  return i;
 }

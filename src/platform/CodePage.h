@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <cstddef>
 #include <string_view>
 
 // The code page in force: the CodePage setting, or derived from the user's locale
@@ -15,3 +16,9 @@ std::string CodePageForLocale(std::string_view localeName);
 bool CodePageToUtf8(std::string_view bytes, const std::string& codePage, std::string& out);
 // UTF-8 to `codePage`; characters the code page lacks, and invalid UTF-8, become "?".
 bool Utf8ToCodePage(std::string_view utf8, const std::string& codePage, std::string& out);
+
+// Whether byte c begins a two-byte character of codePage (the double-byte code pages CP932,
+// CP936, CP949 and CP950; never in a single-byte one).
+bool IsLeadByte(unsigned char c, std::string_view codePage);
+// How many bytes of a codePage text fit maxBytes without splitting a double-byte character.
+size_t FitCodePageText(std::string_view bytes, std::string_view codePage, size_t maxBytes);

@@ -1,5 +1,6 @@
 // GPX files -> favourite-track files: which track and segment, names, the distance filter, the
 // point limit, number edge cases, our own GPX output read back, and damaged files.
+#include <algorithm>
 #include <cstring>
 
 #include "common/Format.h"
@@ -49,6 +50,43 @@ std::string Pt(double lat, double lon, const std::string& ele = "") {
 }
 std::string Gpx(const std::string& trks, const std::string& root = "gpx") {
   return "<?xml version=\"1.0\"?>\n<" + root + " version=\"1.1\">" + trks + "</" + root + ">";
+}
+
+// A file made on the fly: head, then `unit` `count` times, then tail; counts what was read of it.
+struct MadeFile {
+  std::string head, unit, tail;
+  uint64_t count = 0;
+  uint64_t read = 0;
+  uint64_t Size() const { return head.size() + unit.size() * count + tail.size(); }
+  GpxByteSource Source() {
+    return [this](char* buffer, size_t size) {
+      size_t n = 0;
+      while (n < size && read < Size()) {
+        const uint64_t bodyEnd = head.size() + unit.size() * count;
+        const std::string& part = read < head.size() ? head : read < bodyEnd ? unit : tail;
+        const uint64_t offset = read < head.size() ? read
+                                : read < bodyEnd   ? (read - head.size()) % unit.size()
+                                                   : read - bodyEnd;
+        const size_t take = std::min<uint64_t>(size - n, part.size() - offset);
+        std::memcpy(buffer + n, part.data() + offset, take);
+        n += take;
+        read += take;
+      }
+      return static_cast<long>(n);
+    };
+  }
+};
+
+// The file in pieces of `piece` bytes.
+GpxImportOutcome InPieces(const std::string& bytes, size_t piece, int filter = 0) {
+  size_t at = 0;
+  const GpxByteSource source = [&](char* buffer, size_t size) {
+    const size_t n = std::min({size, piece, bytes.size() - at});
+    std::memcpy(buffer, bytes.data() + at, n);
+    at += n;
+    return static_cast<long>(n);
+  };
+  return BuildMftFromGpx(source, bytes.size(), filter, 0);
 }
 
 class GpxImportTest : public krvtest::CoreTest {
@@ -117,6 +155,34 @@ TEST_F(GpxImportTest, NamesAndSegmentSearch) {
   }
 }
 
+TEST_F(GpxImportTest, LongNamesAreCutOnCharacterBoundaries) {
+  const std::string cjk = "\xE4\xB8\x80";  // U+4E00, 0xA4 0x40 in CP950 and 0x88 0xEA in CP932
+  std::string seventeen;
+  for (int i = 0; i < 17; ++i) seventeen += cjk;
+  struct Case {
+    const char* codePage;
+    std::string name;
+    std::string field;  // the 20 name bytes
+  } cases[] = {
+      // 18 characters in 35 bytes: the 20th byte would be a lone lead byte.
+      {"CP950", "A" + seventeen, "A" + std::string(9 * 2, ' ') + std::string(1, '\0')},
+      {"CP932", "A" + seventeen, "A" + std::string(9 * 2, ' ') + std::string(1, '\0')},
+      {"CP950", seventeen, std::string(20, ' ')},
+      {"CP1252", "ABCDEFGHIJKLMNOPQRSTUVWXY", std::string("ABCDEFGHIJKLMNOPQR\0\0", 20)},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.codePage + (" " + c.name));
+    g_strCodePage = c.codePage;
+    const std::string pair = std::string(c.codePage) == "CP950" ? "\xA4\x40" : "\x88\xEA";
+    for (size_t at = c.field.find(' '); at != std::string::npos; at = c.field.find(' ', at + 2))
+      c.field.replace(at, 2, pair);
+    const GpxImportOutcome o =
+        BuildMftFromGpx(Gpx("<trk><name>" + c.name + "</name><trkseg>" + Pt(1, 1) + "</trkseg></trk>"), 0, 0);
+    ASSERT_EQ(o.result, GpxImportResult::Ok);
+    EXPECT_EQ(o.trackFile.substr(0, kMftNameSize), c.field);
+  }
+}
+
 TEST_F(GpxImportTest, DistanceFilterKeepsFirstAndPointsBeyondThreshold) {
   const double degPerM = 1.0 / DistanceM(0, 0, 1, 0);
   struct Case {
@@ -155,6 +221,24 @@ TEST_F(GpxImportTest, AtMost4810PointsAndWrappingAltitudes) {
   EXPECT_EQ(d.count, 4810);
   EXPECT_EQ(o.trackFile.size(), kMftTrackHeaderSize + 4810 * kMftPointSize);
   EXPECT_EQ(d.points[1].altitude, static_cast<int16_t>(70000 - 65536));
+}
+
+TEST_F(GpxImportTest, NumbersBeyondADoubleAreInfiniteAndFailTheRangeCheck) {
+  // Read as the C library reads them: 1e400 is infinite (not 0), 1e-400 is 0.
+  const std::string seg = "<trkpt lat=\"1e400\" lon=\"1\"/><trkpt lat=\"1\" lon=\"-1e400\"/>"
+                          "<trkpt lat=\"1e-400\" lon=\"2\"><ele>1e400</ele></trkpt>" +
+                          Pt(3, 3, "100") + "<trkpt lat=\".5e999\" lon=\"0\"/>";
+  const GpxImportOutcome o = BuildMftFromGpx(Gpx("<trk><trkseg>" + seg + "</trkseg></trk>"), 0, 0);
+  ASSERT_EQ(o.result, GpxImportResult::Ok);
+  const Decoded d = Decode(o.trackFile);
+  ASSERT_EQ(d.points.size(), 2u);
+  EXPECT_EQ(d.points[0].latitude, 0);
+  EXPECT_EQ(d.points[0].longitude, 20000000);
+  EXPECT_EQ(d.points[0].altitude, 0);  // an infinite elevation has no 16-bit form
+  EXPECT_EQ(d.points[1].latitude, 30000000);
+  EXPECT_EQ(d.ascent, 0);  // 100 after an infinite elevation is no climb
+  EXPECT_EQ(BuildMftFromGpx(Gpx("<trk><trkseg><trkpt lat=\"-1e400\" lon=\"0\"/></trkseg></trk>"), 0, 0).result,
+            GpxImportResult::NoTrackPoint);
 }
 
 TEST_F(GpxImportTest, Utf16FileWithByteOrderMark) {
@@ -212,6 +296,150 @@ TEST_F(GpxImportTest, DamagedFilesGiveTheirCodes) {
   }
   EXPECT_EQ(GpxImportMessage(GpxImportResult::NoGpx), "Unable parse this GPX file.(No <gpx>)");
   EXPECT_EQ(BuildMftFromGpx(good, 0, 0).result, GpxImportResult::Ok);
+}
+
+TEST_F(GpxImportTest, AFileOfAnySizeIsReadOnlyAsFarAsTheTrackNeeds) {
+  // 4 GiB of points: the import stops at its 4810th point.
+  MadeFile big;
+  big.head = "<?xml version=\"1.0\"?>\n<gpx><trk><name>Big</name><trkseg>\n";
+  big.unit = Pt(24.5, 121.25, "12") + "\n";
+  big.count = (4ull << 30) / big.unit.size();
+  big.tail = "</trkseg></trk></gpx>";
+  const GpxImportOutcome o = BuildMftFromGpx(big.Source(), big.Size(), 0, 0);
+  ASSERT_EQ(o.result, GpxImportResult::Ok);
+  EXPECT_EQ(o.pointCount, kGpxImportMaxPoints);
+  EXPECT_EQ(o.name, "Big");
+  EXPECT_LT(big.read, 1u << 20);
+
+  // A segment before the track's name does not count; the one after it does, however much the
+  // first one held.
+  MadeFile later;
+  later.head = "<gpx><trk><trkseg>";
+  later.unit = Pt(1, 1);
+  later.count = 20000;
+  later.tail = "</trkseg><name>Later</name><trkseg>" + Pt(2, 2) + "</trkseg></trk></gpx>";
+  const GpxImportOutcome l = BuildMftFromGpx(later.Source(), later.Size(), 0, 0);
+  ASSERT_EQ(l.result, GpxImportResult::Ok);
+  EXPECT_EQ(l.name, "Later");
+  ASSERT_EQ(l.pointCount, 1u);
+  EXPECT_EQ(Decode(l.trackFile).points[0].latitude, 20000000);
+
+  // Huge attribute values and texts cost nothing: what is wanted of them is read, the rest passed.
+  MadeFile wide;
+  wide.head = "<gpx><trk><name>Wide name ";
+  wide.unit = std::string(4096, 'n') + "&amp;";
+  wide.count = 8192;  // 32 MiB
+  wide.tail = "</name><trkseg><trkpt lat=\"5\" lon=\"6\" note=\"" + std::string(1 << 20, 'x') +
+              "\"><ele>7</ele></trkpt></trkseg></trk></gpx>";
+  const GpxImportOutcome w = BuildMftFromGpx(wide.Source(), wide.Size(), 0, 0);
+  ASSERT_EQ(w.result, GpxImportResult::Ok);
+  EXPECT_EQ(w.name, "Wide name nnnnnnnn");
+  ASSERT_EQ(w.pointCount, 1u);
+  EXPECT_EQ(Decode(w.trackFile).points[0].altitude, 7);
+
+  // What the import needs is complete: a damaged rest of the file is not read.
+  EXPECT_EQ(BuildMftFromGpx("<gpx><trk><name>n</name><trkseg>" + Pt(1, 1) + "</trkseg><<<" + std::string(300, '\0'),
+                            0, 0)
+                .result,
+            GpxImportResult::Ok);
+}
+
+TEST_F(GpxImportTest, HowTheFileIsCutIntoPiecesChangesNothing) {
+  std::string utf16 = "\xFF\xFE";
+  const std::u16string units = u"<gpx><trk><name>\U0001F600 \u00E9\r\n&#x1F600;</name><trkseg><trkpt lat=\"1\" lon=\"2\"/></trkseg></trk></gpx>";
+  for (char16_t u : units) {
+    utf16 += static_cast<char>(u & 0xFF);
+    utf16 += static_cast<char>(u >> 8);
+  }
+  const std::string docs[] = {
+      Gpx("<trk><name>A &lt;&#x42;&#67;&amp; &nbsp; \r\nB</name><trkseg>" + Pt(24.5, 121.25, "1") +
+          "<trkpt lat='2' lon='3'><!-- c --><ele>  <![CDATA[55]]></ele></trkpt></trkseg></trk>"),
+      "\xEF\xBB\xBF<!DOCTYPE gpx [ <!ENTITY a \"]>\"> <!-- ' --> <?pi ]> ?> ]>\n<?xml-stylesheet x?>" +
+          std::string("<gpx><trk><name><![CDATA[C]]]]>D</name><trkseg>") + Pt(1, 1) + "</trkseg></trk></gpx>",
+      Gpx("<trk><name>Caf\xE9</name><trkseg>" + Pt(1, 2) + "</trkseg></trk>"),
+      utf16,
+      Gpx("<trk><trkseg>" + Pt(1, 1) + "</trkseg><name>n</name><trkseg>" + Pt(2, 2) + "</trkseg></trk>"),
+      Gpx("<trk><trkseg>" + Pt(1, 1) + "</trkseg><name>n</name></trk>"),
+      std::string("<gpx>\0", 6) + std::string(200, 'x'),
+      Gpx("<trk><trkseg><trkpt lat=\"1\" lon=\"1\"></trkpt></trkseg></trk>").substr(0, 60),
+  };
+  for (const std::string& doc : docs) {
+    SCOPED_TRACE(doc.substr(0, 60));
+    const GpxImportOutcome whole = BuildMftFromGpx(doc, 1, 0);
+    for (size_t piece : {1, 2, 3, 7, 64}) {
+      const GpxImportOutcome cut = InPieces(doc, piece, 1);
+      EXPECT_EQ(cut.result, whole.result) << piece;
+      EXPECT_EQ(cut.trackFile, whole.trackFile) << piece;
+      EXPECT_EQ(cut.name, whole.name) << piece;
+    }
+  }
+  EXPECT_EQ(BuildMftFromGpx(docs[0], 0, 0).name, "A <BC& &nbsp; \nB");
+  EXPECT_EQ(Decode(BuildMftFromGpx(docs[0], 0, 0).trackFile).points[1].altitude, 55);
+  EXPECT_EQ(BuildMftFromGpx(docs[1], 0, 0).name, "C]]");  // the first text node: the CDATA section
+  EXPECT_EQ(BuildMftFromGpx(docs[3], 0, 0).name, "\xF0\x9F\x98\x80 \xC3\xA9\n\xF0\x9F\x98\x80");
+}
+
+TEST_F(GpxImportTest, OutsideInputIsCheckedAsFarAsItIsRead) {
+  // Beyond the caps on depth and name length (no GPX comes near them) the file is refused.
+  std::string deep, tooLong = "<gpx><" + std::string(300, 'a') + "/><trk><trkseg>" + Pt(1, 1) + "</trkseg></trk></gpx>";
+  for (int i = 0; i < 300; ++i) deep = "<a>" + deep + "</a>";
+  struct Case {
+    std::string bytes;
+    GpxImportResult result;
+  } cases[] = {
+      {Gpx("<trk><trkseg>" + Pt(1, 1) + "</trkseg></trk>") + "<gpx/>", GpxImportResult::Ok},  // read no further
+      {"<gpx><wpt/></gpx><gpx/>", GpxImportResult::ParseFailed},  // a second root element
+      {"<gpx><trk><trkseg><trkpt lat=1 lon=\"2\"/></trkseg></trk></gpx>", GpxImportResult::ParseFailed},
+      {"<gpx><trk><trkseg><trkpt lat=\"1\"lon=\"2\"/></trkseg></trk></gpx>", GpxImportResult::ParseFailed},
+      {"<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\"></trkseg></trk></gpx>", GpxImportResult::ParseFailed},
+      {"<gpx><trk><!-- open <trkseg>" + Pt(1, 1) + "</trkseg></trk></gpx>", GpxImportResult::ParseFailed},
+      {"<gpx><trk><![CDATA[ <trkseg>" + Pt(1, 1) + "</trkseg></trk></gpx>", GpxImportResult::ParseFailed},
+      {"<gpx><trk><!DOCTYPE x><trkseg>" + Pt(1, 1) + "</trkseg></trk></gpx>", GpxImportResult::ParseFailed},
+      {"<gpx><trk></ trk></gpx>", GpxImportResult::ParseFailed},
+      {"<gpx><1trk/></gpx>", GpxImportResult::ParseFailed},
+      {"<gpx/ >", GpxImportResult::ParseFailed},
+      {"<gpx>" + deep + "<trk><trkseg>" + Pt(1, 1) + "</trkseg></trk></gpx>", GpxImportResult::ParseFailed},
+      {tooLong, GpxImportResult::ParseFailed},
+      // Declared entities are never expanded; a reference to one stays as text.
+      {"<!DOCTYPE gpx [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
+       "<gpx><trk><name>&b;</name><trkseg>" +
+           Pt(1, 1) + "</trkseg></trk></gpx>",
+       GpxImportResult::Ok},
+      // A file that fails is read to its end: its first fault counts in the usual order.
+      {"<gpx><wpt/></gpx><", GpxImportResult::ParseFailed},
+      {"<gpx><<" + std::string(100, ' ') + std::string(1, '\0') + std::string(300, ' '), GpxImportResult::BinaryData},
+      {"<Gpx><trk/></Gpx>", GpxImportResult::NoGpx},
+      {"<Gpx><trk></Gpx>", GpxImportResult::ParseFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes.substr(0, 80));
+    const GpxImportOutcome o = BuildMftFromGpx(c.bytes, 0, 0);
+    EXPECT_EQ(o.result, c.result);
+    if (c.result == GpxImportResult::Ok) EXPECT_EQ(o.pointCount, 1u);
+  }
+  EXPECT_EQ(BuildMftFromGpx(cases[13].bytes, 0, 0).name, "&b;");
+}
+
+TEST_F(GpxImportTest, FilesAreReadFromTheirPath) {
+  const std::string gpx = Gpx("<trk><name>On disk</name><trkseg>" + Pt(1, 2, "3") + "</trkseg></trk>");
+  krvtest::WriteFile(tmp / "a.gpx", gpx);
+  const GpxImportOutcome o = BuildMftFromGpxFile((tmp / "a.gpx").string(), 0, 0);
+  ASSERT_EQ(o.result, GpxImportResult::Ok);
+  EXPECT_EQ(o.trackFile, BuildMftFromGpx(gpx, 0, 0).trackFile);
+  EXPECT_EQ(BuildMftFromGpxFile((tmp / "missing.gpx").string(), 0, 0).result, GpxImportResult::OpenFailed);
+  EXPECT_EQ(BuildMftFromGpxFile(tmp.str(), 0, 0).result, GpxImportResult::OpenFailed);  // a folder
+  EXPECT_EQ(GpxImportMessage(GpxImportResult::OpenFailed), "unable to open file!");
+  // A read error half-way is a file that cannot be read.
+  MadeFile broken;
+  broken.head = "<gpx><trk><trkseg>";
+  broken.unit = Pt(1, 1);
+  broken.count = 10;
+  broken.tail = "</trkseg></trk></gpx>";
+  const GpxByteSource good = broken.Source();
+  const GpxByteSource failing = [&](char* buffer, size_t size) {
+    return broken.read > 100 ? -1L : good(buffer, std::min<size_t>(size, 50));
+  };
+  EXPECT_EQ(BuildMftFromGpx(failing, broken.Size(), 0, 0).result, GpxImportResult::OpenFailed);
 }
 
 TEST_F(GpxImportTest, OurOwnGpxOutputImportsBack) {

@@ -8,6 +8,7 @@
 #include "common/Settings.h"
 #include "geotag/PhotoItemRows.h"
 #include "geotag/PhotoShapefiles.h"
+#include "platform/CodePage.h"
 #include "shapefile/ShapefileFixture.h"
 #include "support/TestSupport.h"
 

@@ -114,6 +114,19 @@ TEST_F(PhotoTrackPackageTest, PackageHoldsPageDataCountAndCopiesInOrder) {
             DataTwinText("PTGM_20130325102030.xml", ReadFile(tmp / "work" / "PTGM_20130325102030.xml")));
 }
 
+TEST_F(PhotoTrackPackageTest, BoundsOfATrackAcross180RunEastOverTheMeridian) {
+  std::vector<TesRecord> r;
+  const double lons[] = {179.998, 179.999, -179.999, -179.998};
+  for (int i = 0; i < 4; ++i) r.push_back(Rec(2013, 3, 25, 10, 20 + i, 30, 25.0, lons[i], 10, i == 0 ? kNew : 0));
+  Section(r);
+  const PhotoOutputOutcome out = MakePhotoTrackMap(request, [](const std::string&) {});
+  ASSERT_TRUE(out.ok) << out.message;
+  const std::string page = ReadFile(tmp / "work" / "PTGM_20130325102030.html");
+  // West edge 179.998 less the margin, east edge -179.998 plus it: the short way over 180 degrees.
+  EXPECT_NE(page.find("var MapBounds = [24.9997222, 179.9977222, 25.0002778, -179.9977222];"), std::string::npos)
+      << page.substr(page.find("var MapBounds"), 80);
+}
+
 TEST_F(PhotoTrackPackageTest, APhotoGoneSinceLoadingIsLeftOutAndTheCountNamesOnlyCopiesMade) {
   Section(TenPoints());
   request.photos = {Photo("a.jpg", ""), Photo("gone.jpg", ""), Photo("c.jpg", "")};

@@ -158,6 +158,20 @@ for (const [how, url] of [["served", () => `${base}/pages/MyMark.html`],
   });
 }
 
+test("mark page of a start folder whose path holds a comma: the report names the icon file only", async () => {
+  const { page, errors } = await open(pathToFileURL(path.join(outDir, "with, comma", "MyMark.html")).href);
+  assert.equal(await page.evaluate(() => Pntnum), 2);
+  assert.match(await page.evaluate(() => IconVec[0]), /\/with, comma\/KRV505\/SYS\/ICON\/4\.bmp$/);
+  await drag(page, 0, 25, 121.5);
+  // The editor reads index, icon file, latitude and longitude up to the fourth comma.
+  assert.equal(await text(page, "Active"), "[[[[[Index=0,4.bmp,25,121.5,Gate, east,Drag]]]]]");
+  assert.match(await page.evaluate(() => window.__maps.info.content), /<br>Icon:4\.bmp<br>/);
+  await drag(page, 1, -1.5, -2.5);
+  assert.equal(await text(page, "Active"), "[[[[[Index=1,12.bmp,-1.5,-2.5,B,Drag]]]]]");
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
 test("mark page without its map script says the map service is unavailable", async () => {
   serverFlags.failScripts = true;
   try {

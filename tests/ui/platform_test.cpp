@@ -4,7 +4,7 @@
 
 #include <QSettings>
 #include <atomic>
-#include <thread>
+#include <future>
 
 #include "app/SettingsFile.h"
 #include "common/Settings.h"
@@ -97,19 +97,21 @@ TEST_F(Platform, WatchReportsAGoneDeviceOnceAndStopsQuietly) {
   DevicePresence presence;
   ASSERT_TRUE(presence.Start(dev.string()));
   std::atomic<int> gone{0};
+  std::promise<void> reported;
+  auto onGone = [&] {
+    if (++gone == 1) reported.set_value();
+  };
   {
     DeviceWatch watch;
-    ASSERT_TRUE(watch.Start(presence, std::chrono::milliseconds(20), [&] { ++gone; }));
-    EXPECT_FALSE(watch.Start(presence, std::chrono::milliseconds(20), [&] { ++gone; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(watch.Start(presence, std::chrono::milliseconds(20), onGone));
+    EXPECT_FALSE(watch.Start(presence, std::chrono::milliseconds(20), onGone));
     EXPECT_EQ(gone, 0);
     fs::remove(dev);
-    for (int i = 0; i < 100 && gone == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(gone, 1);
-  }
+    ASSERT_EQ(reported.get_future().wait_for(std::chrono::minutes(2)), std::future_status::ready);
+  }  // the watch has ended here: nothing can come later
+  EXPECT_EQ(gone, 1);
   DeviceWatch unstarted;
-  EXPECT_FALSE(unstarted.Start(DevicePresence(), std::chrono::milliseconds(20), [&] { ++gone; }));
+  EXPECT_FALSE(unstarted.Start(DevicePresence(), std::chrono::milliseconds(20), onGone));
 }
 
 TEST_F(Platform, SettingsFileIsCreatedWithTheDefaults) {

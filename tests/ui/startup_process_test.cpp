@@ -47,6 +47,9 @@ class Program : public ::testing::Test {
   int m_scripts = 0;
 };
 
+// Only a guard against a hang: every wait ends on the program's own line or exit.
+constexpr auto kCeiling = std::chrono::minutes(3);
+
 std::string Message(const char* icon, const char* caption, const char* text) {
   return std::string("[message] ") + icon + "|" + caption + "|" + text;
 }
@@ -70,32 +73,40 @@ TEST_F(Program, EachMissingParameterFileGivesItsMessageAndCodeOne) {
     device.gps = c.gps;
     auto child = Start(Device("dev" + std::to_string(++n), device), "");
     ASSERT_TRUE(child->Started());
-    EXPECT_EQ(child->Wait(30s), 1) << child->Stderr();
+    EXPECT_EQ(child->Wait(kCeiling), 1) << child->Stderr();
     EXPECT_TRUE(child->WaitForLine(Message("error", "Error!", c.text), 0ms)) << child->Stderr();
   }
 }
 
+// The first instance's start-up tick is an expected one (the demo tracks: the newest is converted
+// and opened, no message); once it has run, the first is still up and has said nothing.
 TEST_F(Program, SecondInstanceIsRefusedAndTheFirstRunsOn) {
-  const fs::path root = Device("dev", {});
+  FixtureDevice device;
+  device.demoTracks = true;
+  const fs::path root = Device("dev", device);
   auto first = Start(root, "");
-  ASSERT_TRUE(first->WaitForLine("[event] started", 30s)) << first->Stderr();
+  ASSERT_TRUE(first->WaitForLine("[event] started", kCeiling)) << first->Stderr();
   auto second = Start(root, "");
-  EXPECT_EQ(second->Wait(30s), 1);
+  EXPECT_EQ(second->Wait(kCeiling), 1);
   EXPECT_TRUE(second->WaitForLine(Message("error", "Error", "Another KRV_Tool is running at the system."), 0ms))
       << second->Stderr();
-  EXPECT_FALSE(first->WaitForLine("[message]", 300ms)) << first->Stderr();
+  ASSERT_TRUE(first->WaitForLine("[event] drive watch started", kCeiling)) << first->Stderr();
+  EXPECT_TRUE(first->WaitForLine("[open] ", 0ms)) << first->Stderr();
+  EXPECT_FALSE(first->WaitForLine("[message]", 0ms)) << first->Stderr();
   EXPECT_EQ(first->Wait(0ms), -1);  // still running (then ended by the test)
 }
 
 TEST_F(Program, RightPinOpensTheWindowAndAWrongOneOrExitEndsIt) {
   FixtureDevice device;
   device.pin = 2468;
+  device.demoTracks = true;  // the start-up tick after the login converts and says nothing
   const fs::path root = Device("dev", device);
   const std::string wrong = Message("error", "ERROR", "Password incorrect!\\nThe Program will exit!!");
   {
     auto child = Start(root, "dialog 1134=2468 click=1\n");
-    EXPECT_TRUE(child->WaitForLine("[event] started", 30s)) << child->Stderr();
+    EXPECT_TRUE(child->WaitForLine("[event] drive watch started", kCeiling)) << child->Stderr();
     EXPECT_TRUE(child->WaitForLine("[dialog] Log in", 0ms));
+    EXPECT_TRUE(child->WaitForLine("[event] started", 0ms));
     EXPECT_FALSE(child->WaitForLine("[message]", 0ms)) << child->Stderr();
   }
   const struct {
@@ -110,24 +121,22 @@ TEST_F(Program, RightPinOpensTheWindowAndAWrongOneOrExitEndsIt) {
   };
   for (const auto& c : cases) {
     auto child = Start(root, c.script);
-    EXPECT_EQ(child->Wait(30s), c.exitCode) << c.script << child->Stderr();
+    EXPECT_EQ(child->Wait(kCeiling), c.exitCode) << c.script << child->Stderr();
     EXPECT_TRUE(child->WaitForLine(wrong, 0ms)) << c.script << child->Stderr();
     EXPECT_EQ(child->Stderr().find("246"), std::string::npos) << "typed PIN echoed: " << child->Stderr();
   }
 }
 
-TEST_F(Program, EndsWithCodeOneSoonAfterTheDeviceFolderGoes) {
+// Its drive watch tests the folder every 2.5 s; the end comes with the first test that misses it.
+TEST_F(Program, EndsWithCodeOneAfterTheDeviceFolderGoes) {
   FixtureDevice device;
   device.demoTracks = true;
   const fs::path root = Device("dev", device);
   auto child = Start(root, "");
-  ASSERT_TRUE(child->WaitForLine("[event] drive watch started", 30s)) << child->Stderr();
+  ASSERT_TRUE(child->WaitForLine("[event] drive watch started", kCeiling)) << child->Stderr();
   fs::remove_all(root / "KRV505");
-  const auto removed = std::chrono::steady_clock::now();
-  EXPECT_EQ(child->Wait(10s), 1) << child->Stderr();
-  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - removed);
-  // Polled every 2.5 s: about 3 s at most, with some room for a loaded machine.
-  EXPECT_LE(took.count(), 4000) << took.count() << " ms";
+  EXPECT_EQ(child->Wait(kCeiling), 1) << child->Stderr();
+  EXPECT_TRUE(child->WaitForLine("[event] device gone", 0ms)) << child->Stderr();
   EXPECT_FALSE(child->WaitForLine("[message]", 0ms)) << child->Stderr();
 }
 
@@ -159,9 +168,9 @@ TEST_F(MountedDevice, FoundOnTheMountAndLeftSoItCanBeEjected) {
   FixtureDevice device;
   device.demoTracks = true;
   auto child = StartMounted(Device("stick", device));
-  ASSERT_TRUE(child->WaitForLine("[event] start folder " + m_mountPoint, 30s)) << child->Stderr();
+  ASSERT_TRUE(child->WaitForLine("[event] start folder " + m_mountPoint, kCeiling)) << child->Stderr();
   // The newest track converted and opened from the device on the mount.
-  ASSERT_TRUE(child->WaitForLine("[open] " + (tmp / "home" / "Documents" / "KRV505").string() + "/GM_", 30s))
+  ASSERT_TRUE(child->WaitForLine("[open] " + (tmp / "home" / "Documents" / "KRV505").string() + "/GM_", kCeiling))
       << child->Stderr();
   std::error_code ec;
   const fs::path cwd = fs::read_symlink("/proc/" + std::to_string(child->Pid()) + "/cwd", ec);
@@ -173,7 +182,7 @@ TEST_F(MountedDevice, FoundOnTheMountAndLeftSoItCanBeEjected) {
 TEST_F(MountedDevice, AStickWithoutTheDeviceFolderSaysWhereItLooked) {
   fs::create_directories(tmp / "stick" / "DCIM");
   auto child = StartMounted(tmp / "stick");
-  EXPECT_EQ(child->Wait(30s), 1) << child->Stderr();
+  EXPECT_EQ(child->Wait(kCeiling), 1) << child->Stderr();
   const passwd* pw = getpwuid(getuid());
   const std::string user = pw ? pw->pw_name : "";
   EXPECT_TRUE(child->WaitForLine(

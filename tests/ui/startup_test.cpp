@@ -6,7 +6,7 @@
 #include <QListWidget>
 #include <QTabWidget>
 #include <atomic>
-#include <thread>
+#include <future>
 
 #include "app/KrvToolDlg.h"
 #include "app/SmallDialogs.h"
@@ -306,17 +306,23 @@ TEST_F(Startup, WithoutANotificationAreaTheWindowStays) {
 TEST_F(Startup, FirstTickRunsOnceAndStartsTheDriveWatch) {
   Make();
   std::atomic<int> gone{0};
-  CKrvToolDlg::SetDeviceGoneAction([&gone] { ++gone; });
+  std::promise<void> reported;
+  CKrvToolDlg::SetDeviceGoneAction([&] {
+    if (++gone == 1) reported.set_value();
+  });
   {
     CKrvToolDlg dlg;
     ASSERT_TRUE(dlg.OnInitDialog());
+    EXPECT_TRUE(dlg.StartTickArmed());
+    EXPECT_FALSE(g_bWatcherStarted);  // held: the tick has not come by itself
     dlg.OnTimer(kStartTimerId);
+    EXPECT_FALSE(dlg.StartTickArmed());
     EXPECT_TRUE(g_bWatcherStarted);
     dlg.OnTimer(kStartTimerId);  // no second watch
     EXPECT_EQ(gone, 0);
     fs::rename(DeviceDir(), StartDir() / "elsewhere");
-    for (int i = 0; i < 40 && gone == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(gone, 1);
-  }
+    EXPECT_EQ(reported.get_future().wait_for(std::chrono::minutes(2)), std::future_status::ready);
+  }  // the window and its watch are gone here
+  EXPECT_EQ(gone, 1);
   CKrvToolDlg::SetDeviceGoneAction(nullptr);
 }

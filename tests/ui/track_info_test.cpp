@@ -3,7 +3,6 @@
 // plain-text display of replies, malformed replies leave the coordinates).
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -89,17 +88,6 @@ class FakeGeocoder : public QObject {
   QHash<QTcpSocket*, QByteArray> m_buffers;
 };
 
-template <class Pred>
-bool WaitUntil(Pred pred, int ms = 5000) {
-  QElapsedTimer t;
-  t.start();
-  while (!pred() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  return pred();
-}
-void Settle(int ms = 150) {
-  WaitUntil([] { return false; }, ms);
-}
-
 class TrackInfo : public UiTest {
  protected:
   void Start(const std::map<std::string, std::string>& files, int language = 0) {
@@ -124,11 +112,20 @@ class TrackInfo : public UiTest {
   void DoubleClick(const std::vector<std::string>& rows) {
     SelectRows(g_listLog, rows);
     dlg->OnNMDblclkLogList();
+    // Counted from the click on: the replies arrive through events only, after this returns.
+    if (GeocodeClient* client = dlg->findChild<GeocodeClient*>(); client && !m_counting) {
+      QObject::connect(client, &GeocodeClient::ReplyDone, [this] { ++repliesDone; });
+      m_counting = true;
+    }
   }
+  int repliesDone = 0;  // requests over at the window's client: answered, failed or aborted
   QString Field(int id) const { return g_pTrackInfoDlg->Ctl<QLabel>(id)->text(); }
   int Windows() const { return static_cast<int>(dlg->findChildren<DLG_TRACK_INFO*>().size()); }
 
   std::unique_ptr<CKrvToolDlg> dlg;
+
+ private:
+  bool m_counting = false;
 };
 
 const char* kRowA = "20130325/01_02_03.TES";
@@ -155,9 +152,9 @@ TEST_F(TrackInfo, ShowsNameTimesPointsAndPositionsThenTheAddresses) {
   EXPECT_EQ(Field(IDC_INFO_STOP_POS), "33.750000 S, 70.500000 W");
   EXPECT_EQ(Field(IDC_INFO_TRACK_LABEL), QString::fromUtf8("トラック: "));  // Japanese from the device
 
-  ASSERT_TRUE(WaitUntil([&] { return geo.answered == 2; }));
-  ASSERT_TRUE(WaitUntil([&] { return Field(IDC_INFO_STOP_POS) == "Plaza 5"; }));
-  ASSERT_TRUE(WaitUntil([&] { return Field(IDC_INFO_START_POS) != "22.500000 N, 120.250000 E"; }));
+  ASSERT_TRUE(WaitFor([&] { return repliesDone == 2; }));
+  EXPECT_EQ(geo.answered, 2);
+  EXPECT_EQ(Field(IDC_INFO_STOP_POS), "Plaza 5");
   // Commas kept; markup shown as the characters it is.
   EXPECT_EQ(Field(IDC_INFO_START_POS), "1 Main St, Springfield, <b>Land</b> &amp;");
   EXPECT_EQ(g_pTrackInfoDlg->Ctl<QLabel>(IDC_INFO_START_POS)->textFormat(), Qt::PlainText);
@@ -182,8 +179,7 @@ TEST_F(TrackInfo, UnusableRepliesLeaveTheCoordinates) {
   geo.replies["10.000000,20.000000"] = {602, "200,8,\"HTTP error page\""};
   geo.replies["11.000000,21.000000"] = {200, "602,0,\"\""};
   DoubleClick({kRowA});
-  ASSERT_TRUE(WaitUntil([&] { return geo.answered == 2; }));
-  Settle();
+  ASSERT_TRUE(WaitFor([&] { return repliesDone == 2; }));  // both handled
   EXPECT_EQ(Field(IDC_INFO_START_POS), "10.000000 N, 20.000000 E");
   EXPECT_EQ(Field(IDC_INFO_STOP_POS), "11.000000 N, 21.000000 E");
 }
@@ -293,10 +289,12 @@ TEST_F(TrackInfo, ALateReplyOfAnEarlierClickIsDropped) {
   geo.replies["1.000000,1.000000"] = {200, "200,8,\"Old\"", true};
   geo.replies["2.000000,2.000000"] = {200, "200,8,\"New\""};
   DoubleClick({kRowA});
-  ASSERT_TRUE(WaitUntil([&] { return geo.requests.size() == 2; }));  // both in flight, held
+  ASSERT_TRUE(WaitFor([&] { return geo.requests.size() == 2; }));  // both in flight, held
   DoubleClick({kRowB});
-  ASSERT_TRUE(WaitUntil([&] { return Field(IDC_INFO_START_POS) == "New" && Field(IDC_INFO_STOP_POS) == "New"; }));
-  Settle(300);
+  // All four over at the window (the first click's two aborted, the second's answered): nothing of
+  // the first click can arrive any more.
+  ASSERT_TRUE(WaitFor([&] { return repliesDone == 4; }));
+  EXPECT_GE(geo.answered, 2);
   EXPECT_EQ(Field(IDC_INFO_START_POS), "New");
   EXPECT_EQ(Field(IDC_INFO_STOP_POS), "New");
 }

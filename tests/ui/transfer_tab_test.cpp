@@ -15,10 +15,9 @@
 #include <QTest>
 #include <QApplication>
 #include <QMouseEvent>
-#include <QTimer>
 #include <atomic>
 #include <chrono>
-#include <thread>
+#include <future>
 #include <functional>
 
 #include "app/ConversionRun.h"
@@ -741,18 +740,17 @@ TEST_F(TransferTab, DuringALongConversionTheWindowRepaintsAndASecondTransferIsRe
   ChooseFormat(8);
   dlg.show();
   std::atomic<int> conversions{0};
-  std::atomic<bool> release{false};
-  SetConversionWorkHookForTest([&] {
-    ++conversions;
-    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  });
+  std::promise<void> release;
+  const std::shared_future<void> released = release.get_future().share();
   bool looked = false;
-  QTimer poll;  // runs inside the conversion's event loop once the worker holds the conversion
-  poll.setInterval(5);
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (looked || conversions == 0) return;
+  // Runs inside the conversion's event loop, posted by the worker once it holds the conversion.
+  auto look = [&] {
+    if (looked) return;
     looked = true;
-    poll.stop();
+    struct Release {
+      std::promise<void>& promise;
+      ~Release() { promise.set_value(); }  // on every way out: the worker goes on
+    } releaseOnReturn{release};
     EXPECT_TRUE(ConversionRunning());
     ASSERT_NE(g_pConvertingDlg, nullptr);
     EXPECT_TRUE(g_pConvertingDlg->isVisible());
@@ -763,10 +761,7 @@ TEST_F(TransferTab, DuringALongConversionTheWindowRepaintsAndASecondTransferIsRe
     status->installEventFilter(&statusPaints);
     dlg.update();
     status->update();
-    for (int i = 0; i < 50 && (mainPaints.paints == 0 || statusPaints.paints == 0); ++i) {
-      QApplication::processEvents();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    WaitFor([&] { return mainPaints.paints > 0 && statusPaints.paints > 0; });
     EXPECT_GT(mainPaints.paints, 0) << "the main window repaints during the conversion";
     EXPECT_GT(statusPaints.paints, 0) << "the status line repaints during the conversion";
     dlg.removeEventFilter(&mainPaints);
@@ -786,9 +781,12 @@ TEST_F(TransferTab, DuringALongConversionTheWindowRepaintsAndASecondTransferIsRe
     QApplication::processEvents();
     EXPECT_EQ(conversions, 1);
     EXPECT_EQ(Status(), "Converting...");
-    release = true;
+  };
+  SetConversionWorkHookForTest([&] {
+    ++conversions;
+    QMetaObject::invokeMethod(qApp, look, Qt::QueuedConnection);
+    released.wait_for(std::chrono::minutes(2));  // the ceiling only stops a hang
   });
-  poll.start();
   Click(dlg, IDC_TRANSFER);
   SetConversionWorkHookForTest(nullptr);
   EXPECT_TRUE(looked);
@@ -874,7 +872,7 @@ TEST(TransferProgram, StartUpConvertsTheNewestLogAndOpensItsPage) {
                       {"KRV_TOOL_TEST_SCRIPT", (tmp / "script.txt").string()}},
                      tmp / "dev");
   ASSERT_TRUE(child.Started());
-  ASSERT_TRUE(child.WaitForLine("[event] drive watch started", 30s)) << child.Stderr();
+  ASSERT_TRUE(child.WaitForLine("[event] drive watch started", std::chrono::minutes(3))) << child.Stderr();
   const fs::path page = tmp / "home" / "Documents" / "KRV505" / kPage2;
   EXPECT_TRUE(fs::exists(page));
   EXPECT_TRUE(child.WaitForLine("[open] " + page.string(), 0ms)) << child.Stderr();

@@ -1,9 +1,5 @@
 #include "devicecontent/ui/FavTrackDlg.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
@@ -12,7 +8,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QVBoxLayout>
-#include <cerrno>
 #include <filesystem>
 
 #include "app/UiGlobals.h"
@@ -23,6 +18,7 @@
 #include "common/UiTextTools.h"
 #include "devicecontent/GpxImport.h"
 #include "devicecontent/ui/MftRenameDlg.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileCopy.h"
 #include "platform/FileDialogs.h"
 #include "platform/Notifier.h"
@@ -38,46 +34,10 @@ const FileFilter kGpxFilter{"GPX File (*.GPX)", "*.GPX"};
 constexpr const char* kFilterTexts[] = {" Non ",  " < 10 ", " < 20 ", " < 30 ", " < 40 ", " < 50 ",
                                         " < 60 ", " < 70 ", " < 80 ", " < 90 ", " < 100 "};
 
-enum class GpxRead { Ok, OpenFailed, TooLarge };
-
-// The whole file, refusing one beyond kGpxMaxFileBytes before anything is read.
-GpxRead ReadGpxFile(const std::string& path, std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return GpxRead::OpenFailed;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return GpxRead::OpenFailed;
-  }
-  if (static_cast<uintmax_t>(st.st_size) > kGpxMaxFileBytes) {
-    ::close(fd);
-    return GpxRead::TooLarge;
-  }
-  bytes.clear();
-  bytes.reserve(static_cast<size_t>(st.st_size));
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return GpxRead::OpenFailed;
-    }
-    if (n == 0) break;
-    if (bytes.size() + static_cast<size_t>(n) > kGpxMaxFileBytes) {  // grew while being read
-      ::close(fd);
-      return GpxRead::TooLarge;
-    }
-    bytes.append(buf, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return GpxRead::Ok;
-}
-
 }  // namespace
 
-DLG_QFT::DLG_QFT(QWidget*)
-    : ToolWindow(kFavTrackCaption, &g_bFavTrackDlgOpen, nullptr, reinterpret_cast<void**>(&g_pFavTrackDlg)) {
+DLG_QFT::DLG_QFT(QWidget* parent)
+    : ToolWindow(kFavTrackCaption, &g_bFavTrackDlgOpen, nullptr, reinterpret_cast<void**>(&g_pFavTrackDlg), parent) {
   BuildControls();
 }
 
@@ -117,6 +77,8 @@ void DLG_QFT::BuildControls() {
 }
 
 bool DLG_QFT::Create(int templateId, QWidget* parent) {
+  // What a killed run of ours left in MFT (this run's own files would be a writer at work).
+  RemoveStaleTempFiles(MftDir(), true);
   TheMftStore().SetNotLoaded();
   auto* filter = Ctl<QComboBox>(IDC_QFT_FILTER);
   filter->clear();
@@ -341,17 +303,6 @@ void DLG_QFT::OnCommandCopyFromGpx() {
   request.defaultExtension = "GPX";
   const FileDialogResult chosen = TheFileDialogs().GetOpenFileName(request);
   if (!chosen.accepted) return;
-  std::string bytes;
-  switch (ReadGpxFile(chosen.path, bytes)) {
-    case GpxRead::OpenFailed:
-      ShowMessage(this, kGpxOpenFailedText, "ERROR", MsgIcon::Error);
-      return;
-    case GpxRead::TooLarge:
-      ShowMessage(this, kGpxTooLargeText, "ERROR", MsgIcon::Error);
-      return;
-    case GpxRead::Ok:
-      break;
-  }
   auto* filter = Ctl<QComboBox>(IDC_QFT_FILTER);
   int filterIndex = filter->currentIndex();
   if (filterIndex < 0 || filterIndex > 10) {
@@ -359,8 +310,7 @@ void DLG_QFT::OnCommandCopyFromGpx() {
     filter->setCurrentIndex(0);
   }
   const auto rows = static_cast<size_t>(Ctl<QListWidget>(IDC_QFT_LIST)->count());
-  const GpxImportOutcome outcome = BuildMftFromGpx(bytes, filterIndex, rows);
-  bytes = std::string();  // the text is not needed any more
+  const GpxImportOutcome outcome = BuildMftFromGpxFile(chosen.path, filterIndex, rows);
   if (outcome.result != GpxImportResult::Ok) {
     const bool note = outcome.result == GpxImportResult::NoTrackPoint;
     ShowMessage(this, GpxImportMessage(outcome.result), note ? "NOTE" : "ERROR",

@@ -34,9 +34,6 @@ enum : int {
 };
 
 inline constexpr const char* kFavTrackCaption = "KLP_Tool<My Favorite Track>";
-// GPX files are read whole; anything larger is refused before it is read.
-inline constexpr uintmax_t kGpxMaxFileBytes = 128u << 20;
-inline constexpr const char* kGpxTooLargeText = "The GPX file is too large (more than 128 MB).";
 inline constexpr const char* kMftNotTrackFileText =
     "This file is not a My Favorite Track file.\n The device is not changed.";
 

@@ -52,8 +52,8 @@ QPixmap MarkIconImage(int number, int size) {
   return QPixmap::fromImage(image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
-DLGMARK::DLGMARK(QWidget*)
-    : ToolWindow(kMarkCaption, &g_bMarkDlgOpen, nullptr, reinterpret_cast<void**>(&g_pMarkDlg)) {
+DLGMARK::DLGMARK(QWidget* parent)
+    : ToolWindow(kMarkCaption, &g_bMarkDlgOpen, nullptr, reinterpret_cast<void**>(&g_pMarkDlg), parent) {
   BuildControls();
 }
 
@@ -121,6 +121,8 @@ void DLGMARK::BuildControls() {
 }
 
 bool DLGMARK::Create(int templateId, QWidget* parent) {
+  // The parent first: the map page below starts the browser (ToolWindow.h).
+  ToolWindow::Create(templateId, parent);
   ApplyLanguage(g_nLanguage);
   Ctl<QTreeWidget>(IDC_MARK_LIST)
       ->setHeaderLabels({UiText(g_txtMarkColIcon), UiText(g_txtMarkColLatitude), UiText(g_txtMarkColLongitude),
@@ -133,7 +135,7 @@ bool DLGMARK::Create(int templateId, QWidget* parent) {
   LoadMarks();
   ShowIcon(0);
   ShowMarksOnMap(0, 0, 1);
-  return ToolWindow::Create(templateId, parent);
+  return true;
 }
 
 void DLGMARK::ApplyLanguage(int language) {
@@ -341,13 +343,11 @@ void DLGMARK::ApplyDragReport(const QString& pageText) {
 
 bool DLGMARK::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Ctl(IDC_MARK_LIST) && event->type() == QEvent::KeyPress) {
+    // Every key redraws the map, Enter and Esc too (the window below keeps them from closing it);
+    // keys other than Delete go on to the list as usual (the map does not depend on the selection).
     const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Delete) {
-      OnLvnKeydownMarkList(key);
-      return true;
-    }
-    // Other keys go on to the list as usual (the map does not depend on the selection).
-    if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape) OnLvnKeydownMarkList(key);
+    OnLvnKeydownMarkList(key);
+    if (key == Qt::Key_Delete) return true;
   }
   return ToolWindow::eventFilter(watched, event);
 }

@@ -85,7 +85,8 @@ void CColorSwatch::paintEvent(QPaintEvent* event) {
 
 // ---- window ----
 
-GEODlg::GEODlg(QWidget*) : ToolWindow(kGeoCaption, &g_bGeoDlgOpen, nullptr, reinterpret_cast<void**>(&g_pGeoDlg)) {
+GEODlg::GEODlg(QWidget* parent)
+    : ToolWindow(kGeoCaption, &g_bGeoDlgOpen, nullptr, reinterpret_cast<void**>(&g_pGeoDlg), parent) {
   g_pfnGeoLanguage = &GEODlg::ApplyLanguage;
   BuildControls();
 }

@@ -80,9 +80,9 @@ void ApplyShapefileLanguage(int language) {
 
 }  // namespace
 
-CSHPDLG::CSHPDLG(QWidget*)
+CSHPDLG::CSHPDLG(QWidget* parent)
     : ToolWindow(kShapefileCaption, &g_bShapefileDlgOpen, &g_pShapefileAnalyzeDlg,
-                     reinterpret_cast<void**>(&g_pShapefileDlg)) {
+                 reinterpret_cast<void**>(&g_pShapefileDlg), parent) {
   BuildControls();
   g_pfnShapefileLanguage = ApplyShapefileLanguage;
 }

@@ -2,6 +2,8 @@
 // names kept inside the chosen folder), delete with the slot and reference shifts, re-reading on
 // re-open, installs from a track file or a GPX file with every message, and the rename dialog.
 // Then every popup command once more as a user gives it, by clicks on three tracks.
+#include <unistd.h>
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -9,6 +11,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <fstream>
 
 #include "app/UiGlobals.h"
 #include "common/Settings.h"
@@ -18,6 +21,7 @@
 #include "devicecontent/MftFiles.h"
 #include "devicecontent/ui/FavTrackDlg.h"
 #include "devicecontent/ui/MftRenameDlg.h"
+#include "platform/AtomicFile.h"
 #include "support/ui/UiTestSupport.h"
 #include "support/ui/UserInput.h"
 
@@ -340,15 +344,12 @@ TEST_F(FavTrackDlgTest, EveryGpxFailureShowsItsMessageAndLeavesTheDevice) {
     ImportGpx("bad.gpx", c.bytes);
     notifier.Verify();
   }
-  // Unreadable, oversized (a sparse file: nothing is read of it), temporary file not creatable.
-  dialogs.AnswerOpen((Pc() / "missing.gpx").string());
-  notifier.Expect("unable to open file!", "ERROR", MsgIcon::Error);
-  Dlg().OnCommand(ID_QFT_COPY_FROM_GPX);
-  WriteFile(Pc() / "huge.gpx", Gpx());
-  fs::resize_file(Pc() / "huge.gpx", kGpxMaxFileBytes + 1);
-  dialogs.AnswerOpen((Pc() / "huge.gpx").string());
-  notifier.Expect(kGpxTooLargeText, "ERROR", MsgIcon::Error);
-  Dlg().OnCommand(ID_QFT_COPY_FROM_GPX);
+  // Unreadable, not a file, temporary file not creatable.
+  for (const fs::path& unreadable : {Pc() / "missing.gpx", Pc()}) {
+    dialogs.AnswerOpen(unreadable.string());
+    notifier.Expect("unable to open file!", "ERROR", MsgIcon::Error);
+    Dlg().OnCommand(ID_QFT_COPY_FROM_GPX);
+  }
   g_strOutputDir = (tmp.path() / "no output folder").string() + "/";
   notifier.Expect("Creat Temp_MFT file failed.", "ERROR", MsgIcon::Error);
   ImportGpx("walk.gpx", Gpx());
@@ -365,6 +366,43 @@ TEST_F(FavTrackDlgTest, EveryGpxFailureShowsItsMessageAndLeavesTheDevice) {
   Open();
   notifier.Expect("My Favorite Track is full, please delete the old one first.", "NOTE", MsgIcon::Warning);
   ImportGpx("walk.gpx", Gpx());
+}
+
+TEST_F(FavTrackDlgTest, GpxFilesOfAnySizeImport) {
+  // 5000 points and then blank lines up to 129 MiB: the import takes the first 4810 points.
+  const std::string gpx = Gpx(5000, "Long walk");
+  {
+    std::ofstream out(Pc() / "big.gpx", std::ios::binary);
+    out << gpx;
+    const std::string blanks(1 << 20, '\n');
+    for (int i = 0; i < 129; ++i) out << blanks;
+    ASSERT_TRUE(out.good());
+  }
+  ASSERT_GT(fs::file_size(Pc() / "big.gpx"), 128u << 20);
+  Open();
+  dialogs.AnswerOpen((Pc() / "big.gpx").string());
+  Dlg().OnCommand(ID_QFT_COPY_FROM_GPX);
+  ASSERT_EQ(List()->count(), 3);
+  EXPECT_EQ(Rows(List()).back(), "Long walk");
+  const std::string installed = ReadFile(Mft() / (Slot(2) + ".MFT"));
+  EXPECT_EQ(installed.size(), kMftTrackHeaderSize + kGpxImportMaxPoints * kMftPointSize);
+  EXPECT_EQ(installed, BuildMftFromGpx(gpx, 0, 2).trackFile);
+}
+
+TEST_F(FavTrackDlgTest, OpeningTheWindowRemovesOurStaleTemporariesInMft) {
+  // What a kill in the middle of a write leaves (another process's temporaries), beside files of
+  // the user's with similar names and one of this process, which would be a writer at work.
+  const long other = static_cast<long>(::getpid()) + 1;
+  const std::string stale[] = {OwnTempName("HEADER.MFT", other, 3, 0xdeadbeef),
+                               OwnTempName("00000002.MFT", other + 1, 0, 0x12345678)};
+  const std::string kept[] = {".HEADER.MFT.tmp", "00000002.MFT.tmp", ".HEADER.MFT.4242.3.deadbeef.tmp.bak",
+                              OwnTempName("HEADER.MFT", ::getpid(), 0, 0xabcdef01)};
+  for (const std::string& name : stale) WriteFile(Mft() / name, "half");
+  for (const std::string& name : kept) WriteFile(Mft() / name, "mine");
+  Open();
+  for (const std::string& name : stale) EXPECT_FALSE(fs::exists(Mft() / name)) << name;
+  for (const std::string& name : kept) EXPECT_EQ(ReadFile(Mft() / name), "mine") << name;
+  EXPECT_EQ(List()->count(), 2);
 }
 
 TEST_F(FavTrackDlgTest, RenameChecksTheNameAndRewritesOnlyTheNameField) {

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "app/UiGlobals.h"
@@ -244,10 +245,9 @@ TEST_F(MarkDlgTest, DragReportsFromThePageMoveTheRowAndFillTheEdits) {
   const std::vector<std::string> row3 = Texts(List()->topLevelItem(3));
 
   Drag(2, 25.04, 121.56);
-  // The page reports the icon as the path it was given; its file name still counts.
-  const std::string report =
-      PageValue(*Browser(), "document.getElementById('Active').textContent").toString().toStdString();
-  EXPECT_NE(report.find("/KRV505/SYS/ICON/5.bmp,25.04,121.56,Tea house,Drag"), std::string::npos) << report;
+  // The page reports the icon's file name, not the path it was given.
+  EXPECT_EQ(PageValue(*Browser(), "document.getElementById('Active').textContent").toString().toStdString(),
+            "[[[[[Index=2,5.bmp,25.04,121.56,Tea house,Drag]]]]]");
   EXPECT_EQ(List()->topLevelItem(2)->text(1), "25.04");
   EXPECT_EQ(List()->topLevelItem(2)->text(2), "121.56");
   EXPECT_EQ(List()->topLevelItem(2)->text(3), "410");  // altitude and the other columns stay
@@ -287,6 +287,19 @@ TEST_F(MarkDlgTest, DragReportsFromThePageMoveTheRowAndFillTheEdits) {
   EXPECT_EQ(records[2].longitude, 121.57f);
 }
 
+TEST_F(MarkDlgTest, DragsMoveTheRowWhenTheStartFolderHoldsAComma) {
+  const fs::path start = tmp.path() / "with, comma";
+  ASSERT_EQ(WriteDemoDevice(start.string(), DemoDeviceOptions{}), "");
+  g_szStartDir = start.string();
+  Open();
+  WaitForPage();
+  Drag(1, -12.5, 130.25);
+  EXPECT_EQ(List()->topLevelItem(1)->text(1), "-12.5");
+  EXPECT_EQ(List()->topLevelItem(1)->text(2), "130.25");
+  EXPECT_EQ(Edit(IDC_MARK_NAME), List()->topLevelItem(1)->text(4).toStdString());
+  EXPECT_EQ(IconNumber(), List()->topLevelItem(1)->text(0).toStdString());
+}
+
 TEST_F(MarkDlgTest, DeleteKeyDoubleClickAndArrowKeys) {
   Open();
   List()->topLevelItem(1)->setSelected(true);
@@ -313,6 +326,23 @@ TEST_F(MarkDlgTest, DeleteKeyDoubleClickAndArrowKeys) {
   PressKey(List(), Qt::Key_Up);
   EXPECT_NE(ReadFile(Out() / kMarkPageName).find("var MapCentre = [0.000000, 0.000000];"), std::string::npos);
   EXPECT_EQ(List()->topLevelItemCount(), 2);
+}
+
+TEST_F(MarkDlgTest, EnterReturnAndEscapeInTheMarkListRedrawTheMap) {
+  Open();
+  for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+    SCOPED_TRACE(key);
+    List()->clearSelection();
+    List()->topLevelItem(1)->setSelected(true);
+    emit List()->itemDoubleClicked(List()->topLevelItem(1), 0);  // the page follows row 1
+    ASSERT_NE(ReadFile(Out() / kMarkPageName).find("var MapZoom = 14;"), std::string::npos);
+    QTest::keyClick(List(), key);
+    const std::string page = ReadFile(Out() / kMarkPageName);
+    EXPECT_NE(page.find("var MapZoom = 1;"), std::string::npos);
+    EXPECT_NE(page.find("var MapCentre = [0.000000, 0.000000];"), std::string::npos);
+    EXPECT_EQ(Count(PageData(), "<pnt "), 4u);
+    EXPECT_TRUE(Dlg().isVisible());  // and the key does not close the window
+  }
 }
 
 TEST_F(MarkDlgTest, MissingMarkFileGivesAnEmptyUsableEditor) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -17,14 +16,9 @@
 
 namespace pickertest {
 
-inline bool WaitUntil(const std::function<bool()>& done, int ms = 15000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
+// Until done() holds: the browser's answers and signals are events (krvui::WaitFor).
+inline bool WaitUntil(const std::function<bool()>& done) {
+  return krvui::WaitFor(done);
 }
 
 // The page loads the stand-in from disk in place of the map service.
@@ -44,6 +38,17 @@ inline QVariant PageValue(BrowserView& view, const QString& script) {
   });
   EXPECT_TRUE(WaitUntil([&] { return answered; })) << script.toStdString();
   return value;
+}
+
+// Waits until the page has drawn two more frames: its animation-frame callbacks set the title, which
+// the view passes on as a signal. A picture taken next shows what the page last laid out.
+inline bool WaitForPageFrames(BrowserView& view) {
+  static int round = 0;
+  const QString token = QStringLiteral("krv-frames-%1").arg(++round);
+  view.RunPageScript(QStringLiteral("requestAnimationFrame(function () { requestAnimationFrame(function () {"
+                                    " document.title = '%1'; }); }); 1")
+                         .arg(token));
+  return WaitUntil([&] { return view.title() == token; });
 }
 
 // Counts the browser's page-changed signals, so a test can wait until the window has seen one

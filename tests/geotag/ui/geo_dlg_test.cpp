@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
@@ -674,9 +673,7 @@ TEST_F(GeoDlgTest, ScreenshotsInEveryLanguage) {
   files.push_back(photos / "IMG_0200.jpg");
   Load(files);
   // The picker page shown in the browser before the pictures are taken.
-  QElapsedTimer wait;
-  wait.start();
-  while (!g_bPickerPageLoaded && wait.elapsed() < 8000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+  ASSERT_TRUE(WaitFor([] { return g_bPickerPageLoaded != 0; }));
   for (int language = 0; language < 5; ++language) {
     ApplyLanguageFont(language);
     g_pfnGeoLanguage(language);

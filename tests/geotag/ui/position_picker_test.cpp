@@ -564,10 +564,8 @@ TEST_F(PositionPickerTest, PictureOfTheDraggedMarkerAndTheFilledFields) {
   Drag(24.6, 121.4);
   ASSERT_EQ(Field(IDC_GEO_LAT), "24.6");
   ASSERT_EQ(Field(IDC_GEO_LON), "121.4");
-  // Let the page paint its frame before the picture is taken.
-  QElapsedTimer paint;
-  paint.start();
-  WaitUntil([&] { return paint.elapsed() > 700; });
+  // The page's frames drawn before the picture is taken.
+  ASSERT_TRUE(pickertest::WaitForPageFrames(*browser));
   const QImage map = win->grab().toImage();
   ShowCoordinates();
   QCoreApplication::processEvents();  // the page's new layout, as the user sees it

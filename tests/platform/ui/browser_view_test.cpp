@@ -3,24 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QString>
 #include <fstream>
 
 #include "platform/qt/BrowserView.h"
 #include "support/TestSupport.h"
+#include "support/ui/UiTestSupport.h"
 
 namespace {
 
-// Processes events until done() holds or the time is up.
-bool WaitUntil(const std::function<bool()>& done, int ms = 10000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
+// Handles events until done() holds (the view's answers and signals are events).
+bool WaitUntil(const std::function<bool()>& done) {
+  return krvui::WaitFor(done);
 }
 
 void WriteFile(const std::filesystem::path& path, const std::string& text) {

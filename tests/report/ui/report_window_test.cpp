@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
-#include <QElapsedTimer>
 #include <QTabBar>
 #include <QTest>
 #include <cmath>
@@ -27,6 +26,7 @@
 #include "platform/qt/BrowserView.h"
 #include "report/ReportOptions.h"
 #include "report/ui/ReportDlg.h"
+#include "geotag/ui/PickerFixture.h"
 #include "support/ui/UiTestSupport.h"
 #include "support/ui/UserInput.h"
 
@@ -166,16 +166,13 @@ TEST_F(ReportWindowTest, BuildsPagesPicturesAndMapOfASection) {
   auto* browser = Ctl<BrowserView>(dlg, IDC_REPORT_BROWSER);
   bool loaded = false;
   QObject::connect(browser, &BrowserView::DocumentComplete, [&loaded] { loaded = true; });
-  QElapsedTimer clock;
-  clock.start();
-  while (!loaded && clock.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  ASSERT_TRUE(loaded);
+  ASSERT_TRUE(WaitFor([&] { return loaded; }));
   EXPECT_EQ(browser->url().toLocalFile().toStdString(), (work / "REPGM_20130325082030.html").string());
   tabs->setCurrentIndex(0);
   tabs->setCurrentIndex(8);
   EXPECT_FALSE(browser->isHidden());
   if (std::getenv("KRV_REPORT_SHOTS")) {
-    for (clock.start(); clock.elapsed() < 1500;) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(pickertest::WaitForPageFrames(*browser));
     MaybeShoot(&dlg, "report_map.png");
   }
 }

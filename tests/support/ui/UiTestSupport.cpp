@@ -9,10 +9,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QKeyEvent>
+#include <QTimer>
 #include <cstdlib>
 
 #include "app/KrvToolApp.h"
+#include "app/KrvToolDlg.h"
 #include "common/Settings.h"
 #include "demo/DemoDevice.h"
 #include "demo/DemoParams.h"
@@ -134,6 +137,8 @@ void MakeDevice(const fs::path& root, const FixtureDevice& device) {
 
 void UiTest::SetUp() {
   ResetGlobals();
+  // The main window's start-up tick comes only where a test runs it, never at a moment of its own.
+  CKrvToolDlg::HoldStartTick(true);
   fs::create_directories(StartDir());
   fs::create_directories(Home() / ".config");
   for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "XDG_DATA_HOME"}) {
@@ -182,6 +187,7 @@ void UiTest::TearDown() {
   SetModalRunner(nullptr);
   fs::current_path(m_savedCwd);
   theApp.m_strCommandLineFolder.clear();
+  CKrvToolDlg::HoldStartTick(false);
   for (const auto& [name, value] : m_savedEnv) {
     if (value == "\x01")
       unsetenv(name.c_str());
@@ -197,6 +203,19 @@ void Click(const KrvDialog& dlg, int id) {
   auto* b = dlg.Ctl<QAbstractButton>(id);
   ASSERT_NE(b, nullptr) << "button " << id;
   b->click();
+}
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds ceiling) {
+  if (done()) return true;
+  const QDeadlineTimer deadline(ceiling);
+  QTimer wake;  // ends the last sleep at the ceiling
+  wake.setSingleShot(true);
+  wake.start(ceiling);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
+  return true;
 }
 
 void PressKey(QWidget* w, int key) {

@@ -125,7 +125,7 @@ std::string LogBytes(int n, int year = 2013, int month = 3, int day = 25, int ho
 // Installs the doubles, a fresh temp folder as home ($HOME, $XDG_CONFIG_HOME, documents in
 // home/Documents) and makes tmp/dev the current folder and the command-line folder (the start
 // folder). Resets the globals before and after. Modal dialogs run through OnModal's drivers; one without a driver
-// fails.
+// fails. The main window's start-up tick is held: a test runs it with OnTimer(kStartTimerId).
 class UiTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -159,6 +159,11 @@ T* Ctl(const KrvDialog& dlg, int id) {
   return w;
 }
 void Click(const KrvDialog& dlg, int id);
+// Handles this thread's events until done() holds; false when the ceiling passed first. It sleeps
+// between events, so done() must turn true through an event of this thread (a signal, a reply, a
+// queued call), not through another thread's write alone. The ceiling only stops a hang; no result
+// depends on it, so it is generous.
+bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds ceiling = std::chrono::minutes(2));
 void PressKey(QWidget* w, int key);
 std::vector<std::string> Rows(const QListWidget* list);
 void SelectRows(QListWidget* list, const std::vector<std::string>& rows);

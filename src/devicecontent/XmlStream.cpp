@@ -1,0 +1,594 @@
+#include "devicecontent/XmlStream.h"
+
+#include <cstring>
+
+namespace {
+
+bool IsSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+// Names as the common non-validating readers take them: any byte beyond ASCII belongs to a name.
+constexpr bool NameStart(unsigned u) {
+  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u >= 0x80;
+}
+struct NameTable {
+  bool start[256], inner[256];
+  constexpr NameTable() : start(), inner() {
+    for (unsigned u = 0; u < 256; ++u) {
+      start[u] = NameStart(u);
+      inner[u] = NameStart(u) || (u >= '0' && u <= '9') || u == '-' || u == '.';
+    }
+  }
+};
+constexpr NameTable kNames;
+bool IsNameStart(char c) {
+  return kNames.start[static_cast<unsigned char>(c)];
+}
+bool IsNameChar(char c) {
+  return kNames.inner[static_cast<unsigned char>(c)];
+}
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+size_t XmlStreamTokenizer::Feed(std::string_view piece) {
+  if (m_failed) return 0;
+  const char* const begin = piece.data();
+  const char* p = begin;
+  const char* const end = begin + piece.size();
+  while (p < end) {
+    // Runs that need no look at each byte: text and values nobody wants, or of which nothing
+    // more can be kept.
+    const bool full = m_capture && m_entity == Entity::None && m_text.bytes.size() >= kXmlMaxCapturedBytes;
+    if (m_state == State::Text && (!m_capture || (full && !m_whitespaceOnly))) {
+      const void* lt = std::memchr(p, '<', static_cast<size_t>(end - p));
+      const char* stop = lt ? static_cast<const char*>(lt) : end;
+      if (stop > p && !m_inNode && !m_lengths.empty()) {
+        BeginNode();
+        if (m_capture) continue;
+      }
+      p = stop;
+      if (p == end) break;
+    } else if (m_state == State::Text && full) {
+      while (p < end && IsSpace(*p)) ++p;  // blanks only so far: the first other byte decides
+      if (p == end) break;
+    } else if (m_state == State::AttrValue && (!m_capture || full)) {
+      const void* q = std::memchr(p, m_quote, static_cast<size_t>(end - p));
+      if (!q) {
+        p = end;
+        break;
+      }
+      p = static_cast<const char*>(q);
+    } else if ((m_state == State::StartName || m_state == State::EndName || m_state == State::AttrName) &&
+               !m_name.empty()) {
+      const char* run = p;
+      while (run < end && IsNameChar(*run)) ++run;
+      const size_t room = kXmlMaxNameBytes - m_name.size();
+      const size_t length = static_cast<size_t>(run - p);
+      if (length > room && m_state != State::AttrName) {
+        m_failed = true;  // longer than any name kept
+        return static_cast<size_t>(p - begin);
+      }
+      if (length > room) m_attrOverlong = true;
+      m_name.append(p, std::min(length, room));
+      p = run;
+      if (p == end) break;
+    }
+    if (!Step(*p)) {
+      m_failed = true;
+      return static_cast<size_t>(p - begin);
+    }
+    ++p;
+    if (m_event) {
+      m_event = false;
+      if (m_handler.Done()) break;
+    }
+  }
+  return static_cast<size_t>(p - begin);
+}
+
+bool XmlStreamTokenizer::Finish() {
+  if (m_failed) return false;
+  return m_state == State::Text && m_lengths.empty() && m_rootSeen;
+}
+
+void XmlStreamTokenizer::BeginNode() {
+  m_inNode = true;
+  m_whitespaceOnly = true;
+  m_carriageReturn = false;
+  m_entity = Entity::None;
+  m_text.Clear();
+  m_capture = m_handler.WantText();
+  m_event = true;
+}
+
+void XmlStreamTokenizer::EndNode(bool cdata) {
+  if (m_capture) m_handler.Text(m_text, cdata, m_whitespaceOnly && !cdata);
+  m_event = true;
+  m_inNode = false;
+  m_capture = false;
+}
+
+bool XmlStreamTokenizer::OpenElement() {
+  if (m_lengths.empty() && m_rootSeen) return false;  // a second root element
+  if (m_lengths.size() >= kXmlMaxDepth) return false;
+  m_rootSeen = true;
+  m_names += m_name;
+  m_lengths.push_back(static_cast<uint16_t>(m_name.size()));
+  m_handler.StartElement(m_name);
+  m_event = true;
+  return true;
+}
+
+bool XmlStreamTokenizer::CloseElement() {
+  if (m_lengths.empty()) return false;
+  const size_t length = m_lengths.back();
+  if (std::string_view(m_names).substr(m_names.size() - length) != m_name) return false;
+  m_handler.EndElement();
+  m_event = true;
+  m_names.resize(m_names.size() - length);
+  m_lengths.pop_back();
+  return true;
+}
+
+void XmlStreamTokenizer::Append(std::string_view bytes) {
+  const size_t room = kXmlMaxCapturedBytes - m_text.bytes.size();
+  if (bytes.size() == 1 && room > 0)
+    m_text.bytes.push_back(bytes[0]);
+  else
+    m_text.bytes.append(bytes.substr(0, room));
+}
+
+// A character reference as the common readers write it, whatever its value (wrapped in 32 bits,
+// as many as the leading byte can say).
+void XmlStreamTokenizer::AppendReference(uint32_t c) {
+  char b[4];
+  size_t n;
+  if (c < 0x80) {
+    b[0] = static_cast<char>(c);
+    n = 1;
+  } else if (c < 0x800) {
+    b[0] = static_cast<char>(0xC0 | c >> 6);
+    b[1] = static_cast<char>(0x80 | (c & 0x3F));
+    n = 2;
+  } else if (c < 0x10000) {
+    b[0] = static_cast<char>(0xE0 | c >> 12);
+    b[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    b[2] = static_cast<char>(0x80 | (c & 0x3F));
+    n = 3;
+  } else {
+    b[0] = static_cast<char>(0xF0 | c >> 18);
+    b[1] = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+    b[2] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+    b[3] = static_cast<char>(0x80 | (c & 0x3F));
+    n = 4;
+  }
+  const size_t from = m_text.bytes.size();
+  Append(std::string_view(b, n));
+  if (c >= 0x80 && m_text.bytes.size() > from) m_text.references.emplace_back(from, m_text.bytes.size());
+}
+
+bool XmlStreamTokenizer::EntityStep(char c) {
+  switch (m_entity) {
+    case Entity::None:
+      return false;
+    case Entity::Start:
+      if (c == '#') {
+        m_entity = Entity::Hash;
+        return true;
+      }
+      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+        m_entity = Entity::Named;
+        m_entityName[0] = c;
+        m_entityNameLength = 1;
+        return true;
+      }
+      break;
+    case Entity::Hash:
+      if (c == 'x') {
+        m_entity = Entity::Hex;
+        return true;
+      }
+      if (c >= '0' && c <= '9') {
+        m_entity = Entity::Dec;
+        m_entityValue = static_cast<uint32_t>(c - '0');
+        m_entityDigits = 1;
+        return true;
+      }
+      break;
+    case Entity::Dec:
+      if (c >= '0' && c <= '9') {
+        m_entityValue = m_entityValue * 10 + static_cast<uint32_t>(c - '0');
+        return true;
+      }
+      if (c == ';') {
+        m_text.bytes.resize(std::min(m_entityStart, m_text.bytes.size()));
+        AppendReference(m_entityValue);
+        m_entity = Entity::None;
+        return true;
+      }
+      break;
+    case Entity::Hex:
+      if (HexValue(c) >= 0) {
+        m_entityValue = m_entityValue * 16 + static_cast<uint32_t>(HexValue(c));
+        ++m_entityDigits;
+        return true;
+      }
+      if (c == ';' && m_entityDigits > 0) {
+        m_text.bytes.resize(std::min(m_entityStart, m_text.bytes.size()));
+        AppendReference(m_entityValue);
+        m_entity = Entity::None;
+        return true;
+      }
+      break;
+    case Entity::Named:
+      if (((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) && m_entityNameLength < 4) {
+        m_entityName[m_entityNameLength++] = c;
+        return true;
+      }
+      if (c == ';') {
+        const std::string_view name(m_entityName, static_cast<size_t>(m_entityNameLength));
+        const char decoded = name == "amp"    ? '&'
+                             : name == "lt"   ? '<'
+                             : name == "gt"   ? '>'
+                             : name == "apos" ? '\''
+                             : name == "quot" ? '"'
+                                              : 0;
+        if (decoded) {
+          m_text.bytes.resize(std::min(m_entityStart, m_text.bytes.size()));
+          Append(std::string_view(&decoded, 1));
+          m_entity = Entity::None;
+          return true;
+        }
+      }
+      break;
+  }
+  m_entity = Entity::None;  // not a reference after all: what was read stays as text
+  return false;
+}
+
+// One byte of a wanted value: references decoded (not in CDATA), CR LF and CR as LF in text,
+// blanks for tabs and line ends in attribute values.
+void XmlStreamTokenizer::Capture(char c, Capturing kind) {
+  if (!IsSpace(c)) m_whitespaceOnly = false;
+  if (m_entity != Entity::None && EntityStep(c)) {
+    if (m_entity != Entity::None) Append(std::string_view(&c, 1));  // still reading it
+    return;
+  }
+  if (c == '\n' && m_carriageReturn) {
+    m_carriageReturn = false;
+    return;
+  }
+  m_carriageReturn = c == '\r';
+  if (c == '&' && kind != Capturing::Cdata) {
+    m_entity = Entity::Start;
+    m_entityStart = m_text.bytes.size();
+    m_entityValue = 0;
+    m_entityDigits = 0;
+  }
+  char out = c;
+  if (kind == Capturing::Attribute) {
+    if (IsSpace(c)) out = ' ';
+  } else if (c == '\r') {
+    out = '\n';
+  }
+  Append(std::string_view(&out, 1));
+}
+
+XmlStreamTokenizer::DoctypeResult XmlStreamTokenizer::DoctypeStep(char c) {
+  switch (m_dtInner) {
+    case DtInner::Comment:
+      if (c == '-') {
+        ++m_run;
+      } else {
+        if (c == '>' && m_run >= 2) m_dtInner = DtInner::None;
+        m_run = 0;
+      }
+      return DoctypeResult::More;
+    case DtInner::Pi:
+      if (c == '>' && m_question) m_dtInner = DtInner::None;
+      m_question = c == '?';
+      return DoctypeResult::More;
+    case DtInner::None:
+      break;
+  }
+  if (m_dtQuote) {
+    if (c == m_dtQuote) m_dtQuote = 0;
+    return DoctypeResult::More;
+  }
+  if (m_dtLt) {
+    if (m_dtLt == 1 && c == '?') {
+      m_dtInner = DtInner::Pi;
+      m_question = false;
+      m_dtLt = 0;
+      return DoctypeResult::More;
+    }
+    if ((m_dtLt == 1 && c == '!') || (m_dtLt == 2 && c == '-')) {
+      ++m_dtLt;
+      return DoctypeResult::More;
+    }
+    if (m_dtLt == 3 && c == '-') {
+      m_dtInner = DtInner::Comment;
+      m_run = 0;
+      m_dtLt = 0;
+      return DoctypeResult::More;
+    }
+    if (m_dtLt == 1) return DoctypeResult::Malformed;  // only declarations, comments, instructions
+    m_dtLt = 0;
+    ++m_dtAngles;  // a markup declaration ("<!" and a keyword); c itself is looked at below
+  }
+  switch (c) {
+    case '"':
+    case '\'':
+      m_dtQuote = c;
+      break;
+    case '[':
+      ++m_dtBrackets;
+      break;
+    case ']':
+      if (m_dtBrackets > 0) --m_dtBrackets;
+      break;
+    case '<':
+      m_dtLt = 1;
+      break;
+    case '>':
+      if (m_dtAngles > 0) {
+        --m_dtAngles;
+      } else if (m_dtBrackets == 0) {
+        return DoctypeResult::End;
+      }
+      break;
+    default:
+      break;
+  }
+  return DoctypeResult::More;
+}
+
+bool XmlStreamTokenizer::Step(char c) {
+  switch (m_state) {
+    case State::Text:
+      if (c == '<') {
+        m_state = State::Lt;
+        m_entity = Entity::None;  // an unfinished reference stays as text
+        if (m_inNode) EndNode(false);
+        return true;
+      }
+      if (!m_inNode) {
+        if (m_lengths.empty()) return true;  // text outside the root element is not looked at
+        BeginNode();
+      }
+      if (m_capture) Capture(c, Capturing::Text);
+      return true;
+
+    case State::Lt:
+      if (c == '/') {
+        m_name.clear();
+        m_state = State::EndName;
+        return true;
+      }
+      if (c == '?') {
+        m_state = State::PiStart;
+        return true;
+      }
+      if (c == '!') {
+        m_bang.clear();
+        m_state = State::Bang;
+        return true;
+      }
+      if (!IsNameStart(c)) return false;
+      m_name.assign(1, c);
+      m_state = State::StartName;
+      return true;
+
+    case State::StartName:
+      if (IsNameChar(c)) {
+        if (m_name.size() >= kXmlMaxNameBytes) return false;
+        m_name += c;
+        return true;
+      }
+      if (IsSpace(c)) {
+        m_state = State::InTag;
+        return OpenElement();
+      }
+      if (c == '/') {
+        m_state = State::EmptyEnd;
+        return OpenElement();
+      }
+      if (c == '>') {
+        m_state = State::Text;
+        return OpenElement();
+      }
+      return false;
+
+    case State::InTag:
+      if (IsSpace(c)) return true;
+      if (c == '/') {
+        m_state = State::EmptyEnd;
+        return true;
+      }
+      if (c == '>') {
+        m_state = State::Text;
+        return true;
+      }
+      if (!IsNameStart(c)) return false;
+      m_name.assign(1, c);
+      m_attrOverlong = false;
+      m_state = State::AttrName;
+      return true;
+
+    case State::AttrName:
+      if (IsNameChar(c)) {
+        if (m_name.size() < kXmlMaxNameBytes)
+          m_name += c;
+        else
+          m_attrOverlong = true;  // asked for by nobody
+        return true;
+      }
+      if (IsSpace(c)) {
+        m_state = State::AttrEq;
+        return true;
+      }
+      if (c == '=') {
+        m_state = State::AttrQuote;
+        return true;
+      }
+      return false;
+
+    case State::AttrEq:
+      if (IsSpace(c)) return true;
+      if (c != '=') return false;
+      m_state = State::AttrQuote;
+      return true;
+
+    case State::AttrQuote:
+      if (IsSpace(c)) return true;
+      if (c != '"' && c != '\'') return false;
+      m_quote = c;
+      m_text.Clear();
+      m_entity = Entity::None;
+      m_carriageReturn = false;
+      m_capture = !m_attrOverlong && m_handler.WantAttribute(m_name);
+      m_event = true;
+      m_state = State::AttrValue;
+      return true;
+
+    case State::AttrValue:
+      if (c == m_quote) {
+        m_entity = Entity::None;
+        if (m_capture) m_handler.Attribute(m_name, m_text);
+        m_event = true;
+        m_capture = false;
+        m_state = State::AfterValue;
+        return true;
+      }
+      if (m_capture) Capture(c, Capturing::Attribute);
+      return true;
+
+    case State::AfterValue:
+      if (IsSpace(c)) {
+        m_state = State::InTag;
+        return true;
+      }
+      if (c == '/') {
+        m_state = State::EmptyEnd;
+        return true;
+      }
+      if (c == '>') {
+        m_state = State::Text;
+        return true;
+      }
+      return false;
+
+    case State::EmptyEnd: {
+      if (c != '>') return false;
+      m_state = State::Text;
+      m_name.assign(m_names, m_names.size() - m_lengths.back(), m_lengths.back());
+      return CloseElement();
+    }
+
+    case State::EndName:
+      if (m_name.empty() ? IsNameStart(c) : IsNameChar(c)) {
+        if (m_name.size() >= kXmlMaxNameBytes) return false;
+        m_name += c;
+        return true;
+      }
+      if (m_name.empty()) return false;
+      if (IsSpace(c)) {
+        m_state = State::EndTail;
+        return true;
+      }
+      if (c != '>') return false;
+      m_state = State::Text;
+      return CloseElement();
+
+    case State::EndTail:
+      if (IsSpace(c)) return true;
+      if (c != '>') return false;
+      m_state = State::Text;
+      return CloseElement();
+
+    case State::Bang: {
+      m_bang += c;
+      static constexpr std::string_view kComment = "--", kCdata = "[CDATA[", kDoctype = "DOCTYPE";
+      if (m_bang == kComment) {
+        m_run = 0;
+        m_state = State::Comment;
+      } else if (m_bang == kCdata) {
+        m_run = 0;
+        m_state = State::Cdata;
+        if (!m_lengths.empty()) BeginNode();
+      } else if (m_bang == kDoctype) {
+        if (!m_lengths.empty()) return false;  // only outside the root element
+        m_dtQuote = 0;
+        m_dtBrackets = m_dtAngles = m_dtLt = 0;
+        m_dtInner = DtInner::None;
+        m_state = State::Doctype;
+      } else if (kComment.substr(0, m_bang.size()) != m_bang && kCdata.substr(0, m_bang.size()) != m_bang &&
+                 kDoctype.substr(0, m_bang.size()) != m_bang) {
+        return false;
+      }
+      return true;
+    }
+
+    case State::Comment:
+      if (c == '-') {
+        ++m_run;
+      } else {
+        if (c == '>' && m_run >= 2) m_state = State::Text;
+        m_run = 0;
+      }
+      return true;
+
+    case State::Cdata:
+      if (c == ']') {
+        ++m_run;
+        return true;
+      }
+      if (c == '>' && m_run >= 2) {
+        if (m_inNode && m_capture)
+          for (int i = 2; i < m_run; ++i) Capture(']', Capturing::Cdata);
+        if (m_inNode) EndNode(true);
+        m_state = State::Text;
+        m_run = 0;
+        return true;
+      }
+      if (m_inNode && m_capture) {
+        for (int i = 0; i < m_run; ++i) Capture(']', Capturing::Cdata);
+        Capture(c, Capturing::Cdata);
+      }
+      m_run = 0;
+      return true;
+
+    case State::PiStart:
+      if (!IsNameStart(c)) return false;
+      m_question = false;
+      m_state = State::Pi;
+      return true;
+
+    case State::Pi:
+      if (c == '>' && m_question) {
+        m_state = State::Text;
+        return true;
+      }
+      m_question = c == '?';
+      return true;
+
+    case State::Doctype:
+      switch (DoctypeStep(c)) {
+        case DoctypeResult::End:
+          m_state = State::Text;
+          return true;
+        case DoctypeResult::More:
+          return true;
+        case DoctypeResult::Malformed:
+          return false;
+      }
+      return false;
+  }
+  return false;
+}

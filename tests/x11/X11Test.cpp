@@ -1,0 +1,156 @@
+#include "x11/X11Test.h"
+
+#include <xcb/xcb.h>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QSocketNotifier>
+#include <cstdlib>
+#include <cstring>
+
+#include "support/ui/UiTestSupport.h"
+
+namespace krvx11 {
+
+namespace {
+
+// Comes back through the posted-event queue at the update requests' own (low) priority, so
+// after every one posted before it.
+class Marker : public QObject {
+ public:
+  bool back = false;
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() != QEvent::User) return QObject::event(event);
+    back = true;
+    return true;
+  }
+};
+
+constexpr uint32_t kIconicState = 3;
+constexpr uint32_t kSourcePager = 2;  // _NET_ACTIVE_WINDOW from a task bar or pager
+
+}  // namespace
+
+XServer::XServer() {
+  int screen = 0;
+  xcb_connection_t* c = xcb_connect(nullptr, &screen);
+  if (!c || xcb_connection_has_error(c)) {
+    if (c) xcb_disconnect(c);
+    return;
+  }
+  m_c = c;
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+  for (int i = 0; i < screen && it.rem; ++i) xcb_screen_next(&it);
+  m_root = it.data->root;
+  m_notifier = new QSocketNotifier(xcb_get_file_descriptor(c), QSocketNotifier::Read, this);
+  connect(m_notifier, &QSocketNotifier::activated, this, [this] {
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_c)) {
+      ++m_events;
+      std::free(event);
+    }
+  });
+}
+
+XServer::~XServer() {
+  delete m_notifier;
+  if (m_c) xcb_disconnect(m_c);
+}
+
+bool XServer::Viewable(XWindow window) {
+  if (!m_c) return false;
+  xcb_get_window_attributes_reply_t* reply =
+      xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, window), nullptr);
+  const bool viewable = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+  std::free(reply);
+  return viewable;
+}
+
+XWindow XServer::Frame(XWindow client) {
+  XWindow top = client;
+  while (m_c) {
+    xcb_query_tree_reply_t* reply = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, top), nullptr);
+    const XWindow parent = reply ? reply->parent : m_root;
+    std::free(reply);
+    if (parent == m_root || parent == XCB_WINDOW_NONE) break;
+    top = parent;
+  }
+  return top;
+}
+
+void XServer::Watch(XWindow window) {
+  if (!m_c) return;
+  const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+  xcb_change_window_attributes(m_c, window, XCB_CW_EVENT_MASK, &mask);
+  xcb_flush(m_c);
+}
+
+uint32_t XServer::Atom(const char* name) {
+  xcb_intern_atom_reply_t* reply =
+      xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+  const uint32_t atom = reply ? reply->atom : static_cast<uint32_t>(XCB_ATOM_NONE);
+  std::free(reply);
+  return atom;
+}
+
+void XServer::ClientMessage(XWindow window, uint32_t type, uint32_t data0) {
+  xcb_client_message_event_t message;
+  std::memset(&message, 0, sizeof message);
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = window;
+  message.type = type;
+  message.data.data32[0] = data0;
+  message.data.data32[1] = XCB_CURRENT_TIME;
+  xcb_send_event(m_c, 0, m_root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&message));
+  xcb_flush(m_c);
+}
+
+void XServer::Minimise(XWindow client) {
+  if (m_c) ClientMessage(client, Atom("WM_CHANGE_STATE"), kIconicState);
+}
+
+void XServer::Activate(XWindow client) {
+  if (m_c) ClientMessage(client, Atom("_NET_ACTIVE_WINDOW"), kSourcePager);
+}
+
+XWindow XServer::Cover(int x, int y, int width, int height) {
+  if (!m_c) return 0;
+  const XWindow cover = xcb_generate_id(m_c);
+  xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_c)).data;
+  const uint32_t values[] = {0xff00ff, 1, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
+  xcb_create_window(m_c, XCB_COPY_FROM_PARENT, cover, m_root, static_cast<int16_t>(x), static_cast<int16_t>(y),
+                    static_cast<uint16_t>(width), static_cast<uint16_t>(height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                    screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+  xcb_map_window(m_c, cover);
+  xcb_flush(m_c);
+  if (!krvui::WaitFor([&] { return Viewable(cover); })) return 0;
+  return cover;
+}
+
+void XServer::Uncover(XWindow cover) {
+  if (!m_c || !cover) return;
+  xcb_destroy_window(m_c, cover);
+  xcb_flush(m_c);
+}
+
+bool SettlePaint(XServer& server, WindowWatch& watch) {
+  // Becoming viewable makes the server send the window an expose (there is no backing store);
+  // the frame's map wakes the wait (it is watched), and the expose is among the events the round
+  // trip below brings in.
+  server.Watch(server.Frame(watch.Id()));
+  if (!krvui::WaitFor([&] { return server.Viewable(watch.Id()); })) return false;
+  for (int round = 0; round < 50; ++round) {
+    const int seen = watch.Exposes() + watch.Updates();
+    QGuiApplication::sync();  // what the server has sent the program so far is handled
+    Marker marker;
+    QCoreApplication::postEvent(&marker, new QEvent(QEvent::User), Qt::LowEventPriority);
+    if (!krvui::WaitFor([&] { return marker.back; })) return false;
+    if (watch.Exposes() + watch.Updates() == seen) return true;
+  }
+  return false;
+}
+
+}  // namespace krvx11

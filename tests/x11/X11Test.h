@@ -1,0 +1,95 @@
+// What the tests under the private X server share: why they skip (empty when the server and the
+// window manager are up); a connection of the test's own that asks the window manager what a
+// user's clicks ask and reads what the server shows; and waits on events only: a window exposed,
+// mapped or unmapped, painted with nothing left to paint.
+#pragma once
+
+#include <QEvent>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+#include <cstdint>
+#include <string>
+
+struct xcb_connection_t;
+class QSocketNotifier;
+
+namespace krvx11 {
+
+// Empty when the tests run on the private X server; else what could not start.
+const std::string& SkipReason();
+
+using XWindow = uint32_t;
+
+// The test's own connection. Map and unmap events of the windows it watches come in through
+// the event loop, so a wait on the server's state wakes when that state changes.
+class XServer : public QObject {
+ public:
+  XServer();
+  ~XServer() override;
+  bool Ok() const { return m_c != nullptr; }
+  bool Viewable(XWindow window);  // mapped, with every window around it (the manager's frame)
+  XWindow Frame(XWindow client);  // the window manager's frame around a client window
+  void Watch(XWindow window);     // its map and unmap wake the waits
+  // What the title bar's minimise button and a task bar's entry ask the window manager.
+  void Minimise(XWindow client);
+  void Activate(XWindow client);
+  // A plain magenta window of the test's own over the given part of the screen, past the window
+  // manager (as a menu or a tooltip of another program); shown when this returns, 0 when it
+  // could not be shown. Uncover() takes it away: what was under it gets an expose.
+  XWindow Cover(int x, int y, int width, int height);
+  void Uncover(XWindow cover);
+  int Events() const { return m_events; }
+
+ private:
+  uint32_t Atom(const char* name);
+  void ClientMessage(XWindow window, uint32_t type, uint32_t data0);
+  xcb_connection_t* m_c = nullptr;
+  XWindow m_root = 0;
+  QSocketNotifier* m_notifier = nullptr;
+  int m_events = 0;
+};
+
+// Counts what happens to a top-level widget and its window: exposes (shown, uncovered, restored,
+// hidden) and the repaint manager's update requests. Follows the widget to a new native window
+// (one that starts composing an embedded browser gets one).
+class WindowWatch : public QObject {
+ public:
+  explicit WindowWatch(QWidget* top) : m_top(top) {
+    top->installEventFilter(this);
+    Hook();
+  }
+  int Exposes() const { return m_exposes; }
+  int Updates() const { return m_updates; }
+  bool Exposed() const { return m_window && m_window->isExposed(); }
+  XWindow Id() const { return m_window ? static_cast<XWindow>(m_window->winId()) : 0; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == m_window && event->type() == QEvent::Expose) ++m_exposes;
+    if (watched == m_top && event->type() == QEvent::UpdateRequest) ++m_updates;
+    if (watched == m_top && event->type() == QEvent::WinIdChange) Hook();
+    return false;
+  }
+
+ private:
+  void Hook() {
+    QWindow* window = m_top ? m_top->windowHandle() : nullptr;
+    if (window == m_window) return;
+    if (m_window) m_window->removeEventFilter(this);
+    m_window = window;
+    if (m_window) m_window->installEventFilter(this);
+  }
+  QPointer<QWidget> m_top;
+  QPointer<QWindow> m_window;
+  int m_exposes = 0, m_updates = 0;
+};
+
+// Waits until the server shows the window and the program has painted it with nothing left to
+// paint: the program's connection brought up to date with the server (a round trip), then a
+// marker posted behind the pending update requests comes back with no expose and no update
+// request in between. False when it never gets there.
+bool SettlePaint(XServer& server, WindowWatch& watch);
+
+}  // namespace krvx11
