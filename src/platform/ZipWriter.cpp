@@ -228,14 +228,21 @@ bool ZipWriter::EndEntry() {
   return EndEntryStep();
 }
 
+// The file open for reading when it is a regular file, with its status; null otherwise.
+std::unique_ptr<FILE, FileCloser> OpenRegularFile(const std::string& path, struct stat& st) {
+  std::unique_ptr<FILE, FileCloser> in(std::fopen(path.c_str(), "rb"));
+  if (!in || fstat(fileno(in.get()), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  return in;
+}
+
 bool ZipWriter::AddFile(const std::string& filePath, const std::string& nameInArchive) {
   if (!m_zip || m_failed || m_inEntry) {
     m_failed = true;
     return false;
   }
-  std::unique_ptr<FILE, FileCloser> in(std::fopen(filePath.c_str(), "rb"));
   struct stat st = {};
-  if (!in || fstat(fileno(in.get()), &st) != 0 || !S_ISREG(st.st_mode)) {
+  std::unique_ptr<FILE, FileCloser> in = OpenRegularFile(filePath, st);
+  if (!in) {
     m_failed = true;
     return false;
   }
@@ -259,9 +266,9 @@ bool ZipWriter::AddFileWithFramedCopy(const std::string& filePath, const std::st
     m_failed = true;
     return false;
   }
-  std::unique_ptr<FILE, FileCloser> in(std::fopen(filePath.c_str(), "rb"));
   struct stat st = {};
-  if (!in || fstat(fileno(in.get()), &st) != 0 || !S_ISREG(st.st_mode)) {
+  std::unique_ptr<FILE, FileCloser> in = OpenRegularFile(filePath, st);
+  if (!in) {
     m_failed = true;
     return false;
   }
