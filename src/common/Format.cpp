@@ -212,7 +212,7 @@ void AppendInt(std::string& out, long long value, int width) {
   const int len = static_cast<int>(r.ptr - buf) + (negative ? 1 : 0);
   if (negative) out.push_back('-');
   if (width > len) out.append(static_cast<size_t>(width - len), '0');
-  out.append(buf, r.ptr);
+  out.append(buf, static_cast<size_t>(r.ptr - buf));
 }
 
 namespace {
@@ -312,7 +312,7 @@ char* PutFixedFast(char* p, double value, int decimals) {
 void AppendFixed(std::string& out, double value, int decimals) {
   char buf[400];
   if (char* end = PutFixedFast(buf, value, decimals)) {
-    out.append(buf, end);
+    out.append(buf, static_cast<size_t>(end - buf));
     return;
   }
   if (!std::isfinite(value)) {
@@ -325,7 +325,7 @@ void AppendFixed(std::string& out, double value, int decimals) {
     return;
   }
   // printf writes "-0.00" for negative values that round to zero; to_chars does too.
-  out.append(buf, r.ptr);
+  out.append(buf, static_cast<size_t>(r.ptr - buf));
 }
 
 char* PutIntAnyWidth(char* p, long long value, int width) {

@@ -41,7 +41,10 @@ double DistanceM(double lat1, double lon1, double lat2, double lon2) {
 }
 
 double SpeedKmh(double lat1, double lon1, double lat2, double lon2, unsigned seconds) {
-  const double km = DistanceKm(lat1, lon1, lat2, lon2);
+  return SpeedKmhOver(DistanceKm(lat1, lon1, lat2, lon2), seconds);
+}
+
+double SpeedKmhOver(double km, unsigned seconds) {
   if (km == 0) return 0;
   if (seconds == 0) return km;
   return km * (3600.0 / seconds);

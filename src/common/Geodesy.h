@@ -19,6 +19,8 @@ double DistanceKm(double lat1, double lon1, double lat2, double lon2);
 double DistanceM(double lat1, double lon1, double lat2, double lon2);
 // km/h; 0 when the distance is 0; the distance in km itself when seconds is 0.
 double SpeedKmh(double lat1, double lon1, double lat2, double lon2, unsigned seconds);
+// The same for a distance already worked out.
+double SpeedKmhOver(double km, unsigned seconds);
 // Whole degrees clockwise from north, 0..360 (359.5 and above round to 360).
 int BearingDeg(double lat1, double lon1, double lat2, double lon2);
 

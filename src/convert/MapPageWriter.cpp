@@ -69,22 +69,22 @@ void AppendTwo(std::string& out, int v) {
   AppendInt(out, v, 2);
 }
 
-// "20YY-MM-DDTHH:MM:SSZ+08:00"
-void AppendTimeText(std::string& out, const TrackRow& r) {
-  out += "20";
-  AppendTwo(out, r.year);
-  out += '-';
-  AppendTwo(out, r.month);
-  out += '-';
-  AppendTwo(out, r.day);
-  out += 'T';
-  AppendTwo(out, r.hour);
-  out += ':';
-  AppendTwo(out, r.minute);
-  out += ':';
-  AppendTwo(out, r.second);
-  out += 'Z';
-  out += g_strZoneSuffix;
+// "20YY-MM-DDTHH:MM:SSZ", to which the zone suffix belongs ("+08:00").
+char* PutTimeText(char* p, const TrackRow& r) {
+  p = PutText(p, "20");
+  p = PutInt(p, r.year, 2);
+  *p++ = '-';
+  p = PutInt(p, r.month, 2);
+  *p++ = '-';
+  p = PutInt(p, r.day, 2);
+  *p++ = 'T';
+  p = PutInt(p, r.hour, 2);
+  *p++ = ':';
+  p = PutInt(p, r.minute, 2);
+  *p++ = ':';
+  p = PutInt(p, r.second, 2);
+  *p++ = 'Z';
+  return p;
 }
 
 // "2013_03_25 10:20:30"
@@ -104,65 +104,77 @@ std::string TrackName(const TrackRow& r) {
   return s;
 }
 
-void AppendAltitude(std::string& out, const TrackRow& r, bool imperial) {
+char* PutAltitude(char* p, const TrackRow& r, bool imperial) {
   if (imperial) {
-    AppendFixed(out, r.alt * kFeetPerMetre, 2);
-    out += " ft";
-  } else {
-    AppendInt(out, r.alt);
-    out += " m";
+    p = PutFixed(p, r.alt * kFeetPerMetre, 2);
+    return PutText(p, " ft");
   }
+  p = PutInt(p, r.alt);
+  return PutText(p, " m");
 }
 
-void AppendZeroText(std::string& out, const TrackRow& r, bool imperial) {
-  out += imperial ? "&lt;br&gt;Speed: 0 mile/hr&lt;br&gt;Altitude: " : "&lt;br&gt;Speed: 0 km/hr&lt;br&gt;Altitude: ";
-  AppendAltitude(out, r, imperial);
-  out += "&lt;br&gt;Course: 0 deg.&lt;br&gt;";
+char* PutZeroText(char* p, const TrackRow& r, bool imperial) {
+  p = imperial ? PutText(p, "&lt;br&gt;Speed: 0 mile/hr&lt;br&gt;Altitude: ")
+               : PutText(p, "&lt;br&gt;Speed: 0 km/hr&lt;br&gt;Altitude: ");
+  p = PutAltitude(p, r, imperial);
+  return PutText(p, "&lt;br&gt;Course: 0 deg.&lt;br&gt;");
 }
 
-// One param line of a data file, with its line end.
-void AppendParamLine(std::string& out, const std::vector<TrackRow>& rows, size_t i, RowKind kind, int gap,
+// Room for either half of a line: two fixed numbers and seven integers at most.
+constexpr size_t kLineRoom = 1024;
+
+// The start of a param line up to and with its zone suffix.
+void AppendParamHead(std::string& out, const TrackRow& r) {
+  char buf[kLineRoom];
+  char* p = PutText(buf, "\t\t<param lat=\"");
+  p = PutFixed(p, r.lat, 7);
+  p = PutText(p, "\" lng=\"");
+  p = PutFixed(p, r.lon, 7);
+  p = PutText(p, "\" vv=\"");
+  p = PutTimeText(p, r);
+  out.append(buf, static_cast<size_t>(p - buf));
+  out += g_strZoneSuffix;
+}
+
+// One param line of a data file, with its CR LF. `previous` is the row before (unused for the
+// first of a track) and `km` the distance from it. Built in stack buffers: this runs for every point.
+void AppendParamLine(std::string& out, const TrackRow& r, const TrackRow& previous, RowKind kind, int gap, double km,
                      bool imperial) {
-  const TrackRow& r = rows[i];
-  out += "\t\t<param lat=\"";
-  AppendFixed(out, r.lat, 7);
-  out += "\" lng=\"";
-  AppendFixed(out, r.lon, 7);
-  out += "\" vv=\"";
-  AppendTimeText(out, r);
+  AppendParamHead(out, r);
+  char buf[kLineRoom];
+  char* p = buf;
   if (kind == RowKind::FirstOfTrack) {
-    AppendZeroText(out, r, imperial);
+    p = PutZeroText(p, r, imperial);
   } else if (kind == RowKind::Continuing) {
-    const TrackRow& p = rows[i - 1];
-    double speed = SpeedKmh(p.lat, p.lon, r.lat, r.lon, static_cast<unsigned>(gap));
+    double speed = SpeedKmhOver(km, static_cast<unsigned>(gap));
     if (imperial) speed /= kKmPerMile;
-    out += "&lt;br&gt;Speed: ";
-    AppendFixed(out, speed, 2);
-    out += imperial ? " mile/hr&lt;br&gt;Altitude: " : " km/hr&lt;br&gt;Altitude: ";
-    AppendAltitude(out, r, imperial);
-    out += "&lt;br&gt;Course: ";
-    AppendInt(out, BearingDeg(p.lat, p.lon, r.lat, r.lon));
-    out += " deg.&lt;br&gt;";
+    p = PutText(p, "&lt;br&gt;Speed: ");
+    p = PutFixed(p, speed, 2);
+    p = imperial ? PutText(p, " mile/hr&lt;br&gt;Altitude: ") : PutText(p, " km/hr&lt;br&gt;Altitude: ");
+    p = PutAltitude(p, r, imperial);
+    p = PutText(p, "&lt;br&gt;Course: ");
+    p = PutInt(p, BearingDeg(previous.lat, previous.lon, r.lat, r.lon));
+    p = PutText(p, " deg.&lt;br&gt;");
   } else {  // a stop: shake-on row, or a new track after a long gap
-    const TrackRow& p = rows[i - 1];
-    AppendZeroText(out, r, imperial);
-    AppendFormat(out, "Arrived on:&lt;br&gt;%04d-%02d-%02dT%02d:%02d:%02dZ%s&lt;br&gt;", p.FullYear(), p.month, p.day,
-                 p.hour, p.minute, p.second, g_strZoneSuffix.c_str());
+    const TrackRow& s = previous;
+    p = PutZeroText(p, r, imperial);
+    out.append(buf, static_cast<size_t>(p - buf));
+    p = buf;
+    AppendFormat(out, "Arrived on:&lt;br&gt;%04d-%02d-%02dT%02d:%02d:%02dZ%s&lt;br&gt;", s.FullYear(), s.month, s.day,
+                 s.hour, s.minute, s.second, g_strZoneSuffix.c_str());
     AppendFormat(out, "Stopped for:&lt;br&gt;%d days %d hr %d min %d sec.&lt;br&gt;", gap / 86400, (gap / 3600) % 24,
                  (gap % 3600) / 60, gap % 60);
   }
-  out += "\"/>\n";
+  p = PutText(p, "\"/>\r\n");
+  out.append(buf, static_cast<size_t>(p - buf));
 }
 
 void AppendPushLine(std::string& out, const TrackRow& r, bool imperial) {
-  out += "\t\t<param lat=\"";
-  AppendFixed(out, r.lat, 7);
-  out += "\" lng=\"";
-  AppendFixed(out, r.lon, 7);
-  out += "\" vv=\"";
-  AppendTimeText(out, r);
-  AppendZeroText(out, r, imperial);
-  out += "\"/>\n";
+  AppendParamHead(out, r);
+  char buf[kLineRoom];
+  char* p = PutZeroText(buf, r, imperial);
+  p = PutText(p, "\"/>\r\n");
+  out.append(buf, static_cast<size_t>(p - buf));
 }
 
 // A twin is only kept beside a data file that was written whole.
@@ -202,9 +214,13 @@ class MapPageWriter {
     AddDataFileAndTwin(zip, path, DataTwinName(path), name, true);
   }
 
-  // Walks every row's data line; begin(track) at each track start, line(text) per row.
-  template <typename Begin, typename Line>
-  bool ForEachDataLine(Begin begin, Line line);
+  // What a track's case says: its first row, rows, seconds and distance (km or miles).
+  struct TrackFigures {
+    size_t first = 0;
+    size_t count = 0;
+    uint64_t seconds = 0;
+    double distance = 0;
+  };
 
   const bool m_gm;
   const bool m_imperial;
@@ -212,6 +228,7 @@ class MapPageWriter {
   const std::vector<TrackRow>& m_push;
   std::string m_stamp;
   int m_tracks = 0;
+  std::vector<TrackFigures> m_figures;  // one per track, gathered while the data files are written
   CMapFileWriter m_page;
   std::string m_buffer;
   // Hands the buffer to `out` once it is large (always with `all`), so no document is held whole.
@@ -223,44 +240,23 @@ class MapPageWriter {
 };
 
 void MapPageWriter::WriteCases() {
-  TrackSplit split;
-  uint64_t seconds = 0;
-  double distance = 0;
-  size_t first = 0;
-  int gap = 0;
   std::string line;
-  auto flush = [&](int track, size_t count) {
+  for (size_t track = 0; track < m_figures.size(); ++track) {
+    const TrackFigures& f = m_figures[track];
     int h = 0, m = 0, s = 0;
-    SecondsToHms(seconds > UINT32_MAX ? UINT32_MAX : static_cast<unsigned>(seconds), h, m, s);
+    SecondsToHms(f.seconds > UINT32_MAX ? UINT32_MAX : static_cast<unsigned>(f.seconds), h, m, s);
+    const int t = static_cast<int>(track);
     line.clear();
     AppendFormat(line,
                  m_gm ? "case \"%d\":nowxml=\"GTK_%s_%d.xml\";cname=\"%s\";cpoint=\"%zu\";ctime=\"%dh:%dm:%ds\";"
                         "cdis=\"%.2f%s\";nowBounds=Bounds%d;"
                       : "case \"%d\":nowxml=\"VTK_%s_%d.xml\";cname=\"%s\";cpoint=\"%zu\";ctime=\"%dh:%dm:%ds\";"
                         "cdis=\"%.2f%s\";nowid ='%d';",
-                 track, m_stamp.c_str(), track, TrackName(m_rows[first]).c_str(), count, h, m, s, distance,
-                 m_imperial ? "mile" : "km", track);
-    AppendFormat(line, "nowConnectTrack=ConnectTrack%d;nowPushTrack=PushTrack%d;allPushFlag = 0;break;", track, track);
+                 t, m_stamp.c_str(), t, TrackName(m_rows[f.first]).c_str(), f.count, h, m, s, f.distance,
+                 m_imperial ? "mile" : "km", t);
+    AppendFormat(line, "nowConnectTrack=ConnectTrack%d;nowPushTrack=PushTrack%d;allPushFlag = 0;break;", t, t);
     m_page.WriteTrackPageCase(line);
-  };
-  for (size_t i = 0; i < m_rows.size(); ++i) {
-    const RowKind kind = split.Next(m_rows, i, gap);
-    if (TrackSplit::StartsTrack(kind)) {
-      if (i > 0) flush(split.Track() - 1, i - first);
-      first = i;
-      seconds = 0;
-      distance = 0;
-      continue;
-    }
-    const TrackRow& p = m_rows[i - 1];
-    const TrackRow& r = m_rows[i];
-    seconds += static_cast<unsigned>(gap);
-    double step = DistanceKm(p.lat, p.lon, r.lat, r.lon);
-    if (m_imperial) step /= kKmPerMile;
-    distance += step;
   }
-  flush(split.Track(), m_rows.size() - first);
-  m_tracks = split.Track() + 1;
   if (!m_push.empty()) {
     line.clear();
     AppendFormat(line,
@@ -273,43 +269,44 @@ void MapPageWriter::WriteCases() {
   }
 }
 
-template <typename Begin, typename Line>
-bool MapPageWriter::ForEachDataLine(Begin begin, Line line) {
-  TrackSplit split;
-  int gap = 0;
-  for (size_t i = 0; i < m_rows.size(); ++i) {
-    const RowKind kind = split.Next(m_rows, i, gap);
-    if (TrackSplit::StartsTrack(kind) && !begin(split.Track())) return false;
-    AppendParamLine(m_buffer, m_rows, i, kind, gap, m_imperial);
-    line();
-  }
-  return true;
-}
-
-// Each data file is written with its script twin beside it: the same bytes reach both.
+// Each data file is written with its script twin beside it: the same bytes reach both. The
+// figures of each track's case are summed on the way, so the distance of a point is worked out once.
 bool MapPageWriter::WriteDataFiles() {
   OutputFile out;
   DataTwinFile twin;
   auto finish = [&] {
     out.Write(m_buffer);
-    out.Write("</params>\n");
+    out.Write("</params>\r\n");
     m_buffer.clear();
     return CloseWithTwin(out, twin);
   };
-  const bool ok = ForEachDataLine(
-      [&](int track) {
-        if (out.IsOpen() && !finish()) return false;
-        const std::string path = g_strOutputDir + DataName(track);
-        if (!out.Open(path, OutputFile::Text)) return false;
-        if (!twin.Open(DataTwinName(path), DataName(track))) return false;
-        out.SetTee(twin.Tee());
-        out.Write("<params>\n");
-        return true;
-      },
-      [&] {
-        Spill(out, false);
-      });
-  if (!ok) return false;
+  m_figures.clear();
+  TrackSplit split;
+  int gap = 0;
+  for (size_t i = 0; i < m_rows.size(); ++i) {
+    const RowKind kind = split.Next(m_rows, i, gap);
+    const TrackRow& r = m_rows[i];
+    const TrackRow& previous = m_rows[i > 0 ? i - 1 : 0];
+    double km = 0;
+    if (TrackSplit::StartsTrack(kind)) {
+      if (out.IsOpen() && !finish()) return false;
+      const std::string name = DataName(split.Track());
+      const std::string path = g_strOutputDir + name;
+      if (!out.Open(path, OutputFile::Binary) || !twin.Open(DataTwinName(path), name)) return false;
+      out.SetTee(twin.Tee());
+      out.Write("<params>\r\n");
+      m_figures.push_back({i, 0, 0, 0});
+    } else {
+      km = DistanceKm(previous.lat, previous.lon, r.lat, r.lon);
+      TrackFigures& f = m_figures.back();
+      f.seconds += static_cast<unsigned>(gap);
+      f.distance += m_imperial ? km / kKmPerMile : km;
+    }
+    ++m_figures.back().count;
+    AppendParamLine(m_buffer, r, previous, kind, gap, km, m_imperial);
+    Spill(out, false);
+  }
+  m_tracks = static_cast<int>(m_figures.size());
   return finish();
 }
 
@@ -318,16 +315,16 @@ bool MapPageWriter::WritePushFile() {
   OutputFile out;
   DataTwinFile twin;
   const std::string path = g_strOutputDir + PushName();
-  if (!out.Open(path, OutputFile::Text) || !twin.Open(DataTwinName(path), PushName())) return false;
+  if (!out.Open(path, OutputFile::Binary) || !twin.Open(DataTwinName(path), PushName())) return false;
   out.SetTee(twin.Tee());
-  out.Write("<params>\n");
+  out.Write("<params>\r\n");
   m_buffer.clear();
   for (const TrackRow& r : m_push) {
     AppendPushLine(m_buffer, r, m_imperial);
     Spill(out, false);
   }
   Spill(out, true);
-  out.Write("</params>\n");
+  out.Write("</params>\r\n");
   return CloseWithTwin(out, twin);
 }
 
@@ -435,10 +432,11 @@ ConvertResult MapPageWriter::Write() {
   AppendFixed(centre, first.lat, 7);
   centre += ',';
   AppendFixed(centre, first.lon, 7);
+  // The data files come first: the page's cases give figures summed while they are written.
+  if (!WriteDataFiles() || !WritePushFile()) return CONV_ERR_OPEN_TARGET;
   m_page.WriteTrackPageHead(m_gm, centre, !m_push.empty());
   WriteCases();
   m_page.WriteTrackPageLoader(m_gm);
-  if (!WriteDataFiles() || !WritePushFile()) return CONV_ERR_OPEN_TARGET;
   if (m_gm) WriteBounds();
   WriteArrays("ConnectTrack", false);
   WriteArrays("PushTrack", true);
