@@ -39,14 +39,27 @@ class TrackSplit {
   // previous row (0 for row 0).
   RowKind Next(const std::vector<TrackRow>& rows, size_t i, int& gap) {
     gap = i == 0 ? 0 : SecondsApart(rows[i - 1], rows[i]);
+    return Classify(rows[i], i, gap);
+  }
+  // The same for a pass that needs no gap: it is worked out only for the rows it decides.
+  RowKind Next(const std::vector<TrackRow>& rows, size_t i) {
+    const bool decides = i > 0 && !rows[i].newTrack && rows[i].shake;
+    return Classify(rows[i], i, decides ? SecondsApart(rows[i - 1], rows[i]) : 0);
+  }
+  static bool StartsTrack(RowKind kind) { return kind == RowKind::FirstOfTrack || kind == RowKind::GapStart; }
+  int Position() const { return m_position; }  // 1-based position of the last row in its track
+  int Track() const { return m_track; }        // number of the last row's track
+
+ private:
+  RowKind Classify(const TrackRow& row, size_t i, int gap) {
     RowKind kind = RowKind::Continuing;
-    if (i == 0 || rows[i].newTrack)
+    if (i == 0 || row.newTrack)
       kind = RowKind::FirstOfTrack;
-    else if (rows[i].shake && gap > kLongGapSeconds)
+    else if (row.shake && gap > kLongGapSeconds)
       kind = RowKind::GapStart;
     else if (m_position >= kMaxTrackRows)
       kind = RowKind::FirstOfTrack;
-    else if (rows[i].shake)
+    else if (row.shake)
       kind = RowKind::ShakeOn;
     if (StartsTrack(kind)) {
       m_position = 1;
@@ -56,11 +69,7 @@ class TrackSplit {
     }
     return kind;
   }
-  static bool StartsTrack(RowKind kind) { return kind == RowKind::FirstOfTrack || kind == RowKind::GapStart; }
-  int Position() const { return m_position; }  // 1-based position of the last row in its track
-  int Track() const { return m_track; }        // number of the last row's track
 
- private:
   int m_position = 0;
   int m_track = -1;
 };
@@ -342,9 +351,8 @@ void MapPageWriter::WriteBounds() {
   // The bounds are the only statements outside functions that use the map API.
   m_page.WriteLine(2, "if (MapReady) {");
   TrackSplit split;
-  int gap = 0;
   for (size_t i = 0; i < m_rows.size(); ++i) {
-    const RowKind kind = split.Next(m_rows, i, gap);
+    const RowKind kind = split.Next(m_rows, i);
     if (TrackSplit::StartsTrack(kind)) {
       if (i > 0) write(split.Track() - 1);
       box = TrackBoundingBox();
@@ -362,11 +370,10 @@ void MapPageWriter::WriteBounds() {
 
 void MapPageWriter::WriteArrays(const char* name, bool listPush) {
   TrackSplit split;
-  int gap = 0;
   bool any = false;
   std::string line;
   for (size_t i = 0; i < m_rows.size(); ++i) {
-    const RowKind kind = split.Next(m_rows, i, gap);
+    const RowKind kind = split.Next(m_rows, i);
     if (TrackSplit::StartsTrack(kind)) {
       if (i > 0) m_page.WriteLine(2, "];");
       line = "var ";
@@ -389,11 +396,8 @@ void MapPageWriter::WriteArrays(const char* name, bool listPush) {
 }
 
 void MapPageWriter::WriteOptions() {
-  TrackSplit split;
-  int gap = 0;
-  for (size_t i = 0; i < m_rows.size(); ++i)
-    if (TrackSplit::StartsTrack(split.Next(m_rows, i, gap)))
-      m_page.WriteTrackPageOption(split.Track(), TrackName(m_rows[i]));
+  for (size_t track = 0; track < m_figures.size(); ++track)
+    m_page.WriteTrackPageOption(static_cast<int>(track), TrackName(m_rows[m_figures[track].first]));
   if (!m_push.empty()) m_page.WriteTrackPageOption(m_tracks, "All Push LOG points");
 }
 
