@@ -415,7 +415,9 @@ TEST_F(GpxImportTest, OutsideInputIsCheckedAsFarAsItIsRead) {
     SCOPED_TRACE(c.bytes.substr(0, 80));
     const GpxImportOutcome o = BuildMftFromGpx(c.bytes, 0, 0);
     EXPECT_EQ(o.result, c.result);
-    if (c.result == GpxImportResult::Ok) EXPECT_EQ(o.pointCount, 1u);
+    if (c.result == GpxImportResult::Ok) {
+      EXPECT_EQ(o.pointCount, 1u);
+    }
   }
   EXPECT_EQ(BuildMftFromGpx(cases[13].bytes, 0, 0).name, "&b;");
 }
