@@ -17,7 +17,7 @@
 
 class ParallelDeflater {
  public:
-  static constexpr size_t kDefaultBlockSize = 128 * 1024;
+  static constexpr size_t kDefaultBlockSize = 256 * 1024;
   // Receives the compressed stream in order; false stops the stream as failed.
   using Sink = std::function<bool(const unsigned char* data, size_t size)>;
   // Test hook, run by the worker before it deflates block `index` (0-based); true makes the
