@@ -61,12 +61,31 @@ void OutputFile::FlushBuffer() {
   m_buffer.clear();
 }
 
+// A piece as large as the buffer goes to the file as it is: copying it into the buffer first
+// would only cost time (a map page's data files are written in such pieces).
+bool OutputFile::WriteDirect(const char* data, size_t size) {
+  if (size < kFlushAt) return false;
+  FlushBuffer();
+  if (m_failed) return true;
+  if (m_sink) {
+    if (!m_sink(data, size)) m_failed = true;
+  } else if (std::fwrite(data, 1, size, m_file) != size) {
+    m_failed = true;
+  }
+  if (m_tee && !m_failed) m_tee(data, size);
+  return true;
+}
+
 void OutputFile::Write(std::string_view text) {
   if (!IsOpen() || m_failed) {
     m_failed = true;
     return;
   }
   if (m_mode == Binary) {
+    if (WriteDirect(text.data(), text.size())) {
+      if (!text.empty()) m_endsInCr = text.back() == '\r';
+      return;
+    }
     m_buffer.append(text);
   } else {
     size_t from = 0;
@@ -97,8 +116,9 @@ void OutputFile::WriteBytes(const void* data, size_t size) {
     m_failed = true;
     return;
   }
-  m_buffer.append(static_cast<const char*>(data), size);
   if (size > 0) m_endsInCr = static_cast<const char*>(data)[size - 1] == '\r';
+  if (WriteDirect(static_cast<const char*>(data), size)) return;
+  m_buffer.append(static_cast<const char*>(data), size);
   if (m_buffer.size() >= kFlushAt) FlushBuffer();
 }
 

@@ -51,6 +51,7 @@ class OutputFile {
 
  private:
   void FlushBuffer();
+  bool WriteDirect(const char* data, size_t size);  // false: too small, buffer it
   FILE* m_file = nullptr;
   Sink m_sink;  // set instead of m_file while writing to a sink
   Tee m_tee;

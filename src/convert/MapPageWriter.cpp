@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kMaxTrackRows = 10000;
 constexpr int kLongGapSeconds = 31536000;  // 365 days
-constexpr size_t kFlushBytes = 1 << 16;
+constexpr size_t kFlushBytes = 1 << 20;  // the output file takes pieces this large without a copy
 
 int SecondsApart(const TrackRow& a, const TrackRow& b) { return SecondsBetweenRows(a, b); }
 

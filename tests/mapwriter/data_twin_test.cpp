@@ -65,7 +65,9 @@ TEST_F(DataTwinTest, ThePageGetsTheDataFilesExactBytesBack) {
     ASSERT_TRUE(WriteDataTwin(DataTwinName(dataPath), "D_1.xml", c.text));
     const std::string twin = ReadFile(tmp / "D_1.xml.js");
     EXPECT_EQ(twin, DataTwinText("D_1.xml", c.text));
-    if (c.framed) EXPECT_EQ(twin, DataTwinHead("D_1.xml") + c.text + std::string(kDataTwinTail));
+    if (c.framed) {
+      EXPECT_EQ(twin, DataTwinHead("D_1.xml") + c.text + std::string(kDataTwinTail));
+    }
     // The twin runs as the script element would run it, after the page's own script.
     WriteFile(tmp / "run.js", helpers + "\n" + twin +
                                   "\nconst same = Buffer.from(DataTexts[\"D_1.xml\"], \"utf8\")"
