@@ -22,6 +22,7 @@
 #include "common/Settings.h"
 #include "convert/ConvertTypes.h"
 #include "convert/Dispatcher.h"
+#include "mapwriter/DataTwin.h"
 #include "platform/AtomicFile.h"
 #include "support/TestSupport.h"
 
@@ -183,15 +184,24 @@ TEST_F(WholeOutputs, AKilledConversionLeavesOnlyTheEarlierOutputs) {
     for (const std::string& name : krvtest::ListFiles(Out())) leftovers += IsOwnTempName(name) ? 1 : 0;
     EXPECT_GE(leftovers, 1) << type;
     EXPECT_EQ(RemoveStaleTempFiles(Out().string()), leftovers) << type;
-    // A page's data file may have been finished before the kill; then it is whole.
+    // A page's data files and their twins may have been finished before the kill; then they are
+    // whole, and each twin holds its data file.
     const Snapshot after = Take(Out());
+    auto wholeData = [](const std::string& name, const std::string& bytes) {
+      return name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0 && bytes.rfind("<params>", 0) == 0 &&
+             bytes.size() >= 11 && bytes.compare(bytes.size() - 11, 11, "</params>\r\n") == 0;
+    };
     for (const auto& [name, bytes] : after) {
       const auto old = before.find(name);
       if (old != before.end() && old->second == bytes) continue;
-      const bool wholeData = name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0 &&
-                             bytes.rfind("<params>", 0) == 0 && bytes.size() >= 11 &&
-                             bytes.compare(bytes.size() - 11, 11, "</params>\r\n") == 0;
-      EXPECT_TRUE(wholeData) << type << ": " << name << " is partial (" << bytes.size() << " bytes)";
+      bool whole = wholeData(name, bytes);
+      if (name.size() > 3 && name.compare(name.size() - 3, 3, ".js") == 0) {
+        const std::string dataName = name.substr(0, name.size() - 3);
+        const auto data = after.find(dataName);
+        whole = data != after.end() && wholeData(dataName, data->second) &&
+                bytes == DataTwinText(dataName, data->second);
+      }
+      EXPECT_TRUE(whole) << type << ": " << name << " is partial (" << bytes.size() << " bytes)";
     }
     for (const auto& [name, bytes] : before) EXPECT_EQ(after.count(name), 1u) << type << ": " << name << " went";
   }
