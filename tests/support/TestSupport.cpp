@@ -19,6 +19,20 @@ extern char** environ;
 
 namespace krvtest {
 
+std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& extra) {
+  std::map<std::string, std::string> all;
+  for (char** e = environ; *e; ++e) {
+    const std::string kv(*e);
+    const size_t eq = kv.find('=');
+    if (eq != std::string::npos) all[kv.substr(0, eq)] = kv.substr(eq + 1);
+  }
+  for (const auto& [k, v] : extra) all[k] = v;
+  std::vector<std::string> text;
+  text.reserve(all.size());
+  for (const auto& [k, v] : all) text.push_back(k + "=" + v);
+  return text;
+}
+
 TempDir::TempDir() {
   std::random_device rd;
   for (;;) {

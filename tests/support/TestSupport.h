@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,8 @@ struct ToolResult {
 ToolResult RunTool(const std::vector<std::string>& argv, const std::string& stdinText = "");
 bool HaveTool(const std::string& name);
 std::string SchemaDir();
+// This process's environment with `extra` set over it, as "NAME=value" entries for a child.
+std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& extra);
 
 // One record; time given as UTC calendar fields with the full year.
 TesRecord Rec(int year, int month, int day, int hour, int minute, int second, double lat, double lon,

@@ -16,7 +16,7 @@
 #include <map>
 #include <vector>
 
-extern char** environ;
+#include "support/TestSupport.h"
 
 namespace krvx11 {
 
@@ -49,15 +49,7 @@ int HighFd(int fd) {
 
 pid_t Spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env, int stderrFd,
             int fd3) {
-  std::map<std::string, std::string> all;
-  for (char** e = environ; *e; ++e) {
-    const std::string kv(*e);
-    const size_t eq = kv.find('=');
-    if (eq != std::string::npos) all[kv.substr(0, eq)] = kv.substr(eq + 1);
-  }
-  for (const auto& [k, v] : env) all[k] = v;
-  std::vector<std::string> envText;
-  for (const auto& [k, v] : all) envText.push_back(k + "=" + v);
+  std::vector<std::string> envText = krvtest::EnvironmentWith(env);
   std::vector<char*> envp, args;
   for (auto& e : envText) envp.push_back(e.data());
   envp.push_back(nullptr);

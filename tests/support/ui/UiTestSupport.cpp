@@ -22,8 +22,6 @@
 #include "demo/DemoTracks.h"
 #include "device/SysParams.h"
 
-extern char** environ;
-
 namespace krvui {
 
 namespace {
@@ -246,15 +244,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::map<
                            const fs::path& cwd) {
   int err[2];
   if (pipe2(err, O_CLOEXEC) != 0) return;
-  std::map<std::string, std::string> all;
-  for (char** e = environ; *e; ++e) {
-    const std::string kv(*e);
-    const size_t eq = kv.find('=');
-    if (eq != std::string::npos) all[kv.substr(0, eq)] = kv.substr(eq + 1);
-  }
-  for (const auto& [k, v] : env) all[k] = v;
-  std::vector<std::string> envText;
-  for (const auto& [k, v] : all) envText.push_back(k + "=" + v);
+  std::vector<std::string> envText = krvtest::EnvironmentWith(env);
   std::vector<char*> envp, args;
   for (auto& e : envText) envp.push_back(e.data());
   envp.push_back(nullptr);
