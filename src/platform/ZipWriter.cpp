@@ -235,6 +235,18 @@ std::unique_ptr<FILE, FileCloser> OpenRegularFile(const std::string& path, struc
   return in;
 }
 
+void ZipWriter::WriteEntryFrom(FILE* in) {
+  std::vector<char> buffer(kChunk);
+  for (;;) {
+    const size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
+    if (n > 0 && !WriteEntry(buffer.data(), n)) break;
+    if (n < buffer.size()) {
+      if (std::ferror(in)) m_failed = true;
+      break;
+    }
+  }
+}
+
 bool ZipWriter::AddFile(const std::string& filePath, const std::string& nameInArchive) {
   if (!m_zip || m_failed || m_inEntry) {
     m_failed = true;
@@ -248,15 +260,7 @@ bool ZipWriter::AddFile(const std::string& filePath, const std::string& nameInAr
   }
   const bool zip64 = static_cast<unsigned long long>(st.st_size) >= kZip32Limit;
   if (!OpenEntry(nameInArchive, static_cast<long long>(st.st_mtime), zip64)) return false;
-  std::vector<char> buffer(kChunk);
-  for (;;) {
-    const size_t n = std::fread(buffer.data(), 1, buffer.size(), in.get());
-    if (n > 0 && !WriteEntry(buffer.data(), n)) break;
-    if (n < buffer.size()) {
-      if (std::ferror(in.get())) m_failed = true;
-      break;
-    }
-  }
+  WriteEntryFrom(in.get());
   return EndEntryStep();
 }
 
@@ -279,15 +283,7 @@ bool ZipWriter::AddFileWithFramedCopy(const std::string& filePath, const std::st
   std::string blocks;
   if (!OpenEntry(nameInArchive, static_cast<long long>(st.st_mtime), zip64)) return false;
   m_capture = &blocks;
-  std::vector<char> buffer(kChunk);
-  for (;;) {
-    const size_t n = std::fread(buffer.data(), 1, buffer.size(), in.get());
-    if (n > 0 && !WriteEntry(buffer.data(), n)) break;
-    if (n < buffer.size()) {
-      if (std::ferror(in.get())) m_failed = true;
-      break;
-    }
-  }
+  WriteEntryFrom(in.get());
   m_inEntry = false;
   bool ok = m_deflater->Finish(false) && !m_failed;
   m_capture = nullptr;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,6 +61,8 @@ class ZipWriter {
   // Stored deflate blocks holding `bytes`; `last` marks the final one.
   bool WriteStoredBlocks(std::string_view bytes, bool last);
   bool EndEntryStep();
+  // The rest of `in` into the open entry; a read failure fails the archive.
+  void WriteEntryFrom(FILE* in);
 
   const unsigned m_threads;
   std::unique_ptr<ParallelDeflater> m_deflater;  // made with the first deflated entry
