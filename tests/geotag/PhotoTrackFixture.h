@@ -26,15 +26,9 @@ class PhotoTrackTest : public CoreTest {
   }
   // Writes the section file and points the request at it.
   void Section(const std::vector<TesRecord>& records, int pushCount = 0) {
-    TrackFileHeader h;
-    h.pointCount = static_cast<int32_t>(records.size());
-    h.pushCount = pushCount;
-    unsigned char raw[kTrackFileHeaderSize];
-    EncodeTrackFileHeader(h, raw);
-    const std::string bytes = std::string(reinterpret_cast<const char*>(raw), sizeof raw) + LogFileBytes(records);
     request.section.fileName = "20130325_102030.tef";
-    WriteFile(tmp / "work" / request.section.fileName, bytes);
-    request.section.pointCount = h.pointCount;
+    WriteFile(tmp / "work" / request.section.fileName, krvtest::SectionFileBytes(records, pushCount));
+    request.section.pointCount = static_cast<int32_t>(records.size());
     request.section.pushCount = pushCount;
   }
   void Span(int32_t start, int32_t end) {

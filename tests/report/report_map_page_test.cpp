@@ -139,14 +139,7 @@ TEST_F(ReportMapPageTest, FirstPointAndCentreAreTheRowTextRounded) {
   const std::vector<TesRecord> records = {
       krvtest::Rec(2013, 3, 25, 2, 20, 30, 25.0330015, 121.5650025, 0, TES_FLAG_NEW_TRACK),
       krvtest::Rec(2013, 3, 25, 2, 20, 40, 25.0330155, 121.5650135, 0)};
-  std::string bytes(kTrackFileHeaderSize + records.size() * kTesRecordSize, '\0');
-  TrackFileHeader header;
-  header.pointCount = static_cast<int32_t>(records.size());
-  EncodeTrackFileHeader(header, reinterpret_cast<unsigned char*>(bytes.data()));
-  for (size_t i = 0; i < records.size(); ++i)
-    WriteTesRecord(records[i], reinterpret_cast<unsigned char*>(bytes.data()) + kTrackFileHeaderSize +
-                                   i * kTesRecordSize);
-  krvtest::WriteFile(tmp / "s.tef", bytes);
+  krvtest::WriteFile(tmp / "s.tef", krvtest::SectionFileBytes(records));
   ReportTrackStats stats;
   ASSERT_EQ(ReadReportTrack(tmp / "s.tef", 2, track, stats), REPORT_TRACK_OK);
   ASSERT_EQ(std::string(track.Row(0).substr(0, 22)), "25.0330015,121.5650025");

@@ -16,14 +16,7 @@ namespace {
 using krvtest::Rec;
 
 std::string SectionBytes(const std::vector<TesRecord>& records) {
-  std::string bytes(kTrackFileHeaderSize + records.size() * kTesRecordSize, '\0');
-  TrackFileHeader header;
-  header.pointCount = static_cast<int32_t>(records.size());
-  EncodeTrackFileHeader(header, reinterpret_cast<unsigned char*>(bytes.data()));
-  for (size_t i = 0; i < records.size(); ++i)
-    WriteTesRecord(records[i], reinterpret_cast<unsigned char*>(bytes.data()) + kTrackFileHeaderSize +
-                                   i * kTesRecordSize);
-  return bytes;
+  return krvtest::SectionFileBytes(records);
 }
 
 std::vector<std::string> Fields(std::string_view row) {

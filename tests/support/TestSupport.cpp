@@ -14,10 +14,20 @@
 
 #include "common/Settings.h"
 #include "demo/DemoTracks.h"
+#include "sections/TrackSection.h"
 
 extern char** environ;
 
 namespace krvtest {
+
+std::string SectionFileBytes(const std::vector<TesRecord>& records, int pushCount) {
+  TrackFileHeader h;
+  h.pointCount = static_cast<int32_t>(records.size());
+  h.pushCount = pushCount;
+  unsigned char raw[kTrackFileHeaderSize];
+  EncodeTrackFileHeader(h, raw);
+  return std::string(reinterpret_cast<const char*>(raw), sizeof raw) + LogFileBytes(records);
+}
 
 std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& extra) {
   std::map<std::string, std::string> all;

@@ -57,6 +57,8 @@ struct ToolResult {
 ToolResult RunTool(const std::vector<std::string>& argv, const std::string& stdinText = "");
 bool HaveTool(const std::string& name);
 std::string SchemaDir();
+// A section (.tef) file: its header counting the records and pushes, then the records.
+std::string SectionFileBytes(const std::vector<TesRecord>& records, int pushCount = 0);
 // This process's environment with `extra` set over it, as "NAME=value" entries for a child.
 std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& extra);
 
