@@ -13,7 +13,7 @@
 #include "app/KrvToolDlg.h"
 #include "app/SettingsTabHelpers.h"
 #include "app/SettingsTabIds.h"
-#include "app/UiTextQt.h"
+#include "app/base/UiTextQt.h"
 #include "common/Settings.h"
 #include "common/UiTextMain.h"
 #include "device/ParamFiles.h"

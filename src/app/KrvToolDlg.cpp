@@ -13,8 +13,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 
-#include "app/UiGlobals.h"
-#include "app/UiTextQt.h"
+#include "app/base/UiGlobals.h"
+#include "app/base/UiTextQt.h"
 #include "common/UiText.h"
 #include "common/UiTextMain.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "app/KrvToolDlg.h"
-#include "app/UiGlobals.h"
+#include "app/base/UiGlobals.h"
 #include "common/Settings.h"
 #include "device/LogStore.h"
 #include "platform/FileDialogs.h"

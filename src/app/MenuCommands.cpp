@@ -7,9 +7,9 @@
 #include <filesystem>
 
 #include "app/KrvToolDlg.h"
-#include "app/SmallDialogs.h"
-#include "app/ToolWindow.h"
-#include "app/UiGlobals.h"
+#include "app/base/SmallDialogs.h"
+#include "app/base/ToolWindow.h"
+#include "app/base/UiGlobals.h"
 #include "common/Settings.h"
 #include "devicecontent/ui/FavTrackDlg.h"
 #include "devicecontent/ui/MarkDlg.h"

@@ -13,7 +13,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "app/ControlTable.h"
+#include "app/base/ControlTable.h"
 #include "common/Format.h"
 
 namespace settingstab {

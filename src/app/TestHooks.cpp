@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/KrvDialog.h"
+#include "app/base/KrvDialog.h"
 #include "platform/Mailer.h"
 #include "platform/Notifier.h"
 #include "platform/ShellOpener.h"

@@ -12,8 +12,8 @@
 #include <cstdio>
 
 #include "app/KrvToolDlg.h"
-#include "app/UiGlobals.h"
-#include "app/UiTextQt.h"
+#include "app/base/UiGlobals.h"
+#include "app/base/UiTextQt.h"
 #include "common/Format.h"
 #include "common/GeocodeReply.h"
 #include "common/Settings.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/KrvDialog.h"
+#include "app/base/KrvDialog.h"
 
 class QNetworkAccessManager;
 class QNetworkReply;

@@ -18,9 +18,9 @@
 #include <filesystem>
 
 #include "app/KrvToolDlg.h"
-#include "app/SmallDialogs.h"
-#include "app/UiGlobals.h"
-#include "app/UiTextQt.h"
+#include "app/base/SmallDialogs.h"
+#include "app/base/UiGlobals.h"
+#include "app/base/UiTextQt.h"
 #include "common/Format.h"
 #include "common/Settings.h"
 #include "common/UiTextMain.h"

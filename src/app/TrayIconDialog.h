@@ -7,7 +7,7 @@
 #include <QString>
 #include <memory>
 
-#include "app/KrvDialog.h"
+#include "app/base/KrvDialog.h"
 #include "platform/qt/TrayIcon.h"
 
 inline constexpr int SC_MINIMIZE = 0xF020;

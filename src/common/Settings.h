@@ -1,6 +1,6 @@
 // Program-lifetime settings shared by every subsystem, with the names the program has always used.
 // Only the user-interface thread writes them; the drive watch reads values written before it starts.
-// Window links (control tables, tool-window pointers) live with the windows in app/UiGlobals.h.
+// Window links (control tables, tool-window pointers) live with the windows in app/base/UiGlobals.h.
 #pragma once
 
 #include <string>

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
-#include "app/FitToText.h"
+#include "app/base/FitToText.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <QTabBar>
 #include <QTextLayout>
 
-#include "app/LanguageSwitch.h"
-#include "app/UiGlobals.h"
+#include "app/base/LanguageSwitch.h"
+#include "app/base/UiGlobals.h"
 #include "common/UiText.h"
 #include "common/UiTextMain.h"
 #include "settings_tabs_fixture.h"

@@ -9,9 +9,9 @@
 #include <fstream>
 
 #include "app/KrvToolDlg.h"
-#include "app/SmallDialogs.h"
-#include "app/ToolWindow.h"
-#include "app/UiGlobals.h"
+#include "app/base/SmallDialogs.h"
+#include "app/base/ToolWindow.h"
+#include "app/base/UiGlobals.h"
 #include "common/Settings.h"
 #include "devicecontent/ui/FavTrackDlg.h"
 #include "devicecontent/ui/MarkDlg.h"

@@ -17,7 +17,7 @@
 
 #include "app/KrvToolDlg.h"
 #include "app/SettingsTabIds.h"
-#include "app/SmallDialogs.h"
+#include "app/base/SmallDialogs.h"
 #include "common/Settings.h"
 #include "device/ParamFiles.h"
 #include "support/ui/UiTestSupport.h"

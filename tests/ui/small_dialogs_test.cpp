@@ -7,7 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "app/SmallDialogs.h"
+#include "app/base/SmallDialogs.h"
 #include "common/Settings.h"
 #include "common/UiText.h"
 #include "support/ui/UiTestSupport.h"

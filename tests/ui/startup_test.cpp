@@ -9,8 +9,8 @@
 #include <future>
 
 #include "app/KrvToolDlg.h"
-#include "app/SmallDialogs.h"
-#include "app/UiGlobals.h"
+#include "app/base/SmallDialogs.h"
+#include "app/base/UiGlobals.h"
 #include "common/Settings.h"
 #include "device/ParamFiles.h"
 #include "platform/AtomicFile.h"

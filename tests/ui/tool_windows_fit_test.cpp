@@ -12,9 +12,9 @@
 #include <algorithm>
 #include <functional>
 
-#include "app/LanguageSwitch.h"
-#include "app/SmallDialogs.h"
-#include "app/UiGlobals.h"
+#include "app/base/LanguageSwitch.h"
+#include "app/base/SmallDialogs.h"
+#include "app/base/UiGlobals.h"
 #include "common/Format.h"
 #include "common/Settings.h"
 #include "common/UiText.h"

@@ -17,7 +17,7 @@
 #include "app/KrvToolDlg.h"
 #include "app/SettingsFile.h"
 #include "app/TrackInfoDlg.h"
-#include "app/UiGlobals.h"
+#include "app/base/UiGlobals.h"
 #include "common/Settings.h"
 #include "device/TesRecord.h"
 #include "support/ui/UiTestSupport.h"

@@ -22,8 +22,8 @@
 
 #include "app/ConversionRun.h"
 #include "app/KrvToolDlg.h"
-#include "app/SmallDialogs.h"
-#include "app/UiGlobals.h"
+#include "app/base/SmallDialogs.h"
+#include "app/base/UiGlobals.h"
 #include "common/Format.h"
 #include "common/Settings.h"
 #include "device/LogParams.h"

@@ -22,7 +22,7 @@
 
 #include "common/UiTextGeo.h"
 #include "common/UiTextMain.h"
-#include "app/UiTextQt.h"
+#include "app/base/UiTextQt.h"
 #include "common/UiTextTools.h"
 #include "common/Settings.h"
 

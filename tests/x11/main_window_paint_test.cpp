@@ -14,9 +14,9 @@
 #include <functional>
 
 #include "app/KrvToolDlg.h"
-#include "app/ToolWindow.h"
+#include "app/base/ToolWindow.h"
 #include "app/TrackInfoDlg.h"
-#include "app/UiGlobals.h"
+#include "app/base/UiGlobals.h"
 #include "common/Settings.h"
 #include "demo/DemoTracks.h"
 #include "devicecontent/ui/FavTrackDlg.h"

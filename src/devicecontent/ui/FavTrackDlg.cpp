@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
-#include "app/UiGlobals.h"
-#include "app/UiTextQt.h"
+#include "app/base/UiGlobals.h"
+#include "app/base/UiTextQt.h"
 #include "common/OutputFile.h"
 #include "common/Settings.h"
 #include "common/UiText.h"
@@ -37,7 +37,7 @@ constexpr const char* kFilterTexts[] = {" Non ",  " < 10 ", " < 20 ", " < 30 ", 
 }  // namespace
 
 DLG_QFT::DLG_QFT(QWidget* parent)
-    : ToolWindow(kFavTrackCaption, &g_bFavTrackDlgOpen, nullptr, reinterpret_cast<void**>(&g_pFavTrackDlg), parent) {
+    : ToolWindow(kFavTrackCaption, &g_bFavTrackDlgOpen, nullptr, &g_pFavTrackDlg, parent) {
   BuildControls();
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ToolWindow.h"
+#include "app/base/ToolWindow.h"
 #include "devicecontent/MftFiles.h"
 
 class QMenu;

@@ -12,9 +12,9 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "app/FitToText.h"
-#include "app/UiGlobals.h"
-#include "app/UiTextQt.h"
+#include "app/base/FitToText.h"
+#include "app/base/UiGlobals.h"
+#include "app/base/UiTextQt.h"
 #include "common/Format.h"
 #include "common/OutputFile.h"
 #include "common/Settings.h"
@@ -53,7 +53,7 @@ QPixmap MarkIconImage(int number, int size) {
 }
 
 DLGMARK::DLGMARK(QWidget* parent)
-    : ToolWindow(kMarkCaption, &g_bMarkDlgOpen, nullptr, reinterpret_cast<void**>(&g_pMarkDlg), parent) {
+    : ToolWindow(kMarkCaption, &g_bMarkDlgOpen, nullptr, &g_pMarkDlg, parent) {
   BuildControls();
 }
 

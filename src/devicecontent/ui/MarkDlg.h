@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ToolWindow.h"
+#include "app/base/ToolWindow.h"
 #include "devicecontent/MarkFile.h"
 
 class QEvent;

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/UiTextQt.h"
+#include "app/base/UiTextQt.h"
 #include "common/Settings.h"
 #include "common/UiText.h"
 #include "common/UiTextMain.h"

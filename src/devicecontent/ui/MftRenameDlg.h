@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "app/KrvDialog.h"
+#include "app/base/KrvDialog.h"
 
 enum : int {
   IDC_MFT_RENAME_LABEL = 1449,

@@ -9,7 +9,7 @@
 #include <QStyle>
 #include <algorithm>
 
-#include "app/FitToText.h"
+#include "app/base/FitToText.h"
 
 namespace {
 

@@ -21,10 +21,10 @@
 #include <QWindowStateChangeEvent>
 #include <cmath>
 
-#include "app/FitToText.h"
-#include "app/LanguageSwitch.h"
-#include "app/SmallDialogs.h"
-#include "app/UiGlobals.h"
+#include "app/base/FitToText.h"
+#include "app/base/LanguageSwitch.h"
+#include "app/base/SmallDialogs.h"
+#include "app/base/UiGlobals.h"
 #include "common/Format.h"
 #include "common/Settings.h"
 #include "common/TextCodec.h"
@@ -86,7 +86,7 @@ void CColorSwatch::paintEvent(QPaintEvent* event) {
 // ---- window ----
 
 GEODlg::GEODlg(QWidget* parent)
-    : ToolWindow(kGeoCaption, &g_bGeoDlgOpen, nullptr, reinterpret_cast<void**>(&g_pGeoDlg), parent) {
+    : ToolWindow(kGeoCaption, &g_bGeoDlgOpen, nullptr, &g_pGeoDlg, parent) {
   g_pfnGeoLanguage = &GEODlg::ApplyLanguage;
   BuildControls();
 }

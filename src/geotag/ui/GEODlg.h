@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ToolWindow.h"
+#include "app/base/ToolWindow.h"
 #include "geotag/AutoGeotag.h"
 #include "sections/TrackSection.h"
 

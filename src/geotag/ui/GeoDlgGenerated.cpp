@@ -9,7 +9,7 @@
 #include <QMenu>
 #include <filesystem>
 
-#include "app/KrvDialog.h"
+#include "app/base/KrvDialog.h"
 #include "common/Settings.h"
 #include "geotag/GeneratedFiles.h"
 #include "geotag/ui/GeoDlgOutputIds.h"

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QSlider>
 
-#include "app/KrvDialog.h"
+#include "app/base/KrvDialog.h"
 #include "common/Format.h"
 #include "common/Settings.h"
 #include "geotag/PhotoItemRows.h"

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <unordered_set>
 
-#include "app/SmallDialogs.h"
+#include "app/base/SmallDialogs.h"
 #include "common/Format.h"
 #include "common/Settings.h"
 #include "geotag/AutoGeotag.h"

@@ -9,7 +9,7 @@
 #include <QTabWidget>
 #include <filesystem>
 
-#include "app/KrvDialog.h"
+#include "app/base/KrvDialog.h"
 #include "common/Settings.h"
 #include "geotag/ui/GEODlg.h"
 #include "mapwriter/MapFileWriter.h"

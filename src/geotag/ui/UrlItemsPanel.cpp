@@ -6,8 +6,8 @@
 #include <QMenu>
 #include <QTreeWidget>
 
-#include "app/KrvDialog.h"
-#include "app/SmallDialogs.h"
+#include "app/base/KrvDialog.h"
+#include "app/base/SmallDialogs.h"
 #include "geotag/ui/GEODlg.h"
 #include "geotag/ui/PositionPicker.h"
 #include "platform/Notifier.h"

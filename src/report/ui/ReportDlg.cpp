@@ -23,7 +23,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "app/UiTextQt.h"
+#include "app/base/UiTextQt.h"
 #include "common/OutputFile.h"
 #include "common/Settings.h"
 #include "common/UiText.h"

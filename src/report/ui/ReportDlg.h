@@ -8,7 +8,7 @@
 #include <QSize>
 #include <array>
 
-#include "app/KrvDialog.h"
+#include "app/base/KrvDialog.h"
 #include "report/ReportCharts.h"
 #include "report/ReportOptions.h"
 

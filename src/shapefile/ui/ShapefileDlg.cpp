@@ -19,11 +19,11 @@
 #include <cstring>
 #include <filesystem>
 
-#include "app/FitToText.h"
-#include "app/LanguageSwitch.h"
-#include "app/SmallDialogs.h"
-#include "app/UiGlobals.h"
-#include "app/UiTextQt.h"
+#include "app/base/FitToText.h"
+#include "app/base/LanguageSwitch.h"
+#include "app/base/SmallDialogs.h"
+#include "app/base/UiGlobals.h"
+#include "app/base/UiTextQt.h"
 #include "common/Format.h"
 #include "common/Settings.h"
 #include "common/TextCodec.h"
@@ -82,7 +82,7 @@ void ApplyShapefileLanguage(int language) {
 
 CSHPDLG::CSHPDLG(QWidget* parent)
     : ToolWindow(kShapefileCaption, &g_bShapefileDlgOpen, &g_pShapefileAnalyzeDlg,
-                 reinterpret_cast<void**>(&g_pShapefileDlg), parent) {
+                 &g_pShapefileDlg, parent) {
   BuildControls();
   g_pfnShapefileLanguage = ApplyShapefileLanguage;
 }

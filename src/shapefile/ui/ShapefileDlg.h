@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/ToolWindow.h"
+#include "app/base/ToolWindow.h"
 
 class QPoint;
 class QMenu;

@@ -13,7 +13,7 @@
 #include <QPushButton>
 #include <fstream>
 
-#include "app/UiGlobals.h"
+#include "app/base/UiGlobals.h"
 #include "common/Settings.h"
 #include "common/UiText.h"
 #include "demo/DemoDevice.h"

@@ -11,7 +11,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
-#include "app/UiGlobals.h"
+#include "app/base/UiGlobals.h"
 #include "common/Settings.h"
 #include "demo/DemoDevice.h"
 #include "devicecontent/MarkEditing.h"

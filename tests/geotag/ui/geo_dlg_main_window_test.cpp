@@ -7,7 +7,7 @@
 #include <QTabBar>
 
 #include "app/KrvToolDlg.h"
-#include "app/UiGlobals.h"
+#include "app/base/UiGlobals.h"
 #include "common/Settings.h"
 #include "geotag/ui/GEODlg.h"
 #include "ui/settings_tabs_fixture.h"

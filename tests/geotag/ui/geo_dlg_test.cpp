@@ -27,9 +27,9 @@
 #include <ctime>
 #include <filesystem>
 
-#include "app/LanguageSwitch.h"
-#include "app/SmallDialogs.h"
-#include "app/UiGlobals.h"
+#include "app/base/LanguageSwitch.h"
+#include "app/base/SmallDialogs.h"
+#include "app/base/UiGlobals.h"
 #include "common/Format.h"
 #include "common/Settings.h"
 #include "common/UiText.h"

@@ -16,8 +16,8 @@
 #include <QTabBar>
 #include <QTreeWidget>
 
-#include "app/SmallDialogs.h"
-#include "app/UiGlobals.h"
+#include "app/base/SmallDialogs.h"
+#include "app/base/UiGlobals.h"
 #include "geotag/PhotoExif.h"
 #include "geotag/PhotoFixtures.h"
 #include "geotag/ui/CPictureListCtrl.h"

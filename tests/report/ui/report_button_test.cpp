@@ -8,7 +8,7 @@
 #include <QTabBar>
 #include <filesystem>
 
-#include "app/UiGlobals.h"
+#include "app/base/UiGlobals.h"
 #include "common/Settings.h"
 #include "common/UiText.h"
 #include "geotag/ui/GEODlg.h"

@@ -11,8 +11,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "app/SmallDialogs.h"
-#include "app/UiGlobals.h"
+#include "app/base/SmallDialogs.h"
+#include "app/base/UiGlobals.h"
 #include "common/Settings.h"
 #include "convert/ConvertCommon.h"
 #include "demo/DemoDevice.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/KrvDialog.h"
+#include "app/base/KrvDialog.h"
 #include "platform/FileDialogs.h"
 #include "platform/Notifier.h"
 #include "platform/ShellOpener.h"

@@ -1,4 +1,4 @@
-#include "app/KrvDialog.h"
+#include "app/base/KrvDialog.h"
 
 #include <QApplication>
 #include <QGroupBox>

@@ -1,21 +1,18 @@
-#include "app/ToolWindow.h"
+#include "app/base/ToolWindow.h"
 
 #include <QCloseEvent>
 
-#include "app/SmallDialogs.h"
-#include "app/UiGlobals.h"
+#include "app/base/SmallDialogs.h"
+#include "app/base/UiGlobals.h"
 
-ToolWindow::ToolWindow(const char* caption, bool* openFlag, CDLGANAL** busy, void** globalPointer, QWidget* parent)
-    : KrvDialog(parent), m_openFlag(openFlag), m_busy(busy), m_global(globalPointer) {
+ToolWindow::ToolWindow(const char* caption, bool* openFlag, CDLGANAL** busy, ToolWindowGlobal global, QWidget* parent)
+    : KrvDialog(parent), m_openFlag(openFlag), m_busy(busy), m_global(global) {
   setWindowTitle(QString::fromUtf8(caption));
   setModal(false);
 }
 
 ToolWindow::~ToolWindow() {
-  if (*m_global == this) {
-    *m_global = nullptr;
-    *m_openFlag = false;
-  }
+  if (m_global.ClearIfNames(this)) *m_openFlag = false;
 }
 
 bool ToolWindow::Create(int templateId, QWidget* parent) {

@@ -3,8 +3,8 @@
 // Core settings live in common/Settings.h; ResetGlobals() resets these too (registered reset).
 #pragma once
 
-#include "app/ControlTable.h"
-#include "app/KrvDialog.h"
+#include "app/base/ControlTable.h"
+#include "app/base/KrvDialog.h"
 
 class QListWidget;
 class QBrush;

@@ -1,4 +1,4 @@
-#include "app/UiGlobals.h"
+#include "app/base/UiGlobals.h"
 
 #include <QBrush>
 

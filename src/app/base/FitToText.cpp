@@ -1,4 +1,4 @@
-#include "app/FitToText.h"
+#include "app/base/FitToText.h"
 
 #include <QAbstractItemModel>
 #include <QEvent>

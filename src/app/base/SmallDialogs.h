@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "app/KrvDialog.h"
+#include "app/base/KrvDialog.h"
 
 // Busy window: a title bar with the icon and a caption, no client area, centred on the screen.
 class CBusyDlg : public KrvDialog {

@@ -1,4 +1,4 @@
-#include "app/SmallDialogs.h"
+#include "app/base/SmallDialogs.h"
 
 #include <QApplication>
 #include <QGridLayout>

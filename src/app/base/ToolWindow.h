@@ -3,9 +3,30 @@
 // only hides the window and clears its open flag.
 #pragma once
 
-#include "app/KrvDialog.h"
+#include "app/base/KrvDialog.h"
 
 class CDLGANAL;
+class ToolWindow;
+
+// The global that names a tool window while it exists (g_pGeoDlg, ...), kept with its own type.
+class ToolWindowGlobal {
+ public:
+  template <class Window>
+  ToolWindowGlobal(Window** global) : m_global(global), m_clearIfNames(&ClearIfNames<Window>) {}  // NOLINT: implicit
+  // True when the global named window, which it no longer does.
+  bool ClearIfNames(const ToolWindow* window) const { return m_clearIfNames(m_global, window); }
+
+ private:
+  template <class Window>
+  static bool ClearIfNames(void* global, const ToolWindow* window) {
+    Window*& named = *static_cast<Window**>(global);
+    if (!named || static_cast<const ToolWindow*>(named) != window) return false;
+    named = nullptr;
+    return true;
+  }
+  void* m_global;
+  bool (*m_clearIfNames)(void*, const ToolWindow*);
+};
 
 inline constexpr int IDD_GEO = 155;
 inline constexpr int IDD_SHAPEFILE = 186;
@@ -28,13 +49,13 @@ class ToolWindow : public KrvDialog {
   bool Create(int templateId, QWidget* parent);
 
  protected:
-  ToolWindow(const char* caption, bool* openFlag, CDLGANAL** busy, void** globalPointer, QWidget* parent);
+  ToolWindow(const char* caption, bool* openFlag, CDLGANAL** busy, ToolWindowGlobal global, QWidget* parent);
   void closeEvent(QCloseEvent* event) override;
 
  private:
   bool* m_openFlag;
   CDLGANAL** m_busy;
-  void** m_global;
+  ToolWindowGlobal m_global;
   int m_templateId = 0;
 };
 

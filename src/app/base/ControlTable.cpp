@@ -1,4 +1,4 @@
-#include "app/ControlTable.h"
+#include "app/base/ControlTable.h"
 
 void ControlTable::Add(int id, QWidget* w) {
   w->setObjectName(QStringLiteral("ctl%1").arg(id));

@@ -9,7 +9,7 @@
 #include <QIcon>
 #include <functional>
 
-#include "app/ControlTable.h"
+#include "app/base/ControlTable.h"
 
 class QPushButton;
 class QLabel;
