@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 // Sets g_dZoneHours from the Reference Zone text (g_strZoneText) when g_bZoneChosen, else from
 // the computer's standard-time offset when that is not 0 (otherwise unchanged); then rebuilds
@@ -17,26 +18,54 @@ constexpr double kBoundingBoxMargin = 0.0002778;
 void GrowBoundingBox(double& maxLat, double& maxLon, double& minLat, double& minLon, double lat, double lon);
 
 // The box of points taken in track order: the first point plus and minus the margin, widened by
-// GrowBoundingBox for every further one. Longitudes are followed along the track the short way
+// GrowBoundingBox for every further one. Longitudes are followed along each track the short way
 // round, so a track that crosses 180 degrees gets the narrow box across that meridian, given west
-// to east as map bounds take it: West() is then above East() (179.5 .. -179.5). For a track that
-// never crosses, the edges are exactly those of GrowBoundingBox.
+// to east as map bounds take it: West() is then above East() (179.5 .. -179.5).
+// StartTrack() begins another track: the step to its first point is not followed (two sections
+// far apart are not a crossing). The box of several tracks holds all their boxes: when none of
+// them crosses, the plain box of all points, edges exactly those of GrowBoundingBox; otherwise
+// the narrowest box round the globe that holds every track's box.
 class TrackBoundingBox {
  public:
+  void StartTrack();
   void Add(double lat, double lon);
-  bool Empty() const { return !m_started; }
+  // A point of the track that is not boxed: only its longitude is followed.
+  void Pass(double lon);
+  bool Empty() const { return !m_boxed; }
   double North() const { return m_maxLat; }
   double South() const { return m_minLat; }
-  double West() const;
-  double East() const;
-  bool CrossesAntimeridian() const { return m_crossed; }
+  double West() const { return Edges().west; }
+  double East() const { return Edges().east; }
+  bool CrossesAntimeridian() const { return Edges().crosses; }
 
  private:
-  bool m_started = false;
-  bool m_crossed = false;
-  double m_maxLat = 0, m_maxLon = 0, m_minLat = 0, m_minLon = 0;  // longitudes as followed
+  // One track's box: its plain edges, and its edges as followed (turns added) when it crosses.
+  struct Span {
+    double plainWest = 0, plainEast = 0;
+    double followedWest = 0, followedEast = 0;
+    bool crosses = false;
+  };
+  struct Box {
+    double west = 0, east = 0;
+    bool crosses = false;
+  };
+  double Follow(double lon);
+  void EndTrack();
+  const Box& Edges() const;
+
+  bool m_boxed = false;  // any point boxed
+  double m_maxLat = 0, m_minLat = 0;
+  std::vector<Span> m_ended;  // tracks before the current one that have boxed points
+  bool m_anyCrosses = false;  // of the ended tracks
+  // The current track.
+  bool m_following = false;  // it has a point
   double m_lastLon = 0;
   double m_turns = 0;  // whole turns added to the last point's longitude
+  bool m_trackBoxed = false;
+  double m_boxTurns = 0;  // turns of its first boxed point
+  Span m_track;
+  mutable bool m_edgesKnown = false;
+  mutable Box m_edges;
 };
 
 void SecondsToHms(unsigned seconds, int& hours, int& minutes, int& secs);

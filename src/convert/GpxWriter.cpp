@@ -120,7 +120,10 @@ ConvertResult WriteGpx(const std::string&) {
   text += kGpxNamespaces;
 
   TrackBoundingBox box;
-  for (const TrackRow& r : g_trackRows) box.Add(r.lat, GpxLongitude(r.lon));
+  for (const TrackRow& r : g_trackRows) {
+    if (r.newTrack) box.StartTrack();  // each <trk> is followed on its own
+    box.Add(r.lat, GpxLongitude(r.lon));
+  }
   double maxLon = box.East(), minLon = box.West();
   // Across 180 degrees the box runs from minlon east to maxlon (minlon above maxlon), each edge a
   // longitude of the schema's range. (A box round the whole globe is clamped below.)

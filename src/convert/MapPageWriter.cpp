@@ -351,18 +351,26 @@ void MapPageWriter::WriteBounds() {
   // The bounds are the only statements outside functions that use the map API.
   m_page.WriteLine(2, "if (MapReady) {");
   TrackSplit split;
+  // The push points' box follows each section's longitude through all its rows, so it crosses
+  // 180 degrees only where a section does.
+  TrackBoundingBox push;
+  const bool anyPush = !m_push.empty();
   for (size_t i = 0; i < m_rows.size(); ++i) {
+    const TrackRow& r = m_rows[i];
     const RowKind kind = split.Next(m_rows, i);
     if (TrackSplit::StartsTrack(kind)) {
       if (i > 0) write(split.Track() - 1);
       box = TrackBoundingBox();
     }
-    box.Add(m_rows[i].lat, m_rows[i].lon);
+    box.Add(r.lat, r.lon);
+    if (!anyPush) continue;
+    if (r.newTrack) push.StartTrack();
+    if (r.push) push.Add(r.lat, r.lon);
+    else push.Pass(r.lon);
   }
   write(split.Track());
-  if (!m_push.empty()) {
-    box = TrackBoundingBox();
-    for (const TrackRow& r : m_push) box.Add(r.lat, r.lon);
+  if (anyPush) {
+    box = push;
     write(m_tracks);
   }
   m_page.WriteLine(2, "}");

@@ -284,6 +284,88 @@ TEST(TrackBoundingBox, FollowsTheTrackTheShortWayRound) {
   EXPECT_FALSE(box.CrossesAntimeridian());
 }
 
+// Tracks of several sections: the step between two sections is never a crossing; a box holds
+// every track's box, across 180 degrees only when one track crosses, then as narrow as it can be.
+TEST(TrackBoundingBox, SeveralTracksCrossOnlyWhereOneCrosses) {
+  const double m = 0.0002778;
+  const struct {
+    const char* what;
+    std::vector<std::vector<double>> tracks;
+    double west, east;
+    bool crosses;
+  } cases[] = {
+      {"far apart", {{166.67, 166.7}, {-78.455, -78.4}}, -78.455 - m, 166.7 + m, false},
+      {"one point each, far apart", {{-0.5}, {179.9}, {-179.9}}, -179.9 - m, 179.9 + m, false},
+      {"margin past 180 beside far apart", {{179.9999}, {-120.0}}, -120.0 - m, 179.9999 + m, false},
+      {"a crossing track beside one east of it", {{179.9, -179.9, -100.0}, {50.0}}, 50.0 - m, -100.0 + m, true},
+      {"a crossing track beside one west of it", {{179.9, -179.9, -100.0}, {130.0}}, 130.0 - m, -100.0 + m, true},
+      {"a crossing track holding another", {{170.0, -170.0}, {179.5, 179.6}}, 170.0 - m, -170.0 + m, true},
+      {"a crossing track and two others", {{179.9, -179.9}, {10.0}, {-100.0}}, 179.9 - m, 10.0 + m, true},
+      {"two crossing tracks", {{179.9, -179.9}, {179.5, -179.0}}, 179.5 - m, -179.0 + m, true},
+      {"a crossing track and a margin past 180", {{170.0, -170.0}, {-179.9999}, {179.9999}}, 170.0 - m, -170.0 + m,
+       true},
+      {"a crossing track and a margin past 180 east of it", {{170.0, -175.0}, {-130.0, -179.9999}}, 170.0 - m,
+       -130.0 + m, true},
+      {"tracks round the globe between them", {{170.0, -170.0}, {-170.0, -90.0, 0.0, 90.0, 170.0}}, -180.0, 180.0,
+       true},
+      {"a track round the globe", {{10.0}, {0.0, 120.0, -120.0, -1.0, 10.0}}, -180.0, 180.0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TrackBoundingBox box;
+    double maxLat = 0, maxLon = 0, minLat = 0, minLon = 0;
+    int n = 0;
+    for (const std::vector<double>& track : c.tracks) {
+      box.StartTrack();
+      for (double lon : track) {
+        const double lat = 10.0 - n;
+        if (n++ == 0) {
+          maxLat = lat + m, minLat = lat - m, maxLon = lon + m, minLon = lon - m;
+        } else {
+          GrowBoundingBox(maxLat, maxLon, minLat, minLon, lat, lon);
+        }
+        box.Add(lat, lon);
+      }
+    }
+    EXPECT_EQ(box.CrossesAntimeridian(), c.crosses);
+    EXPECT_NEAR(box.West(), c.west, 1e-9);
+    EXPECT_NEAR(box.East(), c.east, 1e-9);
+    EXPECT_EQ(box.North(), maxLat);
+    EXPECT_EQ(box.South(), minLat);
+    if (!c.crosses) {  // bit for bit the plain box of all points
+      EXPECT_EQ(box.West(), minLon);
+      EXPECT_EQ(box.East(), maxLon);
+    }
+  }
+}
+
+// Points passed without being boxed are followed, so only the boxed points' own stretch counts.
+TEST(TrackBoundingBox, PassedPointsAreFollowedNotBoxed) {
+  const double m = 0.0002778;
+  TrackBoundingBox box;
+  box.Pass(179.9);
+  EXPECT_TRUE(box.Empty());
+  box.Add(0.0, -179.9);  // east of the crossing, as is the next one
+  box.Pass(-170.0);
+  box.Add(1.0, -179.8);
+  EXPECT_FALSE(box.CrossesAntimeridian());
+  EXPECT_EQ(box.West(), -179.9 - m);
+  EXPECT_EQ(box.East(), -179.8 + m);
+  box.Pass(179.0);  // back across
+  box.Add(2.0, 179.5);
+  EXPECT_TRUE(box.CrossesAntimeridian());
+  EXPECT_NEAR(box.West(), 179.5 - m, 1e-9);
+  EXPECT_NEAR(box.East(), -179.8 + m, 1e-9);
+  // The long way round without crossing: 100 east, by 0, to 100 west.
+  TrackBoundingBox longWay;
+  longWay.Add(0.0, 100.0);
+  for (double lon : {50.0, 0.0, -50.0}) longWay.Pass(lon);
+  longWay.Add(0.0, -100.0);
+  EXPECT_FALSE(longWay.CrossesAntimeridian());
+  EXPECT_EQ(longWay.West(), -100.0 - m);
+  EXPECT_EQ(longWay.East(), 100.0 + m);
+}
+
 TEST(SecondsToHms, DurationsTable) {
   const struct {
     unsigned s;
