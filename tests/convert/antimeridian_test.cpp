@@ -144,10 +144,10 @@ class SectionBounds : public krvtest::CoreTest {
     std::vector<TesRecord> recs;
     for (size_t s = 0; s < sections.size(); ++s)
       for (size_t i = 0; i < sections[s].size(); ++i) {
-        const uint16_t flags = static_cast<uint16_t>((i == 0 ? TES_FLAG_NEW_TRACK : 0) |
-                                                     (sections[s][i].push ? TES_FLAG_PUSH : 0));
-        recs.push_back(Rec(2013, 3, 25, 10 + static_cast<int>(s), static_cast<int>(i), 0, 0.0, sections[s][i].lon,
-                           0, flags));
+        const uint16_t flags =
+            static_cast<uint16_t>((i == 0 ? TES_FLAG_NEW_TRACK : 0) | (sections[s][i].push ? TES_FLAG_PUSH : 0));
+        recs.push_back(
+            Rec(2013, 3, 25, 10 + static_cast<int>(s), static_cast<int>(i), 0, 0.0, sections[s][i].lon, 0, flags));
       }
     fs::create_directories(tmp / "log");
     krvtest::WriteLog(tmp / "log" / "s.TES", recs);
@@ -167,25 +167,52 @@ TEST_F(SectionBounds, GpxAndPushBoxesCrossOnlyWhereASectionCrosses) {
   } cases[] = {
       {"far-apart sections",
        {{{166.67, false}, {166.70, true}}, {{-78.455, true}, {-78.40, false}}},
-       "-78.455278", "166.700278", "-78.455278", "166.700278"},
-      {"one-point sections near 0 and near 180", {{{-0.5, false}}, {{179.9, false}}}, "-0.500278", "179.900278"},
+       "-78.455278",
+       "166.700278",
+       "-78.455278",
+       "166.700278"},
+      {"one-point sections near 0 and near 180",
+       {{{-0.5, false}}, {{179.9, false}}},
+       "-0.500278",
+       "179.900278",
+       nullptr,
+       nullptr},
       {"a crossing section beside one that does not",
        {{{179.9, true}, {-179.9, false}, {-100.0, false}}, {{50.0, true}}},
-       "49.999722", "-99.999722", "49.999722", "179.900278"},
+       "49.999722",
+       "-99.999722",
+       "49.999722",
+       "179.900278"},
       {"a crossing section beside two that do not",
        {{{179.9, false}, {-179.9, false}}, {{10.0, false}}, {{-100.0, false}}},
-       "179.899722", "10.000278"},
+       "179.899722",
+       "10.000278",
+       nullptr,
+       nullptr},
       {"pushes in far-apart sections",
        {{{166.67, true}, {166.68, false}}, {{-68.30, true}, {-68.31, false}}},
-       "-68.310278", "166.680278", "-68.300278", "166.670278"},
+       "-68.310278",
+       "166.680278",
+       "-68.300278",
+       "166.670278"},
       {"pushes of a section that goes the long way round",
        {{{100.0, true}, {50.0, false}, {0.0, false}, {-50.0, false}, {-100.0, true}}},
-       "-100.000278", "100.000278", "-100.000278", "100.000278"},
+       "-100.000278",
+       "100.000278",
+       "-100.000278",
+       "100.000278"},
       {"pushes either side of a crossing",
        {{{179.9, true}, {-179.9, false}, {-179.8, true}}, {{0.0, false}}},
-       "179.899722", "0.000278", "179.899722", "-179.799722"},
-      {"pushes past a crossing", {{{179.9, false}, {-179.9, true}, {-179.8, true}}},
-       "179.899722", "-179.799722", "-179.900278", "-179.799722"},
+       "179.899722",
+       "0.000278",
+       "179.899722",
+       "-179.799722"},
+      {"pushes past a crossing",
+       {{{179.9, false}, {-179.9, true}, {-179.8, true}}},
+       "179.899722",
+       "-179.799722",
+       "-179.900278",
+       "-179.799722"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -198,9 +225,10 @@ TEST_F(SectionBounds, GpxAndPushBoxesCrossOnlyWhereASectionCrosses) {
     if (!c.pushWest) continue;
     ASSERT_EQ(ConvertTrack(FMT_GOOGLE_MAPS, log, 0), CONV_OK);
     const std::string page = ReadFile(tmp / "GM_20130325100000.html");
-    const std::string push = Format("Bounds%zu = new google.maps.LatLngBounds(new google.maps.LatLng(-0.000278,%s), "
-                                    "new google.maps.LatLng(0.000278,%s));",
-                                    c.sections.size(), c.pushWest, c.pushEast);
+    const std::string push = Format(
+        "Bounds%zu = new google.maps.LatLngBounds(new google.maps.LatLng(-0.000278,%s), "
+        "new google.maps.LatLng(0.000278,%s));",
+        c.sections.size(), c.pushWest, c.pushEast);
     const size_t at = page.find("Bounds" + std::to_string(c.sections.size()) + " = ");
     EXPECT_NE(page.find(push), std::string::npos) << push << "\n" << page.substr(at, 160);
   }
