@@ -24,7 +24,7 @@ void GrowBoundingBox(double& maxLat, double& maxLon, double& minLat, double& min
 // StartTrack() begins another track: the step to its first point is not followed (two sections
 // far apart are not a crossing). The box of several tracks holds all their boxes: when none of
 // them crosses, the plain box of all points, edges exactly those of GrowBoundingBox; otherwise
-// the narrowest box round the globe that holds every track's box.
+// the narrowest stretch of longitude that holds every track's box (so across 180 degrees too).
 class TrackBoundingBox {
  public:
   void StartTrack();
