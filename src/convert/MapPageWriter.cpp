@@ -12,6 +12,7 @@
 #include "convert/TrackRows.h"
 #include "mapwriter/DataTwin.h"
 #include "mapwriter/MapFileWriter.h"
+#include "platform/StagedFiles.h"
 #include "platform/ZipWriter.h"
 
 std::string g_strLastPageDir;
@@ -211,6 +212,8 @@ class MapPageWriter {
   }
   std::string PushName() const { return (m_gm ? "GPH_" : "VPH_") + m_stamp + ".xml"; }
   void WriteCases();
+  // Stages the data file `name` and its twin and starts both.
+  bool OpenDataFile(OutputFile& out, DataTwinFile& twin, const std::string& name);
   bool WriteDataFiles();
   bool WritePushFile();
   void WriteBounds();
@@ -218,10 +221,6 @@ class MapPageWriter {
   void WriteOptions();
   // Ends the page entry and adds the data files and their twins after it.
   bool Pack(ZipWriter& zip);
-  static void AddTwinned(ZipWriter& zip, const std::string& name) {
-    const std::string path = g_strOutputDir + name;
-    AddDataFileAndTwin(zip, path, DataTwinName(path), name, true);
-  }
 
   // What a track's case says: its first row, rows, seconds and distance (km or miles).
   struct TrackFigures {
@@ -235,6 +234,13 @@ class MapPageWriter {
   const bool m_imperial;
   const std::vector<TrackRow>& m_rows;
   const std::vector<TrackRow>& m_push;
+  // Every file of the package is staged, the page and the archive last: they take their names
+  // together at the end, so a failed or killed re-make leaves the earlier package whole.
+  StagedFiles m_staged;
+  struct StagedData {
+    std::string name, temp, twinTemp;
+  };
+  std::vector<StagedData> m_data;  // the data files in archive order
   std::string m_stamp;
   int m_tracks = 0;
   std::vector<TrackFigures> m_figures;  // one per track, gathered while the data files are written
@@ -278,6 +284,17 @@ void MapPageWriter::WriteCases() {
   }
 }
 
+bool MapPageWriter::OpenDataFile(OutputFile& out, DataTwinFile& twin, const std::string& name) {
+  const std::string path = g_strOutputDir + name;
+  const std::string temp = m_staged.Stage(path);
+  const std::string twinTemp = temp.empty() ? std::string() : m_staged.Stage(DataTwinName(path));
+  if (twinTemp.empty() || !out.Open(temp, OutputFile::Binary) || !twin.Open(twinTemp, name)) return false;
+  m_data.push_back({name, temp, twinTemp});
+  out.SetTee(twin.Tee());
+  out.Write("<params>\r\n");
+  return true;
+}
+
 // Each data file is written with its script twin beside it: the same bytes reach both. The
 // figures of each track's case are summed on the way, so the distance of a point is worked out once.
 bool MapPageWriter::WriteDataFiles() {
@@ -299,11 +316,7 @@ bool MapPageWriter::WriteDataFiles() {
     double km = 0;
     if (TrackSplit::StartsTrack(kind)) {
       if (out.IsOpen() && !finish()) return false;
-      const std::string name = DataName(split.Track());
-      const std::string path = g_strOutputDir + name;
-      if (!out.Open(path, OutputFile::Binary) || !twin.Open(DataTwinName(path), name)) return false;
-      out.SetTee(twin.Tee());
-      out.Write("<params>\r\n");
+      if (!OpenDataFile(out, twin, DataName(split.Track()))) return false;
       m_figures.push_back({i, 0, 0, 0});
     } else {
       km = DistanceKm(previous.lat, previous.lon, r.lat, r.lon);
@@ -323,11 +336,8 @@ bool MapPageWriter::WritePushFile() {
   if (m_push.empty()) return true;
   OutputFile out;
   DataTwinFile twin;
-  const std::string path = g_strOutputDir + PushName();
-  if (!out.Open(path, OutputFile::Binary) || !twin.Open(DataTwinName(path), PushName())) return false;
-  out.SetTee(twin.Tee());
-  out.Write("<params>\r\n");
   m_buffer.clear();
+  if (!OpenDataFile(out, twin, PushName())) return false;
   for (const TrackRow& r : m_push) {
     AppendPushLine(m_buffer, r, m_imperial);
     Spill(out, false);
@@ -411,8 +421,8 @@ void MapPageWriter::WriteOptions() {
 
 bool MapPageWriter::Pack(ZipWriter& zip) {
   if (!zip.EndEntry()) return false;
-  for (int t = 0; t < m_tracks; ++t) AddTwinned(zip, DataName(t));
-  if (!m_push.empty()) AddTwinned(zip, PushName());
+  for (const StagedData& d : m_data)
+    if (!AddDataFileAndTwin(zip, d.temp, d.twinTemp, d.name, true)) return false;
   return zip.Close();
 }
 
@@ -423,12 +433,16 @@ ConvertResult MapPageWriter::Write() {
   const std::string pageName = (m_gm ? "GM_" : "VE_") + m_stamp + (m_gm ? ".html" : ".htm");
   const std::string pagePath = g_strOutputDir + pageName;
   g_strLastPageDir = pagePath.substr(0, pagePath.rfind('/') + 1);
-  // The page is the archive's first entry and is compressed while it is written; the pages
-  // work without the archive, but a failed archive step is still a failed conversion.
+  // The data files come first: the page's cases give figures summed while they are written.
+  if (!WriteDataFiles() || !WritePushFile()) return CONV_ERR_OPEN_TARGET;
+
+  // The page is the archive's first entry and is compressed while it is written. A failed
+  // archive fails the package: an earlier archive would hold another page.
+  const std::string pageTemp = m_staged.Stage(pagePath);
+  const std::string zipTemp =
+      pageTemp.empty() ? std::string() : m_staged.Stage(pagePath.substr(0, pagePath.rfind('.')) + ".zip");
   ZipWriter zip;
-  const bool zipped = zip.Create(pagePath.substr(0, pagePath.rfind('.')) + ".zip") && zip.BeginEntry(pageName);
-  if (!zipped) zip.Abort();
-  // Every early return drops the archive (a closed one stays) and the page's tee into it.
+  // Every early return drops the archive and the page's tee into it.
   struct DropArchive {
     ZipWriter& zip;
     CMapFileWriter& page;
@@ -437,15 +451,14 @@ ConvertResult MapPageWriter::Write() {
       zip.Abort();
     }
   } drop{zip, m_page};
-  if (!m_page.Open(pagePath)) return CONV_ERR_OPEN_TARGET;
-  if (zipped) m_page.File()->SetTee([&zip](const char* data, size_t size) { zip.WriteEntry(data, size); });
+  if (zipTemp.empty() || !zip.Create(zipTemp) || !zip.BeginEntry(pageName) || !m_page.Open(pageTemp))
+    return CONV_ERR_OPEN_TARGET;
+  m_page.File()->SetTee([&zip](const char* data, size_t size) { zip.WriteEntry(data, size); });
 
   std::string centre;
   AppendFixed(centre, first.lat, 7);
   centre += ',';
   AppendFixed(centre, first.lon, 7);
-  // The data files come first: the page's cases give figures summed while they are written.
-  if (!WriteDataFiles() || !WritePushFile()) return CONV_ERR_OPEN_TARGET;
   m_page.WriteTrackPageHead(m_gm, centre, !m_push.empty());
   WriteCases();
   m_page.WriteTrackPageLoader(m_gm);
@@ -458,8 +471,8 @@ ConvertResult MapPageWriter::Write() {
   WriteOptions();
   m_page.WriteTrackPageTail(m_gm);
   m_page.WriteTrackPageEnd();
-  if (!m_page.Close()) return CONV_ERR_OPEN_TARGET;
-  return zipped && Pack(zip) ? CONV_OK : CONV_ERR_OPEN_TARGET;
+  if (!m_page.Close() || !Pack(zip)) return CONV_ERR_OPEN_TARGET;
+  return m_staged.Commit() ? CONV_OK : CONV_ERR_OPEN_TARGET;
 }
 }  // namespace
 

@@ -3,6 +3,7 @@
 // data files' script twins, the archive, and what a failed file leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -247,7 +248,6 @@ TEST_F(MapPageWriterTest, WithoutPushPointsThereIsNoPushEntryAnywhere) {
 struct BlockedCase {
   const char* what;
   std::string blocked;  // a folder made under this name so the file cannot be created
-  bool pageLeft;        // only a whole page is ever left under its name
 };
 
 void PrintTo(const BlockedCase& c, std::ostream* os) {
@@ -256,23 +256,25 @@ void PrintTo(const BlockedCase& c, std::ostream* os) {
 
 class MapPageBlocked : public MapPageWriterTest, public ::testing::WithParamInterface<BlockedCase> {};
 
-TEST_P(MapPageBlocked, AFileThatCannotBeCreatedFailsWithoutArchive) {
+// The package is one set: a file of it that cannot be made leaves none of the others, whole or not.
+TEST_P(MapPageBlocked, AFileThatCannotBeCreatedFailsAndLeavesNoFileOfThePackage) {
   const BlockedCase& c = GetParam();
   std::filesystem::create_directory(tmp / c.blocked);
   ASSERT_EQ(Convert(StopsLog()), CONV_ERR_OPEN_TARGET);
   EXPECT_TRUE(g_trackRows.empty());
   EXPECT_TRUE(g_pushRows.empty());
-  EXPECT_EQ(std::filesystem::is_regular_file(tmp / ("GM_" + S + ".html")), c.pageLeft);
-  EXPECT_FALSE(std::filesystem::is_regular_file(tmp / ("GM_" + S + ".zip")));
+  std::vector<std::string> left = {c.blocked, "in.TES"};
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(krvtest::ListFiles(tmp.path()), left);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, MapPageBlocked,
-                         ::testing::Values(BlockedCase{"page", "GM_" + S + ".html", false},
-                                           BlockedCase{"second_track_file", "GTK_" + S + "_1.xml", false},
-                                           BlockedCase{"push_file", "GPH_" + S + ".xml", false},
-                                           BlockedCase{"first_twin", "GTK_" + S + "_0.xml.js", false},
-                                           BlockedCase{"push_twin", "GPH_" + S + ".xml.js", false},
-                                           BlockedCase{"archive", "GM_" + S + ".zip", true}),
+                         ::testing::Values(BlockedCase{"page", "GM_" + S + ".html"},
+                                           BlockedCase{"second_track_file", "GTK_" + S + "_1.xml"},
+                                           BlockedCase{"push_file", "GPH_" + S + ".xml"},
+                                           BlockedCase{"first_twin", "GTK_" + S + "_0.xml.js"},
+                                           BlockedCase{"push_twin", "GPH_" + S + ".xml.js"},
+                                           BlockedCase{"archive", "GM_" + S + ".zip"}),
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(MapPageWriterTest, MissingOutputFolderWritesNothing) {

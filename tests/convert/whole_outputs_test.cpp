@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,7 +23,6 @@
 #include "common/Settings.h"
 #include "convert/ConvertTypes.h"
 #include "convert/Dispatcher.h"
-#include "mapwriter/DataTwin.h"
 #include "platform/AtomicFile.h"
 #include "support/TestSupport.h"
 
@@ -153,57 +153,73 @@ TEST_F(WholeOutputs, AReadOnlyFolderFailsTheConversionAndChangesNothing) {
 }
 
 // The conversion runs in a child process that is killed while an output is being written; what
-// it leaves is the earlier outputs and its temporary files, which the next start-up removes.
+// it leaves is the earlier outputs, as they were, and its temporary files, which the next start-up
+// removes. A map page's package (data files, twins, push file, page, archive) is one set: a kill
+// before it takes its names, in a later track's data file or in the archive, leaves no new file of
+// it under its name.
+struct KillCase {
+  int type;
+  const char* during;  // a temporary file of a target whose name matches this
+  uintmax_t atLeast;   // holds at least this many bytes
+};
+
+void PrintTo(const KillCase& c, std::ostream* os) {
+  *os << c.type << " during " << c.during;
+}
+
 TEST_F(WholeOutputs, AKilledConversionLeavesOnlyTheEarlierOutputs) {
   const std::string small = Log("small.TES", 20), large = Log("huge.TES", 400000);
-  for (int type : {FMT_NMEA, FMT_GOOGLE_MAPS, FMT_GOOGLE_EARTH, FMT_GPX}) {
+  // A temporary name holds its target's name and a "." (so does the temporary file that a staged
+  // file's writer makes beside it). The small track has one data file: a temporary file of a later
+  // track's means the re-make has written its first data file.
+  constexpr uintmax_t kMiB = 1u << 20;
+  const KillCase cases[] = {
+      {FMT_NMEA, R"(\.nmea\.)", kMiB},
+      {FMT_GOOGLE_EARTH, R"(\.kmz\.)", kMiB},
+      {FMT_GPX, R"(\.gpx\.)", kMiB},
+      {FMT_GOOGLE_MAPS, R"(GTK_\d+_[1-9]\d*\.xml\.)", 0},
+      {FMT_GOOGLE_MAPS, R"(\.zip\.)", kMiB},
+      {FMT_VIRTUAL_EARTH, R"(VTK_\d+_[1-9]\d*\.xml\.)", 0},
+      {FMT_VIRTUAL_EARTH, R"(\.zip\.)", kMiB},
+  };
+  for (const KillCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c));
     for (const std::string& name : krvtest::ListFiles(Out())) fs::remove(Out() / name);
-    ASSERT_EQ(Convert(type, small, Out()), CONV_OK) << type;
+    ASSERT_EQ(Convert(c.type, small, Out()), CONV_OK);
     const Snapshot before = Take(Out());
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      Convert(type, large, Out());
+      Convert(c.type, large, Out());
       _exit(0);
     }
-    // Killed once a temporary file holds a good part of an output.
+    const std::regex during(c.during);
     bool killed = false;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!killed && std::chrono::steady_clock::now() < until) {
       std::error_code ec;
-      for (const auto& e : fs::directory_iterator(Out(), ec))
-        if (IsOwnTempName(e.path().filename().string()) && e.file_size(ec) > (1u << 20)) killed = true;
+      for (const auto& e : fs::directory_iterator(Out(), ec)) {
+        const std::string name = e.path().filename().string();
+        if (IsOwnTempName(name) && std::regex_search(name, during) && e.file_size(ec) >= c.atLeast) killed = true;
+      }
       if (killed) kill(child, SIGKILL);
       if (!killed && waitpid(child, nullptr, WNOHANG) == child) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (!killed) kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
-    EXPECT_TRUE(killed) << type << ": the conversion ended before it could be killed";
+    EXPECT_TRUE(killed) << "the conversion ended before it could be killed";
     int leftovers = 0;
     for (const std::string& name : krvtest::ListFiles(Out())) leftovers += IsOwnTempName(name) ? 1 : 0;
-    EXPECT_GE(leftovers, 1) << type;
-    EXPECT_EQ(RemoveStaleTempFiles(Out().string()), leftovers) << type;
-    // A page's data files and their twins may have been finished before the kill; then they are
-    // whole, and each twin holds its data file.
+    EXPECT_GE(leftovers, 1);
+    EXPECT_EQ(RemoveStaleTempFiles(Out().string()), leftovers);
     const Snapshot after = Take(Out());
-    auto wholeData = [](const std::string& name, const std::string& bytes) {
-      return name.size() > 4 && name.compare(name.size() - 4, 4, ".xml") == 0 && bytes.rfind("<params>", 0) == 0 &&
-             bytes.size() >= 11 && bytes.compare(bytes.size() - 11, 11, "</params>\r\n") == 0;
-    };
     for (const auto& [name, bytes] : after) {
       const auto old = before.find(name);
-      if (old != before.end() && old->second == bytes) continue;
-      bool whole = wholeData(name, bytes);
-      if (name.size() > 3 && name.compare(name.size() - 3, 3, ".js") == 0) {
-        const std::string dataName = name.substr(0, name.size() - 3);
-        const auto data = after.find(dataName);
-        whole = data != after.end() && wholeData(dataName, data->second) &&
-                bytes == DataTwinText(dataName, data->second);
-      }
-      EXPECT_TRUE(whole) << type << ": " << name << " is partial (" << bytes.size() << " bytes)";
+      EXPECT_TRUE(old != before.end()) << name << " is new (" << bytes.size() << " bytes)";
+      if (old != before.end()) EXPECT_TRUE(old->second == bytes) << name << " changed (" << bytes.size() << " bytes)";
     }
-    for (const auto& [name, bytes] : before) EXPECT_EQ(after.count(name), 1u) << type << ": " << name << " went";
+    for (const auto& [name, bytes] : before) EXPECT_EQ(after.count(name), 1u) << name << " went";
   }
 }
 

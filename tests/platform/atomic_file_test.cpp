@@ -109,6 +109,8 @@ TEST(AtomicFile, TemporaryCopyWrittenByAnotherLibraryReplacesTheTarget) {
 TEST(AtomicFile, OwnTemporaryNamesAreToldApartFromSimilarNames) {
   EXPECT_TRUE(IsOwnTempName(OwnTempName("GPX_1.gpx", 4242, 7, 0xdeadbeef)));
   EXPECT_TRUE(IsOwnTempName(OwnTempName("x", 1, 0, 0)));
+  // A staged file's writer makes its own temporary file beside the staged one.
+  EXPECT_TRUE(IsOwnTempName(OwnTempName(OwnTempName("GTK_1_0.xml", 4242, 7, 0xdeadbeef), 4242, 8, 0x0badf00d)));
   const std::string made = MakeTempPathBeside("/tmp/none/SYS.BIN");  // no folder: nothing made
   EXPECT_EQ(made, "");
   krvtest::TempDir dir;
