@@ -6,10 +6,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QMenu>
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "app/base/FileListLook.h"
+#include "app/base/PopupMenu.h"
 #include "app/base/UiGlobals.h"
 #include "app/base/UiTextQt.h"
 #include "common/OutputFile.h"
@@ -53,13 +54,7 @@ void DLG_QFT::BuildControls() {
   list->setViewMode(QListView::ListMode);
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setContextMenuPolicy(Qt::CustomContextMenu);
-  QFont font("Arial");
-  font.setPixelSize(14);
-  font.setUnderline(true);
-  list->setFont(font);
-  QPalette pal = list->palette();
-  pal.setColor(QPalette::Text, QColor(0, 0, 255));
-  list->setPalette(pal);
+  SetFileListLook(list);
   m_ctl.Add(IDC_QFT_LIST, list);
   layout->addWidget(list, 1);
   QGroupBox* group = AddGroup(IDC_QFT_GPX_GROUP, "Add MFT file from GPX format file, filter parameter (m)");
@@ -119,56 +114,33 @@ std::string DLG_QFT::RowFileName(size_t row) const {
 
 // ---- commands ----
 
+namespace {
+
+const PopupCommand<DLG_QFT> kListPopup[] = {
+    {ID_QFT_COPY_TO, "Copy to...", &DLG_QFT::OnCommandCopyTo},
+    {ID_QFT_COPY_ALL_TO, "Copy all to... ", &DLG_QFT::OnCommandCopyAllTo},
+    kPopupSeparator,
+    {ID_QFT_COPY_FROM_MFT, "Copy from...(MFT)", &DLG_QFT::OnCommandCopyFromMft},
+    {ID_QFT_COPY_FROM_GPX, "Copy from...(GPX)", &DLG_QFT::OnCommandCopyFromGpx},
+    kPopupSeparator,
+    {ID_QFT_DELETE, "Delete...", &DLG_QFT::OnCommandDelete},
+    {ID_QFT_DELETE_ALL, "Delete all...", &DLG_QFT::OnCommandDeleteAll},
+    kPopupSeparator,
+    {ID_QFT_RENAME, "ReName", &DLG_QFT::OnCommandRename},
+};
+
+}  // namespace
+
 QMenu* DLG_QFT::BuildListMenu(QWidget* parent) {
-  auto* menu = new QMenu(parent);
-  auto add = [menu](int id, const char* text) { menu->addAction(QString::fromUtf8(text))->setData(id); };
-  add(ID_QFT_COPY_TO, "Copy to...");
-  add(ID_QFT_COPY_ALL_TO, "Copy all to... ");
-  menu->addSeparator();
-  add(ID_QFT_COPY_FROM_MFT, "Copy from...(MFT)");
-  add(ID_QFT_COPY_FROM_GPX, "Copy from...(GPX)");
-  menu->addSeparator();
-  add(ID_QFT_DELETE, "Delete...");
-  add(ID_QFT_DELETE_ALL, "Delete all...");
-  menu->addSeparator();
-  add(ID_QFT_RENAME, "ReName");
-  return menu;
+  return BuildPopupMenu(kListPopup, parent);
 }
 
 void DLG_QFT::OnNMRclickTrackList(const QPoint& globalPos) {
-  QMenu* menu = BuildListMenu(this);
-  QAction* chosen = menu->exec(globalPos);
-  const int id = chosen ? chosen->data().toInt() : 0;
-  delete menu;
-  if (id) OnCommand(id);
+  ShowPopupCommands(kListPopup, *this, this, globalPos);
 }
 
 bool DLG_QFT::OnCommand(int id) {
-  switch (id) {
-    case ID_QFT_COPY_TO:
-      OnCommandCopyTo();
-      return true;
-    case ID_QFT_COPY_ALL_TO:
-      OnCommandCopyAllTo();
-      return true;
-    case ID_QFT_DELETE:
-      OnCommandDelete();
-      return true;
-    case ID_QFT_DELETE_ALL:
-      OnCommandDeleteAll();
-      return true;
-    case ID_QFT_COPY_FROM_MFT:
-      OnCommandCopyFromMft();
-      return true;
-    case ID_QFT_COPY_FROM_GPX:
-      OnCommandCopyFromGpx();
-      return true;
-    case ID_QFT_RENAME:
-      OnCommandRename();
-      return true;
-    default:
-      return false;
-  }
+  return RunPopupCommand(kListPopup, *this, id);
 }
 
 void DLG_QFT::OnCommandCopyTo() {

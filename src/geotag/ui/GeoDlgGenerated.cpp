@@ -6,10 +6,11 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QListWidget>
-#include <QMenu>
 #include <filesystem>
 
+#include "app/base/FileListLook.h"
 #include "app/base/KrvDialog.h"
+#include "app/base/PopupMenu.h"
 #include "common/Settings.h"
 #include "geotag/GeneratedFiles.h"
 #include "geotag/ui/GeoDlgOutputIds.h"
@@ -63,13 +64,7 @@ void GeneratedFilesPanel::Show(std::initializer_list<int> ids, bool visible) con
 bool GeneratedFilesPanel::RefreshGeneratedFilesList(const std::string& pattern) {
   if (!m_list) return false;
   m_list->clear();
-  QFont font("Arial");
-  font.setPixelSize(14);
-  font.setUnderline(true);
-  m_list->setFont(font);
-  QPalette palette = m_list->palette();
-  palette.setColor(QPalette::Text, QColor(0, 0, 255));
-  m_list->setPalette(palette);
+  SetFileListLook(m_list);
   const GeneratedListing listing = ListGeneratedFiles(g_strWorkDir, pattern);
   for (const std::string& name : listing.names) m_list->addItem(QString::fromStdString(name));
   return listing.ok;
@@ -83,47 +78,28 @@ void GeneratedFilesPanel::OnCbnSelchangeOutputType() {
   RefreshGeneratedFilesList(Pattern());
 }
 
+namespace {
+
+const PopupCommand<GeneratedFilesPanel> kListPopup[] = {
+    {geoout::kCmdCopyTo, "Copy to...", &GeneratedFilesPanel::OnCommandCopyTo},
+    {geoout::kCmdCopyAllTo, "Copy all to...", &GeneratedFilesPanel::OnCommandCopyAllTo},
+    kPopupSeparator,
+    {geoout::kCmdDelete, "Delete...", &GeneratedFilesPanel::OnCommandDelete},
+    {geoout::kCmdDeleteAll, "Delete all...", &GeneratedFilesPanel::OnCommandDeleteAll},
+};
+
+}  // namespace
+
 void GeneratedFilesPanel::FillMenu(QMenu& menu) const {
-  const struct {
-    int id;
-    const char* text;
-  } kItems[] = {{geoout::kCmdCopyTo, "Copy to..."},
-                {geoout::kCmdCopyAllTo, "Copy all to..."},
-                {0, nullptr},
-                {geoout::kCmdDelete, "Delete..."},
-                {geoout::kCmdDeleteAll, "Delete all..."}};
-  for (const auto& item : kItems) {
-    if (!item.text) {
-      menu.addSeparator();
-      continue;
-    }
-    menu.addAction(item.text)->setData(item.id);
-  }
+  AddPopupEntries(menu, kListPopup);
 }
 
 void GeneratedFilesPanel::OnNMRclickOutputList() {
-  QMenu menu(&m_dlg);
-  FillMenu(menu);
-  if (QAction* chosen = menu.exec(QCursor::pos())) RunCommand(chosen->data().toInt());
+  ShowPopupCommands(kListPopup, *this, &m_dlg, QCursor::pos());
 }
 
 void GeneratedFilesPanel::RunCommand(int command) {
-  switch (command) {
-    case geoout::kCmdCopyTo:
-      OnCommandCopyTo();
-      break;
-    case geoout::kCmdCopyAllTo:
-      OnCommandCopyAllTo();
-      break;
-    case geoout::kCmdDelete:
-      OnCommandDelete();
-      break;
-    case geoout::kCmdDeleteAll:
-      OnCommandDeleteAll();
-      break;
-    default:
-      break;
-  }
+  RunPopupCommand(kListPopup, *this, command);
 }
 
 void GeneratedFilesPanel::OnNMDblclkOutputList() {

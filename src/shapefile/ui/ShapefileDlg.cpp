@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -19,8 +18,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/base/FileListLook.h"
 #include "app/base/FitToText.h"
 #include "app/base/LanguageSwitch.h"
+#include "app/base/PopupMenu.h"
 #include "app/base/SmallDialogs.h"
 #include "app/base/UiGlobals.h"
 #include "app/base/UiTextQt.h"
@@ -292,13 +293,7 @@ void CSHPDLG::OnBnClickedTransfer() {
 void CSHPDLG::RefreshShapefileList(int kind) {
   auto* list = Ctl<QListWidget>(IDC_SHP_LIST);
   list->clear();
-  QFont font("Arial");
-  font.setPixelSize(14);
-  font.setUnderline(true);
-  list->setFont(font);
-  QPalette pal = list->palette();
-  pal.setColor(QPalette::Text, QColor(0, 0, 255));
-  list->setPalette(pal);
+  SetFileListLook(list);
   const char* prefix = KindPrefix(kind);
   if (!prefix) return;
   std::vector<std::string> names;
@@ -314,42 +309,28 @@ void CSHPDLG::RefreshShapefileList(int kind) {
 
 // ---- archive list commands ----
 
+namespace {
+
+const PopupCommand<CSHPDLG> kListPopup[] = {
+    {ID_SHP_COPY_TO, "Copy to...", &CSHPDLG::OnCommandCopyTo},
+    {ID_SHP_COPY_ALL_TO, "Copy all to... ", &CSHPDLG::OnCommandCopyAllTo},
+    kPopupSeparator,
+    {ID_SHP_DELETE, "Delete...", &CSHPDLG::OnCommandDelete},
+    {ID_SHP_DELETE_ALL, "Delete all...", &CSHPDLG::OnCommandDeleteAll},
+};
+
+}  // namespace
+
 QMenu* CSHPDLG::BuildListMenu(QWidget* parent) {
-  auto* menu = new QMenu(parent);
-  auto add = [menu](int id, const char* text) { menu->addAction(QString::fromUtf8(text))->setData(id); };
-  add(ID_SHP_COPY_TO, "Copy to...");
-  add(ID_SHP_COPY_ALL_TO, "Copy all to... ");
-  menu->addSeparator();
-  add(ID_SHP_DELETE, "Delete...");
-  add(ID_SHP_DELETE_ALL, "Delete all...");
-  return menu;
+  return BuildPopupMenu(kListPopup, parent);
 }
 
 void CSHPDLG::OnNMRclickShapefileList(const QPoint& globalPos) {
-  QMenu* menu = BuildListMenu(this);
-  QAction* chosen = menu->exec(globalPos);
-  const int id = chosen ? chosen->data().toInt() : 0;
-  delete menu;
-  if (id) OnCommand(id);
+  ShowPopupCommands(kListPopup, *this, this, globalPos);
 }
 
 bool CSHPDLG::OnCommand(int id) {
-  switch (id) {
-    case ID_SHP_COPY_TO:
-      OnCommandCopyTo();
-      return true;
-    case ID_SHP_COPY_ALL_TO:
-      OnCommandCopyAllTo();
-      return true;
-    case ID_SHP_DELETE:
-      OnCommandDelete();
-      return true;
-    case ID_SHP_DELETE_ALL:
-      OnCommandDeleteAll();
-      return true;
-    default:
-      return false;
-  }
+  return RunPopupCommand(kListPopup, *this, id);
 }
 
 void CSHPDLG::OnCommandCopyTo() {
