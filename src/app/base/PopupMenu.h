@@ -4,6 +4,9 @@
 // entries and what they do cannot drift apart.
 #pragma once
 
+#include <cstddef>
+#include <span>
+
 class QMenu;
 class QPoint;
 class QWidget;
@@ -75,3 +78,19 @@ template <class Owner, class Table>
 void ShowPopupCommands(const Table& table, Owner& owner, QWidget* parent, const QPoint& globalPos) {
   if (const int id = ChoosePopupEntry(table, parent, globalPos)) RunPopupCommand(table, owner, id);
 }
+
+// A window's popup table, held by the window so that its handlers can stay inline.
+template <class Owner>
+class PopupCommands {
+ public:
+  template <std::size_t N>
+  explicit PopupCommands(const PopupCommand<Owner> (&table)[N]) : m_table(table) {}
+  QMenu* Build(QWidget* parent) const { return BuildPopupMenu(m_table, parent); }
+  bool Run(Owner& owner, int id) const { return RunPopupCommand(m_table, owner, id); }
+  void Show(Owner& owner, QWidget* parent, const QPoint& globalPos) const {
+    ShowPopupCommands(m_table, owner, parent, globalPos);
+  }
+
+ private:
+  std::span<const PopupCommand<Owner>> m_table;
+};

@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "app/base/FileListLook.h"
-#include "app/base/PopupMenu.h"
+#include "app/base/ListCopies.h"
 #include "app/base/UiGlobals.h"
 #include "app/base/UiTextQt.h"
 #include "common/OutputFile.h"
@@ -32,13 +32,26 @@ constexpr const char* kSaveFailed = "Save My Favorite Track failed.";
 const FileFilter kMftSaveFilter{"My Favorite Track (*.MFT)", "*.MFT"};
 const FileFilter kMftOpenFilter{"My Faviate Track (*.MFT)", "*.MFT"};
 const FileFilter kGpxFilter{"GPX File (*.GPX)", "*.GPX"};
+// Popup menu popQFT of the track list.
+const PopupCommand<DLG_QFT> kListPopup[] = {
+    {ID_QFT_COPY_TO, "Copy to...", &DLG_QFT::OnCommandCopyTo},
+    {ID_QFT_COPY_ALL_TO, "Copy all to... ", &DLG_QFT::OnCommandCopyAllTo},
+    kPopupSeparator,
+    {ID_QFT_COPY_FROM_MFT, "Copy from...(MFT)", &DLG_QFT::OnCommandCopyFromMft},
+    {ID_QFT_COPY_FROM_GPX, "Copy from...(GPX)", &DLG_QFT::OnCommandCopyFromGpx},
+    kPopupSeparator,
+    {ID_QFT_DELETE, "Delete...", &DLG_QFT::OnCommandDelete},
+    {ID_QFT_DELETE_ALL, "Delete all...", &DLG_QFT::OnCommandDeleteAll},
+    kPopupSeparator,
+    {ID_QFT_RENAME, "ReName", &DLG_QFT::OnCommandRename},
+};
 constexpr const char* kFilterTexts[] = {" Non ",  " < 10 ", " < 20 ", " < 30 ", " < 40 ", " < 50 ",
                                         " < 60 ", " < 70 ", " < 80 ", " < 90 ", " < 100 "};
 
 }  // namespace
 
 DLG_QFT::DLG_QFT(QWidget* parent)
-    : ToolWindow(kFavTrackCaption, &g_bFavTrackDlgOpen, nullptr, &g_pFavTrackDlg, parent) {
+    : ToolWindow(kFavTrackCaption, &g_bFavTrackDlgOpen, nullptr, &g_pFavTrackDlg, parent), m_listPopup(kListPopup) {
   BuildControls();
 }
 
@@ -114,78 +127,32 @@ std::string DLG_QFT::RowFileName(size_t row) const {
 
 // ---- commands ----
 
-namespace {
-
-const PopupCommand<DLG_QFT> kListPopup[] = {
-    {ID_QFT_COPY_TO, "Copy to...", &DLG_QFT::OnCommandCopyTo},
-    {ID_QFT_COPY_ALL_TO, "Copy all to... ", &DLG_QFT::OnCommandCopyAllTo},
-    kPopupSeparator,
-    {ID_QFT_COPY_FROM_MFT, "Copy from...(MFT)", &DLG_QFT::OnCommandCopyFromMft},
-    {ID_QFT_COPY_FROM_GPX, "Copy from...(GPX)", &DLG_QFT::OnCommandCopyFromGpx},
-    kPopupSeparator,
-    {ID_QFT_DELETE, "Delete...", &DLG_QFT::OnCommandDelete},
-    {ID_QFT_DELETE_ALL, "Delete all...", &DLG_QFT::OnCommandDeleteAll},
-    kPopupSeparator,
-    {ID_QFT_RENAME, "ReName", &DLG_QFT::OnCommandRename},
-};
-
-}  // namespace
-
-QMenu* DLG_QFT::BuildListMenu(QWidget* parent) {
-  return BuildPopupMenu(kListPopup, parent);
-}
-
-void DLG_QFT::OnNMRclickTrackList(const QPoint& globalPos) {
-  ShowPopupCommands(kListPopup, *this, this, globalPos);
-}
-
-bool DLG_QFT::OnCommand(int id) {
-  return RunPopupCommand(kListPopup, *this, id);
+// A row's track is copied from its slot; a slot the index does not name fails.
+ListCopies DLG_QFT::TrackCopies() {
+  const auto copySlot = [](int row, const std::string& target) {
+    const long number = TheMftStore().index.SlotNumber(static_cast<size_t>(row));
+    return number >= 0 && CopyFileWhole(MftTrackPath(static_cast<uint32_t>(number)), target) == FileCopyResult::Ok;
+  };
+  ListCopies copies;
+  copies.owner = this;
+  copies.filter = kMftSaveFilter;
+  copies.extension = "MFT";
+  copies.failedText = kSaveFailed;
+  copies.offeredName = [this](int row) { return RowFileName(static_cast<size_t>(row)); };
+  copies.copyTo = [copySlot](int row, const fs::path& target) { return copySlot(row, target.string()); };
+  copies.copyInto = [this, copySlot](int row, const fs::path& folder) {
+    const std::string name = RowFileName(static_cast<size_t>(row));
+    return !name.empty() && copySlot(row, (folder / (name + ".MFT")).string());
+  };
+  return copies;
 }
 
 void DLG_QFT::OnCommandCopyTo() {
-  auto* list = Ctl<QListWidget>(IDC_QFT_LIST);
-  MftStore& store = TheMftStore();
-  for (int r = 0; r < list->count(); ++r) {
-    if (!list->item(r)->isSelected()) continue;
-    FileDialogRequest request;
-    request.owner = this;
-    request.title = "Save As...";
-    request.filters = {kMftSaveFilter};
-    request.defaultExtension = "MFT";
-    request.initialName = RowFileName(static_cast<size_t>(r));
-    const FileDialogResult chosen = TheFileDialogs().GetSaveFileName(request);
-    if (!chosen.accepted) continue;
-    const long number = store.index.SlotNumber(static_cast<size_t>(r));
-    if (number < 0 || CopyFileWhole(MftTrackPath(static_cast<uint32_t>(number)), chosen.path) != FileCopyResult::Ok)
-      ShowMessage(this, kSaveFailed, "Error", MsgIcon::Error);
-    return;
-  }
+  CopySelectedRowTo(Ctl<QListWidget>(IDC_QFT_LIST), TrackCopies());
 }
 
 void DLG_QFT::OnCommandCopyAllTo() {
-  auto* list = Ctl<QListWidget>(IDC_QFT_LIST);
-  if (list->count() == 0) return;
-  FileDialogRequest request;
-  request.owner = this;
-  request.title = "Select Save Path only (save file name the same as origin file)...";
-  request.filters = {kMftSaveFilter};
-  request.defaultExtension = "MFT";
-  request.initialName = RowFileName(0);
-  const FileDialogResult chosen = TheFileDialogs().GetSaveFileName(request);
-  if (!chosen.accepted) return;
-  const fs::path folder = fs::path(chosen.path).parent_path();
-  MftStore& store = TheMftStore();
-  for (int r = 0; r < list->count(); ++r) {
-    const long number = store.index.SlotNumber(static_cast<size_t>(r));
-    const std::string name = RowFileName(static_cast<size_t>(r));
-    if (number < 0 || name.empty() ||
-        CopyFileWhole(MftTrackPath(static_cast<uint32_t>(number)), (folder / (name + ".MFT")).string()) !=
-            FileCopyResult::Ok) {
-      ShowMessage(this, kSaveFailed, "Error", MsgIcon::Error);
-      return;
-    }
-  }
+  CopyAllRowsTo(Ctl<QListWidget>(IDC_QFT_LIST), TrackCopies());
 }
 
 void DLG_QFT::ShowDeleteOutcome(const MftStore::DeleteOutcome& outcome) {
