@@ -91,8 +91,7 @@ void ApplyShapefileLanguage(int language) {
 }  // namespace
 
 CSHPDLG::CSHPDLG(QWidget* parent)
-    : ToolWindow(kShapefileCaption, &g_bShapefileDlgOpen, &g_pShapefileAnalyzeDlg,
-                 &g_pShapefileDlg, parent),
+    : ToolWindow(kShapefileCaption, &g_bShapefileDlgOpen, &g_pShapefileAnalyzeDlg, &g_pShapefileDlg, parent),
       m_listPopup(kListPopup) {
   BuildControls();
   g_pfnShapefileLanguage = ApplyShapefileLanguage;
