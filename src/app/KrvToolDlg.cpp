@@ -13,6 +13,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include "app/base/FileListLook.h"
 #include "app/base/UiGlobals.h"
 #include "app/base/UiTextQt.h"
 #include "common/UiText.h"
@@ -33,13 +34,7 @@ QListWidget* MakeFileList(QWidget* parent, bool underline) {
   list->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list->setSortingEnabled(true);
   list->setUniformItemSizes(true);
-  QFont font("Arial");
-  font.setPixelSize(14);
-  font.setUnderline(underline);
-  list->setFont(font);
-  QPalette pal = list->palette();
-  pal.setColor(QPalette::Text, QColor(0, 0, 255));
-  list->setPalette(pal);
+  const QFont font = SetFileListLook(list, underline);
   // The column is as wide as the widest name (never less than a LOG row), so no name is cut;
   // names wider than the window scroll. Only the rows added are measured, so a long list costs
   // one pass; a clear starts again from the base width.

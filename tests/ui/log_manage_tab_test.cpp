@@ -128,6 +128,18 @@ TEST_F(LogManageTab, RebuildWithoutRowsKeepsTheNewestLog) {
   EXPECT_EQ(g_strNewestLog, kA);
 }
 
+// Both file lists of the main window: Arial 14 in pure blue; only the output names are underlined.
+TEST_F(LogManageTab, FileListsAreArialInBlueAndOnlyOutputNamesUnderlined) {
+  const std::pair<int, bool> lists[] = {{IDC_LOG_LIST, false}, {IDC_OUTPUT_LIST, true}};
+  for (auto [id, underlined] : lists) {
+    const QListWidget* list = Ctl<QListWidget>(dlg, id);
+    EXPECT_EQ(list->font().family(), "Arial") << id;
+    EXPECT_EQ(list->font().pixelSize(), 14) << id;
+    EXPECT_EQ(list->font().underline(), underlined) << id;
+    EXPECT_EQ(list->palette().color(QPalette::Text), QColor(0, 0, 255)) << id;
+  }
+}
+
 TEST_F(LogManageTab, PopupMenuOffersTheFiveCommandsInOrder) {
   std::unique_ptr<QMenu> menu(dlg.BuildLogListMenu(nullptr));
   std::vector<std::pair<int, std::string>> items;

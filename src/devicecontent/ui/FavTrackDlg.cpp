@@ -6,10 +6,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QMenu>
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "app/base/FileListLook.h"
+#include "app/base/ListCopies.h"
 #include "app/base/UiGlobals.h"
 #include "app/base/UiTextQt.h"
 #include "common/OutputFile.h"
@@ -31,13 +32,26 @@ constexpr const char* kSaveFailed = "Save My Favorite Track failed.";
 const FileFilter kMftSaveFilter{"My Favorite Track (*.MFT)", "*.MFT"};
 const FileFilter kMftOpenFilter{"My Faviate Track (*.MFT)", "*.MFT"};
 const FileFilter kGpxFilter{"GPX File (*.GPX)", "*.GPX"};
+// Popup menu popQFT of the track list.
+const PopupCommand<DLG_QFT> kListPopup[] = {
+    {ID_QFT_COPY_TO, "Copy to...", &DLG_QFT::OnCommandCopyTo},
+    {ID_QFT_COPY_ALL_TO, "Copy all to... ", &DLG_QFT::OnCommandCopyAllTo},
+    kPopupSeparator,
+    {ID_QFT_COPY_FROM_MFT, "Copy from...(MFT)", &DLG_QFT::OnCommandCopyFromMft},
+    {ID_QFT_COPY_FROM_GPX, "Copy from...(GPX)", &DLG_QFT::OnCommandCopyFromGpx},
+    kPopupSeparator,
+    {ID_QFT_DELETE, "Delete...", &DLG_QFT::OnCommandDelete},
+    {ID_QFT_DELETE_ALL, "Delete all...", &DLG_QFT::OnCommandDeleteAll},
+    kPopupSeparator,
+    {ID_QFT_RENAME, "ReName", &DLG_QFT::OnCommandRename},
+};
 constexpr const char* kFilterTexts[] = {" Non ",  " < 10 ", " < 20 ", " < 30 ", " < 40 ", " < 50 ",
                                         " < 60 ", " < 70 ", " < 80 ", " < 90 ", " < 100 "};
 
 }  // namespace
 
 DLG_QFT::DLG_QFT(QWidget* parent)
-    : ToolWindow(kFavTrackCaption, &g_bFavTrackDlgOpen, nullptr, &g_pFavTrackDlg, parent) {
+    : ToolWindow(kFavTrackCaption, &g_bFavTrackDlgOpen, nullptr, &g_pFavTrackDlg, parent), m_listPopup(kListPopup) {
   BuildControls();
 }
 
@@ -53,13 +67,7 @@ void DLG_QFT::BuildControls() {
   list->setViewMode(QListView::ListMode);
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setContextMenuPolicy(Qt::CustomContextMenu);
-  QFont font("Arial");
-  font.setPixelSize(14);
-  font.setUnderline(true);
-  list->setFont(font);
-  QPalette pal = list->palette();
-  pal.setColor(QPalette::Text, QColor(0, 0, 255));
-  list->setPalette(pal);
+  SetFileListLook(list);
   m_ctl.Add(IDC_QFT_LIST, list);
   layout->addWidget(list, 1);
   QGroupBox* group = AddGroup(IDC_QFT_GPX_GROUP, "Add MFT file from GPX format file, filter parameter (m)");
@@ -119,101 +127,32 @@ std::string DLG_QFT::RowFileName(size_t row) const {
 
 // ---- commands ----
 
-QMenu* DLG_QFT::BuildListMenu(QWidget* parent) {
-  auto* menu = new QMenu(parent);
-  auto add = [menu](int id, const char* text) { menu->addAction(QString::fromUtf8(text))->setData(id); };
-  add(ID_QFT_COPY_TO, "Copy to...");
-  add(ID_QFT_COPY_ALL_TO, "Copy all to... ");
-  menu->addSeparator();
-  add(ID_QFT_COPY_FROM_MFT, "Copy from...(MFT)");
-  add(ID_QFT_COPY_FROM_GPX, "Copy from...(GPX)");
-  menu->addSeparator();
-  add(ID_QFT_DELETE, "Delete...");
-  add(ID_QFT_DELETE_ALL, "Delete all...");
-  menu->addSeparator();
-  add(ID_QFT_RENAME, "ReName");
-  return menu;
-}
-
-void DLG_QFT::OnNMRclickTrackList(const QPoint& globalPos) {
-  QMenu* menu = BuildListMenu(this);
-  QAction* chosen = menu->exec(globalPos);
-  const int id = chosen ? chosen->data().toInt() : 0;
-  delete menu;
-  if (id) OnCommand(id);
-}
-
-bool DLG_QFT::OnCommand(int id) {
-  switch (id) {
-    case ID_QFT_COPY_TO:
-      OnCommandCopyTo();
-      return true;
-    case ID_QFT_COPY_ALL_TO:
-      OnCommandCopyAllTo();
-      return true;
-    case ID_QFT_DELETE:
-      OnCommandDelete();
-      return true;
-    case ID_QFT_DELETE_ALL:
-      OnCommandDeleteAll();
-      return true;
-    case ID_QFT_COPY_FROM_MFT:
-      OnCommandCopyFromMft();
-      return true;
-    case ID_QFT_COPY_FROM_GPX:
-      OnCommandCopyFromGpx();
-      return true;
-    case ID_QFT_RENAME:
-      OnCommandRename();
-      return true;
-    default:
-      return false;
-  }
+// A row's track is copied from its slot; a slot the index does not name fails.
+ListCopies DLG_QFT::TrackCopies() {
+  const auto copySlot = [](int row, const std::string& target) {
+    const long number = TheMftStore().index.SlotNumber(static_cast<size_t>(row));
+    return number >= 0 && CopyFileWhole(MftTrackPath(static_cast<uint32_t>(number)), target) == FileCopyResult::Ok;
+  };
+  ListCopies copies;
+  copies.owner = this;
+  copies.filter = kMftSaveFilter;
+  copies.extension = "MFT";
+  copies.failedText = kSaveFailed;
+  copies.offeredName = [this](int row) { return RowFileName(static_cast<size_t>(row)); };
+  copies.copyTo = [copySlot](int row, const fs::path& target) { return copySlot(row, target.string()); };
+  copies.copyInto = [this, copySlot](int row, const fs::path& folder) {
+    const std::string name = RowFileName(static_cast<size_t>(row));
+    return !name.empty() && copySlot(row, (folder / (name + ".MFT")).string());
+  };
+  return copies;
 }
 
 void DLG_QFT::OnCommandCopyTo() {
-  auto* list = Ctl<QListWidget>(IDC_QFT_LIST);
-  MftStore& store = TheMftStore();
-  for (int r = 0; r < list->count(); ++r) {
-    if (!list->item(r)->isSelected()) continue;
-    FileDialogRequest request;
-    request.owner = this;
-    request.title = "Save As...";
-    request.filters = {kMftSaveFilter};
-    request.defaultExtension = "MFT";
-    request.initialName = RowFileName(static_cast<size_t>(r));
-    const FileDialogResult chosen = TheFileDialogs().GetSaveFileName(request);
-    if (!chosen.accepted) continue;
-    const long number = store.index.SlotNumber(static_cast<size_t>(r));
-    if (number < 0 || CopyFileWhole(MftTrackPath(static_cast<uint32_t>(number)), chosen.path) != FileCopyResult::Ok)
-      ShowMessage(this, kSaveFailed, "Error", MsgIcon::Error);
-    return;
-  }
+  CopySelectedRowTo(Ctl<QListWidget>(IDC_QFT_LIST), TrackCopies());
 }
 
 void DLG_QFT::OnCommandCopyAllTo() {
-  auto* list = Ctl<QListWidget>(IDC_QFT_LIST);
-  if (list->count() == 0) return;
-  FileDialogRequest request;
-  request.owner = this;
-  request.title = "Select Save Path only (save file name the same as origin file)...";
-  request.filters = {kMftSaveFilter};
-  request.defaultExtension = "MFT";
-  request.initialName = RowFileName(0);
-  const FileDialogResult chosen = TheFileDialogs().GetSaveFileName(request);
-  if (!chosen.accepted) return;
-  const fs::path folder = fs::path(chosen.path).parent_path();
-  MftStore& store = TheMftStore();
-  for (int r = 0; r < list->count(); ++r) {
-    const long number = store.index.SlotNumber(static_cast<size_t>(r));
-    const std::string name = RowFileName(static_cast<size_t>(r));
-    if (number < 0 || name.empty() ||
-        CopyFileWhole(MftTrackPath(static_cast<uint32_t>(number)), (folder / (name + ".MFT")).string()) !=
-            FileCopyResult::Ok) {
-      ShowMessage(this, kSaveFailed, "Error", MsgIcon::Error);
-      return;
-    }
-  }
+  CopyAllRowsTo(Ctl<QListWidget>(IDC_QFT_LIST), TrackCopies());
 }
 
 void DLG_QFT::ShowDeleteOutcome(const MftStore::DeleteOutcome& outcome) {

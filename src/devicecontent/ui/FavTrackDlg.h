@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "app/base/PopupMenu.h"
 #include "app/base/ToolWindow.h"
 #include "devicecontent/MftFiles.h"
 
-class QMenu;
-class QPoint;
 class QEvent;
+struct ListCopies;
 
 enum : int {
   IDC_QFT_HEADING = 1441,
@@ -48,7 +48,8 @@ class DLG_QFT : public ToolWindow {
   void LoadMftList();
   void ReadSystemBin();
 
-  bool OnCommand(int id);
+  // The popup's commands by id.
+  bool OnCommand(int id) { return m_listPopup.Run(*this, id); }
   void OnCommandCopyTo();
   void OnCommandCopyAllTo();
   void OnCommandDelete();
@@ -56,8 +57,8 @@ class DLG_QFT : public ToolWindow {
   void OnCommandCopyFromMft();
   void OnCommandCopyFromGpx();
   void OnCommandRename();
-  QMenu* BuildListMenu(QWidget* parent);
-  void OnNMRclickTrackList(const QPoint& globalPos);
+  QMenu* BuildListMenu(QWidget* parent) const { return m_listPopup.Build(parent); }
+  void OnNMRclickTrackList(const QPoint& globalPos) { m_listPopup.Show(*this, this, globalPos); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -68,6 +69,8 @@ class DLG_QFT : public ToolWindow {
   void FinishInstall(const MftInstallOutcome& outcome);
   void ShowDeleteOutcome(const MftStore::DeleteOutcome& outcome);
   std::string RowFileName(size_t row) const;  // safe name of the row's track, without extension
+  ListCopies TrackCopies();
 
   std::vector<MftListRow> m_rows;  // what the list shows, row r = slot r
+  const PopupCommands<DLG_QFT> m_listPopup;
 };

@@ -44,25 +44,7 @@ CPictureListCtrl::~CPictureListCtrl() = default;
 void CPictureListCtrl::SetupPhotoColumns() {
   setColumnCount(kPhotoColumnCount);
   for (int i = 0; i < kPhotoColumnCount; ++i) setColumnWidth(i, kPhotoColumnWidths[i]);
-  m_imageSize = QSize(75, 75);
-  setIconSize(m_imageSize);
-}
-
-void CPictureListCtrl::SetupMarkColumns(int cx, int cy) {
-  setColumnCount(5);
-  setHeaderLabels({"Mark Icon", "Latitude", "Longitude", "Altitude", "Name"});
-  const int widths[] = {150, 130, 130, 90, 150};
-  for (int i = 0; i < 5; ++i) setColumnWidth(i, widths[i]);
-  m_imageSize = QSize(cx, cy);
-  setIconSize(m_imageSize);
-}
-
-void CPictureListCtrl::SetupIconColumn(int cx, int cy) {
-  setColumnCount(1);
-  setHeaderLabels({"Mark Icon"});
-  setColumnWidth(0, 160);
-  m_imageSize = QSize(cx, cy);
-  setIconSize(m_imageSize);
+  setIconSize(QSize(75, 75));
 }
 
 void CPictureListCtrl::SetShownTextRows(int rows) {

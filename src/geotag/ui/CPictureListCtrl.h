@@ -1,7 +1,7 @@
-// The list with thumbnails of the geotagging window's photo and URL lists and of the mark
-// window's lists: text cells by row and column, and an image list whose pictures stay when rows
-// go (a row names its picture by index). Photo rows also carry their PhotoRow, from which their
-// cells are made, so the cells and the values never disagree.
+// The list with thumbnails of the geotagging window's photo and URL lists: text cells by row and
+// column, and an image list whose pictures stay when rows go (a row names its picture by index).
+// Photo rows also carry their PhotoRow, from which their cells are made, so the cells and the
+// values never disagree.
 #pragma once
 
 #include <QList>
@@ -21,9 +21,6 @@ class CPictureListCtrl : public QTreeWidget {
 
   // The twelve photo columns with their widths; image list of 75 x 75 pictures.
   void SetupPhotoColumns();
-  // The mark window's five columns, and its icon list's one column; pictures of cx x cy.
-  void SetupMarkColumns(int cx, int cy);
-  void SetupIconColumn(int cx, int cy);
   void SetColumnTitles(const QStringList& titles);
   // Keeps room for this many text rows, the column titles and the scroll bar in the font of the
   // moment, so a language whose font has taller lines grows the window instead of cutting rows.
@@ -72,7 +69,6 @@ class CPictureListCtrl : public QTreeWidget {
 
  private:
   QList<QPixmap> m_images;
-  QSize m_imageSize;
   bool m_shownImperial = false;
   int m_shownTextRows = 0;
 };

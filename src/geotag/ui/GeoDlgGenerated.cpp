@@ -6,10 +6,12 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QListWidget>
-#include <QMenu>
 #include <filesystem>
 
+#include "app/base/FileListLook.h"
 #include "app/base/KrvDialog.h"
+#include "app/base/ListCopies.h"
+#include "app/base/PopupMenu.h"
 #include "common/Settings.h"
 #include "geotag/GeneratedFiles.h"
 #include "geotag/ui/GeoDlgOutputIds.h"
@@ -63,13 +65,7 @@ void GeneratedFilesPanel::Show(std::initializer_list<int> ids, bool visible) con
 bool GeneratedFilesPanel::RefreshGeneratedFilesList(const std::string& pattern) {
   if (!m_list) return false;
   m_list->clear();
-  QFont font("Arial");
-  font.setPixelSize(14);
-  font.setUnderline(true);
-  m_list->setFont(font);
-  QPalette palette = m_list->palette();
-  palette.setColor(QPalette::Text, QColor(0, 0, 255));
-  m_list->setPalette(palette);
+  SetFileListLook(m_list);
   const GeneratedListing listing = ListGeneratedFiles(g_strWorkDir, pattern);
   for (const std::string& name : listing.names) m_list->addItem(QString::fromStdString(name));
   return listing.ok;
@@ -83,47 +79,28 @@ void GeneratedFilesPanel::OnCbnSelchangeOutputType() {
   RefreshGeneratedFilesList(Pattern());
 }
 
+namespace {
+
+const PopupCommand<GeneratedFilesPanel> kListPopup[] = {
+    {geoout::kCmdCopyTo, "Copy to...", &GeneratedFilesPanel::OnCommandCopyTo},
+    {geoout::kCmdCopyAllTo, "Copy all to...", &GeneratedFilesPanel::OnCommandCopyAllTo},
+    kPopupSeparator,
+    {geoout::kCmdDelete, "Delete...", &GeneratedFilesPanel::OnCommandDelete},
+    {geoout::kCmdDeleteAll, "Delete all...", &GeneratedFilesPanel::OnCommandDeleteAll},
+};
+
+}  // namespace
+
 void GeneratedFilesPanel::FillMenu(QMenu& menu) const {
-  const struct {
-    int id;
-    const char* text;
-  } kItems[] = {{geoout::kCmdCopyTo, "Copy to..."},
-                {geoout::kCmdCopyAllTo, "Copy all to..."},
-                {0, nullptr},
-                {geoout::kCmdDelete, "Delete..."},
-                {geoout::kCmdDeleteAll, "Delete all..."}};
-  for (const auto& item : kItems) {
-    if (!item.text) {
-      menu.addSeparator();
-      continue;
-    }
-    menu.addAction(item.text)->setData(item.id);
-  }
+  AddPopupEntries(menu, kListPopup);
 }
 
 void GeneratedFilesPanel::OnNMRclickOutputList() {
-  QMenu menu(&m_dlg);
-  FillMenu(menu);
-  if (QAction* chosen = menu.exec(QCursor::pos())) RunCommand(chosen->data().toInt());
+  ShowPopupCommands(kListPopup, *this, &m_dlg, QCursor::pos());
 }
 
 void GeneratedFilesPanel::RunCommand(int command) {
-  switch (command) {
-    case geoout::kCmdCopyTo:
-      OnCommandCopyTo();
-      break;
-    case geoout::kCmdCopyAllTo:
-      OnCommandCopyAllTo();
-      break;
-    case geoout::kCmdDelete:
-      OnCommandDelete();
-      break;
-    case geoout::kCmdDeleteAll:
-      OnCommandDeleteAll();
-      break;
-    default:
-      break;
-  }
+  RunPopupCommand(kListPopup, *this, command);
 }
 
 void GeneratedFilesPanel::OnNMDblclkOutputList() {
@@ -137,53 +114,37 @@ void GeneratedFilesPanel::OnNMDblclkOutputList() {
   }
 }
 
-namespace {
-FileDialogRequest SaveRequest(QWidget* owner, bool kmz, const std::string& title, const std::string& name) {
-  FileDialogRequest r;
-  r.owner = owner;
-  r.title = title;
-  r.filters = {kmz ? FileFilter{"Google Earth File (*.kmz)", "*.kmz"}
-                   : FileFilter{"Google Maps File (*.zip)", "*.zip"}};
-  r.defaultExtension = kmz ? "kmz" : "zip";
-  r.initialName = name;
-  r.overwritePrompt = true;
-  return r;
+// A KMZ file is copied itself; a map page as its archive (the page alone is of no use elsewhere).
+ListCopies GeneratedFilesPanel::OutputCopies() const {
+  const bool kmz = KmzMode();
+  QListWidget* list = m_list;
+  const auto nameOf = [kmz, list](int row) {
+    const std::string name = list->item(row)->text().toStdString();
+    return kmz ? name : CompanionArchiveName(name);
+  };
+  ListCopies copies;
+  copies.owner = &m_dlg;
+  copies.filter =
+      kmz ? FileFilter{"Google Earth File (*.kmz)", "*.kmz"} : FileFilter{"Google Maps File (*.zip)", "*.zip"};
+  copies.extension = kmz ? "kmz" : "zip";
+  copies.failedText = kCopyFailed;
+  copies.offeredName = nameOf;
+  copies.copyTo = [nameOf](int row, const std::filesystem::path& target) {
+    return Copied(CopyFileWhole(g_strWorkDir + nameOf(row), target.string()));
+  };
+  copies.copyInto = [nameOf](int row, const std::filesystem::path& folder) {
+    const std::string name = nameOf(row);
+    return Copied(CopyFileWhole(g_strWorkDir + name, folder.string() + "/" + name));
+  };
+  return copies;
 }
-}  // namespace
 
 void GeneratedFilesPanel::OnCommandCopyTo() {
-  if (!m_list) return;
-  const bool kmz = KmzMode();
-  for (int i = 0; i < m_list->count(); ++i) {
-    if (!m_list->item(i)->isSelected()) continue;
-    std::string name = m_list->item(i)->text().toStdString();
-    if (!kmz) name = CompanionArchiveName(name);
-    const FileDialogResult chosen = TheFileDialogs().GetSaveFileName(SaveRequest(&m_dlg, kmz, "Save As...", name));
-    if (!chosen.accepted) continue;
-    if (!Copied(CopyFileWhole(g_strWorkDir + name, chosen.path)))
-      ShowMessage(&m_dlg, kCopyFailed, "Error", MsgIcon::Error);
-    return;  // one command copies at most one file
-  }
+  if (m_list) CopySelectedRowTo(m_list, OutputCopies());
 }
 
 void GeneratedFilesPanel::OnCommandCopyAllTo() {
-  if (!m_list || m_list->count() == 0) return;
-  const bool kmz = KmzMode();
-  const auto nameOf = [&](int i) {
-    const std::string name = m_list->item(i)->text().toStdString();
-    return kmz ? name : CompanionArchiveName(name);
-  };
-  const FileDialogResult chosen = TheFileDialogs().GetSaveFileName(
-      SaveRequest(&m_dlg, kmz, "Select Save Path only (save file name the same as origin file)...", nameOf(0)));
-  if (!chosen.accepted) return;
-  const std::string folder = std::filesystem::path(chosen.path).parent_path().string() + "/";
-  for (int i = 0; i < m_list->count(); ++i) {
-    const std::string name = nameOf(i);
-    if (!Copied(CopyFileWhole(g_strWorkDir + name, folder + name))) {
-      ShowMessage(&m_dlg, kCopyFailed, "Error", MsgIcon::Error);
-      return;
-    }
-  }
+  if (m_list) CopyAllRowsTo(m_list, OutputCopies());
 }
 
 void GeneratedFilesPanel::OnCommandDelete() {

@@ -9,6 +9,7 @@
 class KrvDialog;
 class QListWidget;
 class QMenu;
+struct ListCopies;
 
 // Set by F4 on the list for the rest of the run: the photo time filter box and, in map-page
 // mode, the tracer-icon link are shown.
@@ -48,6 +49,7 @@ class GeneratedFilesPanel : public QObject {
 
  private:
   void Show(std::initializer_list<int> ids, bool visible) const;
+  ListCopies OutputCopies() const;
 
   KrvDialog& m_dlg;
   QListWidget* m_list;

@@ -6,10 +6,10 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QLabel>
-#include <QMenu>
 #include <filesystem>
 #include <unordered_set>
 
+#include "app/base/PopupMenu.h"
 #include "app/base/SmallDialogs.h"
 #include "common/Format.h"
 #include "common/Settings.h"
@@ -131,29 +131,31 @@ void GEODlg::OnNMDblclkPhotoList() {
     if (const PhotoRow* photo = m_photoList->Photo(row)) TheShellOpener().Open(photo->Path());
 }
 
+namespace {
+
+// Its commands run through the window's OnCommand with those of the URL and generated lists.
+const PopupEntry kPhotoPopup[] = {
+    {ID_PHOTO_CANCEL_SELECTED, "Cancel Selected Photo "},
+    {ID_PHOTO_CANCEL_ALL, "Cancel All  Photos "},
+    kPopupSeparator,
+    {ID_PHOTO_PREVIEW, "Pre-view/Check Photo Position"},
+    kPopupSeparator,
+    {ID_PHOTO_DESCRIPTION, "Add/Change Photo Description "},
+    kPopupSeparator,
+    {ID_PHOTO_MANUAL_GEOTAG, "Manual Geotaging (Photos)"},
+    kPopupSeparator,
+    {ID_PHOTO_SHAPEFILE, "Make Shapefile (All Geotagging Photos)"},
+    {ID_PHOTO_SHAPEFILE_ABS, "Make Shapefile (All Geotagging Photos)_Absolute Path"},
+};
+
+}  // namespace
+
 QMenu* GEODlg::MakePhotoMenu(QWidget* parent) {
-  auto* menu = new QMenu(parent);
-  const auto add = [menu](int id, const char* text) { menu->addAction(QString::fromUtf8(text))->setData(id); };
-  add(ID_PHOTO_CANCEL_SELECTED, "Cancel Selected Photo ");
-  add(ID_PHOTO_CANCEL_ALL, "Cancel All  Photos ");
-  menu->addSeparator();
-  add(ID_PHOTO_PREVIEW, "Pre-view/Check Photo Position");
-  menu->addSeparator();
-  add(ID_PHOTO_DESCRIPTION, "Add/Change Photo Description ");
-  menu->addSeparator();
-  add(ID_PHOTO_MANUAL_GEOTAG, "Manual Geotaging (Photos)");
-  menu->addSeparator();
-  add(ID_PHOTO_SHAPEFILE, "Make Shapefile (All Geotagging Photos)");
-  add(ID_PHOTO_SHAPEFILE_ABS, "Make Shapefile (All Geotagging Photos)_Absolute Path");
-  return menu;
+  return BuildPopupMenu(kPhotoPopup, parent);
 }
 
 void GEODlg::OnNMRclickPhotoList() {
-  QMenu* menu = MakePhotoMenu(this);
-  QAction* chosen = menu->exec(QCursor::pos());
-  const int id = chosen ? chosen->data().toInt() : 0;
-  delete menu;
-  if (id) OnCommand(id);
+  if (const int id = ChoosePopupEntry(kPhotoPopup, this, QCursor::pos())) OnCommand(id);
 }
 
 bool GEODlg::OnLvnKeydownPhotoList(int key, Qt::KeyboardModifiers modifiers) {

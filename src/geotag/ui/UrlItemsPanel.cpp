@@ -3,10 +3,10 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QLineEdit>
-#include <QMenu>
 #include <QTreeWidget>
 
 #include "app/base/KrvDialog.h"
+#include "app/base/PopupMenu.h"
 #include "app/base/SmallDialogs.h"
 #include "geotag/ui/GEODlg.h"
 #include "geotag/ui/PositionPicker.h"
@@ -128,47 +128,34 @@ void UrlItemsPanel::OnCommandPreviewUrlPosition() {
   PositionPicker(m_dlg).PreviewCommand(false, count, row >= 0 ? &cells : nullptr);
 }
 
+namespace {
+
+// The shapefile command is the window's own (it writes every geotagged URL): no handler here.
+const PopupCommand<UrlItemsPanel> kUrlPopup[] = {
+    {ID_URL_CANCEL_SELECTED, "Cancel Selected URL Item ", &UrlItemsPanel::OnCommandCancelSelectedUrl},
+    {ID_URL_CANCEL_ALL, "Cancel All URL Items ", &UrlItemsPanel::OnCommandCancelAllUrls},
+    kPopupSeparator,
+    {ID_URL_PREVIEW, "Pre-view/Check URL Position", &UrlItemsPanel::OnCommandPreviewUrlPosition},
+    kPopupSeparator,
+    {ID_URL_DESCRIPTION, "Add/Change URL Description ", &UrlItemsPanel::OnCommandUrlDescription},
+    kPopupSeparator,
+    {ID_URL_MANUAL_POSITION, "Manual Geotaging (URL)", &UrlItemsPanel::OnCommandManualGeotagUrl},
+    kPopupSeparator,
+    {ID_URL_SHAPEFILE, "Make Shapefile (All Geotagging URL)", nullptr},
+};
+
+}  // namespace
+
 void UrlItemsPanel::FillUrlMenu(QMenu& menu) {
-  auto add = [&menu](int command, const char* text) { menu.addAction(QString::fromLatin1(text))->setData(command); };
-  add(ID_URL_CANCEL_SELECTED, "Cancel Selected URL Item ");
-  add(ID_URL_CANCEL_ALL, "Cancel All URL Items ");
-  menu.addSeparator();
-  add(ID_URL_PREVIEW, "Pre-view/Check URL Position");
-  menu.addSeparator();
-  add(ID_URL_DESCRIPTION, "Add/Change URL Description ");
-  menu.addSeparator();
-  add(ID_URL_MANUAL_POSITION, "Manual Geotaging (URL)");
-  menu.addSeparator();
-  add(ID_URL_SHAPEFILE, "Make Shapefile (All Geotagging URL)");
+  AddPopupEntries(menu, kUrlPopup);
 }
 
 int UrlItemsPanel::OnNMRclickUrlList() {
-  QMenu menu(&m_dlg);
-  FillUrlMenu(menu);
-  const QAction* chosen = menu.exec(QCursor::pos());
-  return chosen ? chosen->data().toInt() : 0;
+  return ChoosePopupEntry(kUrlPopup, &m_dlg, QCursor::pos());
 }
 
 bool UrlItemsPanel::RunCommand(int command) {
-  switch (command) {
-    case ID_URL_CANCEL_SELECTED:
-      OnCommandCancelSelectedUrl();
-      return true;
-    case ID_URL_CANCEL_ALL:
-      OnCommandCancelAllUrls();
-      return true;
-    case ID_URL_PREVIEW:
-      OnCommandPreviewUrlPosition();
-      return true;
-    case ID_URL_DESCRIPTION:
-      OnCommandUrlDescription();
-      return true;
-    case ID_URL_MANUAL_POSITION:
-      OnCommandManualGeotagUrl();
-      return true;
-    default:
-      return false;
-  }
+  return RunPopupCommand(kUrlPopup, *this, command);
 }
 
 bool UrlItemsPanel::OnLvnKeydownUrlList(int key, Qt::KeyboardModifiers modifiers) {

@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -19,8 +18,10 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/base/FileListLook.h"
 #include "app/base/FitToText.h"
 #include "app/base/LanguageSwitch.h"
+#include "app/base/ListCopies.h"
 #include "app/base/SmallDialogs.h"
 #include "app/base/UiGlobals.h"
 #include "app/base/UiTextQt.h"
@@ -74,6 +75,15 @@ bool MatchesKind(const std::string& name, const char* prefix) {
 
 const FileFilter kZipFilter{"Shapefile (*.zip)", "*.zip"};
 
+// Popup menu 172 of the archive list.
+const PopupCommand<CSHPDLG> kListPopup[] = {
+    {ID_SHP_COPY_TO, "Copy to...", &CSHPDLG::OnCommandCopyTo},
+    {ID_SHP_COPY_ALL_TO, "Copy all to... ", &CSHPDLG::OnCommandCopyAllTo},
+    kPopupSeparator,
+    {ID_SHP_DELETE, "Delete...", &CSHPDLG::OnCommandDelete},
+    {ID_SHP_DELETE_ALL, "Delete all...", &CSHPDLG::OnCommandDeleteAll},
+};
+
 void ApplyShapefileLanguage(int language) {
   if (g_pShapefileDlg) g_pShapefileDlg->ApplyLanguage(language);
 }
@@ -81,8 +91,8 @@ void ApplyShapefileLanguage(int language) {
 }  // namespace
 
 CSHPDLG::CSHPDLG(QWidget* parent)
-    : ToolWindow(kShapefileCaption, &g_bShapefileDlgOpen, &g_pShapefileAnalyzeDlg,
-                 &g_pShapefileDlg, parent) {
+    : ToolWindow(kShapefileCaption, &g_bShapefileDlgOpen, &g_pShapefileAnalyzeDlg, &g_pShapefileDlg, parent),
+      m_listPopup(kListPopup) {
   BuildControls();
   g_pfnShapefileLanguage = ApplyShapefileLanguage;
 }
@@ -292,13 +302,7 @@ void CSHPDLG::OnBnClickedTransfer() {
 void CSHPDLG::RefreshShapefileList(int kind) {
   auto* list = Ctl<QListWidget>(IDC_SHP_LIST);
   list->clear();
-  QFont font("Arial");
-  font.setPixelSize(14);
-  font.setUnderline(true);
-  list->setFont(font);
-  QPalette pal = list->palette();
-  pal.setColor(QPalette::Text, QColor(0, 0, 255));
-  list->setPalette(pal);
+  SetFileListLook(list);
   const char* prefix = KindPrefix(kind);
   if (!prefix) return;
   std::vector<std::string> names;
@@ -314,82 +318,32 @@ void CSHPDLG::RefreshShapefileList(int kind) {
 
 // ---- archive list commands ----
 
-QMenu* CSHPDLG::BuildListMenu(QWidget* parent) {
-  auto* menu = new QMenu(parent);
-  auto add = [menu](int id, const char* text) { menu->addAction(QString::fromUtf8(text))->setData(id); };
-  add(ID_SHP_COPY_TO, "Copy to...");
-  add(ID_SHP_COPY_ALL_TO, "Copy all to... ");
-  menu->addSeparator();
-  add(ID_SHP_DELETE, "Delete...");
-  add(ID_SHP_DELETE_ALL, "Delete all...");
-  return menu;
-}
-
-void CSHPDLG::OnNMRclickShapefileList(const QPoint& globalPos) {
-  QMenu* menu = BuildListMenu(this);
-  QAction* chosen = menu->exec(globalPos);
-  const int id = chosen ? chosen->data().toInt() : 0;
-  delete menu;
-  if (id) OnCommand(id);
-}
-
-bool CSHPDLG::OnCommand(int id) {
-  switch (id) {
-    case ID_SHP_COPY_TO:
-      OnCommandCopyTo();
-      return true;
-    case ID_SHP_COPY_ALL_TO:
-      OnCommandCopyAllTo();
-      return true;
-    case ID_SHP_DELETE:
-      OnCommandDelete();
-      return true;
-    case ID_SHP_DELETE_ALL:
-      OnCommandDeleteAll();
-      return true;
-    default:
-      return false;
-  }
+// An archive is copied from the output folder under the name the list shows.
+ListCopies CSHPDLG::ArchiveCopies() {
+  auto* list = Ctl<QListWidget>(IDC_SHP_LIST);
+  const auto nameOf = [list](int row) { return list->item(row)->text().toStdString(); };
+  ListCopies copies;
+  copies.owner = this;
+  copies.filter = kZipFilter;
+  copies.extension = "zip";
+  copies.failedText = kCopyFailed;
+  copies.offeredName = nameOf;
+  copies.copyTo = [nameOf](int row, const fs::path& target) {
+    return CopyFileWhole(g_strOutputDir + nameOf(row), target.string()) == FileCopyResult::Ok;
+  };
+  copies.copyInto = [nameOf](int row, const fs::path& folder) {
+    const std::string name = nameOf(row);
+    return CopyFileWhole(g_strOutputDir + name, (folder / name).string()) == FileCopyResult::Ok;
+  };
+  return copies;
 }
 
 void CSHPDLG::OnCommandCopyTo() {
-  auto* list = Ctl<QListWidget>(IDC_SHP_LIST);
-  for (int r = 0; r < list->count(); ++r) {
-    if (!list->item(r)->isSelected()) continue;
-    const std::string name = list->item(r)->text().toStdString();
-    FileDialogRequest request;
-    request.owner = this;
-    request.title = "Save As...";
-    request.filters = {kZipFilter};
-    request.defaultExtension = "zip";
-    request.initialName = name;
-    const FileDialogResult chosen = TheFileDialogs().GetSaveFileName(request);
-    if (!chosen.accepted) continue;
-    if (CopyFileWhole(g_strOutputDir + name, chosen.path) != FileCopyResult::Ok)
-      ShowMessage(this, kCopyFailed, "Error", MsgIcon::Error);
-    return;
-  }
+  CopySelectedRowTo(Ctl<QListWidget>(IDC_SHP_LIST), ArchiveCopies());
 }
 
 void CSHPDLG::OnCommandCopyAllTo() {
-  auto* list = Ctl<QListWidget>(IDC_SHP_LIST);
-  if (list->count() == 0) return;
-  FileDialogRequest request;
-  request.owner = this;
-  request.title = "Select Save Path only (save file name the same as origin file)...";
-  request.filters = {kZipFilter};
-  request.defaultExtension = "zip";
-  request.initialName = list->item(0)->text().toStdString();
-  const FileDialogResult chosen = TheFileDialogs().GetSaveFileName(request);
-  if (!chosen.accepted) return;
-  const fs::path folder = fs::path(chosen.path).parent_path();
-  for (int r = 0; r < list->count(); ++r) {
-    const std::string name = list->item(r)->text().toStdString();
-    if (CopyFileWhole(g_strOutputDir + name, (folder / name).string()) != FileCopyResult::Ok) {
-      ShowMessage(this, kCopyFailed, "Error", MsgIcon::Error);
-      return;
-    }
-  }
+  CopyAllRowsTo(Ctl<QListWidget>(IDC_SHP_LIST), ArchiveCopies());
 }
 
 void CSHPDLG::OnCommandDelete() {

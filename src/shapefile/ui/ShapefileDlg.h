@@ -7,11 +7,11 @@
 
 #include <string>
 
+#include "app/base/PopupMenu.h"
 #include "app/base/ToolWindow.h"
 
-class QPoint;
-class QMenu;
 class QEvent;
+struct ListCopies;
 
 enum : int {
   IDC_SHP_SECTION_LABEL = 1422,
@@ -66,13 +66,14 @@ class CSHPDLG : public ToolWindow {
   // The kind the type combo and the radio buttons stand for now.
   int CurrentListKind() const;
 
-  bool OnCommand(int id);
+  // The popup's commands by id.
+  bool OnCommand(int id) { return m_listPopup.Run(*this, id); }
   void OnCommandCopyTo();
   void OnCommandCopyAllTo();
   void OnCommandDelete();
   void OnCommandDeleteAll();
-  QMenu* BuildListMenu(QWidget* parent);
-  void OnNMRclickShapefileList(const QPoint& globalPos);
+  QMenu* BuildListMenu(QWidget* parent) const { return m_listPopup.Build(parent); }
+  void OnNMRclickShapefileList(const QPoint& globalPos) { m_listPopup.Show(*this, this, globalPos); }
   // Restored from minimised: the LOG store is scanned again behind a busy window.
   void OnQueryOpen();
 
@@ -83,4 +84,7 @@ class CSHPDLG : public ToolWindow {
  private:
   void BuildControls();
   void ShowPointKinds(bool visible);
+  ListCopies ArchiveCopies();
+
+  const PopupCommands<CSHPDLG> m_listPopup;
 };

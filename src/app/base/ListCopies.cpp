@@ -1,0 +1,43 @@
+#include "app/base/ListCopies.h"
+
+#include <QListWidget>
+
+#include "platform/Notifier.h"
+
+namespace {
+
+FileDialogResult AskSaveName(const ListCopies& copies, const char* title, int row) {
+  FileDialogRequest request;
+  request.owner = copies.owner;
+  request.title = title;
+  request.filters = {copies.filter};
+  request.defaultExtension = copies.extension;
+  request.initialName = copies.offeredName(row);
+  return TheFileDialogs().GetSaveFileName(request);
+}
+
+}  // namespace
+
+void CopySelectedRowTo(const QListWidget* list, const ListCopies& copies) {
+  for (int r = 0; r < list->count(); ++r) {
+    if (!list->item(r)->isSelected()) continue;
+    const FileDialogResult chosen = AskSaveName(copies, "Save As...", r);
+    if (!chosen.accepted) continue;
+    if (!copies.copyTo(r, chosen.path)) ShowMessage(copies.owner, copies.failedText, "Error", MsgIcon::Error);
+    return;
+  }
+}
+
+void CopyAllRowsTo(const QListWidget* list, const ListCopies& copies) {
+  if (list->count() == 0) return;
+  const FileDialogResult chosen =
+      AskSaveName(copies, "Select Save Path only (save file name the same as origin file)...", 0);
+  if (!chosen.accepted) return;
+  const std::filesystem::path folder = std::filesystem::path(chosen.path).parent_path();
+  for (int r = 0; r < list->count(); ++r) {
+    if (!copies.copyInto(r, folder)) {
+      ShowMessage(copies.owner, copies.failedText, "Error", MsgIcon::Error);
+      return;
+    }
+  }
+}

@@ -1,0 +1,96 @@
+// A list's popup menu as one table: its entries in menu order, each a command id and its text
+// (a separator between groups), and, where the window runs the commands itself, the handler of
+// each. The menu is built from the table and a chosen id is run through the same table, so the
+// entries and what they do cannot drift apart.
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+class QMenu;
+class QPoint;
+class QWidget;
+
+struct PopupSeparator {};
+inline constexpr PopupSeparator kPopupSeparator;
+
+// An entry whose command the caller dispatches by id.
+struct PopupEntry {
+  constexpr PopupEntry(int commandId, const char* entryText) : id(commandId), text(entryText) {}
+  constexpr PopupEntry(PopupSeparator) {}  // NOLINT: implicit, so a table lists kPopupSeparator
+  int id = 0;
+  const char* text = nullptr;  // null: a separator
+};
+
+// An entry that names the owner's handler of its command.
+template <class Owner>
+struct PopupCommand {
+  constexpr PopupCommand(int commandId, const char* entryText, void (Owner::*handler)())
+      : id(commandId), text(entryText), run(handler) {}
+  constexpr PopupCommand(PopupSeparator) {}  // NOLINT: implicit, as above
+  int id = 0;
+  const char* text = nullptr;
+  void (Owner::*run)() = nullptr;
+};
+
+namespace popup_detail {
+void AddEntry(QMenu& menu, int id, const char* text);
+QMenu* NewMenu(QWidget* parent);
+// Runs the menu at globalPos, deletes it and returns the chosen action's id (0: none).
+int ExecAndDelete(QMenu* menu, const QPoint& globalPos);
+}  // namespace popup_detail
+
+// Appends the table's entries to the menu, each action's data its command id.
+template <class Table>
+void AddPopupEntries(QMenu& menu, const Table& table) {
+  for (const auto& entry : table) popup_detail::AddEntry(menu, entry.id, entry.text);
+}
+
+// The table's popup under parent; the caller owns it.
+template <class Table>
+QMenu* BuildPopupMenu(const Table& table, QWidget* parent) {
+  QMenu* menu = popup_detail::NewMenu(parent);
+  AddPopupEntries(*menu, table);
+  return menu;
+}
+
+// Shows the table's popup at globalPos until the user chooses or dismisses it: the chosen
+// command's id, 0 for none. The menu is gone before the caller runs the command.
+template <class Table>
+int ChoosePopupEntry(const Table& table, QWidget* parent, const QPoint& globalPos) {
+  return popup_detail::ExecAndDelete(BuildPopupMenu(table, parent), globalPos);
+}
+
+// Runs the owner's handler of the command id; false when the table has no handler for it.
+template <class Owner, class Table>
+bool RunPopupCommand(const Table& table, Owner& owner, int id) {
+  for (const auto& entry : table) {
+    if (entry.text && entry.run && entry.id == id) {
+      (owner.*entry.run)();
+      return true;
+    }
+  }
+  return false;
+}
+
+// A right click's popup: shows it and runs the chosen command's handler.
+template <class Owner, class Table>
+void ShowPopupCommands(const Table& table, Owner& owner, QWidget* parent, const QPoint& globalPos) {
+  if (const int id = ChoosePopupEntry(table, parent, globalPos)) RunPopupCommand(table, owner, id);
+}
+
+// A window's popup table, held by the window so that its handlers can stay inline.
+template <class Owner>
+class PopupCommands {
+ public:
+  template <std::size_t N>
+  explicit PopupCommands(const PopupCommand<Owner> (&table)[N]) : m_table(table) {}
+  QMenu* Build(QWidget* parent) const { return BuildPopupMenu(m_table, parent); }
+  bool Run(Owner& owner, int id) const { return RunPopupCommand(m_table, owner, id); }
+  void Show(Owner& owner, QWidget* parent, const QPoint& globalPos) const {
+    ShowPopupCommands(m_table, owner, parent, globalPos);
+  }
+
+ private:
+  std::span<const PopupCommand<Owner>> m_table;
+};
