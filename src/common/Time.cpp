@@ -117,3 +117,38 @@ int SecondsBetween(int year1, int month1, int day1, int hour1, int minute1, int 
 double ToOleDate(int year, int month, int day, int hour, int minute, int second) {
   return 36526.0 + static_cast<double>(SecondsSince2000(year, month, day, hour, minute, second)) / 86400.0;
 }
+
+namespace {
+// Month, day, hour, minute and second, each after its separator.
+char* PutMonthToSecond(char* p, const CalendarTime& t, char dateSeparator, char middle) {
+  const int fields[] = {t.month, t.day, t.hour, t.minute, t.second};
+  const char separators[] = {dateSeparator, dateSeparator, middle, ':', ':'};
+  for (int i = 0; i < 5; ++i) {
+    *p++ = separators[i];
+    p = PutInt(p, fields[i], 2);
+  }
+  return p;
+}
+}  // namespace
+
+char* PutDateTime(char* p, const CalendarTime& t, char dateSeparator, char middle) {
+  if (t.year >= 0 && t.year <= 9999) {  // two two-digit halves: the fast path of PutInt
+    p = PutInt(p, t.year / 100, 2);
+    p = PutInt(p, t.year % 100, 2);
+  } else {
+    p = PutInt(p, t.year, 4);
+  }
+  return PutMonthToSecond(p, t, dateSeparator, middle);
+}
+
+char* PutFieldDateTime(char* p, const CalendarTime& t, char dateSeparator, char middle) {
+  *p++ = '2';
+  *p++ = '0';
+  p = PutInt(p, t.year, 2);
+  return PutMonthToSecond(p, t, dateSeparator, middle);
+}
+
+void AppendFieldDateTime(std::string& out, const CalendarTime& t, char dateSeparator, char middle) {
+  char buf[kDateTimeRoom];
+  out.append(buf, PutFieldDateTime(buf, t, dateSeparator, middle));
+}

@@ -3,7 +3,9 @@
 // never enter, so the same LOG gives the same output on every machine.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct CalendarTime {
   int year = 0;  // as the caller holds it: year - 2000 (LOG rows) or the full year
@@ -40,3 +42,13 @@ double ToOleDate(int year, int month, int day, int hour, int minute, int second)
 // Days in a month (1..12) by the leap rule year % 4 == 0, which serves for year - 2000 and the
 // full year alike within 2000..2099; 0 for a month outside 1..12.
 int DaysInMonth(int year, int month);
+
+// Date-time texts into a buffer, returning the end (no terminator); dateSeparator and middle stand
+// in place of '-' and 'T'. kDateTimeRoom bytes hold either text, whatever the fields hold.
+constexpr size_t kDateTimeRoom = 80;
+// "%04d-%02d-%02dT%02d:%02d:%02d" of a time that holds its full year.
+char* PutDateTime(char* p, const CalendarTime& t, char dateSeparator = '-', char middle = 'T');
+// "20" followed by the fields of a LOG row (year - 2000) as two-digit texts: 2013-03-25T10:20:30.
+// A damaged field keeps its own text ("%02d"), so year -1 gives "20-1-...", as the rows print it.
+char* PutFieldDateTime(char* p, const CalendarTime& t, char dateSeparator = '-', char middle = 'T');
+void AppendFieldDateTime(std::string& out, const CalendarTime& t, char dateSeparator = '-', char middle = 'T');

@@ -75,42 +75,17 @@ class TrackSplit {
   int m_track = -1;
 };
 
-void AppendTwo(std::string& out, int v) {
-  AppendInt(out, v, 2);
-}
-
 // "20YY-MM-DDTHH:MM:SSZ", to which the zone suffix belongs ("+08:00").
 char* PutTimeText(char* p, const TrackRow& r) {
-  p = PutText(p, "20");
-  p = PutInt(p, r.year, 2);
-  *p++ = '-';
-  p = PutInt(p, r.month, 2);
-  *p++ = '-';
-  p = PutInt(p, r.day, 2);
-  *p++ = 'T';
-  p = PutInt(p, r.hour, 2);
-  *p++ = ':';
-  p = PutInt(p, r.minute, 2);
-  *p++ = ':';
-  p = PutInt(p, r.second, 2);
+  p = PutFieldDateTime(p, r.Calendar());
   *p++ = 'Z';
   return p;
 }
 
 // "2013_03_25 10:20:30"
 std::string TrackName(const TrackRow& r) {
-  std::string s = "20";
-  AppendTwo(s, r.year);
-  s += '_';
-  AppendTwo(s, r.month);
-  s += '_';
-  AppendTwo(s, r.day);
-  s += ' ';
-  AppendTwo(s, r.hour);
-  s += ':';
-  AppendTwo(s, r.minute);
-  s += ':';
-  AppendTwo(s, r.second);
+  std::string s;
+  AppendFieldDateTime(s, r.Calendar(), '_', ' ');
   return s;
 }
 

@@ -108,6 +108,8 @@ double ArcOf(const ArcSeries& s, double phi) {
   return s.a * (s.c0 * phi - s.c2 * std::sin(2 * phi) + s.c4 * std::sin(4 * phi) - s.c6 * std::sin(6 * phi));
 }
 
+// Transverse Mercator on the ellipsoid of `arc`. On entry x, y hold longitude and latitude
+// (degrees), on exit easting (without false easting) and northing.
 void TmForward(const ArcSeries& arc, double e2, double ep2, double latOrigin, double centralMeridian, double k0,
                double* x, double* y) {
   const double a = arc.a;
@@ -133,11 +135,6 @@ void TmForward(const ArcSeries& arc, double e2, double ep2, double latOrigin, do
 
 double MeridianArc(double phi, double a, double e2) {
   return ArcOf(MakeArcSeries(a, e2), phi);
-}
-
-void TransverseMercatorForward(double a, double e2, double ep2, double latOrigin, double centralMeridian, double k0,
-                               double* x, double* y) {
-  TmForward(MakeArcSeries(a, e2), e2, ep2, latOrigin, centralMeridian, k0, x, y);
 }
 
 void ShiftWgs84ToTwd67(double* longitude, double* latitude, double* height) {

@@ -21,8 +21,4 @@ double UtmMeridianArc(double phi);  // metres, WGS84
 void Wgs84ToTwd67Grid(double latitude, double longitude, double height, double* easting, double* northing);
 // Shifts a WGS84 point (degrees, metres) to TWD67 in place by the three-parameter translation.
 void ShiftWgs84ToTwd67(double* longitude, double* latitude, double* height);
-// Transverse Mercator on the given ellipsoid. On entry x, y hold longitude and latitude (degrees),
-// on exit easting (without false easting) and northing.
-void TransverseMercatorForward(double a, double e2, double ep2, double latOrigin, double centralMeridian, double k0,
-                               double* x, double* y);
 double MeridianArc(double phi, double a, double e2);  // metres; 0 for phi = 0

@@ -46,34 +46,14 @@ std::string TrackRow::Stamp() const {
   return s;
 }
 
-namespace {
-// Two digits of 0..99 (every field but the year).
-char* PutTwo(char* p, int v) {
-  *p++ = static_cast<char>('0' + v / 10);
-  *p++ = static_cast<char>('0' + v % 10);
-  return p;
-}
-}  // namespace
-
 char* TrackRow::PutDateTime(char* p, char dateSeparator, char middle) const {
-  const int y = FullYear();
-  if (y < 0 || y > 9999) {
-    p = PutInt(p, y, 4);
-  } else {
-    p = PutTwo(p, y / 100);
-    p = PutTwo(p, y % 100);
-  }
-  const int fields[] = {month, day, hour, minute, second};
-  const char separators[] = {dateSeparator, dateSeparator, middle, ':', ':'};
-  for (int i = 0; i < 5; ++i) {
-    *p++ = separators[i];
-    p = fields[i] >= 0 && fields[i] < 100 ? PutTwo(p, fields[i]) : PutInt(p, fields[i], 2);
-  }
-  return p;
+  CalendarTime t = Calendar();
+  t.year = FullYear();
+  return ::PutDateTime(p, t, dateSeparator, middle);
 }
 
 void TrackRow::AppendDateTime(std::string& out, char dateSeparator, char middle) const {
-  char buf[64];
+  char buf[kDateTimeRoom];
   out.append(buf, PutDateTime(buf, dateSeparator, middle));
 }
 

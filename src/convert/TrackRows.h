@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Time.h"
 #include "device/TesRecord.h"
 
 struct TrackRow {
@@ -25,11 +26,13 @@ struct TrackRow {
   bool shake = false;     // field 11
 
   int FullYear() const { return 2000 + year; }
+  // The date and time fields (year - 2000), for PutFieldDateTime: "20" and the fields' own texts.
+  CalendarTime Calendar() const { return {year, month, day, hour, minute, second}; }
   void AppendText(std::string& out) const;
   std::string Text() const;
   // "%04d%02d%02d%02d%02d%02d" of the row's date and time, the stamp of output file names.
   std::string Stamp() const;
-  // "YYYY-MM-DDTHH:MM:SS" with the given separators in place of '-' and 'T'.
+  // "YYYY-MM-DDTHH:MM:SS" (full year) with the given separators in place of '-' and 'T'.
   void AppendDateTime(std::string& out, char dateSeparator = '-', char middle = 'T') const;
   // The same into a buffer (at most 32 bytes), returning the end.
   char* PutDateTime(char* p, char dateSeparator = '-', char middle = 'T') const;

@@ -9,13 +9,11 @@
 #include "common/Format.h"
 #include "common/Geodesy.h"
 #include "convert/ConvertCommon.h"
-#include "sections/PhotoTrackDataFile.h"
+#include "geotag/PhotoPackage.h"
 #include "mapwriter/DataTwin.h"
 #include "mapwriter/MapFileWriter.h"
 #include "mapwriter/PhotoTrackPage.h"
-#include "platform/FileCopy.h"
-#include "platform/StagedFiles.h"
-#include "platform/ZipWriter.h"
+#include "sections/PhotoTrackDataFile.h"
 
 namespace {
 
@@ -55,15 +53,9 @@ std::string KmlDescription(const PhotoItem& item, const ItemTexts& t, bool imper
 PhotoOutputOutcome MakePhotoKmz(const PhotoOutputRequest& r, const std::string& base,
                                 const std::vector<const PhotoItem*>& photos,
                                 const std::vector<const PhotoItem*>& urls) {
-  const std::string kmlName = base + ".kml";
-  // The KML goes into its archive entry as it is written: no KML file is left by a kill.
-  ZipWriter zip;
-  CMapFileWriter w;
-  if (!zip.Create(r.workDir + base + ".kmz") || !zip.BeginEntry(kmlName) ||
-      !w.OpenSink([&zip](const char* data, size_t size) { return zip.WriteEntry(data, size); }, OutputFile::Binary)) {
-    zip.Abort();
-    return Failure(kKmzFailed);
-  }
+  PhotoKmz kmz;
+  if (!kmz.Open(r.workDir + base + ".kmz", base + ".kml")) return Failure(kKmzFailed);
+  CMapFileWriter& w = kmz.Kml();
   w.WriteKmlHead(base, false);
   w.BeginFolder("Photo");
   ArchiveEntryNames names;
@@ -88,14 +80,7 @@ PhotoOutputOutcome MakePhotoKmz(const PhotoOutputRequest& r, const std::string& 
                           Format("%d", us.height), Format("%d", us.width), u->description, !picture, alt);
   }
   w.EndFolder();
-  bool ok = w.WriteKmlTail() && zip.EndEntry();
-  for (size_t i = 0; i < entries.size() && ok; ++i) ok = zip.AddFile(entries[i].first, entries[i].second);
-  if (!ok) {
-    w.Abort();
-    zip.Abort();  // an earlier archive of the name stays
-    return Failure(kKmzFailed);
-  }
-  if (!zip.Close()) return Failure(kKmzFailed);
+  if (!kmz.Finish(entries)) return Failure(kKmzFailed);
   PhotoOutputOutcome out;
   out.ok = true;
   out.refreshPattern = "P*.kmz";
@@ -110,15 +95,7 @@ PhotoOutputOutcome MakePhotoMapPackage(const PhotoOutputRequest& r, const std::s
   PhotoTrackPageDataFile data(r.imperial);
   std::vector<std::string> copies;
   for (size_t k = 0; k < photos.size(); ++k) {
-    const PhotoItem& p = *photos[k];
-    const ItemTexts t = TextsOf(p);
-    PhotoLinkValues v;
-    v.lat = t.lat;
-    v.lng = t.lon;
-    const DisplaySize s = FitPhotoDisplaySize(p.width, p.height, r.maxSize);
-    v.imgw = s.width;
-    v.imgh = s.height;
-    v.des = PhotoDataDescription(p, r.imperial);
+    PhotoLinkValues v = PhotoLinkValuesOf(*photos[k], r.maxSize, r.imperial);
     v.img = Format("PGM_Photo%zu.jpg", k);
     copies.push_back(v.img);
     data.AddPhotoLink(v);
@@ -129,17 +106,12 @@ PhotoOutputOutcome MakePhotoMapPackage(const PhotoOutputRequest& r, const std::s
   }
   data.Finish();
 
-  // Every file of the package is written under a temporary name first; they take their names
-  // together, so a failure keeps the earlier package as it was.
-  StagedFiles staged;
-  const std::string dataTemp = staged.Stage(r.workDir + dataName);
-  if (dataTemp.empty() || !data.Save(dataTemp)) return Failure(kHtmFailed);
-  const std::string twinTemp = staged.Stage(r.workDir + DataTwinName(dataName));
-  if (twinTemp.empty() || !WriteDataTwin(twinTemp, dataName, data.Text())) return Failure(kHtmFailed);
+  PhotoMapPackage package(r.workDir, base);
+  if (!package.WriteData(data)) return Failure(kHtmFailed);
 
   const PhotoItem& first = photos.empty() ? *urls.front() : *photos.front();
   const double lat = first.latitude, lon = first.longitude, m = kBoundingBoxMargin;
-  const std::string pageTemp = staged.Stage(r.workDir + pageName);
+  const std::string pageTemp = package.StagePage();
   CMapFileWriter page;
   bool ok = !pageTemp.empty() && page.Open(pageTemp);
   if (ok) {
@@ -149,20 +121,7 @@ PhotoOutputOutcome MakePhotoMapPackage(const PhotoOutputRequest& r, const std::s
                              Format("%.6f,%.6f", lat, lon), "0000ff", dataName, "", false, r.hybridMap, "", false);
     ok = page.Close();
   }
-  std::vector<std::string> copyTemps;
-  for (size_t k = 0; k < photos.size() && ok; ++k) {
-    copyTemps.push_back(staged.Stage(r.workDir + copies[k]));
-    ok = !copyTemps.back().empty() && CopyFileWhole(photos[k]->Path(), copyTemps.back()) == FileCopyResult::Ok;
-  }
-  if (ok) {
-    const std::string zipTemp = staged.Stage(r.workDir + base + ".zip");
-    ZipWriter zip;
-    ok = !zipTemp.empty() && zip.Create(zipTemp) && zip.AddFile(pageTemp, pageName) &&
-         AddDataFileAndTwin(zip, dataTemp, twinTemp, dataName, DataTwinFramed(data.Text()));
-    for (size_t k = 0; k < copies.size() && ok; ++k) ok = zip.AddFile(copyTemps[k], copies[k]);
-    ok = zip.Close() && ok;
-  }
-  if (!ok || !staged.Commit()) return Failure(kHtmFailed);
+  if (!ok || !package.WriteCopiesAndArchive(photos, copies) || !package.Commit()) return Failure(kHtmFailed);
   PhotoOutputOutcome out;
   out.ok = true;
   out.refreshPattern = "P*.html";
@@ -188,6 +147,18 @@ std::string PhotoDataDescription(const PhotoItem& p, bool imperial) {
 
 bool ShowsAsPicture(const PhotoItem& item) {
   return item.kind == PhotoItemKind::UrlPicture && IsSafePageUrl(item.link);
+}
+
+PhotoLinkValues PhotoLinkValuesOf(const PhotoItem& p, int maxSize, bool imperial) {
+  const ItemTexts t = TextsOf(p);
+  PhotoLinkValues v;
+  v.lat = t.lat;
+  v.lng = t.lon;
+  const DisplaySize s = FitPhotoDisplaySize(p.width, p.height, maxSize);
+  v.imgw = s.width;
+  v.imgh = s.height;
+  v.des = PhotoDataDescription(p, imperial);
+  return v;
 }
 
 PhotoLinkValues UrlLinkValues(const PhotoItem& url, const DisplaySize& size) {

@@ -68,5 +68,8 @@ ItemTexts TextsOf(const PhotoItem& item);
 bool ShowsAsPicture(const PhotoItem& item);
 // The description of a photo in the data file ("%s\nLatitude: ..."), shared by both map pages.
 std::string PhotoDataDescription(const PhotoItem& photo, bool imperial);
+// The data-file entry of a placed photo on the photo and photo-track map pages: position, display
+// size within maxSize and description; the picture's names (and its time) are the caller's.
+PhotoLinkValues PhotoLinkValuesOf(const PhotoItem& photo, int maxSize, bool imperial);
 // The data-file entry of a positioned URL item on the photo and photo-track map pages.
 PhotoLinkValues UrlLinkValues(const PhotoItem& url, const DisplaySize& size);

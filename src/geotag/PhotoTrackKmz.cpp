@@ -10,9 +10,9 @@
 #include "common/Geodesy.h"
 #include "common/Settings.h"
 #include "convert/ConvertCommon.h"
+#include "geotag/PhotoPackage.h"
 #include "geotag/PhotoTrackOutputs.h"
 #include "mapwriter/MapFileWriter.h"
-#include "platform/ZipWriter.h"
 
 namespace {
 
@@ -258,14 +258,9 @@ void TrackKmzWriter::WriteItems(CMapFileWriter& w, std::vector<std::pair<std::st
 bool TrackKmzWriter::Write(size_t begin, size_t end, const std::string& kmlName) {
   const std::vector<TrackRow>& rows = g_photoTrackRows;
   const std::string stem = kmlName.substr(0, kmlName.size() - 4);
-  // The KML goes into its archive entry as it is written: no KML file is left by a kill.
-  ZipWriter zip;
-  CMapFileWriter w;
-  if (!zip.Create(m_r.workDir + stem + ".kmz") || !zip.BeginEntry(kmlName) ||
-      !w.OpenSink([&zip](const char* data, size_t size) { return zip.WriteEntry(data, size); }, OutputFile::Binary)) {
-    zip.Abort();
-    return false;
-  }
+  PhotoKmz kmz;
+  if (!kmz.Open(m_r.workDir + stem + ".kmz", kmlName)) return false;
+  CMapFileWriter& w = kmz.Kml();
   ComputeSpeeds(begin, end);
   const bool imp = m_r.imperial;
   const std::string color = Format("%02x%02x%02x%02x", std::clamp(m_r.opacity, 0, 255), std::clamp(m_r.blue, 0, 255),
@@ -301,14 +296,7 @@ bool TrackKmzWriter::Write(size_t begin, size_t end, const std::string& kmlName)
   std::vector<std::pair<std::string, std::string>> entries;
   WriteItems(w, entries);
   w.EndFolder();
-  bool ok = w.WriteKmlTail() && zip.EndEntry();
-  for (size_t i = 0; i < entries.size() && ok; ++i) ok = zip.AddFile(entries[i].first, entries[i].second);
-  if (!ok) {
-    w.Abort();
-    zip.Abort();  // an earlier archive of the name stays
-    return false;
-  }
-  return zip.Close();
+  return kmz.Finish(entries);
 }
 
 }  // namespace

@@ -7,12 +7,10 @@
 #include "common/Geodesy.h"
 #include "common/Settings.h"
 #include "convert/ConvertCommon.h"
-#include "sections/PhotoTrackDataFile.h"
+#include "geotag/PhotoPackage.h"
 #include "mapwriter/DataTwin.h"
 #include "mapwriter/MapFileWriter.h"
-#include "platform/FileCopy.h"
-#include "platform/StagedFiles.h"
-#include "platform/ZipWriter.h"
+#include "sections/PhotoTrackDataFile.h"
 #include "shapefile/TapTrackReader.h"
 
 std::vector<TrackRow> g_photoTrackRows;
@@ -71,7 +69,6 @@ PhotoOutputOutcome WritePhotoTrackPage(const PhotoTrackRequest& r) {
   if (rows.empty()) return Failure(kHtmFailed);
   const std::string stem = "PTGM_" + rows.front().Stamp();
   const std::string pageName = stem + ".html", dataName = stem + ".xml";
-  const std::string pagePath = r.workDir + pageName, dataPath = r.workDir + dataName;
   const std::string prefix = stem + "_";
 
   PhotoTrackPageDataFile data(r.imperial);
@@ -91,17 +88,9 @@ PhotoOutputOutcome WritePhotoTrackPage(const PhotoTrackRequest& r) {
   const std::vector<const PhotoItem*> photos = ReadablePhotos(PhotoTrackPhotos(r), leftOut);
   std::vector<std::string> copies;
   for (size_t k = 0; k < photos.size(); ++k) {
-    const PhotoItem& p = *photos[k];
-    const ItemTexts t = TextsOf(p);
-    PhotoLinkValues v;
-    v.lat = t.lat;
-    v.lng = t.lon;
-    const DisplaySize s = FitPhotoDisplaySize(p.width, p.height, r.maxSize);
-    v.imgw = s.width;
-    v.imgh = s.height;
+    PhotoLinkValues v = PhotoLinkValuesOf(*photos[k], r.maxSize, r.imperial);
     int32_t when = 0;
-    v.phTime = PhotoTimeValue(p.timeText, when) ? when : 0;
-    v.des = PhotoDataDescription(p, r.imperial);
+    v.phTime = PhotoTimeValue(photos[k]->timeText, when) ? when : 0;
     v.img = v.imglinker = Format("%sPhoto%zu.jpg", prefix.c_str(), k);
     copies.push_back(v.img);
     data.AddPhotoLink(v);
@@ -112,22 +101,18 @@ PhotoOutputOutcome WritePhotoTrackPage(const PhotoTrackRequest& r) {
   }
   data.Finish();
 
-  // Every file of the package is written under a temporary name first; they take their names
-  // together, so a failure keeps the earlier package as it was and the count names only copies
-  // that are there.
-  StagedFiles staged;
+  // The files take their names together, so a failure keeps the earlier package as it was and
+  // the count names only copies that are there.
+  PhotoMapPackage package(r.workDir, stem);
   const auto failed = [&] {
     PhotoOutputOutcome out = Failure(kHtmFailed);
     out.leftOut = leftOut;
     return out;
   };
-  const std::string dataTemp = staged.Stage(dataPath);
-  if (dataTemp.empty() || !data.Save(dataTemp)) return failed();
-  const std::string twinTemp = staged.Stage(DataTwinName(dataPath));
-  if (twinTemp.empty() || !WriteDataTwin(twinTemp, dataName, data.Text())) return failed();
+  if (!package.WriteData(data)) return failed();
 
   const int width = r.lineWidth >= 1 && r.lineWidth <= 10 ? r.lineWidth : 5;
-  const std::string pageTemp = staged.Stage(pagePath);
+  const std::string pageTemp = package.StagePage();
   CMapFileWriter page;
   bool ok = !pageTemp.empty() && page.Open(pageTemp);
   if (ok) {
@@ -143,23 +128,10 @@ PhotoOutputOutcome WritePhotoTrackPage(const PhotoTrackRequest& r) {
   // The count file is a convenience for the report's map page: without it the package is whole,
   // and an earlier count, which may name copies this package does not have, goes.
   const std::string countPath = r.workDir + stem + ".txt";
-  const std::string countTemp = staged.Stage(countPath);
+  const std::string countTemp = package.Stage(countPath);
   const bool counted = !countTemp.empty() && WritePhotoTrackCountFile(countTemp, photos.size());
-  if (!counted) staged.Drop(countTemp);
-  std::vector<std::string> copyTemps;
-  for (size_t k = 0; k < photos.size() && ok; ++k) {
-    copyTemps.push_back(staged.Stage(r.workDir + copies[k]));
-    ok = !copyTemps.back().empty() && CopyFileWhole(photos[k]->Path(), copyTemps.back()) == FileCopyResult::Ok;
-  }
-  if (ok) {
-    const std::string zipTemp = staged.Stage(r.workDir + stem + ".zip");
-    ZipWriter zip;
-    ok = !zipTemp.empty() && zip.Create(zipTemp) && zip.AddFile(pageTemp, pageName) &&
-         AddDataFileAndTwin(zip, dataTemp, twinTemp, dataName, DataTwinFramed(data.Text()));
-    for (size_t k = 0; k < copies.size() && ok; ++k) ok = zip.AddFile(copyTemps[k], copies[k]);
-    ok = zip.Close() && ok;
-  }
-  if (!ok || !staged.Commit()) return failed();
+  if (!counted) package.Drop(countTemp);
+  if (!package.WriteCopiesAndArchive(photos, copies) || !package.Commit()) return failed();
   if (!counted) std::remove(countPath.c_str());
   PhotoOutputOutcome out;
   out.ok = true;

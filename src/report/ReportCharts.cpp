@@ -5,6 +5,7 @@
 
 #include "common/Format.h"
 #include "common/OutputFile.h"
+#include "common/Time.h"
 #include "common/UiTextGeo.h"
 
 const ReportChartSpec kReportChartSpecs[8] = {
@@ -57,20 +58,8 @@ ReportChartTitles ReportChartTitlesOf(int chart, int language, bool imperial) {
 }
 
 std::string ReportTimeLabel(const ReportPoint& p) {
-  const CalendarTime& t = p.local;
-  std::string s = "20";
-  s.reserve(19);
-  AppendInt(s, t.year, 2);
-  s += '-';
-  AppendInt(s, t.month, 2);
-  s += '-';
-  AppendInt(s, t.day, 2);
-  s += 'T';
-  AppendInt(s, t.hour, 2);
-  s += ':';
-  AppendInt(s, t.minute, 2);
-  s += ':';
-  AppendInt(s, t.second, 2);
+  std::string s;
+  AppendFieldDateTime(s, p.local);
   return s;
 }
 

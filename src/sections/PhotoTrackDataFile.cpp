@@ -8,6 +8,7 @@
 #include "common/OutputFile.h"
 #include "common/Settings.h"
 #include "common/TextCodec.h"
+#include "common/Time.h"
 #include "sections/TrackSection.h"
 
 namespace {
@@ -62,18 +63,7 @@ void PhotoTrackPageDataFile::AddPoint(const TrackRow& row) {
   t += "\" lng=\"";
   AppendFinite(t, row.lon, first ? 6 : 7);
   t += first ? "\" vv=\"" : "\"  vv=\"";
-  t += "20";
-  AppendInt(t, row.year, 2);
-  t += '-';
-  AppendInt(t, row.month, 2);
-  t += '-';
-  AppendInt(t, row.day, 2);
-  t += 'T';
-  AppendInt(t, row.hour, 2);
-  t += ':';
-  AppendInt(t, row.minute, 2);
-  t += ':';
-  AppendInt(t, row.second, 2);
+  AppendFieldDateTime(t, row.Calendar());
   t += 'Z';
   t += g_strZoneSuffix;
   int seconds = 0;

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
+#include <utility>
 
 #include "common/Settings.h"
 #include "common/Time.h"
+#include "convert/TrackRows.h"
 #include "device/TesRecord.h"
 
 namespace {
@@ -211,6 +215,62 @@ TEST(ToOleDate, DaysSince1899) {
   EXPECT_DOUBLE_EQ(ToOleDate(2000, 1, 2, 12, 0, 0), 36527.5);
   EXPECT_DOUBLE_EQ(ToOleDate(1999, 12, 31, 0, 0, 0), 36525.0);
   EXPECT_DOUBLE_EQ(ToOleDate(2013, 3, 25, 12, 0, 0), 41358.5);
+}
+
+// Both date-time texts against the printf forms they stand for: the full year as "%04d", the
+// fields of a LOG row as "20" and "%02d" each, with every field damaged in turn. A record of the
+// first minutes of 2000 read west of UTC has year -1: 1999 as a full year, "20-1" as a row prints it.
+TEST(DateTimeTexts, MatchTheirPrintfFormsWhateverTheFieldsHold) {
+  ResetGlobals();
+  g_dZoneHours = -5;
+  CalendarTime west;
+  DecodeTesTime(PackTesTime(0, 1, 1, 0, 10, 0), &west.year, &west.month, &west.day, &west.hour, &west.minute,
+                &west.second);
+  ResetGlobals();
+  ASSERT_EQ(west.year, -1);
+
+  const CalendarTime cases[] = {{13, 3, 25, 10, 20, 30}, {0, 1, 1, 0, 0, 0},       west,
+                                {63, 15, 31, 31, 63, 63}, {7, -3, 100, 9, -12, 99}, {-30768, -128, 127, 0, 5, 50}};
+  const std::pair<char, char> separators[] = {{'-', 'T'}, {'_', ' '}, {'/', ','}};
+  for (const CalendarTime& t : cases) {
+    for (const auto& [date, middle] : separators) {
+      const auto expect = [&](const char* format, int year) {
+        char buf[128];
+        std::snprintf(buf, sizeof buf, format, year, date, t.month, date, t.day, middle, t.hour, t.minute, t.second);
+        return std::string(buf);
+      };
+      const std::string where = std::to_string(t.year) + "," + std::to_string(t.month) + " " + date + middle;
+      std::string field;
+      AppendFieldDateTime(field, t, date, middle);
+      EXPECT_EQ(field, expect("20%02d%c%02d%c%02d%c%02d:%02d:%02d", t.year)) << where;
+
+      CalendarTime full = t;
+      full.year += 2000;
+      char buf[kDateTimeRoom];
+      EXPECT_EQ(std::string(buf, PutDateTime(buf, full, date, middle)),
+                expect("%04d%c%02d%c%02d%c%02d:%02d:%02d", full.year))
+          << where;
+
+      TrackRow row;
+      row.year = t.year;
+      row.month = t.month;
+      row.day = t.day;
+      row.hour = t.hour;
+      row.minute = t.minute;
+      row.second = t.second;
+      std::string rowText;
+      row.AppendDateTime(rowText, date, middle);
+      EXPECT_EQ(rowText, expect("%04d%c%02d%c%02d%c%02d:%02d:%02d", full.year)) << where;
+      rowText.clear();
+      AppendFieldDateTime(rowText, row.Calendar(), date, middle);
+      EXPECT_EQ(rowText, field) << where;
+    }
+  }
+  // The room holds the longest texts the fields can give.
+  const CalendarTime widest{INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN};
+  char big[4 * kDateTimeRoom];
+  EXPECT_LE(static_cast<size_t>(PutFieldDateTime(big, widest) - big), kDateTimeRoom);
+  EXPECT_LE(static_cast<size_t>(PutDateTime(big, widest) - big), kDateTimeRoom);
 }
 
 }  // namespace

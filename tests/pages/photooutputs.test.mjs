@@ -7,67 +7,33 @@ import { test, before, after, describe } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
-import { launchChromium, sendFile, serveLocal } from "./harness.mjs";
+import { closeAll, iconDir, launchChromium, openPage, sendFile, servedFile, serveLocal, shotDir, tempDir } from "./harness.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
 const makeOutputs = process.env.KRV_MAKE_PHOTO_OUTPUTS;
-const iconDir = process.env.KRV_ICON_DIR || "";
-const shotDir = process.env.KRV_SHOT_DIR || os.tmpdir();
-const chromiumPath = process.env.KRV_CHROMIUM || "/usr/bin/chromium";
 
 let server, base, outDir, profile, context;
 
-function contentType(file) {
-  if (file.endsWith(".js")) return "text/javascript";
-  if (file.endsWith(".html")) return "text/html; charset=utf-8";
-  if (file.endsWith(".xml")) return "text/xml";
-  if (file.endsWith(".png") || file.endsWith(".jpg")) return "image/png"; // the photos are copies of an icon
-  return "application/octet-stream";
-}
-
 function serve(req, res) {
   const url = new URL(req.url, base);
-  let file = null;
-  if (url.pathname === "/maps/api/js") file = path.join(here, "standin/gmaps.js");
-  else if (url.pathname.startsWith("/icons/img/") && iconDir) file = path.join(iconDir, "img", path.basename(url.pathname));
-  else if (url.pathname.startsWith("/out/")) file = path.join(outDir, path.basename(url.pathname));
-  sendFile(res, file, contentType);
+  sendFile(res, servedFile(url.pathname, { outDir, prefix: "/out/" }));
 }
 
 before(async () => {
   assert.ok(makeOutputs, "KRV_MAKE_PHOTO_OUTPUTS names the output generator");
   ({ server, base } = await serveLocal(serve));
-  outDir = fs.mkdtempSync(path.join(os.tmpdir(), "krv-photo-outputs-"));
+  outDir = tempDir("krv-photo-outputs-");
   const picture = path.join(outDir, "picture.png");
   const camera = path.join(iconDir, "img", "camera.png");
   if (iconDir && fs.existsSync(camera)) fs.copyFileSync(camera, picture);
   else fs.writeFileSync(picture, "not a picture");
   execFileSync(makeOutputs, [outDir, picture, "--script-url", `${base}/maps/api/js`, "--icon-base", `${base}/icons`]);
-  profile = fs.mkdtempSync(path.join(os.tmpdir(), "krv-chromium-"));
-  context = await launchChromium(chromiumPath, profile, { width: 1024, height: 700 });
+  ({ profile, context } = await launchChromium({ width: 1024, height: 700 }));
 });
 
-after(async () => {
-  if (context) await context.close();
-  if (server) server.close();
-  for (const dir of [outDir, profile]) if (dir) fs.rmSync(dir, { recursive: true, force: true });
-});
+after(() => closeAll(context, server, [outDir, profile]));
 
-async function open(url) {
-  const page = await context.newPage();
-  const errors = [];
-  page.on("pageerror", (e) => errors.push(String(e)));
-  page.on("dialog", (d) => d.dismiss());
-  await page.clock.install({ time: new Date("2026-01-01T00:00:00Z") });
-  await page.clock.pauseAt(new Date("2026-01-01T00:00:01Z"));
-  await page.goto(url);
-  await page.waitForFunction(() => document.readyState === "complete");
-  await page.clock.runFor(0);
-  return { page, errors };
-}
+const open = (url) => openPage(context, url, { clock: true, runDue: true });
 
 // Markers by icon file, lines, the tracer's place and the open information window.
 function view(page) {

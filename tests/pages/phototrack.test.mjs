@@ -8,78 +8,36 @@ import { test, before, after, describe } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
-import { launchChromium, sendFile, serveLocal } from "./harness.mjs";
+import { closeAll, iconDir, launchChromium, openPage, sendFile, sendText, servedFile, serveLocal, shotDir, tempDir }
+  from "./harness.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
 const makePages = process.env.KRV_MAKE_PHOTOTRACK_PAGES;
-const iconDir = process.env.KRV_ICON_DIR || "";
-const shotDir = process.env.KRV_SHOT_DIR || os.tmpdir();
-const chromiumPath = process.env.KRV_CHROMIUM || "/usr/bin/chromium";
 
 let server, base, outDir, profile, context;
 const serverFlags = { failScripts: false };
 const extraFiles = new Map(); // url path -> text
 
-function contentType(file) {
-  if (file.endsWith(".js")) return "text/javascript";
-  if (file.endsWith(".html")) return "text/html; charset=utf-8";
-  if (file.endsWith(".xml")) return "text/xml";
-  if (file.endsWith(".png")) return "image/png";
-  if (file.endsWith(".jpg")) return "image/png"; // the fixture's photos are copies of an icon
-  return "application/octet-stream";
-}
-
 function serve(req, res) {
   const url = new URL(req.url, base);
-  let file = null;
-  if (extraFiles.has(url.pathname)) {
-    res.writeHead(200, { "Content-Type": contentType(url.pathname) });
-    res.end(extraFiles.get(url.pathname));
-    return;
-  }
-  if (url.pathname === "/maps/api/js") file = serverFlags.failScripts ? null : path.join(here, "standin/gmaps.js");
-  else if (url.pathname.startsWith("/icons/img/") && iconDir) file = path.join(iconDir, "img", path.basename(url.pathname));
-  else if (url.pathname.startsWith("/pages/")) file = path.join(outDir, path.basename(url.pathname));
-  sendFile(res, file, contentType);
+  if (extraFiles.has(url.pathname)) sendText(res, url.pathname, extraFiles.get(url.pathname));
+  else sendFile(res, servedFile(url.pathname, { outDir, prefix: "/pages/", failScripts: serverFlags.failScripts }));
 }
 
 before(async () => {
   assert.ok(makePages, "KRV_MAKE_PHOTOTRACK_PAGES names the page generator");
   ({ server, base } = await serveLocal(serve));
-  outDir = fs.mkdtempSync(path.join(os.tmpdir(), "krv-phototrack-"));
+  outDir = tempDir("krv-phototrack-");
   execFileSync(makePages, [outDir, "--script-url", `${base}/maps/api/js`, "--icon-base", `${base}/icons`, "--language", "1"]);
   const camera = path.join(iconDir, "img", "camera.png");
   if (iconDir && fs.existsSync(camera)) for (const name of ["PT_Photo0.jpg", "PT_Photo1.jpg"]) fs.copyFileSync(camera, path.join(outDir, name));
-  profile = fs.mkdtempSync(path.join(os.tmpdir(), "krv-chromium-"));
-  context = await launchChromium(chromiumPath, profile, { width: 1024, height: 700 });
+  ({ profile, context } = await launchChromium({ width: 1024, height: 700 }));
 });
 
-after(async () => {
-  if (context) await context.close();
-  if (server) server.close();
-  for (const dir of [outDir, profile]) if (dir) fs.rmSync(dir, { recursive: true, force: true });
-});
+after(() => closeAll(context, server, [outDir, profile]));
 
-async function open(url) {
-  const page = await context.newPage();
-  const errors = [];
-  const dialogs = [];
-  page.on("pageerror", (e) => errors.push(String(e)));
-  page.on("dialog", async (d) => {
-    dialogs.push(d.message());
-    await d.dismiss();
-  });
-  // The clock stands still until a test runs it.
-  await page.clock.install({ time: new Date("2026-01-01T00:00:00Z") });
-  await page.clock.pauseAt(new Date("2026-01-01T00:00:01Z"));
-  await page.goto(url);
-  await page.waitForFunction(() => document.readyState === "complete");
-  await page.clock.runFor(0); // the map draws its controls in a timer of its own
-  return { page, errors, dialogs };
-}
+// The clock stands still until a test runs it.
+const open = (url) => openPage(context, url, { clock: true, runDue: true });
 
 const pageUrl = (name) => `${base}/pages/${name}.html`;
 

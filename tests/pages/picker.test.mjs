@@ -6,54 +6,31 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
-import { pathToFileURL, fileURLToPath } from "node:url";
-import { launchChromium, sendFile, serveLocal } from "./harness.mjs";
+import { pathToFileURL } from "node:url";
+import { closeAll, launchChromium, openPage, sendFile, servedFile, serveLocal, tempDir } from "./harness.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
 const makePages = process.env.KRV_MAKE_PICKER_PAGES;
-const chromiumPath = process.env.KRV_CHROMIUM || "/usr/bin/chromium";
 
 let server, base, outDir, profile, context;
 const serverFlags = { failScripts: false };
 
 function serve(req, res) {
   const url = new URL(req.url, base);
-  let file = null;
-  if (url.pathname === "/maps/api/js") file = serverFlags.failScripts ? null : path.join(here, "standin/gmaps.js");
-  else if (url.pathname.startsWith("/pages/")) file = path.join(outDir, path.basename(url.pathname));
-  sendFile(res, file, (f) => (f.endsWith(".js") ? "text/javascript" : f.endsWith(".xml") ? "text/xml" : "text/html; charset=utf-8"));
+  sendFile(res, servedFile(url.pathname, { outDir, prefix: "/pages/", failScripts: serverFlags.failScripts }));
 }
 
 before(async () => {
   assert.ok(makePages, "KRV_MAKE_PICKER_PAGES names the page generator");
   ({ server, base } = await serveLocal(serve));
-  outDir = fs.mkdtempSync(path.join(os.tmpdir(), "krv-picker-"));
+  outDir = tempDir("krv-picker-");
   execFileSync(makePages, [outDir, "--script-url", `${base}/maps/api/js`]);
-  profile = fs.mkdtempSync(path.join(os.tmpdir(), "krv-chromium-"));
-  context = await launchChromium(chromiumPath, profile, { width: 800, height: 600 });
+  ({ profile, context } = await launchChromium({ width: 800, height: 600 }));
 });
 
-after(async () => {
-  if (context) await context.close();
-  if (server) server.close();
-  for (const dir of [outDir, profile]) if (dir) fs.rmSync(dir, { recursive: true, force: true });
-});
+after(() => closeAll(context, server, [outDir, profile]));
 
-async function open(url) {
-  const page = await context.newPage();
-  const errors = [];
-  const dialogs = [];
-  page.on("pageerror", (e) => errors.push(String(e)));
-  page.on("dialog", async (d) => {
-    dialogs.push(d.message());
-    await d.dismiss();
-  });
-  await page.goto(url);
-  await page.waitForFunction(() => document.readyState === "complete");
-  return { page, errors, dialogs };
-}
+const open = (url) => openPage(context, url);
 
 const text = (page, id) => page.evaluate((id) => document.getElementById(id).textContent, id);
 

@@ -4,70 +4,35 @@
 import { test, before, after, describe } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
-import { launchChromium, sendFile, serveLocal } from "./harness.mjs";
+import { closeAll, launchChromium, openPage, sendFile, servedFile, serveLocal, shotDir, tempDir } from "./harness.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
 const makePages = process.env.KRV_MAKE_REPORT_PAGES;
-const iconDir = process.env.KRV_ICON_DIR || "";
-const shotDir = process.env.KRV_SHOT_DIR || os.tmpdir();
-const chromiumPath = process.env.KRV_CHROMIUM || "/usr/bin/chromium";
 
 let server, base, outDir, profile, context;
 
-function contentType(file) {
-  if (file.endsWith(".js")) return "text/javascript";
-  if (file.endsWith(".html")) return "text/html; charset=utf-8";
-  if (file.endsWith(".xml")) return "text/xml";
-  if (file.endsWith(".png")) return "image/png";
-  if (file.endsWith(".bmp")) return "image/bmp";
-  return "application/octet-stream";
-}
-
 function serve(req, res) {
   const url = new URL(req.url, base);
-  let file = null;
   if (url.pathname === "/favicon.ico") {
     res.writeHead(204);
     res.end();
     return;
   }
-  if (url.pathname === "/maps/api/js") file = path.join(here, "standin/gmaps.js");
-  else if (url.pathname.startsWith("/icons/img/") && iconDir) file = path.join(iconDir, "img", path.basename(url.pathname));
-  else if (url.pathname.startsWith("/pages/")) file = path.join(outDir, path.basename(url.pathname));
-  sendFile(res, file, contentType);
+  sendFile(res, servedFile(url.pathname, { outDir, prefix: "/pages/" }));
 }
 
 before(async () => {
   assert.ok(makePages, "KRV_MAKE_REPORT_PAGES names the page generator");
   ({ server, base } = await serveLocal(serve));
-  outDir = fs.mkdtempSync(path.join(os.tmpdir(), "krv-report-"));
+  outDir = tempDir("krv-report-");
   execFileSync(makePages, [outDir, "--script-url", `${base}/maps/api/js`, "--icon-base", `${base}/icons`]);
-  profile = fs.mkdtempSync(path.join(os.tmpdir(), "krv-chromium-"));
-  context = await launchChromium(chromiumPath, profile, { width: 1024, height: 1100 });
+  ({ profile, context } = await launchChromium({ width: 1024, height: 1100 }));
 });
 
-after(async () => {
-  if (context) await context.close();
-  if (server) server.close();
-  for (const dir of [outDir, profile]) if (dir) fs.rmSync(dir, { recursive: true, force: true });
-});
+after(() => closeAll(context, server, [outDir, profile]));
 
-async function open(name, fromDisk = false) {
-  const page = await context.newPage();
-  const errors = [];
-  page.on("pageerror", (e) => errors.push(String(e)));
-  page.on("console", (m) => { if (m.type() === "error") errors.push(m.text()); });
-  page.on("response", (r) => { if (r.status() >= 400) errors.push(`${r.status()} ${r.url()}`); });
-  await page.clock.install({ time: new Date("2026-01-01T00:00:00Z") });
-  await page.clock.pauseAt(new Date("2026-01-01T00:00:01Z"));
-  await page.goto(fromDisk ? `file://${outDir}/${name}` : `${base}/pages/${name}`);
-  await page.waitForFunction(() => document.readyState === "complete");
-  return { page, errors };
-}
+const open = (name, fromDisk = false) =>
+  openPage(context, fromDisk ? `file://${outDir}/${name}` : `${base}/pages/${name}`, { consoleErrors: true, clock: true });
 
 function show(page) {
   return page.evaluate(() => ({

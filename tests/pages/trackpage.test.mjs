@@ -6,94 +6,52 @@ import { test, before, after, describe } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
-import { launchChromium, sendFile, serveLocal } from "./harness.mjs";
+import { closeAll, iconDir, launchChromium, openPage, sendFile, sendText, servedFile, serveLocal, shotDir, tempDir }
+  from "./harness.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
 const makePages = process.env.KRV_MAKE_PAGES;
-const iconDir = process.env.KRV_ICON_DIR || "";
-const shotDir = process.env.KRV_SHOT_DIR || os.tmpdir();
-const chromiumPath = process.env.KRV_CHROMIUM || "/usr/bin/chromium";
 const STAMP = "20130325100000";
 const TOO_MANY = 'WayPoints too much, may led browser lag; "OK" Only show first 2000 points. "Cancel" Show all points.';
 
-let server, base, outDir, profile, browser, context;
+let server, base, outDir, profile, context;
 const requests = [];
 const serverFlags = { failScripts: false };
 const extraFiles = new Map(); // url path -> text, for the damaged-page cases
 
-function contentType(file) {
-  if (file.endsWith(".js") || file.endsWith(".ashx")) return "text/javascript";
-  if (file.endsWith(".html") || file.endsWith(".htm")) return "text/html; charset=utf-8";
-  if (file.endsWith(".xml")) return "text/xml";
-  if (file.endsWith(".png")) return "image/png";
-  if (file.endsWith(".gif")) return "image/gif";
-  return "application/octet-stream";
-}
-
 function serve(req, res) {
   const url = new URL(req.url, base);
   requests.push(url.pathname + url.search);
-  let file = null;
-  if (url.pathname === "/maps/api/js") file = serverFlags.failScripts ? null : path.join(here, "standin/gmaps.js");
-  else if (url.pathname === "/mapcontrol/mapcontrol.ashx") file = serverFlags.failScripts ? null : path.join(here, "standin/vemap.js");
-  else if (url.pathname.startsWith("/icons/img/") && iconDir) file = path.join(iconDir, "img", path.basename(url.pathname));
-  else if (url.pathname.startsWith("/pages/")) file = path.join(outDir, path.basename(url.pathname));
-  if (extraFiles.has(url.pathname)) {
-    res.writeHead(200, { "Content-Type": contentType(url.pathname) });
-    res.end(extraFiles.get(url.pathname));
-    return;
-  }
-  sendFile(res, file, contentType);
+  if (extraFiles.has(url.pathname)) sendText(res, url.pathname, extraFiles.get(url.pathname));
+  else sendFile(res, servedFile(url.pathname, { outDir, prefix: "/pages/", failScripts: serverFlags.failScripts }));
 }
 
 before(async () => {
   assert.ok(makePages, "KRV_MAKE_PAGES names the page generator");
   ({ server, base } = await serveLocal(serve));
-  outDir = fs.mkdtempSync(path.join(os.tmpdir(), "krv-pages-"));
+  outDir = tempDir("krv-pages-");
   execFileSync(makePages, [outDir, "--script-url", `${base}/maps/api/js`, "--ve-url", `${base}/mapcontrol/mapcontrol.ashx`,
     "--icon-base", `${base}/icons`, "--device", "Tom & <Jerry>"]);
-  profile = fs.mkdtempSync(path.join(os.tmpdir(), "krv-chromium-"));
-  context = await launchChromium(chromiumPath, profile, { width: 1280, height: 800 });
-  browser = context;
+  ({ profile, context } = await launchChromium({ width: 1280, height: 800 }));
 });
 
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.close();
-  for (const dir of [outDir, profile]) if (dir) fs.rmSync(dir, { recursive: true, force: true });
-});
+after(() => closeAll(context, server, [outDir, profile]));
+
+// Records the script twins the page adds, and those it takes away again once they have run.
+function watchTwins() {
+  window.__twins = [];
+  window.__twinsDone = [];
+  const twin = (n) => n.tagName === "SCRIPT" && /\.xml\.js$/.test(n.src);
+  new MutationObserver((records) => {
+    for (const r of records) {
+      for (const n of r.addedNodes) if (twin(n)) window.__twins.push(n.src.split("/").pop());
+      for (const n of r.removedNodes) if (twin(n)) window.__twinsDone.push(n.src.split("/").pop());
+    }
+  }).observe(document, { childList: true, subtree: true });
+}
 
 // Opens a page and collects its script errors and dialogs. `answer` decides confirm boxes.
-async function open(url, { answer = true } = {}) {
-  const page = await context.newPage();
-  const errors = [];
-  const dialogs = [];
-  page.on("pageerror", (e) => errors.push(String(e)));
-  page.on("dialog", async (d) => {
-    dialogs.push({ type: d.type(), message: d.message() });
-    if (d.type() === "confirm" && !page.__answer) await d.dismiss();
-    else await d.accept();
-  });
-  page.__answer = answer;
-  // Records the script twins the page adds, and those it takes away again once they have run.
-  await page.addInitScript(() => {
-    window.__twins = [];
-    window.__twinsDone = [];
-    const twin = (n) => n.tagName === "SCRIPT" && /\.xml\.js$/.test(n.src);
-    new MutationObserver((records) => {
-      for (const r of records) {
-        for (const n of r.addedNodes) if (twin(n)) window.__twins.push(n.src.split("/").pop());
-        for (const n of r.removedNodes) if (twin(n)) window.__twinsDone.push(n.src.split("/").pop());
-      }
-    }).observe(document, { childList: true, subtree: true });
-  });
-  await page.goto(url);
-  await page.waitForFunction(() => document.readyState === "complete");
-  return { page, errors, dialogs };
-}
+const open = (url, { answer = true } = {}) => openPage(context, url, { answer, init: watchTwins });
 
 // Live overlays of the Google Maps stand-in.
 function gmState(page) {

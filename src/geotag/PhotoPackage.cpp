@@ -1,0 +1,61 @@
+#include "geotag/PhotoPackage.h"
+
+#include "mapwriter/DataTwin.h"
+#include "platform/FileCopy.h"
+#include "sections/PhotoTrackDataFile.h"
+
+bool PhotoKmz::Open(const std::string& kmzPath, const std::string& kmlName) {
+  if (m_zip.Create(kmzPath) && m_zip.BeginEntry(kmlName) &&
+      m_kml.OpenSink([this](const char* data, size_t size) { return m_zip.WriteEntry(data, size); },
+                     OutputFile::Binary))
+    return true;
+  m_zip.Abort();
+  return false;
+}
+
+bool PhotoKmz::Finish(const std::vector<std::pair<std::string, std::string>>& photos) {
+  bool ok = m_kml.WriteKmlTail() && m_zip.EndEntry();
+  for (size_t i = 0; i < photos.size() && ok; ++i) ok = m_zip.AddFile(photos[i].first, photos[i].second);
+  if (!ok) {
+    m_kml.Abort();
+    m_zip.Abort();
+    return false;
+  }
+  return m_zip.Close();
+}
+
+PhotoMapPackage::PhotoMapPackage(std::string workDir, const std::string& stem)
+    : m_workDir(std::move(workDir)), m_stem(stem) {}
+
+bool PhotoMapPackage::WriteData(const PhotoTrackPageDataFile& data) {
+  const std::string dataName = m_stem + ".xml";
+  m_dataTemp = m_staged.Stage(m_workDir + dataName);
+  if (m_dataTemp.empty() || !data.Save(m_dataTemp)) return false;
+  m_twinTemp = m_staged.Stage(m_workDir + DataTwinName(dataName));
+  if (m_twinTemp.empty() || !WriteDataTwin(m_twinTemp, dataName, data.Text())) return false;
+  m_framed = DataTwinFramed(data.Text());
+  return true;
+}
+
+std::string PhotoMapPackage::StagePage() {
+  m_pageTemp = m_staged.Stage(m_workDir + m_stem + ".html");
+  return m_pageTemp;
+}
+
+bool PhotoMapPackage::WriteCopiesAndArchive(const std::vector<const PhotoItem*>& photos,
+                                            const std::vector<std::string>& copies) {
+  std::vector<std::string> copyTemps;
+  copyTemps.reserve(photos.size());
+  bool ok = true;
+  for (size_t k = 0; k < photos.size() && ok; ++k) {
+    copyTemps.push_back(m_staged.Stage(m_workDir + copies[k]));
+    ok = !copyTemps.back().empty() && CopyFileWhole(photos[k]->Path(), copyTemps.back()) == FileCopyResult::Ok;
+  }
+  if (!ok) return false;
+  const std::string zipTemp = m_staged.Stage(m_workDir + m_stem + ".zip");
+  ZipWriter zip;
+  ok = !zipTemp.empty() && zip.Create(zipTemp) && zip.AddFile(m_pageTemp, m_stem + ".html") &&
+       AddDataFileAndTwin(zip, m_dataTemp, m_twinTemp, m_stem + ".xml", m_framed);
+  for (size_t k = 0; k < copies.size() && ok; ++k) ok = zip.AddFile(copyTemps[k], copies[k]);
+  return zip.Close() && ok;
+}
