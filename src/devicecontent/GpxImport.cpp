@@ -14,28 +14,11 @@
 #include "common/Format.h"
 #include "common/Geodesy.h"
 #include "common/TextCodec.h"
+#include "common/Utf8.h"
 #include "devicecontent/MftFiles.h"
 #include "devicecontent/XmlStream.h"
 
 namespace {
-
-void AppendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | c >> 6);
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | c >> 12);
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | c >> 18);
-    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // The first `count` characters of a UTF-8 text.
 std::string CutChars(const std::string& s, size_t count) {
@@ -179,53 +162,6 @@ class GpxText {
   long long m_nulAt = -1;  // the position of the NUL that ends the text, once found
   uint32_t m_high = 0;     // a high surrogate waiting for its pair
   std::string m_out;
-};
-
-// Whether the bytes fed so far are well-formed UTF-8 (no overlong forms, no surrogates, at most
-// U+10FFFF), across piece boundaries.
-class Utf8Check {
- public:
-  void Feed(std::string_view s) {
-    for (size_t i = 0; i < s.size(); ++i) {
-      if (m_need == 0) {  // ASCII eight bytes at a time
-        uint64_t word;
-        while (i + 8 <= s.size() && (std::memcpy(&word, s.data() + i, 8), (word & 0x8080808080808080ull) == 0)) i += 8;
-        if (i == s.size()) break;
-      }
-      const auto c = static_cast<uint8_t>(s[i]);
-      if (m_need == 0) {
-        if (c < 0x80) continue;
-        m_low = 0x80;
-        m_high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-          m_need = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-          m_need = 2;
-          if (c == 0xE0) m_low = 0xA0;
-          if (c == 0xED) m_high = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-          m_need = 3;
-          if (c == 0xF0) m_low = 0x90;
-          if (c == 0xF4) m_high = 0x8F;
-        } else {
-          m_valid = false;
-        }
-      } else if (c < m_low || c > m_high) {
-        m_valid = false;
-        m_need = 0;
-      } else {
-        --m_need;
-        m_low = 0x80;
-        m_high = 0xBF;
-      }
-    }
-  }
-  bool Valid() const { return m_valid; }
-
- private:
-  bool m_valid = true;
-  int m_need = 0;
-  uint8_t m_low = 0x80, m_high = 0xBF;
 };
 
 struct GpxPoint {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "common/Utf8.h"
+
 namespace {
 
 bool IsSpace(char c) {
@@ -148,26 +150,7 @@ void XmlStreamTokenizer::Append(std::string_view bytes) {
 // as many as the leading byte can say).
 void XmlStreamTokenizer::AppendReference(uint32_t c) {
   char b[4];
-  size_t n;
-  if (c < 0x80) {
-    b[0] = static_cast<char>(c);
-    n = 1;
-  } else if (c < 0x800) {
-    b[0] = static_cast<char>(0xC0 | c >> 6);
-    b[1] = static_cast<char>(0x80 | (c & 0x3F));
-    n = 2;
-  } else if (c < 0x10000) {
-    b[0] = static_cast<char>(0xE0 | c >> 12);
-    b[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    b[2] = static_cast<char>(0x80 | (c & 0x3F));
-    n = 3;
-  } else {
-    b[0] = static_cast<char>(0xF0 | c >> 18);
-    b[1] = static_cast<char>(0x80 | (c >> 12 & 0x3F));
-    b[2] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    b[3] = static_cast<char>(0x80 | (c & 0x3F));
-    n = 4;
-  }
+  const size_t n = EncodeUtf8(c, b);
   const size_t from = m_text.bytes.size();
   Append(std::string_view(b, n));
   if (c >= 0x80 && m_text.bytes.size() > from) m_text.references.emplace_back(from, m_text.bytes.size());
