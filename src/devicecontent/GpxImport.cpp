@@ -331,21 +331,18 @@ class GpxTrackReader : public XmlStreamHandler {
 };
 
 // The name element's text in the file's encoding: UTF-8 as it is, code-page bytes converted
-// (character references are UTF-8 already); a reference to NUL ends it.
+// (character references are UTF-8 already). It holds no NUL: the text ends at the first one, and
+// a reference to one is a parse error.
 std::string NameText(const XmlText& t, bool utf8) {
+  if (utf8) return t.bytes;
   std::string name;
-  if (utf8) {
-    name = t.bytes;
-  } else {
-    size_t at = 0;
-    for (const auto& [from, to] : t.references) {
-      name += AnsiToCString(std::string_view(t.bytes).substr(at, from - at));
-      name.append(t.bytes, from, to - from);
-      at = to;
-    }
-    name += AnsiToCString(std::string_view(t.bytes).substr(at));
+  size_t at = 0;
+  for (const auto& [from, to] : t.references) {
+    name += AnsiToCString(std::string_view(t.bytes).substr(at, from - at));
+    name.append(t.bytes, from, to - from);
+    at = to;
   }
-  name.resize(std::min(name.find('\0'), name.size()));
+  name += AnsiToCString(std::string_view(t.bytes).substr(at));
   return name;
 }
 

@@ -362,6 +362,9 @@ TEST_F(GpxImportTest, HowTheFileIsCutIntoPiecesChangesNothing) {
       Gpx("<trk><trkseg>" + Pt(1, 1) + "</trkseg><name>n</name></trk>"),
       std::string("<gpx>\0", 6) + std::string(200, 'x'),
       Gpx("<trk><trkseg><trkpt lat=\"1\" lon=\"1\"></trkpt></trkseg></trk>").substr(0, 60),
+      Gpx("<trk><trkseg><trkpt lat=\"" + std::string(1100, ' ') + "4\" lon='5'><ele>" + std::string(1500, '\n') +
+          "6</ele></trkpt></trkseg></trk>"),
+      Gpx("<trk><trkseg><trkpt lat=\"1\" lon=\"1\" x=\"" + std::string(100, 'x') + "&#xD800;\"/></trkseg></trk>"),
   };
   for (const std::string& doc : docs) {
     SCOPED_TRACE(doc.substr(0, 60));
@@ -383,9 +386,16 @@ TEST_F(GpxImportTest, OutsideInputIsCheckedAsFarAsItIsRead) {
   // Beyond the caps on depth and name length (no GPX comes near them) the file is refused.
   std::string deep, tooLong = "<gpx><" + std::string(300, 'a') + "/><trk><trkseg>" + Pt(1, 1) + "</trkseg></trk></gpx>";
   for (int i = 0; i < 300; ++i) deep = "<a>" + deep + "</a>";
+  // A track named `name`, its segment `seg`.
+  const auto named = [](const std::string& name, const std::string& seg = Pt(1, 1)) {
+    return "<gpx><trk><name>" + name + "</name><trkseg>" + seg + "</trkseg></trk></gpx>";
+  };
+  const std::string blanks(1100, ' '), lineEnds = std::string(550, '\t') + std::string(550, '\n');
   struct Case {
     std::string bytes;
     GpxImportResult result;
+    int32_t lat = 10000000;  // of the one point, when Ok
+    int16_t ele = 0;
   } cases[] = {
       {Gpx("<trk><trkseg>" + Pt(1, 1) + "</trkseg></trk>") + "<gpx/>", GpxImportResult::Ok},  // read no further
       {"<gpx><wpt/></gpx><gpx/>", GpxImportResult::ParseFailed},  // a second root element
@@ -410,15 +420,50 @@ TEST_F(GpxImportTest, OutsideInputIsCheckedAsFarAsItIsRead) {
       {"<gpx><<" + std::string(100, ' ') + std::string(1, '\0') + std::string(300, ' '), GpxImportResult::BinaryData},
       {"<Gpx><trk/></Gpx>", GpxImportResult::NoGpx},
       {"<Gpx><trk></Gpx>", GpxImportResult::ParseFailed},
+      // A character reference to a character XML does not allow, wherever it stands.
+      {named("&#0;"), GpxImportResult::ParseFailed},
+      {named("&#x0;"), GpxImportResult::ParseFailed},
+      {named("&#1;"), GpxImportResult::ParseFailed},
+      {named("&#xB;"), GpxImportResult::ParseFailed},
+      {named("&#x1F;"), GpxImportResult::ParseFailed},
+      {named("&#xD800;"), GpxImportResult::ParseFailed},
+      {named("&#xDFFF;"), GpxImportResult::ParseFailed},
+      {named("&#56320;"), GpxImportResult::ParseFailed},
+      {named("&#xFFFE;"), GpxImportResult::ParseFailed},
+      {named("&#xFFFF;"), GpxImportResult::ParseFailed},
+      {named("&#x110000;"), GpxImportResult::ParseFailed},
+      {named("&#1114112;"), GpxImportResult::ParseFailed},
+      {named("&#4294967361;"), GpxImportResult::ParseFailed},  // 2^32 + 65: 'A' once wrapped
+      {named("&#x100000041;"), GpxImportResult::ParseFailed},
+      {named("&#99999999999999999999999999;"), GpxImportResult::ParseFailed},
+      {named("&#9;&#xA;&#13;&#x20;&#xD7FF;&#xE000;&#xFFFD;&#x10000;&#x10FFFF;"), GpxImportResult::Ok},
+      {named("&#x00000000000000000041;&#000000000000000000066;"), GpxImportResult::Ok},
+      {named(std::string(2000, 'x') + "&#0;"), GpxImportResult::ParseFailed},  // beyond the cap
+      {named("n", "<trkpt lat=\"&#0;1\" lon=\"1\"/>"), GpxImportResult::ParseFailed},
+      {named("n", "<trkpt lat=\"1\" lon=\"1\" note=\"&#xD800;\"/>"), GpxImportResult::ParseFailed},  // not wanted
+      {"<gpx><metadata><desc>&#x110000;</desc></metadata><trk><trkseg>" + Pt(1, 1) + "</trkseg></trk></gpx>",
+       GpxImportResult::ParseFailed},
+      {named("<![CDATA[&#0;]]>"), GpxImportResult::Ok},  // no reference in CDATA or a comment
+      {named("<!-- &#0; -->n"), GpxImportResult::Ok},
+      // Leading blanks of a wanted value do not count toward its cap.
+      {named("n", "<trkpt lat=\"" + blanks + "45\" lon=\"1\"/>"), GpxImportResult::Ok, 450000000},
+      {named("n", "<trkpt lat=\"" + lineEnds + "-45\" lon=\"1\"/>"), GpxImportResult::Ok, -450000000},
+      {named("n", "<trkpt lat='1' lon='1'><ele>" + lineEnds + blanks + "\r\n77</ele></trkpt>"), GpxImportResult::Ok,
+       10000000, 77},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes.substr(0, 80));
     const GpxImportOutcome o = BuildMftFromGpx(c.bytes, 0, 0);
     EXPECT_EQ(o.result, c.result);
     if (c.result == GpxImportResult::Ok) {
-      EXPECT_EQ(o.pointCount, 1u);
+      ASSERT_EQ(o.pointCount, 1u);
+      const Decoded d = Decode(o.trackFile);
+      EXPECT_EQ(d.points[0].latitude, c.lat);
+      EXPECT_EQ(d.points[0].altitude, c.ele);
     }
   }
+  EXPECT_EQ(BuildMftFromGpx(named("&#x00000000000000000041;&#000000000000000000066;"), 0, 0).name, "AB");
+  EXPECT_EQ(BuildMftFromGpx(named("<![CDATA[&#0;]]>"), 0, 0).name, "&#0;");
   EXPECT_EQ(BuildMftFromGpx(cases[13].bytes, 0, 0).name, "&b;");
 }
 
