@@ -17,6 +17,7 @@
 #include "common/Utf8.h"
 #include "devicecontent/MftFiles.h"
 #include "devicecontent/XmlStream.h"
+#include "platform/CodePage.h"
 
 namespace {
 
@@ -41,12 +42,18 @@ constexpr size_t kChunkBytes = 64 * 1024;
 
 // The file's text, piece by piece: UTF-16 little-endian after the byte-order mark FF FE (made
 // UTF-8), otherwise the bytes as they are (after a UTF-8 byte-order mark). The text ends at its
-// first NUL character; one before the limit (half the file's bytes less 20, counted in bytes or
-// UTF-16 units) means binary content.
+// first NUL character; one before the limit (half the file's bytes less 20) means binary content.
+// Characters are counted as the code-page text converted to UTF-16 would hold them: UTF-16 units,
+// or bytes, a double-byte character of the code page counting once.
 class GpxText {
  public:
   GpxText(const GpxByteSource& source, uint64_t fileBytes)
       : m_source(source), m_limit(static_cast<long long>(fileBytes / 2) - 20), m_raw(kChunkBytes, '\0') {
+    const std::string codePage = ActiveCodePage();
+    for (unsigned c = 0x80; c < 0x100; ++c) {
+      m_leadByte[c] = IsLeadByte(static_cast<unsigned char>(c), codePage);
+      m_doubleByte = m_doubleByte || m_leadByte[c];
+    }
     while (m_end < 3 && Fill()) {
     }
     const auto byte = [&](size_t i) { return static_cast<uint8_t>(m_raw[i]); };
@@ -54,8 +61,8 @@ class GpxText {
       m_utf16 = true;
       m_begin = 2;
     } else if (m_end >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
+      m_chars = CountChars(m_raw.data(), 3);
       m_begin = 3;
-      m_chars = 3;
     }
   }
 
@@ -63,21 +70,39 @@ class GpxText {
   std::string_view Next() {
     if (m_ended) return {};
     if (m_nulAt >= 0) {  // everything before the NUL has been given out
-      m_ended = true;
-      m_binary = m_nulAt < m_limit;
+      End();
       return {};
     }
     return m_utf16 ? NextUtf16() : NextBytes();
   }
-  // After a failure: the rest of the file as far as a NUL could still make it binary.
+  // The rest of the file, not kept, as far as its first NUL character could still make it binary
+  // (one at the limit or later cannot): the rule holds for the whole file, however little of it
+  // the track needed.
   void ScanForNul() {
-    while (!m_ended && (m_nulAt >= 0 || m_chars < m_limit)) Next();
+    while (!m_ended) {
+      if (m_nulAt >= 0) {
+        End();
+      } else if (m_chars >= m_limit) {
+        m_ended = true;
+      } else if (m_end - m_begin < (m_utf16 ? 2u : 1u) && !Fill()) {
+        m_ended = true;
+      } else if (m_utf16) {
+        ScanUtf16();
+      } else {
+        TakeBytes();
+      }
+    }
   }
   bool ReadFailed() const { return m_failed; }
   bool Binary() const { return m_binary; }
   bool Utf16() const { return m_utf16; }
 
  private:
+  void End() {
+    m_ended = true;
+    m_binary = m_nulAt < m_limit;
+  }
+
   // More raw bytes after the unread ones; false at the end of the file or on a read error.
   bool Fill() {
     if (m_eof || m_failed) return false;
@@ -97,19 +122,77 @@ class GpxText {
     return true;
   }
 
+  // Characters of code-page bytes that hold no NUL, which may end inside a double-byte character.
+  long long CountChars(const char* p, size_t n) {
+    if (!m_doubleByte) return static_cast<long long>(n);
+    size_t i = 0;
+    long long chars = 0;
+    if (m_trailDue && n > 0) {  // the second byte of a character counted before
+      m_trailDue = false;
+      i = 1;
+    }
+    while (i < n) {
+      uint64_t word;
+      if (i + 8 <= n && (std::memcpy(&word, p + i, 8), (word & 0x8080808080808080ull) == 0)) {
+        chars += 8;
+        i += 8;
+        continue;
+      }
+      ++chars;
+      if (m_leadByte[static_cast<uint8_t>(p[i])]) {
+        if (i + 1 == n) {
+          m_trailDue = true;
+          break;
+        }
+        ++i;
+      }
+      ++i;
+    }
+    return chars;
+  }
+
+  // Bytes up to the first NUL, or the whole unread buffer when it holds none.
+  size_t TakeBytes() {
+    const char* p = m_raw.data() + m_begin;
+    const size_t n = m_end - m_begin;
+    const void* nul = std::memchr(p, 0, n);
+    const size_t take = nul ? static_cast<size_t>(static_cast<const char*>(nul) - p) : n;
+    m_chars += CountChars(p, take);
+    m_begin = nul ? m_end : m_begin + take;
+    if (nul) m_nulAt = m_chars;
+    return take;
+  }
+
   std::string_view NextBytes() {
     if (m_begin == m_end && !Fill()) {
       m_ended = true;
       return {};
     }
     const char* p = m_raw.data() + m_begin;
-    const size_t n = m_end - m_begin;
-    const void* nul = std::memchr(p, 0, n);
-    const size_t take = nul ? static_cast<size_t>(static_cast<const char*>(nul) - p) : n;
-    m_chars += static_cast<long long>(take);
-    m_begin = nul ? m_end : m_begin + take;
-    if (nul) m_nulAt = m_chars;
+    const size_t take = TakeBytes();
     return take ? std::string_view(p, take) : Next();
+  }
+
+  // UTF-16 units up to the first NUL unit, four at a time where none of them is one.
+  void ScanUtf16() {
+    const char* p = m_raw.data();
+    size_t i = m_begin;
+    for (; m_end - i >= 2; i += 2) {
+      uint64_t word;
+      while (m_end - i >= 8 && (std::memcpy(&word, p + i, 8),
+                                ((word - 0x0001000100010001ull) & ~word & 0x8000800080008000ull) == 0)) {
+        i += 8;
+        m_chars += 4;
+      }
+      if (m_end - i < 2) break;
+      if (p[i] == 0 && p[i + 1] == 0) {
+        m_nulAt = m_chars;
+        m_end = i;
+        break;
+      }
+      ++m_chars;
+    }
+    m_begin = i;
   }
 
   std::string_view NextUtf16() {
@@ -158,7 +241,9 @@ class GpxText {
   std::string m_raw;
   size_t m_begin = 0, m_end = 0;  // the unread raw bytes
   bool m_eof = false, m_failed = false, m_ended = false, m_binary = false, m_utf16 = false;
-  long long m_chars = 0;   // characters of the text given out (bytes, or UTF-16 units)
+  bool m_leadByte[256] = {};  // of the code page's double-byte characters
+  bool m_doubleByte = false, m_trailDue = false;
+  long long m_chars = 0;   // characters of the text given out or scanned
   long long m_nulAt = -1;  // the position of the NUL that ends the text, once found
   uint32_t m_high = 0;     // a high surrogate waiting for its pair
   std::string m_out;
@@ -375,12 +460,11 @@ GpxImportOutcome BuildMftFromGpx(const GpxByteSource& source, uint64_t fileBytes
     }
     if (reader.Done()) break;
   }
+  // The file is judged as a whole, in the order the checks have always had.
+  text.ScanForNul();
   if (text.ReadFailed()) return Failure(GpxImportResult::OpenFailed);
+  if (text.Binary()) return Failure(GpxImportResult::BinaryData);
   if (!reader.Done()) {
-    // A failing file is judged as a whole, in the order the checks have always had.
-    text.ScanForNul();
-    if (text.ReadFailed()) return Failure(GpxImportResult::OpenFailed);
-    if (text.Binary()) return Failure(GpxImportResult::BinaryData);
     if (!wellFormed || !reader.Decided()) return Failure(GpxImportResult::ParseFailed);
     return Failure(reader.Result());
   }

@@ -37,6 +37,19 @@ int HexValue(char c) {
   return -1;
 }
 
+// Where the first character reference of [p, stop) begins, or stop: in a value of which nothing is
+// kept, only a character reference can be malformed. An '&' at the end of the piece may begin one.
+const char* NextCharReference(const char* p, const char* stop, const char* end) {
+  while (p < stop) {
+    const void* amp = std::memchr(p, '&', static_cast<size_t>(stop - p));
+    if (!amp) break;
+    const char* a = static_cast<const char*>(amp);
+    if (a + 1 == end || a[1] == '#') return a;
+    p = a + 1;
+  }
+  return stop;
+}
+
 }  // namespace
 
 size_t XmlStreamTokenizer::Feed(std::string_view piece) {
@@ -46,8 +59,8 @@ size_t XmlStreamTokenizer::Feed(std::string_view piece) {
   const char* const end = begin + piece.size();
   while (p < end) {
     // Runs that need no look at each byte: text and values nobody wants, or of which nothing
-    // more can be kept, up to their end or a reference (which is checked); blanks of which no
-    // more can be kept before a value's first other byte.
+    // more can be kept, up to their end or a character reference (which is checked); blanks of
+    // which no more can be kept before a value's first other byte.
     const bool outside = m_entity == Entity::None && (!m_capture || Full());
     if (m_state == State::Text && outside) {
       const void* lt = std::memchr(p, '<', static_cast<size_t>(end - p));
@@ -56,20 +69,15 @@ size_t XmlStreamTokenizer::Feed(std::string_view piece) {
         BeginNode();
         if (m_capture) continue;
       }
-      if (!m_lengths.empty()) {  // text outside the root element is not looked at
-        const void* amp = std::memchr(p, '&', static_cast<size_t>(stop - p));
-        if (amp) stop = static_cast<const char*>(amp);
-      }
-      p = stop;
+      // Text outside the root element is not looked at.
+      p = m_lengths.empty() ? stop : NextCharReference(p, stop, end);
       if (p == end) break;
     } else if ((m_state == State::Text || m_state == State::AttrValue) && m_entity == Entity::None && LeadFull()) {
       while (p < end && IsSpace(*p)) ++p;  // the first other byte is kept
       if (p == end) break;
     } else if (m_state == State::AttrValue && outside) {
       const void* q = std::memchr(p, m_quote, static_cast<size_t>(end - p));
-      const char* stop = q ? static_cast<const char*>(q) : end;
-      const void* amp = std::memchr(p, '&', static_cast<size_t>(stop - p));
-      p = amp ? static_cast<const char*>(amp) : stop;
+      p = NextCharReference(p, q ? static_cast<const char*>(q) : end, end);
       if (p == end) break;
     } else if ((m_state == State::StartName || m_state == State::EndName || m_state == State::AttrName) &&
                !m_name.empty()) {
