@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "FuzzSupport.h"
+#include "common/TextCodec.h"
 #include "devicecontent/GpxImport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -11,6 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view bytes = fuzz::Bytes(data + 1, size - 1);
   const GpxImportOutcome out = BuildMftFromGpx(bytes, data[0] % 12, 3);
   if (out.result == GpxImportResult::Ok && out.pointCount > kGpxImportMaxPoints) __builtin_trap();
+  // The name is text: UTF-8, no NUL (references to characters XML lacks are refused).
+  if (out.name.find('\0') != std::string::npos || !IsValidUtf8(out.name)) __builtin_trap();
   GpxImportMessage(out.result);
 
   const size_t piece = 1 + data[0] / 12;  // 1..22 bytes

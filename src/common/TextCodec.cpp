@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "common/Utf8.h"
 #include "platform/CodePage.h"
 
 std::string AnsiToCString(std::string_view ansi) {
@@ -51,52 +52,13 @@ std::string EscapeHtmlText(std::string_view text) {
 }
 
 namespace {
-// Length of the well-formed UTF-8 sequence at s[i] (1..4) with its code point; 0 when the bytes
-// there are not one (overlong, surrogate, above U+10FFFF, cut short).
-size_t Utf8Sequence(std::string_view s, size_t i, uint32_t& cp) {
-  const unsigned char c = static_cast<unsigned char>(s[i]);
-  if (c < 0x80) {
-    cp = c;
-    return 1;
-  }
-  size_t n = 0;
-  if (c >= 0xC2 && c <= 0xDF) {
-    n = 1;
-    cp = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 2;
-    cp = c & 0x0F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 3;
-    cp = c & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + n >= s.size()) return 0;
-  for (size_t k = 1; k <= n; ++k) {
-    const unsigned char d = static_cast<unsigned char>(s[i + k]);
-    if ((d & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (d & 0x3F);
-  }
-  if ((n == 2 && cp < 0x800) || (n == 3 && cp < 0x10000) || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return n + 1;
-}
-
-bool IsXmlChar(uint32_t cp) {
-  return cp >= 0x20 ? cp != 0xFFFE && cp != 0xFFFF : cp == '\t' || cp == '\n' || cp == '\r';
-}
-
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 }  // namespace
 
 bool IsValidUtf8(std::string_view s) {
-  uint32_t cp = 0;
-  for (size_t i = 0; i < s.size();) {
-    const size_t n = Utf8Sequence(s, i, cp);
-    if (n == 0) return false;
-    i += n;
-  }
-  return true;
+  Utf8Check check;
+  check.Feed(s);
+  return check.Complete();
 }
 
 bool IsXmlSafeText(std::string_view s) {

@@ -14,28 +14,12 @@
 #include "common/Format.h"
 #include "common/Geodesy.h"
 #include "common/TextCodec.h"
+#include "common/Utf8.h"
 #include "devicecontent/MftFiles.h"
 #include "devicecontent/XmlStream.h"
+#include "platform/CodePage.h"
 
 namespace {
-
-void AppendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | c >> 6);
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | c >> 12);
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | c >> 18);
-    out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // The first `count` characters of a UTF-8 text.
 std::string CutChars(const std::string& s, size_t count) {
@@ -58,12 +42,18 @@ constexpr size_t kChunkBytes = 64 * 1024;
 
 // The file's text, piece by piece: UTF-16 little-endian after the byte-order mark FF FE (made
 // UTF-8), otherwise the bytes as they are (after a UTF-8 byte-order mark). The text ends at its
-// first NUL character; one before the limit (half the file's bytes less 20, counted in bytes or
-// UTF-16 units) means binary content.
+// first NUL character; one before the limit (half the file's bytes less 20) means binary content.
+// Characters are counted as the code-page text converted to UTF-16 would hold them: UTF-16 units,
+// or bytes, a double-byte character of the code page counting once.
 class GpxText {
  public:
   GpxText(const GpxByteSource& source, uint64_t fileBytes)
       : m_source(source), m_limit(static_cast<long long>(fileBytes / 2) - 20), m_raw(kChunkBytes, '\0') {
+    const std::string codePage = ActiveCodePage();
+    for (unsigned c = 0x80; c < 0x100; ++c) {
+      m_leadByte[c] = IsLeadByte(static_cast<unsigned char>(c), codePage);
+      m_doubleByte = m_doubleByte || m_leadByte[c];
+    }
     while (m_end < 3 && Fill()) {
     }
     const auto byte = [&](size_t i) { return static_cast<uint8_t>(m_raw[i]); };
@@ -71,8 +61,8 @@ class GpxText {
       m_utf16 = true;
       m_begin = 2;
     } else if (m_end >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
+      m_chars = CountChars(m_raw.data(), 3);
       m_begin = 3;
-      m_chars = 3;
     }
   }
 
@@ -80,21 +70,39 @@ class GpxText {
   std::string_view Next() {
     if (m_ended) return {};
     if (m_nulAt >= 0) {  // everything before the NUL has been given out
-      m_ended = true;
-      m_binary = m_nulAt < m_limit;
+      End();
       return {};
     }
     return m_utf16 ? NextUtf16() : NextBytes();
   }
-  // After a failure: the rest of the file as far as a NUL could still make it binary.
+  // The rest of the file, not kept, as far as its first NUL character could still make it binary
+  // (one at the limit or later cannot): the rule holds for the whole file, however little of it
+  // the track needed.
   void ScanForNul() {
-    while (!m_ended && (m_nulAt >= 0 || m_chars < m_limit)) Next();
+    while (!m_ended) {
+      if (m_nulAt >= 0) {
+        End();
+      } else if (m_chars >= m_limit) {
+        m_ended = true;
+      } else if (m_end - m_begin < (m_utf16 ? 2u : 1u) && !Fill()) {
+        m_ended = true;
+      } else if (m_utf16) {
+        ScanUtf16();
+      } else {
+        TakeBytes();
+      }
+    }
   }
   bool ReadFailed() const { return m_failed; }
   bool Binary() const { return m_binary; }
   bool Utf16() const { return m_utf16; }
 
  private:
+  void End() {
+    m_ended = true;
+    m_binary = m_nulAt < m_limit;
+  }
+
   // More raw bytes after the unread ones; false at the end of the file or on a read error.
   bool Fill() {
     if (m_eof || m_failed) return false;
@@ -114,19 +122,77 @@ class GpxText {
     return true;
   }
 
+  // Characters of code-page bytes that hold no NUL, which may end inside a double-byte character.
+  long long CountChars(const char* p, size_t n) {
+    if (!m_doubleByte) return static_cast<long long>(n);
+    size_t i = 0;
+    long long chars = 0;
+    if (m_trailDue && n > 0) {  // the second byte of a character counted before
+      m_trailDue = false;
+      i = 1;
+    }
+    while (i < n) {
+      uint64_t word;
+      if (i + 8 <= n && (std::memcpy(&word, p + i, 8), (word & 0x8080808080808080ull) == 0)) {
+        chars += 8;
+        i += 8;
+        continue;
+      }
+      ++chars;
+      if (m_leadByte[static_cast<uint8_t>(p[i])]) {
+        if (i + 1 == n) {
+          m_trailDue = true;
+          break;
+        }
+        ++i;
+      }
+      ++i;
+    }
+    return chars;
+  }
+
+  // Bytes up to the first NUL, or the whole unread buffer when it holds none.
+  size_t TakeBytes() {
+    const char* p = m_raw.data() + m_begin;
+    const size_t n = m_end - m_begin;
+    const void* nul = std::memchr(p, 0, n);
+    const size_t take = nul ? static_cast<size_t>(static_cast<const char*>(nul) - p) : n;
+    m_chars += CountChars(p, take);
+    m_begin = nul ? m_end : m_begin + take;
+    if (nul) m_nulAt = m_chars;
+    return take;
+  }
+
   std::string_view NextBytes() {
     if (m_begin == m_end && !Fill()) {
       m_ended = true;
       return {};
     }
     const char* p = m_raw.data() + m_begin;
-    const size_t n = m_end - m_begin;
-    const void* nul = std::memchr(p, 0, n);
-    const size_t take = nul ? static_cast<size_t>(static_cast<const char*>(nul) - p) : n;
-    m_chars += static_cast<long long>(take);
-    m_begin = nul ? m_end : m_begin + take;
-    if (nul) m_nulAt = m_chars;
+    const size_t take = TakeBytes();
     return take ? std::string_view(p, take) : Next();
+  }
+
+  // UTF-16 units up to the first NUL unit, four at a time where none of them is one.
+  void ScanUtf16() {
+    const char* p = m_raw.data();
+    size_t i = m_begin;
+    for (; m_end - i >= 2; i += 2) {
+      uint64_t word;
+      while (m_end - i >= 8 && (std::memcpy(&word, p + i, 8),
+                                ((word - 0x0001000100010001ull) & ~word & 0x8000800080008000ull) == 0)) {
+        i += 8;
+        m_chars += 4;
+      }
+      if (m_end - i < 2) break;
+      if (p[i] == 0 && p[i + 1] == 0) {
+        m_nulAt = m_chars;
+        m_end = i;
+        break;
+      }
+      ++m_chars;
+    }
+    m_begin = i;
   }
 
   std::string_view NextUtf16() {
@@ -175,57 +241,12 @@ class GpxText {
   std::string m_raw;
   size_t m_begin = 0, m_end = 0;  // the unread raw bytes
   bool m_eof = false, m_failed = false, m_ended = false, m_binary = false, m_utf16 = false;
-  long long m_chars = 0;   // characters of the text given out (bytes, or UTF-16 units)
+  bool m_leadByte[256] = {};  // of the code page's double-byte characters
+  bool m_doubleByte = false, m_trailDue = false;
+  long long m_chars = 0;   // characters of the text given out or scanned
   long long m_nulAt = -1;  // the position of the NUL that ends the text, once found
   uint32_t m_high = 0;     // a high surrogate waiting for its pair
   std::string m_out;
-};
-
-// Whether the bytes fed so far are well-formed UTF-8 (no overlong forms, no surrogates, at most
-// U+10FFFF), across piece boundaries.
-class Utf8Check {
- public:
-  void Feed(std::string_view s) {
-    for (size_t i = 0; i < s.size(); ++i) {
-      if (m_need == 0) {  // ASCII eight bytes at a time
-        uint64_t word;
-        while (i + 8 <= s.size() && (std::memcpy(&word, s.data() + i, 8), (word & 0x8080808080808080ull) == 0)) i += 8;
-        if (i == s.size()) break;
-      }
-      const auto c = static_cast<uint8_t>(s[i]);
-      if (m_need == 0) {
-        if (c < 0x80) continue;
-        m_low = 0x80;
-        m_high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-          m_need = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-          m_need = 2;
-          if (c == 0xE0) m_low = 0xA0;
-          if (c == 0xED) m_high = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-          m_need = 3;
-          if (c == 0xF0) m_low = 0x90;
-          if (c == 0xF4) m_high = 0x8F;
-        } else {
-          m_valid = false;
-        }
-      } else if (c < m_low || c > m_high) {
-        m_valid = false;
-        m_need = 0;
-      } else {
-        --m_need;
-        m_low = 0x80;
-        m_high = 0xBF;
-      }
-    }
-  }
-  bool Valid() const { return m_valid; }
-
- private:
-  bool m_valid = true;
-  int m_need = 0;
-  uint8_t m_low = 0x80, m_high = 0xBF;
 };
 
 struct GpxPoint {
@@ -395,21 +416,18 @@ class GpxTrackReader : public XmlStreamHandler {
 };
 
 // The name element's text in the file's encoding: UTF-8 as it is, code-page bytes converted
-// (character references are UTF-8 already); a reference to NUL ends it.
+// (character references are UTF-8 already). It holds no NUL: the text ends at the first one, and
+// a reference to one is a parse error.
 std::string NameText(const XmlText& t, bool utf8) {
+  if (utf8) return t.bytes;
   std::string name;
-  if (utf8) {
-    name = t.bytes;
-  } else {
-    size_t at = 0;
-    for (const auto& [from, to] : t.references) {
-      name += AnsiToCString(std::string_view(t.bytes).substr(at, from - at));
-      name.append(t.bytes, from, to - from);
-      at = to;
-    }
-    name += AnsiToCString(std::string_view(t.bytes).substr(at));
+  size_t at = 0;
+  for (const auto& [from, to] : t.references) {
+    name += AnsiToCString(std::string_view(t.bytes).substr(at, from - at));
+    name.append(t.bytes, from, to - from);
+    at = to;
   }
-  name.resize(std::min(name.find('\0'), name.size()));
+  name += AnsiToCString(std::string_view(t.bytes).substr(at));
   return name;
 }
 
@@ -442,12 +460,11 @@ GpxImportOutcome BuildMftFromGpx(const GpxByteSource& source, uint64_t fileBytes
     }
     if (reader.Done()) break;
   }
+  // The file is judged as a whole, in the order the checks have always had.
+  text.ScanForNul();
   if (text.ReadFailed()) return Failure(GpxImportResult::OpenFailed);
+  if (text.Binary()) return Failure(GpxImportResult::BinaryData);
   if (!reader.Done()) {
-    // A failing file is judged as a whole, in the order the checks have always had.
-    text.ScanForNul();
-    if (text.ReadFailed()) return Failure(GpxImportResult::OpenFailed);
-    if (text.Binary()) return Failure(GpxImportResult::BinaryData);
     if (!wellFormed || !reader.Decided()) return Failure(GpxImportResult::ParseFailed);
     return Failure(reader.Result());
   }

@@ -1,8 +1,9 @@
 // GPX file -> favourite-track file: the first segment of the first track, thinned by the window's
 // distance filter. The GPX file is outside input, so every fault ends in a result code. It is read
-// as a stream and only as far as the track file needs (the segment's end, or its 4810th kept
-// point), so a file of any size costs the memory of the points kept; a file that fails is read to
-// its end, so that every fault in it is seen.
+// as a stream and parsed only as far as the track file needs (the segment's end, or its 4810th
+// kept point), so a file of any size costs the memory of the points kept; a file that fails is
+// parsed to its end, so that every fault in it is seen. The rest is only scanned for a NUL, as far
+// as one could still mean binary content (about half of a code-page file, all of a UTF-16 one).
 #pragma once
 
 #include <cstddef>

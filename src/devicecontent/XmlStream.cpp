@@ -1,6 +1,9 @@
 #include "devicecontent/XmlStream.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "common/Utf8.h"
 
 namespace {
 
@@ -34,6 +37,19 @@ int HexValue(char c) {
   return -1;
 }
 
+// Where the first character reference of [p, stop) begins, or stop: in a value of which nothing is
+// kept, only a character reference can be malformed. An '&' at the end of the piece may begin one.
+const char* NextCharReference(const char* p, const char* stop, const char* end) {
+  while (p < stop) {
+    const void* amp = std::memchr(p, '&', static_cast<size_t>(stop - p));
+    if (!amp) break;
+    const char* a = static_cast<const char*>(amp);
+    if (a + 1 == end || a[1] == '#') return a;
+    p = a + 1;
+  }
+  return stop;
+}
+
 }  // namespace
 
 size_t XmlStreamTokenizer::Feed(std::string_view piece) {
@@ -43,27 +59,26 @@ size_t XmlStreamTokenizer::Feed(std::string_view piece) {
   const char* const end = begin + piece.size();
   while (p < end) {
     // Runs that need no look at each byte: text and values nobody wants, or of which nothing
-    // more can be kept.
-    const bool full = m_capture && m_entity == Entity::None && m_text.bytes.size() >= kXmlMaxCapturedBytes;
-    if (m_state == State::Text && (!m_capture || (full && !m_whitespaceOnly))) {
+    // more can be kept, up to their end or a character reference (which is checked); blanks of
+    // which no more can be kept before a value's first other byte.
+    const bool outside = m_entity == Entity::None && (!m_capture || Full());
+    if (m_state == State::Text && outside) {
       const void* lt = std::memchr(p, '<', static_cast<size_t>(end - p));
       const char* stop = lt ? static_cast<const char*>(lt) : end;
       if (stop > p && !m_inNode && !m_lengths.empty()) {
         BeginNode();
         if (m_capture) continue;
       }
-      p = stop;
+      // Text outside the root element is not looked at.
+      p = m_lengths.empty() ? stop : NextCharReference(p, stop, end);
       if (p == end) break;
-    } else if (m_state == State::Text && full) {
-      while (p < end && IsSpace(*p)) ++p;  // blanks only so far: the first other byte decides
+    } else if ((m_state == State::Text || m_state == State::AttrValue) && m_entity == Entity::None && LeadFull()) {
+      while (p < end && IsSpace(*p)) ++p;  // the first other byte is kept
       if (p == end) break;
-    } else if (m_state == State::AttrValue && (!m_capture || full)) {
+    } else if (m_state == State::AttrValue && outside) {
       const void* q = std::memchr(p, m_quote, static_cast<size_t>(end - p));
-      if (!q) {
-        p = end;
-        break;
-      }
-      p = static_cast<const char*>(q);
+      p = NextCharReference(p, q ? static_cast<const char*>(q) : end, end);
+      if (p == end) break;
     } else if ((m_state == State::StartName || m_state == State::EndName || m_state == State::AttrName) &&
                !m_name.empty()) {
       const char* run = p;
@@ -97,12 +112,18 @@ bool XmlStreamTokenizer::Finish() {
   return m_state == State::Text && m_lengths.empty() && m_rootSeen;
 }
 
+void XmlStreamTokenizer::BeginValue() {
+  m_text.Clear();
+  m_entity = Entity::None;
+  m_carriageReturn = false;
+  m_leading = true;
+  m_lead = 0;
+}
+
 void XmlStreamTokenizer::BeginNode() {
   m_inNode = true;
   m_whitespaceOnly = true;
-  m_carriageReturn = false;
-  m_entity = Entity::None;
-  m_text.Clear();
+  BeginValue();
   m_capture = m_handler.WantText();
   m_event = true;
 }
@@ -136,100 +157,91 @@ bool XmlStreamTokenizer::CloseElement() {
   return true;
 }
 
+// Nothing more of the value can be kept (its leading blanks apart, which have a cap of their own).
+bool XmlStreamTokenizer::Full() const {
+  return !m_leading && m_text.bytes.size() - m_lead >= kXmlMaxCapturedBytes;
+}
+bool XmlStreamTokenizer::LeadFull() const {
+  return m_capture && m_leading && m_text.bytes.size() >= kXmlMaxCapturedBytes;
+}
+
 void XmlStreamTokenizer::Append(std::string_view bytes) {
-  const size_t room = kXmlMaxCapturedBytes - m_text.bytes.size();
+  if (!m_capture) return;
+  if (m_leading) {
+    if (bytes.size() == 1 && IsSpace(bytes[0])) {
+      if (m_text.bytes.size() < kXmlMaxCapturedBytes) m_text.bytes.push_back(bytes[0]);
+      return;
+    }
+    m_leading = false;
+    m_lead = m_text.bytes.size();
+  }
+  const size_t room = kXmlMaxCapturedBytes - (m_text.bytes.size() - m_lead);
   if (bytes.size() == 1 && room > 0)
     m_text.bytes.push_back(bytes[0]);
   else
     m_text.bytes.append(bytes.substr(0, room));
 }
 
-// A character reference as the common readers write it, whatever its value (wrapped in 32 bits,
-// as many as the leading byte can say).
 void XmlStreamTokenizer::AppendReference(uint32_t c) {
   char b[4];
-  size_t n;
-  if (c < 0x80) {
-    b[0] = static_cast<char>(c);
-    n = 1;
-  } else if (c < 0x800) {
-    b[0] = static_cast<char>(0xC0 | c >> 6);
-    b[1] = static_cast<char>(0x80 | (c & 0x3F));
-    n = 2;
-  } else if (c < 0x10000) {
-    b[0] = static_cast<char>(0xE0 | c >> 12);
-    b[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    b[2] = static_cast<char>(0x80 | (c & 0x3F));
-    n = 3;
-  } else {
-    b[0] = static_cast<char>(0xF0 | c >> 18);
-    b[1] = static_cast<char>(0x80 | (c >> 12 & 0x3F));
-    b[2] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-    b[3] = static_cast<char>(0x80 | (c & 0x3F));
-    n = 4;
-  }
+  const size_t n = EncodeUtf8(c, b);
   const size_t from = m_text.bytes.size();
   Append(std::string_view(b, n));
   if (c >= 0x80 && m_text.bytes.size() > from) m_text.references.emplace_back(from, m_text.bytes.size());
 }
 
-bool XmlStreamTokenizer::EntityStep(char c) {
+XmlStreamTokenizer::EntityResult XmlStreamTokenizer::EntityStep(char c) {
+  // Digits beyond what any character needs are held at this value, so no number wraps.
+  constexpr uint32_t kBeyond = 0x110000;
   switch (m_entity) {
     case Entity::None:
-      return false;
+      return EntityResult::NotOne;
     case Entity::Start:
       if (c == '#') {
         m_entity = Entity::Hash;
-        return true;
+        return EntityResult::Taken;
       }
       if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
         m_entity = Entity::Named;
         m_entityName[0] = c;
         m_entityNameLength = 1;
-        return true;
+        return EntityResult::Taken;
       }
       break;
     case Entity::Hash:
       if (c == 'x') {
         m_entity = Entity::Hex;
-        return true;
+        return EntityResult::Taken;
       }
       if (c >= '0' && c <= '9') {
         m_entity = Entity::Dec;
         m_entityValue = static_cast<uint32_t>(c - '0');
         m_entityDigits = 1;
-        return true;
+        return EntityResult::Taken;
       }
       break;
     case Entity::Dec:
-      if (c >= '0' && c <= '9') {
-        m_entityValue = m_entityValue * 10 + static_cast<uint32_t>(c - '0');
-        return true;
-      }
-      if (c == ';') {
-        m_text.bytes.resize(std::min(m_entityStart, m_text.bytes.size()));
-        AppendReference(m_entityValue);
-        m_entity = Entity::None;
-        return true;
-      }
-      break;
-    case Entity::Hex:
-      if (HexValue(c) >= 0) {
-        m_entityValue = m_entityValue * 16 + static_cast<uint32_t>(HexValue(c));
+    case Entity::Hex: {
+      const bool hex = m_entity == Entity::Hex;
+      const int digit = hex ? HexValue(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
+      if (digit >= 0) {
+        m_entityValue = std::min(m_entityValue * (hex ? 16 : 10) + static_cast<uint32_t>(digit), kBeyond);
         ++m_entityDigits;
-        return true;
+        return EntityResult::Taken;
       }
       if (c == ';' && m_entityDigits > 0) {
+        if (!IsXmlChar(m_entityValue)) return EntityResult::Malformed;
         m_text.bytes.resize(std::min(m_entityStart, m_text.bytes.size()));
         AppendReference(m_entityValue);
         m_entity = Entity::None;
-        return true;
+        return EntityResult::Taken;
       }
       break;
+    }
     case Entity::Named:
       if (((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) && m_entityNameLength < 4) {
         m_entityName[m_entityNameLength++] = c;
-        return true;
+        return EntityResult::Taken;
       }
       if (c == ';') {
         const std::string_view name(m_entityName, static_cast<size_t>(m_entityNameLength));
@@ -243,34 +255,39 @@ bool XmlStreamTokenizer::EntityStep(char c) {
           m_text.bytes.resize(std::min(m_entityStart, m_text.bytes.size()));
           Append(std::string_view(&decoded, 1));
           m_entity = Entity::None;
-          return true;
+          return EntityResult::Taken;
         }
       }
       break;
   }
   m_entity = Entity::None;  // not a reference after all: what was read stays as text
-  return false;
+  return EntityResult::NotOne;
 }
 
-// One byte of a wanted value: references decoded (not in CDATA), CR LF and CR as LF in text,
-// blanks for tabs and line ends in attribute values.
-void XmlStreamTokenizer::Capture(char c, Capturing kind) {
+// One byte of a value read byte by byte: references checked, and for a wanted value decoded (not
+// in CDATA), CR LF and CR as LF in text, blanks for tabs and line ends in attribute values.
+bool XmlStreamTokenizer::Capture(char c, Capturing kind) {
   if (!IsSpace(c)) m_whitespaceOnly = false;
-  if (m_entity != Entity::None && EntityStep(c)) {
-    if (m_entity != Entity::None) Append(std::string_view(&c, 1));  // still reading it
-    return;
+  if (m_entity != Entity::None) {
+    const EntityResult r = EntityStep(c);
+    if (r == EntityResult::Malformed) return false;
+    if (r == EntityResult::Taken) {
+      if (m_entity != Entity::None) Append(std::string_view(&c, 1));  // still reading it
+      return true;
+    }
   }
-  if (c == '\n' && m_carriageReturn) {
-    m_carriageReturn = false;
-    return;
-  }
-  m_carriageReturn = c == '\r';
   if (c == '&' && kind != Capturing::Cdata) {
     m_entity = Entity::Start;
     m_entityStart = m_text.bytes.size();
     m_entityValue = 0;
     m_entityDigits = 0;
   }
+  if (!m_capture) return true;
+  if (c == '\n' && m_carriageReturn) {
+    m_carriageReturn = false;
+    return true;
+  }
+  m_carriageReturn = c == '\r';
   char out = c;
   if (kind == Capturing::Attribute) {
     if (IsSpace(c)) out = ' ';
@@ -278,6 +295,7 @@ void XmlStreamTokenizer::Capture(char c, Capturing kind) {
     out = '\n';
   }
   Append(std::string_view(&out, 1));
+  return true;
 }
 
 XmlStreamTokenizer::DoctypeResult XmlStreamTokenizer::DoctypeStep(char c) {
@@ -362,8 +380,7 @@ bool XmlStreamTokenizer::Step(char c) {
         if (m_lengths.empty()) return true;  // text outside the root element is not looked at
         BeginNode();
       }
-      if (m_capture) Capture(c, Capturing::Text);
-      return true;
+      return Capture(c, Capturing::Text);
 
     case State::Lt:
       if (c == '/') {
@@ -449,9 +466,7 @@ bool XmlStreamTokenizer::Step(char c) {
       if (IsSpace(c)) return true;
       if (c != '"' && c != '\'') return false;
       m_quote = c;
-      m_text.Clear();
-      m_entity = Entity::None;
-      m_carriageReturn = false;
+      BeginValue();
       m_capture = !m_attrOverlong && m_handler.WantAttribute(m_name);
       m_event = true;
       m_state = State::AttrValue;
@@ -466,8 +481,7 @@ bool XmlStreamTokenizer::Step(char c) {
         m_state = State::AfterValue;
         return true;
       }
-      if (m_capture) Capture(c, Capturing::Attribute);
-      return true;
+      return Capture(c, Capturing::Attribute);
 
     case State::AfterValue:
       if (IsSpace(c)) {

@@ -8,6 +8,8 @@
 // and matching, one root element, comments, CDATA sections, processing instructions and a
 // document type declaration closed. Entities are the five predefined ones and character
 // references; nothing is declared or expanded from a DTD, and an unknown reference stays as text.
+// A character reference to a character XML does not allow (NUL, a surrogate, beyond U+10FFFF)
+// is malformed, in wanted values and in the rest alike.
 // The bytes are ASCII-compatible text: UTF-8, or a code page whose multi-byte characters never
 // hold one of < > & " ' / ? ! = (as CP932, CP936, CP949 and CP950).
 #pragma once
@@ -24,7 +26,8 @@ inline constexpr size_t kXmlMaxNameBytes = 256;       // an element's name
 inline constexpr size_t kXmlMaxCapturedBytes = 1024;  // a wanted attribute value or text node
 
 // A wanted value, its references decoded, line ends normalised as XML does, cut at
-// kXmlMaxCapturedBytes.
+// kXmlMaxCapturedBytes after its leading blanks (kept up to as many again), so that a number
+// after many blanks is still read whole.
 struct XmlText {
   std::string bytes;
   // Byte ranges of `bytes` that character references beyond ASCII made: UTF-8, whatever the
@@ -93,8 +96,12 @@ class XmlStreamTokenizer {
   bool CloseElement();
   void BeginNode();
   void EndNode(bool cdata);
-  void Capture(char c, Capturing kind);
-  bool EntityStep(char c);  // true when c belongs to the reference being read
+  bool Capture(char c, Capturing kind);  // false: a malformed reference
+  enum class EntityResult { Taken, NotOne, Malformed };
+  EntityResult EntityStep(char c);  // Taken: c belongs to the reference being read
+  void BeginValue();
+  bool Full() const;
+  bool LeadFull() const;
   void Append(std::string_view bytes);
   void AppendReference(uint32_t code);
   enum class DoctypeResult { More, End, Malformed };
@@ -116,6 +123,8 @@ class XmlStreamTokenizer {
   bool m_capture = false;
   bool m_whitespaceOnly = true;
   bool m_carriageReturn = false;
+  bool m_leading = true;  // nothing but blanks kept so far
+  size_t m_lead = 0;      // the leading blanks kept, once something else follows them
   XmlText m_text;
   Entity m_entity = Entity::None;
   size_t m_entityStart = 0;

@@ -298,7 +298,69 @@ TEST_F(GpxImportTest, DamagedFilesGiveTheirCodes) {
   EXPECT_EQ(BuildMftFromGpx(good, 0, 0).result, GpxImportResult::Ok);
 }
 
-TEST_F(GpxImportTest, AFileOfAnySizeIsReadOnlyAsFarAsTheTrackNeeds) {
+// The file as UTF-16 little-endian with its byte-order mark.
+std::string Utf16(const std::string& ascii) {
+  std::string out = "\xFF\xFE";
+  for (char c : ascii) {
+    out += c;
+    out += '\0';
+  }
+  return out;
+}
+
+TEST_F(GpxImportTest, TextEndingAtANulShorterThanHalfTheFileIsBinaryWhereverTheTrackEnds) {
+  // A complete track, then a zero-filled tail (a broken copy): the text is judged against the
+  // whole file, not the part the track needed.
+  std::string longTrack = "<?xml version=\"1.0\"?>\n<gpx><trk><name>Long</name><trkseg>\n";
+  for (int i = 0; i < 6000; ++i) longTrack += Pt(24 + i * 1e-4, 121, "5") + "\n";
+  longTrack += "</trkseg></trk></gpx>\n";
+  const std::string doc = Gpx("<trk><name>Short</name><trkseg>" + Pt(1, 1) + Pt(2, 2) + "</trkseg></trk>");
+  const size_t n = doc.size();
+  const std::string u16 = Utf16(doc);
+  // 200 double-byte characters of CP950 (U+4E00) in a description before the track.
+  std::string big5;
+  for (int i = 0; i < 200; ++i) big5 += "\xA4\x40";
+  const std::string wide = Gpx("<metadata><desc>" + big5 + "</desc></metadata><trk><trkseg>" + Pt(1, 1) + "</trkseg></trk>");
+  const size_t w = wide.size(), wChars = w - 200;
+  const auto zeros = [](size_t count) { return std::string(count, '\0'); };
+  struct Case {
+    const char* what;
+    std::string bytes;
+    GpxImportResult result;
+    const char* codePage = "CP1252";
+  } cases[] = {
+      // Text at 40 % of the file, the track complete long before it.
+      {"text to 40 %", longTrack + zeros(longTrack.size() * 3 / 2), GpxImportResult::BinaryData},
+      {"text to 60 %", longTrack + zeros(longTrack.size() * 2 / 3), GpxImportResult::Ok},
+      // n characters against (n + tail) / 2 - 20, the half rounded down.
+      {"limit n", doc + zeros(n + 40), GpxImportResult::Ok},
+      {"limit n, half rounded down", doc + zeros(n + 41), GpxImportResult::Ok},
+      {"limit n + 1", doc + zeros(n + 42), GpxImportResult::BinaryData},
+      {"NUL at the end of the file", doc + zeros(1), GpxImportResult::Ok},
+      {"no NUL, a damaged tail", doc + std::string(3 * n, '\x01') + "<<<", GpxImportResult::Ok},
+      // UTF-16 counts characters, not bytes: 20 more units of zeros are already too many.
+      {"UTF-16, 19 NUL units", u16 + zeros(38), GpxImportResult::Ok},
+      {"UTF-16, 19 NUL units and a byte", u16 + zeros(39), GpxImportResult::Ok},
+      {"UTF-16, 20 NUL units", u16 + zeros(40), GpxImportResult::BinaryData},
+      // A double-byte character of the code page is one character, in CP1252 two.
+      {"CP950, characters at the limit", wide + zeros(2 * wChars + 40 - w), GpxImportResult::Ok, "CP950"},
+      {"CP950, characters below the limit", wide + zeros(2 * wChars + 42 - w), GpxImportResult::BinaryData, "CP950"},
+      {"CP1252, the same bytes", wide + zeros(2 * wChars + 42 - w), GpxImportResult::Ok, "CP1252"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_strCodePage = c.codePage;
+    EXPECT_EQ(BuildMftFromGpx(c.bytes, 0, 0).result, c.result);
+    EXPECT_EQ(InPieces(c.bytes, 7).result, c.result);
+  }
+
+  // The same through a file on disk.
+  g_strCodePage = "CP1252";
+  krvtest::WriteFile(tmp / "broken.gpx", cases[0].bytes);
+  EXPECT_EQ(BuildMftFromGpxFile((tmp / "broken.gpx").string(), 0, 0).result, GpxImportResult::BinaryData);
+}
+
+TEST_F(GpxImportTest, AFileOfAnySizeIsParsedOnlyAsFarAsTheTrackNeeds) {
   // 4 GiB of points: the import stops at its 4810th point.
   MadeFile big;
   big.head = "<?xml version=\"1.0\"?>\n<gpx><trk><name>Big</name><trkseg>\n";
@@ -309,7 +371,9 @@ TEST_F(GpxImportTest, AFileOfAnySizeIsReadOnlyAsFarAsTheTrackNeeds) {
   ASSERT_EQ(o.result, GpxImportResult::Ok);
   EXPECT_EQ(o.pointCount, kGpxImportMaxPoints);
   EXPECT_EQ(o.name, "Big");
-  EXPECT_LT(big.read, 1u << 20);
+  // The rest is only scanned for a NUL, and only as far as one could still make it binary.
+  EXPECT_GE(big.read, big.Size() / 2 - 20);
+  EXPECT_LT(big.read, big.Size() / 2 + (1u << 20));
 
   // A segment before the track's name does not count; the one after it does, however much the
   // first one held.
@@ -337,8 +401,9 @@ TEST_F(GpxImportTest, AFileOfAnySizeIsReadOnlyAsFarAsTheTrackNeeds) {
   ASSERT_EQ(w.pointCount, 1u);
   EXPECT_EQ(Decode(w.trackFile).points[0].altitude, 7);
 
-  // What the import needs is complete: a damaged rest of the file is not read.
-  EXPECT_EQ(BuildMftFromGpx("<gpx><trk><name>n</name><trkseg>" + Pt(1, 1) + "</trkseg><<<" + std::string(300, '\0'),
+  // What the import needs is complete: a damaged rest of the file is not parsed.
+  EXPECT_EQ(BuildMftFromGpx("<gpx><trk><name>n</name><trkseg>" + Pt(1, 1) + "</trkseg><<< &#0; " +
+                                std::string(300, '\x01'),
                             0, 0)
                 .result,
             GpxImportResult::Ok);
@@ -362,6 +427,11 @@ TEST_F(GpxImportTest, HowTheFileIsCutIntoPiecesChangesNothing) {
       Gpx("<trk><trkseg>" + Pt(1, 1) + "</trkseg><name>n</name></trk>"),
       std::string("<gpx>\0", 6) + std::string(200, 'x'),
       Gpx("<trk><trkseg><trkpt lat=\"1\" lon=\"1\"></trkpt></trkseg></trk>").substr(0, 60),
+      Gpx("<trk><trkseg><trkpt lat=\"" + std::string(1100, ' ') + "4\" lon='5'><ele>" + std::string(1500, '\n') +
+          "6</ele></trkpt></trkseg></trk>"),
+      Gpx("<trk><trkseg><trkpt lat=\"1\" lon=\"1\" x=\"" + std::string(100, 'x') + "&#xD800;\"/></trkseg></trk>"),
+      utf16 + std::string(40, '\0'),
+      utf16 + std::string(38, '\0'),
   };
   for (const std::string& doc : docs) {
     SCOPED_TRACE(doc.substr(0, 60));
@@ -383,9 +453,16 @@ TEST_F(GpxImportTest, OutsideInputIsCheckedAsFarAsItIsRead) {
   // Beyond the caps on depth and name length (no GPX comes near them) the file is refused.
   std::string deep, tooLong = "<gpx><" + std::string(300, 'a') + "/><trk><trkseg>" + Pt(1, 1) + "</trkseg></trk></gpx>";
   for (int i = 0; i < 300; ++i) deep = "<a>" + deep + "</a>";
+  // A track named `name`, its segment `seg`.
+  const auto named = [](const std::string& name, const std::string& seg = Pt(1, 1)) {
+    return "<gpx><trk><name>" + name + "</name><trkseg>" + seg + "</trkseg></trk></gpx>";
+  };
+  const std::string blanks(1100, ' '), lineEnds = std::string(550, '\t') + std::string(550, '\n');
   struct Case {
     std::string bytes;
     GpxImportResult result;
+    int32_t lat = 10000000;  // of the one point, when Ok
+    int16_t ele = 0;
   } cases[] = {
       {Gpx("<trk><trkseg>" + Pt(1, 1) + "</trkseg></trk>") + "<gpx/>", GpxImportResult::Ok},  // read no further
       {"<gpx><wpt/></gpx><gpx/>", GpxImportResult::ParseFailed},  // a second root element
@@ -410,15 +487,50 @@ TEST_F(GpxImportTest, OutsideInputIsCheckedAsFarAsItIsRead) {
       {"<gpx><<" + std::string(100, ' ') + std::string(1, '\0') + std::string(300, ' '), GpxImportResult::BinaryData},
       {"<Gpx><trk/></Gpx>", GpxImportResult::NoGpx},
       {"<Gpx><trk></Gpx>", GpxImportResult::ParseFailed},
+      // A character reference to a character XML does not allow, wherever it stands.
+      {named("&#0;"), GpxImportResult::ParseFailed},
+      {named("&#x0;"), GpxImportResult::ParseFailed},
+      {named("&#1;"), GpxImportResult::ParseFailed},
+      {named("&#xB;"), GpxImportResult::ParseFailed},
+      {named("&#x1F;"), GpxImportResult::ParseFailed},
+      {named("&#xD800;"), GpxImportResult::ParseFailed},
+      {named("&#xDFFF;"), GpxImportResult::ParseFailed},
+      {named("&#56320;"), GpxImportResult::ParseFailed},
+      {named("&#xFFFE;"), GpxImportResult::ParseFailed},
+      {named("&#xFFFF;"), GpxImportResult::ParseFailed},
+      {named("&#x110000;"), GpxImportResult::ParseFailed},
+      {named("&#1114112;"), GpxImportResult::ParseFailed},
+      {named("&#4294967361;"), GpxImportResult::ParseFailed},  // 2^32 + 65: 'A' once wrapped
+      {named("&#x100000041;"), GpxImportResult::ParseFailed},
+      {named("&#99999999999999999999999999;"), GpxImportResult::ParseFailed},
+      {named("&#9;&#xA;&#13;&#x20;&#xD7FF;&#xE000;&#xFFFD;&#x10000;&#x10FFFF;"), GpxImportResult::Ok},
+      {named("&#x00000000000000000041;&#000000000000000000066;"), GpxImportResult::Ok},
+      {named(std::string(2000, 'x') + "&#0;"), GpxImportResult::ParseFailed},  // beyond the cap
+      {named("n", "<trkpt lat=\"&#0;1\" lon=\"1\"/>"), GpxImportResult::ParseFailed},
+      {named("n", "<trkpt lat=\"1\" lon=\"1\" note=\"&#xD800;\"/>"), GpxImportResult::ParseFailed},  // not wanted
+      {"<gpx><metadata><desc>&#x110000;</desc></metadata><trk><trkseg>" + Pt(1, 1) + "</trkseg></trk></gpx>",
+       GpxImportResult::ParseFailed},
+      {named("<![CDATA[&#0;]]>"), GpxImportResult::Ok},  // no reference in CDATA or a comment
+      {named("<!-- &#0; -->n"), GpxImportResult::Ok},
+      // Leading blanks of a wanted value do not count toward its cap.
+      {named("n", "<trkpt lat=\"" + blanks + "45\" lon=\"1\"/>"), GpxImportResult::Ok, 450000000},
+      {named("n", "<trkpt lat=\"" + lineEnds + "-45\" lon=\"1\"/>"), GpxImportResult::Ok, -450000000},
+      {named("n", "<trkpt lat='1' lon='1'><ele>" + lineEnds + blanks + "\r\n77</ele></trkpt>"), GpxImportResult::Ok,
+       10000000, 77},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes.substr(0, 80));
     const GpxImportOutcome o = BuildMftFromGpx(c.bytes, 0, 0);
     EXPECT_EQ(o.result, c.result);
     if (c.result == GpxImportResult::Ok) {
-      EXPECT_EQ(o.pointCount, 1u);
+      ASSERT_EQ(o.pointCount, 1u);
+      const Decoded d = Decode(o.trackFile);
+      EXPECT_EQ(d.points[0].latitude, c.lat);
+      EXPECT_EQ(d.points[0].altitude, c.ele);
     }
   }
+  EXPECT_EQ(BuildMftFromGpx(named("&#x00000000000000000041;&#000000000000000000066;"), 0, 0).name, "AB");
+  EXPECT_EQ(BuildMftFromGpx(named("<![CDATA[&#0;]]>"), 0, 0).name, "&#0;");
   EXPECT_EQ(BuildMftFromGpx(cases[13].bytes, 0, 0).name, "&b;");
 }
 
