@@ -11,7 +11,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { launchChromium, sendFile, serveLocal } from "./harness.mjs";
+import { launchChromium, pageEscaperMismatches, sendFile, serveLocal } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const makePages = process.env.KRV_MAKE_PHOTOTRACK_PAGES;
@@ -121,6 +121,13 @@ async function step(page, ms) {
 }
 
 describe("photo-track page", () => {
+  test("the page's script escapers are the shared ones", async () => {
+    const { page, errors } = await open(pageUrl("PT_track"));
+    assert.deepEqual(await pageEscaperMismatches(page), []);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   test("on load the track, its markers and the items are drawn and the tracer stands on the first point", async () => {
     const { page, errors } = await open(pageUrl("PT_track"));
     const v = await view(page);

@@ -9,7 +9,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { pathToFileURL, fileURLToPath } from "node:url";
-import { launchChromium, sendFile, serveLocal } from "./harness.mjs";
+import { launchChromium, pageEscaperMismatches, sendFile, serveLocal } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const makePages = process.env.KRV_MAKE_PICKER_PAGES;
@@ -157,6 +157,15 @@ for (const [how, url] of [["served", () => `${base}/pages/MyMark.html`],
     await page.close();
   });
 }
+
+test("the picker's and the mark page's script escapers are the shared ones", async () => {
+  for (const name of ["CPOSGM2.html", "MyMark.html"]) {
+    const { page, errors } = await open(`${base}/pages/${name}`);
+    assert.deepEqual(await pageEscaperMismatches(page), [], name);
+    assert.deepEqual(errors, [], name);
+    await page.close();
+  }
+});
 
 test("mark page of a start folder whose path holds a comma: the report names the icon file only", async () => {
   const { page, errors } = await open(pathToFileURL(path.join(outDir, "with, comma", "MyMark.html")).href);

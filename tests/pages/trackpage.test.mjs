@@ -9,7 +9,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { launchChromium, sendFile, serveLocal } from "./harness.mjs";
+import { launchChromium, pageEscaperMismatches, sendFile, serveLocal } from "./harness.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const makePages = process.env.KRV_MAKE_PAGES;
@@ -169,6 +169,13 @@ function expectedSpeedIcon({ speed, course }) {
 
 describe("Google Maps page", () => {
   const gm = () => `${base}/pages/GM_${STAMP}.html`;
+
+  test("the page's script escapers are the shared ones", async () => {
+    const { page, errors } = await open(gm());
+    assert.deepEqual(await pageEscaperMismatches(page), []);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
 
   test("on load the last track is drawn with start and end markers in blue, width 5", async () => {
     const { page, errors } = await open(gm());
@@ -406,6 +413,13 @@ describe("Google Maps page", () => {
 
 describe("Virtual Earth page", () => {
   const ve = () => `${base}/pages/VE_${STAMP}.htm`;
+
+  test("the page's script escapers are the shared ones", async () => {
+    const { page, errors } = await open(ve());
+    assert.deepEqual(await pageEscaperMismatches(page), []);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
 
   test("on load the last track is drawn as a blue line of width 5 with start and end pushpins", async () => {
     const { page, errors } = await open(ve());
