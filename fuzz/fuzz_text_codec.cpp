@@ -5,6 +5,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
+#include "common/Escape.h"
 #include "common/TextCodec.h"
 #include "devicecontent/MarkFile.h"
 #include "devicecontent/MftFiles.h"

@@ -17,100 +17,10 @@ std::string WideToAnsi(std::string_view utf8) {
   return out;
 }
 
-namespace {
-std::string Escape(std::string_view text, bool blanks) {
-  static constexpr std::string_view kPlaceholder = "[IWillReplaceAnd]";
-  std::string out;
-  out.reserve(text.size() + text.size() / 4 + 8);
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '[' && text.substr(i, kPlaceholder.size()) == kPlaceholder) {
-      out += "&amp;";
-      i += kPlaceholder.size() - 1;
-      continue;
-    }
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '\r': break;
-      case '\n': out += "&lt;br&gt;"; break;
-      case ' ':
-        if (blanks) out += "&#160;";
-        else out += ' ';
-        break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-}  // namespace
-
-std::string EscapeHtmlText(std::string_view text) {
-  return IsXmlSafeText(text) ? Escape(text, true) : Escape(XmlSafeText(text), true);
-}
-
-namespace {
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
-}  // namespace
-
 bool IsValidUtf8(std::string_view s) {
   Utf8Check check;
   check.Feed(s);
   return check.Complete();
-}
-
-bool IsXmlSafeText(std::string_view s) {
-  uint32_t cp = 0;
-  for (size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x20 && c < 0x80) {
-      ++i;
-      continue;
-    }
-    const size_t n = Utf8Sequence(s, i, cp);
-    if (n == 0 || !IsXmlChar(cp)) return false;
-    i += n;
-  }
-  return true;
-}
-
-void AppendXmlSafeText(std::string& out, std::string_view s) {
-  uint32_t cp = 0;
-  size_t from = 0;  // start of the run copied unchanged
-  for (size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x20 && c < 0x80) {
-      ++i;
-      continue;
-    }
-    const size_t n = Utf8Sequence(s, i, cp);
-    if (n != 0 && IsXmlChar(cp)) {
-      i += n;
-      continue;
-    }
-    out.append(s.substr(from, i - from));
-    if (n == 0) {
-      out += kReplacement;  // one replacement per byte that starts no sequence
-      ++i;
-    } else {
-      i += n;  // a character XML does not allow: dropped
-    }
-    from = i;
-  }
-  out.append(s.substr(from));
-}
-
-std::string XmlSafeText(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  AppendXmlSafeText(out, s);
-  return out;
-}
-
-std::string EscapeXmlText(std::string_view text) {
-  return IsXmlSafeText(text) ? Escape(text, false) : Escape(XmlSafeText(text), false);
 }
 
 namespace {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "common/Escape.h"
 #include "common/Format.h"
 #include "common/Geodesy.h"
 #include "common/OutputFile.h"
 #include "common/Settings.h"
-#include "common/TextCodec.h"
 #include "common/Time.h"
 #include "convert/ConvertCommon.h"
 #include "convert/TrackRows.h"

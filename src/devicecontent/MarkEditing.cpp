@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 
+#include "common/Escape.h"
 #include "common/Format.h"
 #include "common/TextCodec.h"
 

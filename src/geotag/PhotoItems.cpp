@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "common/Format.h"
-#include "common/TextCodec.h"
 #include "geotag/PhotoRow.h"
 #include "sections/TrackSection.h"
 
@@ -81,40 +80,6 @@ bool PhotoTimeValue(std::string_view timeText, int32_t& value) {
   if (t < 0) return false;
   value = t;
   return true;
-}
-
-std::string HtmlBalloonText(std::string_view raw) {
-  // Invalid UTF-8 repaired and forbidden characters dropped first, as in every document text.
-  const bool safe = IsXmlSafeText(raw);
-  const std::string repaired = safe ? std::string() : XmlSafeText(raw);
-  const std::string_view text = safe ? raw : std::string_view(repaired);
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      case '\n':
-        out += "<br>";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
-    }
-  }
-  return out;
 }
 
 std::string ArchiveEntryNames::Claim(std::string_view fileName, std::string_view ending) {

@@ -62,10 +62,6 @@ DisplaySize UrlDisplaySize(int maxSize);
 // fewer parts or the value is negative (before 1970 or impossible).
 bool PhotoTimeValue(std::string_view timeText, int32_t& value);
 
-// Plain text placed in an HTML balloon or page: made XML-safe (XmlSafeText), & < > " ' escaped,
-// line feeds as "<br>", CR and other controls dropped.
-std::string HtmlBalloonText(std::string_view text);
-
 // Entry names of photos inside one archive: the photo's own file name plus a fixed ending
 // (".jpg"), with characters that would make the name read as another address (":" "?" "#" "%"
 // "\") replaced by "_", and a second photo of the same name (another folder) numbered

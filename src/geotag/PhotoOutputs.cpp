@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "common/Escape.h"
 #include "common/Format.h"
 #include "common/Geodesy.h"
 #include "convert/ConvertCommon.h"
@@ -39,14 +40,14 @@ std::vector<const PhotoItem*> Qualifying(const std::vector<PhotoItem>& items) {
 std::string KmlDescription(const PhotoItem& item, const ItemTexts& t, bool imperial) {
   std::string d;
   if (item.IsPhoto()) {
-    d = "<br>" + HtmlBalloonText(item.timeText) + "</br><br>Latitude : " + t.lat +
+    d = "<br>" + KmlBalloonText(item.timeText) + "</br><br>Latitude : " + t.lat +
         "&deg;</br><br>Longitude : " + t.lon + "&deg;</br>";
     d += imperial ? "<br>Altitude : " + AltitudeFeetText(item.altitudeM) + " ft</br>"
                   : "<br>Altitude : " + t.alt + " meter</br>";
   } else {
     d = "<br>Latitude : " + t.lat + "&deg;</br><br>Longitude : " + t.lon + "&deg;</br>";
   }
-  if (!item.description.empty()) d += "<br>Description : " + HtmlBalloonText(item.description) + "</br>";
+  if (!item.description.empty()) d += "<br>Description : " + KmlBalloonText(item.description) + "</br>";
   return d;
 }
 

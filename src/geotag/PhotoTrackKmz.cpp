@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/Escape.h"
 #include "common/Format.h"
 #include "common/Geodesy.h"
 #include "common/Settings.h"
@@ -235,9 +236,9 @@ void TrackKmzWriter::WriteItems(CMapFileWriter& w, std::vector<std::pair<std::st
   ArchiveEntryNames names;
   for (const PhotoItem* p : m_photos) {
     const ItemTexts t = TextsOf(*p);
-    std::string d = "<br>" + HtmlBalloonText(p->timeText) + "</br><br>Latitude : " + t.lat +
+    std::string d = "<br>" + KmlBalloonText(p->timeText) + "</br><br>Latitude : " + t.lat +
                     "&deg;</br><br>Longitude : " + t.lon + "&deg;</br><br>Altitude : " + t.alt + " Meter</br>";
-    if (!p->description.empty()) d += "<br>Description : " + HtmlBalloonText(p->description) + "</br>";
+    if (!p->description.empty()) d += "<br>Description : " + KmlBalloonText(p->description) + "</br>";
     const std::string src = names.Claim(p->fileName, ".jpg");
     const DisplaySize s = FitPhotoDisplaySize(p->width, p->height, m_r.maxSize);
     w.WritePhotoPlacemark(m_r.track3d, src, d, t.lon + "," + t.lat + "," + t.alt, Format("%d", s.height),
@@ -248,7 +249,7 @@ void TrackKmzWriter::WriteItems(CMapFileWriter& w, std::vector<std::pair<std::st
   for (const PhotoItem* u : m_urls) {
     const ItemTexts t = TextsOf(*u);
     std::string d = "<br>Latitude : " + t.lat + "&deg;</br><br>Longitude : " + t.lon + "&deg;</br>";
-    if (!u->description.empty()) d += "<br>Description : " + HtmlBalloonText(u->description) + "</br>";
+    if (!u->description.empty()) d += "<br>Description : " + KmlBalloonText(u->description) + "</br>";
     const bool picture = ShowsAsPicture(*u);
     w.WritePhotoPlacemark(m_r.track3d, u->link, d, t.lon + "," + t.lat, Format("%d", us.height), Format("%d", us.width),
                           u->description, !picture, Format(picture ? "URL-Photo%d" : "URL-Video%d", u->listIndex));

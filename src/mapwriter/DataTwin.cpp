@@ -1,6 +1,6 @@
 #include "mapwriter/DataTwin.h"
 
-#include "mapwriter/TrackPage.h"
+#include "common/Escape.h"
 #include "platform/ZipWriter.h"
 
 namespace {

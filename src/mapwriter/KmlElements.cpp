@@ -3,69 +3,11 @@
 // layout, not on the indents). Caller text is escaped here, where it enters the document.
 #include <array>
 
+#include "common/Escape.h"
 #include "common/Settings.h"
-#include "common/TextCodec.h"
 #include "mapwriter/MapFileWriter.h"
 
 namespace {
-constexpr std::string_view kXmlSpecial = "&<>\"'";
-
-void AppendEscapedSafe(std::string& out, std::string_view text) {
-  size_t from = 0;
-  for (;;) {
-    const size_t at = text.find_first_of(kXmlSpecial, from);
-    if (at == std::string_view::npos) break;
-    out.append(text.substr(from, at - from));
-    switch (text[at]) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += "&#39;";
-        break;
-    }
-    from = at + 1;
-  }
-  out.append(text.substr(from));
-}
-
-void AppendEscaped(std::string& out, std::string_view text) {
-  if (IsXmlSafeText(text))
-    AppendEscapedSafe(out, text);
-  else
-    AppendEscapedSafe(out, XmlSafeText(text));
-}
-
-// A CDATA section ends at the first "]]>": split such a run so the text stays inside.
-void AppendCdataSafeChars(std::string& out, std::string_view text) {
-  static constexpr std::string_view kEnd = "]]>";
-  size_t from = 0;
-  for (;;) {
-    const size_t at = text.find(kEnd, from);
-    if (at == std::string_view::npos) break;
-    out.append(text.substr(from, at - from));
-    out += "]]]]><![CDATA[>";
-    from = at + kEnd.size();
-  }
-  out.append(text.substr(from));
-}
-
-void AppendCdataSafe(std::string& out, std::string_view text) {
-  if (IsXmlSafeText(text))
-    AppendCdataSafeChars(out, text);
-  else
-    AppendCdataSafeChars(out, XmlSafeText(text));
-}
-
 struct StyleMapSpec {
   std::string_view id, icon, scale;
   bool highlightScale;
@@ -82,30 +24,30 @@ constexpr std::array<StyleMapSpec, 6> kStyleMaps = {{
 }  // namespace
 
 void CMapFileWriter::WriteText(unsigned indent, std::string_view text) {
-  if (text.find_first_of(kXmlSpecial) == std::string_view::npos && IsXmlSafeText(text)) {
+  if (IsPlainKmlText(text)) {
     WriteLine(indent, text);
     return;
   }
   m_line.clear();
-  AppendEscaped(m_line, text);
+  AppendKmlText(m_line, text);
   WriteLine(indent, m_line);
 }
 
 void CMapFileWriter::WriteTagged(unsigned indent, std::string_view open, std::string_view text,
                                  std::string_view close) {
   m_line.assign(open);
-  AppendEscaped(m_line, text);
+  AppendKmlText(m_line, text);
   m_line += close;
   WriteLine(indent, m_line);
 }
 
 void CMapFileWriter::WriteCdata(unsigned indent, std::string_view text) {
-  if (text.find("]]>") == std::string_view::npos && IsXmlSafeText(text)) {
+  if (IsPlainCdataText(text)) {
     WriteLine(indent, text);
     return;
   }
   m_line.clear();
-  AppendCdataSafe(m_line, text);
+  AppendCdataText(m_line, text);
   WriteLine(indent, m_line);
 }
 
@@ -149,9 +91,9 @@ void CMapFileWriter::WriteKmlHead(std::string_view documentName, bool withSpeedB
 
   std::string photo =
       "<StyleMap id=\"StyleMap_Photo\"><Pair><key>normal</key><Style><IconStyle><scale>0.5</scale><Icon><href>";
-  AppendEscaped(photo, MapIconUrl("camera.png"));
+  AppendKmlText(photo, MapIconUrl("camera.png"));
   photo += "</href></Icon></IconStyle></Style></Pair><Pair><key>highlight</key><Style><IconStyle><Icon><href>";
-  AppendEscaped(photo, MapIconUrl("highlight.png"));
+  AppendKmlText(photo, MapIconUrl("highlight.png"));
   photo += "</href></Icon></IconStyle></Style></Pair></StyleMap><visibility>1</visibility>";
   WriteLine(3, photo);
   for (const StyleMapSpec& s : kStyleMaps) WriteStyleMap(s.id, s.icon, s.scale, s.highlightScale);
@@ -299,14 +241,14 @@ void CMapFileWriter::WritePhotoPlacemark(bool relativeAltitude, std::string_view
   // The description is the caller's HTML; the file name and sizes are plain text, escaped for
   // the HTML attribute they land in (which also keeps "]]>" out of them).
   m_line.clear();
-  AppendCdataSafe(m_line, description);
+  AppendCdataText(m_line, description);
   if (isVideo) {
     m_line += '\n';
-    AppendEscaped(m_line, src);
+    AppendKmlText(m_line, src);
     WriteLine(8, m_line);
   } else {
     m_line += "<br><img src='";
-    AppendEscaped(m_line, src);
+    AppendKmlText(m_line, src);
     m_line += "' ";
     WriteLine(8, m_line);
     if (!height.empty()) WriteTagged(8, " height='", height, "' ");

@@ -1,5 +1,6 @@
 #include "mapwriter/PageHelpers.h"
 
+#include <string>
 #include <string_view>
 
 #include "mapwriter/MapFileWriter.h"
@@ -75,28 +76,43 @@ script.onerror = function() { finish(false); };
 script.src = file + ".js";
 (document.head || document.documentElement).appendChild(script);
 }
+function HtmlText(text) {
+return String(text == null ? "" : text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;").replace(/'/g, "&#39;");
+}
+function LinesHtml(text) {
+return HtmlText(text).split("&lt;br&gt;").join("<br>");
+}
+function SafeUrl(text) {
+var url = String(text == null ? "" : text).replace(/^[ ]+|[ ]+$/g, "");
+if (/[\u0000-\u001f\u007f]/.test(url)) return "";
+if (/^https?:\/\//i.test(url)) return url;
+if (/^[^\/?#]*:/.test(url) || /^[\/\\][\/\\]/.test(url)) return "";
+return url;
+}
 )PAGE";
 
 }  // namespace
+
+void WritePageBlock(CMapFileWriter& writer, unsigned depth, std::string_view block, BlockIndent indent) {
+  while (!block.empty()) {
+    const size_t end = block.find('\n');
+    const std::string_view line = block.substr(0, end);
+    block = end == std::string_view::npos ? std::string_view() : block.substr(end + 1);
+    size_t blanks = 0;
+    while (blanks < line.size() && line[blanks] == ' ') ++blanks;
+    if (blanks == line.size()) continue;
+    const unsigned deeper = indent == BlockIndent::Nested ? static_cast<unsigned>(blanks / 2) : 0;
+    writer.WriteLine(depth + deeper, line.substr(blanks));
+  }
+}
 
 void WritePageHelpers(CMapFileWriter& writer, unsigned indent, MapScriptSetting setting) {
   constexpr std::string_view kSettingMark = "@SETTING@";
   const std::string_view name =
       setting == MapScriptSetting::VirtualEarth ? "VirtualEarthScriptUrl" : "GoogleMapsScriptUrl";
-  std::string_view block = kHelpers;
-  while (!block.empty()) {
-    const size_t end = block.find('\n');
-    const std::string_view line = block.substr(0, end);
-    block = end == std::string_view::npos ? std::string_view() : block.substr(end + 1);
-    if (line.empty()) continue;
-    const size_t mark = line.find(kSettingMark);
-    if (mark == std::string_view::npos) {
-      writer.WriteLine(indent, line);
-      continue;
-    }
-    std::string named(line.substr(0, mark));
-    named += name;
-    named += line.substr(mark + kSettingMark.size());
-    writer.WriteLine(indent, named);
-  }
+  const size_t mark = kHelpers.find(kSettingMark);
+  std::string helpers(kHelpers.substr(0, mark));
+  helpers += name;
+  helpers += kHelpers.substr(mark + kSettingMark.size());
+  WritePageBlock(writer, indent, helpers, BlockIndent::Flat);
 }

@@ -9,9 +9,9 @@
 #include <cmath>
 #include <string>
 
+#include "common/Escape.h"
 #include "common/Format.h"
 #include "common/Settings.h"
-#include "common/TextCodec.h"
 #include "common/UiTextGeo.h"
 #include "common/UiTextMain.h"
 #include "mapwriter/MapFileWriter.h"
@@ -77,7 +77,8 @@ var iconcar = MakeIcon(TracerIcon, 32, 16);
 var infoWindow = MapReady ? new google.maps.InfoWindow() : null;
 )PAGE";
 
-// Helpers the page functions share; none of them touches the map API unless it loaded.
+// Helpers the page functions share (besides the page helpers: HtmlText, LinesHtml, SafeUrl);
+// none of them touches the map API unless it loaded.
 constexpr std::string_view kHelpers = R"PAGE(
 function MapApiLoaded() {
   return typeof google == "object" && google != null && typeof google.maps == "object" && typeof google.maps.Map == "function";
@@ -85,19 +86,6 @@ function MapApiLoaded() {
 function MakeIcon(url, size, anchor) {
   if (!MapReady) return null;
   return {url: url, scaledSize: new google.maps.Size(size, size), origin: new google.maps.Point(0, 0), anchor: new google.maps.Point(anchor, anchor)};
-}
-function HtmlText(text) {
-  return String(text == null ? "" : text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;").replace(/'/g, "&#39;");
-}
-function LinesHtml(text) {
-  return HtmlText(text).split("&lt;br&gt;").join("<br>");
-}
-function SafeUrl(text) {
-  var url = String(text == null ? "" : text).replace(/^[ ]+|[ ]+$/g, "");
-  if (/[\u0000-\u001f\u007f]/.test(url)) return "";
-  if (/^https?:\/\//i.test(url)) return url;
-  if (/^[^\/?#]*:/.test(url) || /^[\/\\][\/\\]/.test(url)) return "";
-  return url;
 }
 function AddressHtml(text) {
   var url = SafeUrl(text);
@@ -180,10 +168,6 @@ void WriteLabel(CMapFileWriter& w, std::string_view name, const char* label) {
     w.WriteLine(0, "");  // records the failure of a write to a closed writer
 }
 
-std::string JsString(std::string_view text) {
-  return "\"" + EscapeJsString(text) + "\"";
-}
-
 }  // namespace
 
 std::string PhotoTrackScriptUrl(std::string_view apiKey) {
@@ -197,25 +181,6 @@ std::string PhotoTrackScriptUrl(std::string_view apiKey) {
   }
   url += "sensor=false";
   return url;
-}
-
-bool IsSafePageUrl(std::string_view url) {
-  url = Trim(url);
-  if (url.empty()) return false;
-  for (unsigned char c : url)
-    if (c < 0x20 || c == 0x7F) return false;
-  auto startsNoCase = [&](std::string_view prefix) {
-    if (url.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-      if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
-    return true;
-  };
-  if (startsNoCase("http://") || startsNoCase("https://")) return true;
-  const size_t stop = url.find_first_of(":/?#");
-  if (stop != std::string_view::npos && url[stop] == ':') return false;  // another scheme
-  const bool slash0 = url[0] == '/' || url[0] == '\\';
-  const bool slash1 = url.size() > 1 && (url[1] == '/' || url[1] == '\\');
-  return !(slash0 && slash1);
 }
 
 bool ParseCoordinatePair(std::string_view text, std::string& lat, std::string& lng) {
@@ -255,43 +220,12 @@ bool ParsePushIndexScript(std::string_view text, std::vector<long>& numbers) {
   }
 }
 
-std::string InlineCopyText(std::string_view dataText) {
-  std::string out;
-  out.reserve(dataText.size());
-  for (size_t i = 0; i < dataText.size(); ++i) {
-    if (dataText[i] == '<') {
-      const std::string_view rest = dataText.substr(i + 1);
-      bool closesScript = rest.size() >= 7 && rest[0] == '/';
-      for (size_t k = 0; closesScript && k < 6; ++k)
-        closesScript = std::tolower(static_cast<unsigned char>(rest[k + 1])) == "script"[k];
-      if (closesScript || rest.substr(0, 3) == "!--") {
-        out += "&lt;";
-        continue;
-      }
-    }
-    out += dataText[i];
-  }
-  return out;
-}
-
 const std::vector<std::string>& PhotoTrackPageIconNames() {
   static const std::vector<std::string> names = {
       "track_start.png", "track_end.png", "push_to_log.png", "movies.png", "user.png",  "stop.png",
       "stop2.png",       "run.png",       "run2.png",        "pause.png",  "pause2.png", "fast.png",
       "fast2.png",       "slow.png",      "slow2.png"};
   return names;
-}
-
-void WritePhotoTrackBlock(CMapFileWriter& writer, unsigned indent, std::string_view block) {
-  while (!block.empty()) {
-    const size_t end = block.find('\n');
-    std::string_view line = block.substr(0, end);
-    block = end == std::string_view::npos ? std::string_view() : block.substr(end + 1);
-    size_t blanks = 0;
-    while (blanks < line.size() && line[blanks] == ' ') ++blanks;
-    if (blanks == line.size()) continue;
-    writer.WriteLine(indent, line.substr(blanks));
-  }
 }
 
 void CMapFileWriter::WritePhotoTrackPage(int lineWidth, std::string_view apiKey, std::string_view bounds,
@@ -309,7 +243,7 @@ void CMapFileWriter::WritePhotoTrackPage(int lineWidth, std::string_view apiKey,
     WriteLine(1, "<script src=\"" + EscapeXmlText(scriptUrl) + "\" type=\"text/javascript\"></script>");
   WriteLine(1, "<script type=\"text/javascript\">");
   WriteLine(1, "//<![CDATA[");
-  WritePhotoTrackBlock(*this, 1, kState);
+  WritePageBlock(*this, 1, kState, BlockIndent::Flat);
 
   std::string lat, lng;
   WriteLine(1, ParseCoordinatePair(centre, lat, lng) ? "var MapCentre = [" + lat + ", " + lng + "];"
@@ -318,13 +252,12 @@ void CMapFileWriter::WritePhotoTrackPage(int lineWidth, std::string_view apiKey,
   WriteLine(1, ParseBoundsText(bounds, corners)
                    ? "var MapBounds = [" + corners[0] + ", " + corners[1] + ", " + corners[2] + ", " + corners[3] + "];"
                    : std::string("var MapBounds = null;"));
-  WriteLine(1, "var DataFile = " + JsString(dataFile) + ";");
+  WriteLine(1, "var DataFile = " + QuotedJsString(dataFile) + ";");
   const std::string iconFolder = CurrentIconBase() + "/img/";
-  WriteLine(1, "var IconFolder = " + JsString(iconFolder) + ";");
-  WriteLine(1, "var TracerIcon = " +
-                   JsString(IsSafePageUrl(userIconUrl) ? std::string(Trim(userIconUrl)) : iconFolder + "user.png") +
-                   ";");
-  WriteLine(1, "var LineColor = " + JsString("#" + std::string(lineColor)) + ";");
+  WriteLine(1, "var IconFolder = " + QuotedJsString(iconFolder) + ";");
+  const std::string tracerIcon = IsSafePageUrl(userIconUrl) ? std::string(Trim(userIconUrl)) : iconFolder + "user.png";
+  WriteLine(1, "var TracerIcon = " + QuotedJsString(tracerIcon) + ";");
+  WriteLine(1, "var LineColor = " + QuotedJsString("#" + std::string(lineColor)) + ";");
   std::string line = "var LineWidth = ";
   AppendInt(line, lineWidth);
   line += ';';
@@ -353,7 +286,7 @@ void CMapFileWriter::WritePhotoTrackPage(int lineWidth, std::string_view apiKey,
   WriteLabel(*this, "LabelPause", g_txtPlayerPause);
   WriteLabel(*this, "LabelFast", g_txtPlayerFast);
   WriteLabel(*this, "LabelSlow", g_txtPlayerSlow);
-  WritePhotoTrackBlock(*this, 1, kIcons);
+  WritePageBlock(*this, 1, kIcons, BlockIndent::Flat);
   if (hasTrack) {
     std::vector<long> push;
     ParsePushIndexScript(pushIndexScript, push);  // a text of another form gives no push markers
@@ -366,12 +299,12 @@ void CMapFileWriter::WritePhotoTrackPage(int lineWidth, std::string_view apiKey,
     WriteLine(1, line);
   }
   WritePageHelpers(*this, 1, MapScriptSetting::GoogleMaps);
-  WritePhotoTrackBlock(*this, 1, kHelpers);
+  WritePageBlock(*this, 1, kHelpers, BlockIndent::Flat);
   WritePhotoTrackFunctions(*this, hasTrack);
   WriteLine(1, "//]]>");
-  WritePhotoTrackBlock(*this, 1, kBody);
+  WritePageBlock(*this, 1, kBody, BlockIndent::Flat);
   WriteLine(0, "</head>");
   WriteLine(0, "<body onload=\"GetMap()\" onresize=\"resizeMap()\">");
-  WritePhotoTrackBlock(*this, 1, kForm);
+  WritePageBlock(*this, 1, kForm, BlockIndent::Flat);
   WriteTrackPageEnd();
 }

@@ -1,7 +1,8 @@
 // Pieces of the photo-track viewer page (CMapFileWriter::WritePhotoTrackPage): its map script
 // address, the checks on what callers and data files hand it, and the script blocks of playback.
 // The page shows outside text (descriptions, picture paths, links), so every such value is escaped
-// for where it lands and only http(s) or relative addresses are ever used as links or pictures.
+// for where it lands and only http(s) or relative addresses (IsSafePageUrl, common/Escape.h) are
+// ever used as links or pictures.
 #pragma once
 
 #include <string>
@@ -14,11 +15,6 @@ class CMapFileWriter;
 // "sensor=false"; "" when the address setting is empty.
 std::string PhotoTrackScriptUrl(std::string_view apiKey);
 
-// True for an address the page may load or link: "http://" or "https://" (any case), or a
-// relative name (no scheme, not starting with two slashes or backslashes). Tabs and line ends,
-// which browsers drop from addresses, are not allowed anywhere.
-bool IsSafePageUrl(std::string_view url);
-
 // "lat,lng" (blanks allowed around each number) into its two number texts, trimmed; false unless
 // both are finite decimal numbers.
 bool ParseCoordinatePair(std::string_view text, std::string& lat, std::string& lng);
@@ -28,10 +24,6 @@ bool ParseBoundsText(std::string_view text, std::string corners[4]);
 // has another form or a number is not a positive integer.
 bool ParsePushIndexScript(std::string_view text, std::vector<long>& numbers);
 
-// The data file's text made safe inside the page's inline-copy script element: a "<" that
-// would start "</script" or "<!--" is written as "&lt;".
-std::string InlineCopyText(std::string_view dataText);
-
 // The page functions from InfoControl to resizeMap, in the page's order; without a track the
 // calls that draw the track and run the playback are left out (the functions stay defined).
 void WritePhotoTrackFunctions(CMapFileWriter& writer, bool hasTrack);
@@ -40,9 +32,6 @@ void WritePhotoTrackFunctions(CMapFileWriter& writer, bool hasTrack);
 void WritePhotoTrackControls(CMapFileWriter& writer);
 // Tracer, cal_distance, cal_course, checkPhoto, checkPhotoTime, GETPhoto:
 void WritePhotoTrackPlayback(CMapFileWriter& writer);
-// Writes a script block at one indentation depth: each line without its leading blanks; empty
-// lines are left out.
-void WritePhotoTrackBlock(CMapFileWriter& writer, unsigned indent, std::string_view block);
 
 // The pictures the page takes from its icon folder (IconFolder): track and video markers, the
 // tracer and the playback buttons with their highlighted forms.

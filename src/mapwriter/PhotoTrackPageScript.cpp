@@ -3,6 +3,7 @@
 // Item texts come from the data file, which carries user text: titles, descriptions and video
 // addresses are escaped as HTML text in the page, and pictures and links pass SafeUrl first.
 #include "mapwriter/MapFileWriter.h"
+#include "mapwriter/PageHelpers.h"
 #include "mapwriter/PhotoTrackPage.h"
 
 namespace {
@@ -236,9 +237,9 @@ function resizeMap() {
 
 void WritePhotoTrackFunctions(CMapFileWriter& w, bool hasTrack) {
   WritePhotoTrackControls(w);  // defined on every page, called only with a track
-  WritePhotoTrackBlock(w, 1, kGetMapHead);
-  if (hasTrack) WritePhotoTrackBlock(w, 1, kGetMapControls);
-  WritePhotoTrackBlock(w, 1, kGetMapTail);
+  WritePageBlock(w, 1, kGetMapHead, BlockIndent::Flat);
+  if (hasTrack) WritePageBlock(w, 1, kGetMapControls, BlockIndent::Flat);
+  WritePageBlock(w, 1, kGetMapTail, BlockIndent::Flat);
   if (hasTrack) w.WriteLine(1, "ShowPoly();");
   w.WriteLine(1, "AddPhotoHtmlToMap();");
   if (hasTrack) {
@@ -247,10 +248,10 @@ void WritePhotoTrackFunctions(CMapFileWriter& w, bool hasTrack) {
   }
   w.WriteLine(1, "}");
   WritePhotoTrackPlayback(w);
-  WritePhotoTrackBlock(w, 1, kMarkers);
-  WritePhotoTrackBlock(w, 1, hasTrack ? kMakePhotoMarkTrack : kMakePhotoMarkItemsOnly);
-  WritePhotoTrackBlock(w, 1, kItemWindows);
-  WritePhotoTrackBlock(w, 1, kImportXml);
-  if (hasTrack) WritePhotoTrackBlock(w, 1, kReadTrack);
-  WritePhotoTrackBlock(w, 1, kReadItems);
+  WritePageBlock(w, 1, kMarkers, BlockIndent::Flat);
+  WritePageBlock(w, 1, hasTrack ? kMakePhotoMarkTrack : kMakePhotoMarkItemsOnly, BlockIndent::Flat);
+  WritePageBlock(w, 1, kItemWindows, BlockIndent::Flat);
+  WritePageBlock(w, 1, kImportXml, BlockIndent::Flat);
+  if (hasTrack) WritePageBlock(w, 1, kReadTrack, BlockIndent::Flat);
+  WritePageBlock(w, 1, kReadItems, BlockIndent::Flat);
 }

@@ -3,6 +3,7 @@
 // The playback is one chain of one-shot timers with at most one step pending (t2); every path
 // that stops or pauses cancels it first, so two chains can never run at once.
 #include "mapwriter/MapFileWriter.h"
+#include "mapwriter/PageHelpers.h"
 #include "mapwriter/PhotoTrackPage.h"
 
 namespace {
@@ -273,11 +274,11 @@ function GETPhoto() {
 }  // namespace
 
 void WritePhotoTrackControls(CMapFileWriter& writer) {
-  WritePhotoTrackBlock(writer, 1, kPlayerHelpers);
-  WritePhotoTrackBlock(writer, 1, kInfoControl);
-  WritePhotoTrackBlock(writer, 1, kTextTraceControl);
+  WritePageBlock(writer, 1, kPlayerHelpers, BlockIndent::Flat);
+  WritePageBlock(writer, 1, kInfoControl, BlockIndent::Flat);
+  WritePageBlock(writer, 1, kTextTraceControl, BlockIndent::Flat);
 }
 
 void WritePhotoTrackPlayback(CMapFileWriter& writer) {
-  WritePhotoTrackBlock(writer, 1, kTracer);
+  WritePageBlock(writer, 1, kTracer, BlockIndent::Flat);
 }

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <string>
 
+#include "common/Escape.h"
 #include "common/Format.h"
 #include "common/Settings.h"
-#include "common/TextCodec.h"
 #include "mapwriter/MapFileWriter.h"
 #include "mapwriter/PageHelpers.h"
 #include "mapwriter/PhotoTrackPage.h"
@@ -103,16 +103,6 @@ var MarkFile = "MyMark.xml";
 // first four fields, the name (which may hold commas) up to ",Drag]]]]]". The icon file is the
 // name after the last "\" or "/" of the path: a folder may hold commas too.
 constexpr std::string_view kMarkScript = R"PAGE(
-function HtmlText(text) {
-  return String(text == null ? "" : text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;").replace(/'/g, "&#39;");
-}
-function SafeUrl(text) {
-  var url = String(text == null ? "" : text).replace(/^[ ]+|[ ]+$/g, "");
-  if (/[\u0000-\u001f\u007f]/.test(url)) return "";
-  if (/^https?:\/\//i.test(url)) return url;
-  if (/^[^\/?#]*:/.test(url) || /^[\/\\][\/\\]/.test(url)) return "";
-  return url;
-}
 function IconFileName(icon) {
   var path = String(icon == null ? "" : icon);
   return path.substring(Math.max(path.lastIndexOf("\\"), path.lastIndexOf("/")) + 1);
@@ -187,19 +177,6 @@ void WriteScriptTag(CMapFileWriter& w, unsigned indent) {
   if (!url.empty()) w.WriteLine(indent, "<script src=\"" + EscapeXmlText(url) + "\" type=\"text/javascript\"></script>");
 }
 
-// Script text at its nesting depth below base: each leading pair of blanks is one more tab.
-void WriteNestedBlock(CMapFileWriter& w, unsigned base, std::string_view block) {
-  while (!block.empty()) {
-    const size_t end = block.find('\n');
-    std::string_view line = block.substr(0, end);
-    block = end == std::string_view::npos ? std::string_view() : block.substr(end + 1);
-    size_t blanks = 0;
-    while (blanks < line.size() && line[blanks] == ' ') ++blanks;
-    if (blanks == line.size()) continue;
-    w.WriteLine(base + static_cast<unsigned>(blanks / 2), line.substr(blanks));
-  }
-}
-
 void AppendCoordinate(std::string& line, double value) {
   AppendFixed(line, std::isfinite(value) ? value : 0.0, 6);  // nan/inf would break the script
 }
@@ -218,12 +195,12 @@ void CMapFileWriter::WritePositionPickerPage(int /*width*/, std::string_view cen
   std::string lat, lng;
   WriteLine(1, ParseCoordinatePair(centre, lat, lng) ? "var PageCentre = [" + lat + ", " + lng + "];"
                                                      : std::string("var PageCentre = null;"));
-  WriteNestedBlock(*this, 1, kHelpers);
+  WritePageBlock(*this, 1, kHelpers, BlockIndent::Nested);
   WritePageHelpers(*this, 1, MapScriptSetting::GoogleMaps);
-  WriteNestedBlock(*this, 1, kPickerScript);
+  WritePageBlock(*this, 1, kPickerScript, BlockIndent::Nested);
   WriteLine(1, "//]]>");
   WriteLine(1, "</script>");
-  WritePhotoTrackBlock(*this, 1, kPickerStyle);
+  WritePageBlock(*this, 1, kPickerStyle, BlockIndent::Flat);
   WriteLine(0, "</head>");
   WriteLine(0, "<body onload=\"load()\">");
   WriteLine(1, "<div id=\"map\" style=\"position:relative; width:300px; height: 275px\"></div>");
@@ -244,7 +221,7 @@ void CMapFileWriter::WriteMarkPage(int zoom, double centreLat, double centreLon,
   WriteScriptTag(*this, 1);
   WriteLine(1, "<script type=\"text/javascript\">");
   WriteLine(1, "//<![CDATA[");
-  WritePhotoTrackBlock(*this, 1, kMarkState);
+  WritePageBlock(*this, 1, kMarkState, BlockIndent::Flat);
   std::string line = "var MapZoom = ";
   AppendInt(line, zoom);
   line += ';';
@@ -255,12 +232,12 @@ void CMapFileWriter::WriteMarkPage(int zoom, double centreLat, double centreLon,
   AppendCoordinate(line, centreLon);
   line += "];";
   WriteLine(1, line);
-  WritePhotoTrackBlock(*this, 1, kHelpers);
+  WritePageBlock(*this, 1, kHelpers, BlockIndent::Flat);
   WritePageHelpers(*this, 1, MapScriptSetting::GoogleMaps);
-  WritePhotoTrackBlock(*this, 1, kMarkScript);
+  WritePageBlock(*this, 1, kMarkScript, BlockIndent::Flat);
   WriteLine(1, "//]]>");
   WriteLine(1, "</script>");
-  WritePhotoTrackBlock(*this, 1, kMarkStyle);
+  WritePageBlock(*this, 1, kMarkStyle, BlockIndent::Flat);
   WriteLine(1, "</head>");
   WriteLine(1, "<body onload=\"GetMap()\">");
   WriteLine(1, "<div id=\"myMap\" style=\"position: relative; width: 100%; height: 380px;\"></div>");
@@ -269,7 +246,7 @@ void CMapFileWriter::WriteMarkPage(int zoom, double centreLat, double centreLon,
   if (!dataCopy.empty()) {
     WriteTrackPageDataCopyHead("MyMark.xml");
     if (OutputFile* file = File()) {
-      file->Write(InlineCopyText(dataCopy));
+      file->Write(ScriptDataText(dataCopy));
       if (dataCopy.back() != '\n') file->Write("\n");
     }
     WriteTrackPageDataCopyTail();

@@ -3,24 +3,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "common/Format.h"
+#include "common/Escape.h"
 #include "common/Settings.h"
-#include "common/TextCodec.h"
-#include "mapwriter/MapFileWriter.h"
+#include "mapwriter/PageHelpers.h"
 
 namespace {
-bool IsUnreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-         c == '_' || c == '~';
-}
-
-void AppendPercent(std::string& out, unsigned char c) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  out += '%';
-  out += kHex[c >> 4];
-  out += kHex[c & 15];
-}
-
 std::string WithoutTrailingSlashes(std::string_view text) {
   while (!text.empty() && text.back() == '/') text.remove_suffix(1);
   return std::string(text);
@@ -34,79 +21,6 @@ void AppendQuery(std::string& url, std::string_view key, std::string_view value)
   url += value;
 }
 }  // namespace
-
-std::string EscapeJsString(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 8);
-  for (size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    switch (c) {
-      case '\\':
-        out += "\\\\";
-        continue;
-      case '"':
-        out += "\\\"";
-        continue;
-      case '\'':
-        out += "\\'";
-        continue;
-      case '\n':
-        out += "\\n";
-        continue;
-      case '\r':
-        out += "\\r";
-        continue;
-      case '\t':
-        out += "\\t";
-        continue;
-      case '<':
-        out += "\\x3C";
-        continue;
-      case '>':
-        out += "\\x3E";
-        continue;
-      case '&':
-        out += "\\x26";
-        continue;
-      default:
-        break;
-    }
-    if (c < 0x20 || c == 0x7F) {
-      AppendFormat(out, "\\x%02X", c);
-    } else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-               (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
-      // U+2028 and U+2029 end a line inside a script.
-      out += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
-      i += 2;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  // Controls are escaped by now; invalid UTF-8 is repaired as in every page text.
-  return IsXmlSafeText(out) ? out : XmlSafeText(out);
-}
-
-std::string UrlEncode(std::string_view text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (IsUnreserved(c))
-      out += static_cast<char>(c);
-    else
-      AppendPercent(out, c);
-  }
-  return out;
-}
-
-std::string FileUrl(std::string_view absolutePath) {
-  std::string out = "file://";
-  for (unsigned char c : absolutePath) {
-    if (IsUnreserved(c) || c == '/')
-      out += static_cast<char>(c);
-    else
-      AppendPercent(out, c);
-  }
-  return out;
-}
 
 std::string ProgramDir() {
   std::error_code ec;
@@ -151,13 +65,5 @@ std::string TrackPageScriptUrl(bool googleMaps) {
 }
 
 void WriteTrackPageBlock(CMapFileWriter& writer, std::string_view block) {
-  while (!block.empty()) {
-    const size_t end = block.find('\n');
-    std::string_view line = block.substr(0, end);
-    block = end == std::string_view::npos ? std::string_view() : block.substr(end + 1);
-    size_t blanks = 0;
-    while (blanks < line.size() && line[blanks] == ' ') ++blanks;
-    if (blanks == line.size()) continue;
-    writer.WriteLine(static_cast<unsigned>(blanks / 2), line.substr(blanks));
-  }
+  WritePageBlock(writer, 0, block, BlockIndent::Nested);
 }

@@ -1,21 +1,10 @@
-// Shared pieces of the track viewer page: the addresses it loads (map script, icon folder) and
-// the escaping of outside text for the script. The page is opened from disk as often as from a
-// server, so the icon folder defaults to a file URL of the icons installed beside the program.
+// Shared pieces of the track viewer page: the addresses it loads (map script, icon folder). The
+// page is opened from disk as often as from a server, so the icon folder defaults to a file URL
+// of the icons installed beside the program.
 #pragma once
 
 #include <string>
 #include <string_view>
-
-// Text placed inside a double- or single-quoted JavaScript string: backslash, quotes, "<", ">",
-// "&", control characters and U+2028/U+2029 escaped, so it can neither end the string nor the
-// script element. Other UTF-8 bytes pass unchanged.
-std::string EscapeJsString(std::string_view text);
-
-// Every byte outside A-Z a-z 0-9 - . _ ~ as %XX (a query value).
-std::string UrlEncode(std::string_view text);
-
-// "file://" and the absolute path, each byte outside the unreserved set and "/" as %XX.
-std::string FileUrl(std::string_view absolutePath);
 
 // The folder of the running program (from /proc/self/exe); "" when it cannot be found.
 std::string ProgramDir();
@@ -36,6 +25,6 @@ std::string CurrentIconBase();
 std::string TrackPageScriptUrl(bool googleMaps);
 
 class CMapFileWriter;
-// Writes fixed page text line by line through WriteLine: each line's leading pairs of blanks
-// give its indentation depth; empty lines are left out.
+// The track page's fixed text: WritePageBlock (mapwriter/PageHelpers.h) from depth 0, each
+// leading pair of blanks one tab deeper.
 void WriteTrackPageBlock(CMapFileWriter& writer, std::string_view block);

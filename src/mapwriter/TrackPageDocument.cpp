@@ -4,8 +4,8 @@
 // (the next line's indentation follows on the same line); everything in them is escaped.
 #include <string>
 
+#include "common/Escape.h"
 #include "common/Format.h"
-#include "common/TextCodec.h"
 #include "common/UiTextMain.h"
 #include "mapwriter/MapFileWriter.h"
 #include "mapwriter/TrackPage.h"

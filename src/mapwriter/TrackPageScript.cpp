@@ -4,8 +4,8 @@
 // still runs, says so, and every handler returns quietly instead of throwing.
 #include <string>
 
+#include "common/Escape.h"
 #include "common/Format.h"
-#include "common/TextCodec.h"
 #include "mapwriter/MapFileWriter.h"
 #include "mapwriter/PageHelpers.h"
 #include "mapwriter/TrackPage.h"
@@ -70,11 +70,8 @@ constexpr std::string_view kEarthIcons = R"PAGE(
     }
 )PAGE";
 
-// Helpers both kinds share: messages in the page, HTML text, the 1-based point lists.
+// Helpers both kinds share: the point descriptions and the 1-based point lists.
 constexpr std::string_view kCommonHelpers = R"PAGE(
-    function HtmlText(text) {
-      return String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;").replace(/"/g, "&quot;");
-    }
     function IsListed(list, number) {
       return list != null && list.indexOf(number) >= 0;
     }
@@ -85,7 +82,7 @@ constexpr std::string_view kCommonHelpers = R"PAGE(
       else if (number == nowtotal - 1) strDes = "(End)";
       else if (IsListed(nowConnectTrack, number + 1)) strDes = "(Shake Power on)";
       else if (IsListed(nowPushTrack, number + 1)) strDes = "(Push LOG)";
-      var time = HtmlText(nowTime[number]).split("&lt;br&gt;").join("<br>");
+      var time = LinesHtml(nowTime[number]);
       return "<p align=\"left\">" + strDes + "Point number #" + (number + 1) + "<br>Latitude: " + PointLat(number) + "<br>Longitude: " + PointLng(number) + "<br>Time: " + time + "</p>";
     }
     function MarkListedPoints(list, icon) {

@@ -10,29 +10,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/Escape.h"
 #include "platform/FileCopy.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The Path key holds the original path URL-escaped (RFC 2396), "/" kept.
-std::string EscapedPath(const std::string& path) {
-  static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : path) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
-                       c == '-' || c == '_' || c == '.' || c == '~';
-    if (plain) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
 
 std::string DeletionDate() {
   const std::time_t now = std::time(nullptr);
@@ -86,7 +69,8 @@ TrashResult MoveToTrash(const std::string& path, const std::string& trashFolder)
     if (!fs::is_directory(dir, ec)) return TrashResult::Failed;
   }
   const std::string name = fs::path(path).filename().string();
-  const std::string record = "[Trash Info]\nPath=" + EscapedPath(path) + "\nDeletionDate=" + DeletionDate() + "\n";
+  // The Path key holds the original path URL-escaped, "/" kept.
+  const std::string record = "[Trash Info]\nPath=" + UrlEncodePath(path) + "\nDeletionDate=" + DeletionDate() + "\n";
   for (int n = 1; n < 10000; ++n) {
     const std::string candidate = Candidate(name, n);
     const fs::path infoPath = info / (candidate + ".trashinfo");

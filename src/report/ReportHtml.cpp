@@ -2,11 +2,10 @@
 
 #include <string_view>
 
+#include "common/Escape.h"
 #include "common/Format.h"
 #include "common/OutputFile.h"
-#include "common/TextCodec.h"
 #include "common/UiTextGeo.h"
-#include "mapwriter/TrackPage.h"
 #include "report/ReportCharts.h"
 
 namespace {
@@ -20,24 +19,6 @@ const char* Text(const char* slot) {
 
 std::string Html(std::string_view text) {
   return EscapeHtmlText(text);
-}
-
-// HTML text whose line feeds become real line breaks.
-std::string HtmlLines(std::string_view text) {
-  std::string out;
-  size_t start = 0;
-  while (true) {
-    const size_t lf = text.find('\n', start);
-    out += EscapeHtmlText(text.substr(start, lf == std::string_view::npos ? std::string_view::npos : lf - start));
-    if (lf == std::string_view::npos) break;
-    out += "<br>";
-    start = lf + 1;
-  }
-  return out;
-}
-
-std::string JsString(std::string_view text) {
-  return "\"" + EscapeJsString(text) + "\"";
 }
 
 std::string SpeedText(double kmh) {
@@ -86,7 +67,7 @@ std::string JsArray(const char* name, const std::vector<std::string>& items) {
   s += " = [";
   for (size_t i = 0; i < items.size(); ++i) {
     if (i) s += ",";
-    s += JsString(items[i]);
+    s += QuotedJsString(items[i]);
   }
   s += "];";
   return s;
@@ -230,9 +211,9 @@ std::string BuildHtmlReport(const ReportOptions& o, int32_t pointCount, const st
   page.Line(JsArray("desc", desc));
   page.Line(JsArray("imgs", imgs));
   page.Line(JsArray("cTitle", titles));
-  page.Line("var IconFolder = " + JsString(iconFolder) + ";");
-  page.Line("var PlayTitle = " + JsString(Text(g_txtRepPagePlay)) + ";");
-  page.Line("var PauseTitle = " + JsString(Text(g_txtRepPagePause)) + ";");
+  page.Line("var IconFolder = " + QuotedJsString(iconFolder) + ";");
+  page.Line("var PlayTitle = " + QuotedJsString(Text(g_txtRepPagePlay)) + ";");
+  page.Line("var PauseTitle = " + QuotedJsString(Text(g_txtRepPagePause)) + ";");
   page.Raw(kSlideshowScript);
   page.Line("//]]>");
   page.Line("</script>");
@@ -243,7 +224,7 @@ std::string BuildHtmlReport(const ReportOptions& o, int32_t pointCount, const st
     SectionHeader(page, Text(g_txtRepTabTrackMap));
     if (!o.mapDescription.empty()) {
       page.Line("<div id=\"intro0\">");
-      page.Raw(HtmlLines(o.mapDescription));
+      page.Raw(EscapeHtmlLines(o.mapDescription));
       page.Line("<br></div>");
     }
     page.Line("<div><iframe src=\"" + Html(o.mapPageName) +

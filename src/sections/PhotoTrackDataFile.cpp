@@ -3,49 +3,21 @@
 #include <cmath>
 #include <fstream>
 
+#include "common/Escape.h"
 #include "common/Format.h"
 #include "common/Geodesy.h"
 #include "common/OutputFile.h"
 #include "common/Settings.h"
-#include "common/TextCodec.h"
 #include "common/Time.h"
 #include "sections/TrackSection.h"
 
 namespace {
-
-// Controls XML 1.0 does not allow in a document (tab, line feed and CR are allowed; CR is
-// dropped by the escaping anyway).
-bool IsXmlForbidden(unsigned char c) {
-  return c < 0x20 && c != '\t' && c != '\n' && c != '\r';
-}
-
-std::string WithoutForbidden(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text)
-    if (!IsXmlForbidden(static_cast<unsigned char>(c))) out += c;
-  return out;
-}
 
 void AppendFinite(std::string& out, double value, int decimals) {
   AppendFixed(out, std::isfinite(value) ? value : 0.0, decimals);
 }
 
 }  // namespace
-
-std::string DataFileAttributeText(std::string_view text, bool blanksAsNbsp) {
-  const std::string clean = WithoutForbidden(text);
-  const std::string escaped = blanksAsNbsp ? EscapeHtmlText(clean) : EscapeXmlText(clean);
-  std::string out;
-  out.reserve(escaped.size());
-  for (char c : escaped) {
-    if (c == '\'')
-      out += "&#39;";
-    else
-      out += c;
-  }
-  return out;
-}
 
 PhotoTrackPageDataFile::PhotoTrackPageDataFile(bool imperial) : m_imperial(imperial) {
   m_text = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<params>\n";

@@ -12,12 +12,8 @@
 #include "convert/TrackRows.h"
 #include "sections/PhotoItemKind.h"
 
-// Text for a double- or single-quoted XML attribute of a data file: EscapeHtmlText (or
-// EscapeXmlText when !blanksAsNbsp), an apostrophe as "&#39;", and characters that XML does not
-// allow (controls other than tab and line feed) dropped.
-std::string DataFileAttributeText(std::string_view text, bool blanksAsNbsp);
-
-// Values of one photolink element; texts are plain and escaped by AddPhotoLink.
+// Values of one photolink element; texts are plain and escaped by AddPhotoLink
+// (DataFileAttributeText of common/Escape.h).
 struct PhotoLinkValues {
   std::string lat, lng;  // position texts as the lists show them
   PhotoItemKind kind = PhotoItemKind::Photo;

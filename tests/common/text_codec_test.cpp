@@ -8,50 +8,6 @@
 
 namespace {
 
-struct EscapeCase {
-  const char* what;
-  std::string in;
-  std::string html;
-  std::string xml;
-};
-
-TEST(Escape, HtmlAndXmlTable) {
-  const EscapeCase cases[] = {
-      {"mixed", "A & B <C> \"D\"\r\nE", "A&#160;&amp;&#160;B&#160;&lt;C&gt;&#160;&quot;D&quot;&lt;br&gt;E",
-       "A &amp; B &lt;C&gt; &quot;D&quot;&lt;br&gt;E"},
-      {"entity_escaped_again", "&amp;", "&amp;amp;", "&amp;amp;"},
-      {"empty", "", "", ""},
-      {"apostrophe_kept", "it's", "it's", "it's"},
-      {"placeholder_text", "[IWillReplaceAnd]", "&amp;", "&amp;"},
-      {"placeholder_twice", "x[IWillReplaceAnd][IWillReplaceAnd]", "x&amp;&amp;", "x&amp;&amp;"},
-      {"placeholder_with_ampersand", "[IWillReplace&]", "[IWillReplace&amp;]", "[IWillReplace&amp;]"},
-      {"placeholder_cut_short", "[IWillReplaceAnd", "[IWillReplaceAnd", "[IWillReplaceAnd"},
-      {"lone_cr_removed", "a\rb", "ab", "ab"},
-      {"two_line_feeds", "\n\n", "&lt;br&gt;&lt;br&gt;", "&lt;br&gt;&lt;br&gt;"},
-      {"blanks_only", "  ", "&#160;&#160;", "  "},
-      {"tab_kept", "a\tb", "a\tb", "a\tb"},
-      {"utf8_passes", "Caf\xC3\xA9 \xE5\x8F\xB0\xE5\x8C\x97", "Caf\xC3\xA9&#160;\xE5\x8F\xB0\xE5\x8C\x97",
-       "Caf\xC3\xA9 \xE5\x8F\xB0\xE5\x8C\x97"},
-      {"markup", "<b>x</b>", "&lt;b&gt;x&lt;/b&gt;", "&lt;b&gt;x&lt;/b&gt;"},
-      {"quotes_and_gt", "\"\">>", "&quot;&quot;&gt;&gt;", "&quot;&quot;&gt;&gt;"},
-      // What XML 1.0 forbids never reaches a document: controls dropped, bad UTF-8 as U+FFFD.
-      {"nul_and_controls_dropped", std::string("a\0b\x01\x1F\x7F\x0B", 7), "ab\x7F", "ab\x7F"},
-      {"invalid_bytes_replaced", "x\xFF\xC3y", "x\xEF\xBF\xBD\xEF\xBF\xBDy", "x\xEF\xBF\xBD\xEF\xBF\xBDy"},
-      {"overlong_and_surrogate", "\xC0\xAF\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD",
-       "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"cut_sequence_at_end", "ab\xE5\x8F", "ab\xEF\xBF\xBD\xEF\xBF\xBD", "ab\xEF\xBF\xBD\xEF\xBF\xBD"},
-      {"noncharacters_dropped",
-       "a\xEF\xBF\xBE\xEF\xBF\xBF"
-       "b",
-       "ab", "ab"},
-      {"escaped_after_repair", "<\x01&\xFF>", "&lt;&amp;\xEF\xBF\xBD&gt;", "&lt;&amp;\xEF\xBF\xBD&gt;"},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(EscapeHtmlText(c.in), c.html) << c.what;
-    EXPECT_EQ(EscapeXmlText(c.in), c.xml) << c.what;
-  }
-}
-
 class CodePageTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetGlobals(); }

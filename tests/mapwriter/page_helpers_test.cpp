@@ -1,5 +1,6 @@
-// The message line and data loader that every map page carries come from one block: each page
-// writer emits it exactly once, whole, and defines none of its functions a second time.
+// The message line, data loader and script escapers that every map page carries come from one
+// block: each page writer emits it exactly once, whole, and defines none of its functions a second
+// time.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -78,7 +79,7 @@ TEST_F(PageHelpersTest, EveryPageWriterEmitsTheOneHelperBlockOnce) {
     EXPECT_EQ(Count(page, block(p.setting)), 1) << p.page;
     for (const char* name :
          {"function ShowPageMessage(", "function ShowMapUnavailable(", "function ParseXmlText(", "function DataFileText(",
-          "function LoadDataFile("})
+          "function LoadDataFile(", "function HtmlText(", "function LinesHtml(", "function SafeUrl("})
       EXPECT_EQ(Count(page, name), 1) << p.page << ": " << name;
   }
 }

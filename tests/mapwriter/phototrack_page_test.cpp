@@ -258,27 +258,6 @@ TEST_F(PhotoTrackPageTest, WithoutAScriptAddressThePageLoadsNoMapScript) {
   EXPECT_NE(page.find("function ShowMapUnavailable()"), std::string::npos);
 }
 
-TEST(PhotoTrackPageUrl, OnlyWebAndRelativeAddressesAreSafe) {
-  const std::pair<const char*, bool> cases[] = {
-      {"http://a.example/p.jpg", true},
-      {"HTTPS://a.example/p.jpg?x=1&y=2", true},
-      {"PTGM_1_Photo0.jpg", true},
-      {"photos/My Photo.jpg", true},
-      {"../p.jpg?v=a:b", true},
-      {"", false},
-      {"javascript:alert(1)", false},
-      {" JavaScript:alert(1)", false},
-      {"java\tscript:alert(1)", false},
-      {"data:image/png;base64,AAAA", false},
-      {"file:///etc/passwd", false},
-      {"//evil.example/p.jpg", false},
-      {"\\\\evil\\p.jpg", false},
-      {"vbscript:x", false},
-      {"p.jpg\n", false},
-  };
-  for (const auto& [url, safe] : cases) EXPECT_EQ(IsSafePageUrl(url), safe) << url;
-}
-
 TEST(PhotoTrackPageFragments, CallerFragmentsParseOnlyInTheirOwnForm) {
   std::string lat, lng;
   EXPECT_TRUE(ParseCoordinatePair(" -25.5 , 121.25 ", lat, lng));

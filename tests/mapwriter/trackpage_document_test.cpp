@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/Escape.h"
 #include "common/Settings.h"
-#include "common/TextCodec.h"
 #include "common/UiText.h"
 #include "common/UiTextMain.h"
 #include "convert/Dispatcher.h"
@@ -311,23 +311,6 @@ TEST_F(TrackPageTest, IconFolderIsTheSettingOrTheProgramsOwnAndIsEscapedForTheSc
   head = Built([](CMapFileWriter& w) { w.WriteTrackPageHead(true, "1,2", false); });
   EXPECT_EQ(Count(head, "\t\tvar IconFolder = \"http://h/i\\\"\\'\\x3C/script\\x3E\\\\/img/\";\r\n"), 1);
   EXPECT_EQ(Count(head.substr(head.find("//<![CDATA[")), "</script"), 0) << "the address cannot end the script";
-}
-
-TEST(EscapeJsString, EscapesWhatCouldEndTheStringOrTheScript) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"", ""},
-      {"plain text 1.5", "plain text 1.5"},
-      {"a\\b", "a\\\\b"},
-      {"\"'", "\\\"\\'"},
-      {"</script><!--", "\\x3C/script\\x3E\\x3C!--"},
-      {"a&b", "a\\x26b"},
-      {"\n\r\t", "\\n\\r\\t"},
-      {std::string("\x01\x7f", 2), "\\x01\\x7F"},
-      {"x\xE2\x80\xA8y\xE2\x80\xA9", "x\\u2028y\\u2029"},
-      {"\xC3\xA9\xE4\xB8\xAD\xE2\x82\xAC", "\xC3\xA9\xE4\xB8\xAD\xE2\x82\xAC"},
-      {"a\xFF\xE4\xB8", "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // invalid UTF-8 as U+FFFD
-  };
-  for (const auto& [in, out] : cases) EXPECT_EQ(EscapeJsString(in), out) << in;
 }
 
 TEST_F(TrackPageTest, CaseBoundsAndOptionLinesAreWrittenAsGiven) {

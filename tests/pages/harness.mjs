@@ -107,3 +107,38 @@ export async function closeAll(context, server, dirs) {
   if (server) server.close();
   for (const dir of dirs) if (dir) fs.rmSync(dir, { recursive: true, force: true });
 }
+
+// The script escapers every map page carries with its page helpers (HtmlText, LinesHtml,
+// SafeUrl): each case is a call and what it must give, the same on every page.
+export const pageEscaperCases = [
+  ["HtmlText", "a<b>&'\"c", "a&lt;b&gt;&amp;&#39;&quot;c"],
+  ["HtmlText", "&amp; </script>", "&amp;amp; &lt;/script&gt;"],
+  ["HtmlText", null, ""],
+  ["HtmlText", 12.5, "12.5"],
+  // A data file's line break reaches the script as "<br>" and stays one; other markup is text.
+  ["LinesHtml", "2013-03-25<br>Speed: 5 & <b>", "2013-03-25<br>Speed: 5 &amp; &lt;b&gt;"],
+  ["LinesHtml", null, ""],
+  ["SafeUrl", "http://a.example/p.jpg", "http://a.example/p.jpg"],
+  ["SafeUrl", "  HTTPS://a.example/p.jpg?x=1&y=2 ", "HTTPS://a.example/p.jpg?x=1&y=2"],
+  ["SafeUrl", "PTGM_1_Photo0.jpg", "PTGM_1_Photo0.jpg"],
+  ["SafeUrl", "photos/My Photo.jpg", "photos/My Photo.jpg"],
+  ["SafeUrl", "../p.jpg?v=a:b", "../p.jpg?v=a:b"],
+  ["SafeUrl", "javascript:alert(1)", ""],
+  ["SafeUrl", " JavaScript:alert(1)", ""],
+  ["SafeUrl", "java\tscript:alert(1)", ""],
+  ["SafeUrl", "data:image/png;base64,AAAA", ""],
+  ["SafeUrl", "file:///etc/passwd", ""],
+  ["SafeUrl", "C:\\KRV505\\SYS\\ICON\\7.bmp", ""],
+  ["SafeUrl", "//evil.example/p.jpg", ""],
+  ["SafeUrl", "\\\\evil\\p.jpg", ""],
+  ["SafeUrl", "p.jpg\n", ""],
+  ["SafeUrl", "p.jpg\t", ""],
+  ["SafeUrl", null, ""],
+];
+
+// The cases the page answers otherwise, as [call, argument, answer, wanted]; [] when all agree.
+export function pageEscaperMismatches(page) {
+  return page.evaluate((cases) => cases
+    .map(([name, arg, want]) => [name, arg, typeof window[name] == "function" ? window[name](arg) : "(none)", want])
+    .filter(([, , got, want]) => got !== want), pageEscaperCases);
+}

@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/Escape.h"
 #include "common/Format.h"
 #include "common/Settings.h"
-#include "common/TextCodec.h"
 #include "common/UiText.h"
 #include "mapwriter/DataTwin.h"
 #include "mapwriter/MapFileWriter.h"

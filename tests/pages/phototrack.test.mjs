@@ -9,7 +9,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import { closeAll, iconDir, launchChromium, openPage, sendFile, sendText, servedFile, serveLocal, shotDir, tempDir }
+import { closeAll, iconDir, launchChromium, openPage, pageEscaperMismatches, sendFile, sendText, servedFile, serveLocal, shotDir, tempDir }
   from "./harness.mjs";
 
 const makePages = process.env.KRV_MAKE_PHOTOTRACK_PAGES;
@@ -79,6 +79,13 @@ async function step(page, ms) {
 }
 
 describe("photo-track page", () => {
+  test("the page's script escapers are the shared ones", async () => {
+    const { page, errors } = await open(pageUrl("PT_track"));
+    assert.deepEqual(await pageEscaperMismatches(page), []);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   test("on load the track, its markers and the items are drawn and the tracer stands on the first point", async () => {
     const { page, errors } = await open(pageUrl("PT_track"));
     const v = await view(page);

@@ -8,7 +8,7 @@ import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
-import { closeAll, launchChromium, openPage, sendFile, servedFile, serveLocal, tempDir } from "./harness.mjs";
+import { closeAll, launchChromium, openPage, pageEscaperMismatches, sendFile, servedFile, serveLocal, tempDir } from "./harness.mjs";
 
 const makePages = process.env.KRV_MAKE_PICKER_PAGES;
 
@@ -134,6 +134,15 @@ for (const [how, url] of [["served", () => `${base}/pages/MyMark.html`],
     await page.close();
   });
 }
+
+test("the picker's and the mark page's script escapers are the shared ones", async () => {
+  for (const name of ["CPOSGM2.html", "MyMark.html"]) {
+    const { page, errors } = await open(`${base}/pages/${name}`);
+    assert.deepEqual(await pageEscaperMismatches(page), [], name);
+    assert.deepEqual(errors, [], name);
+    await page.close();
+  }
+});
 
 test("mark page of a start folder whose path holds a comma: the report names the icon file only", async () => {
   const { page, errors } = await open(pathToFileURL(path.join(outDir, "with, comma", "MyMark.html")).href);

@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
-import { closeAll, iconDir, launchChromium, openPage, sendFile, sendText, servedFile, serveLocal, shotDir, tempDir }
+import { closeAll, iconDir, launchChromium, openPage, pageEscaperMismatches, sendFile, sendText, servedFile, serveLocal, shotDir, tempDir }
   from "./harness.mjs";
 
 const makePages = process.env.KRV_MAKE_PAGES;
@@ -127,6 +127,13 @@ function expectedSpeedIcon({ speed, course }) {
 
 describe("Google Maps page", () => {
   const gm = () => `${base}/pages/GM_${STAMP}.html`;
+
+  test("the page's script escapers are the shared ones", async () => {
+    const { page, errors } = await open(gm());
+    assert.deepEqual(await pageEscaperMismatches(page), []);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
 
   test("on load the last track is drawn with start and end markers in blue, width 5", async () => {
     const { page, errors } = await open(gm());
@@ -364,6 +371,13 @@ describe("Google Maps page", () => {
 
 describe("Virtual Earth page", () => {
   const ve = () => `${base}/pages/VE_${STAMP}.htm`;
+
+  test("the page's script escapers are the shared ones", async () => {
+    const { page, errors } = await open(ve());
+    assert.deepEqual(await pageEscaperMismatches(page), []);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
 
   test("on load the last track is drawn as a blue line of width 5 with start and end pushpins", async () => {
     const { page, errors } = await open(ve());
