@@ -444,7 +444,7 @@ void ExpectOwnLockInATemporaryFolder(const std::string& gtestFilter) {
   for (const std::string& line : child.Lines())
     if (line.rfind("[lock] ", 0) == 0) reports.push_back(line);
   ASSERT_EQ(reports.size(), 1u) << child.Stderr();
-  EXPECT_EQ(reports[0].rfind("[lock] held " + ownTemp.string() + "/", 0), 0u) << reports[0];
+  EXPECT_TRUE(reports[0].starts_with("[lock] held " + ownTemp.string() + "/")) << reports[0];
   // Nothing made in the user's folders, and the temporary lock folder gone with the program.
   EXPECT_EQ(Tree(tmp.path()), before);
 }
