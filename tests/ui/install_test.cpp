@@ -101,7 +101,8 @@ TEST(Install, IntoATemporaryPrefixGivesTheProgramItsIconsAndAValidDesktopEntry) 
   // the desktop, and nothing of the script's is printed.
   const fs::path bin = tmp / "desktop bin";
   fs::create_directories(bin);
-  krvtest::WriteFile(bin / "xdg-mime", "#!/bin/sh\ncase \"$2\" in filetype) echo text/html;; default) echo browser.desktop;; esac\n");
+  krvtest::WriteFile(bin / "xdg-mime",
+                     "#!/bin/sh\ncase \"$2\" in filetype) echo text/html;; default) echo browser.desktop;; esac\n");
   krvtest::WriteFile(bin / "xdg-open", "#!/bin/sh\nprintf '[xdg-open] %s\\n' \"$1\" >&2\n");
   chmod((bin / "xdg-mime").c_str(), 0755);
   chmod((bin / "xdg-open").c_str(), 0755);
@@ -119,7 +120,7 @@ TEST(Install, IntoATemporaryPrefixGivesTheProgramItsIconsAndAValidDesktopEntry) 
   for (const std::string& line : child.Lines()) {
     if (line.rfind(opened, 0) == 0) page = line.substr(opened.size());
     for (const char* hook : {"[event]", "[open]", "[message]", "[dialog]", "[mail]", "[script]"})
-      EXPECT_EQ(line.rfind(hook, 0), std::string::npos) << line;
+      EXPECT_FALSE(line.starts_with(hook)) << line;
   }
   EXPECT_EQ(fs::path(page).parent_path(), home / "Documents" / "KRV505");
   const std::string html = krvtest::ReadFile(page);

@@ -1,7 +1,8 @@
 // The built program started on fixture devices: its messages and exit codes when a parameter
 // file is missing, the single-instance rule, the PIN login, and its end when the device goes.
-// The program runs offscreen with KRV_TOOL_TEST_SCRIPT, which prints each message box to stderr
-// and answers the dialogs from a script (app/TestHooks.h).
+// The program (krv_tool_test, the one with the test hooks of app/TestHooks.h) runs offscreen with
+// KRV_TOOL_TEST_SCRIPT, which prints each message box to stderr and answers the dialogs from a
+// script.
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -144,8 +145,7 @@ TEST_F(Program, EndsWithCodeOneWhenTheDeviceGoesWhileAStartUpNoteIsOpen) {
     WriteFile(bin / name, "#!/bin/sh\n" + body);
     chmod((bin / name).c_str(), 0755);
   };
-  script("xdg-mime",
-         "case \"$2\" in filetype) echo text/html;; default) echo browser.desktop;; esac\n");
+  script("xdg-mime", "case \"$2\" in filetype) echo text/html;; default) echo browser.desktop;; esac\n");
   script("xdg-open", "exit 4\n");  // the browser refuses to run
   const char* systemPath = std::getenv("PATH");
   const std::string path = bin.string() + ":" + (systemPath ? systemPath : "/usr/bin:/bin");
@@ -155,7 +155,8 @@ TEST_F(Program, EndsWithCodeOneWhenTheDeviceGoesWhileAStartUpNoteIsOpen) {
     std::string note;  // the start of the note's line
   } cases[] = {
       {"the page could not be opened", true,
-       Message("warning", "NOTE", "This file could not be opened:\\n") + (tmp / "home" / "Documents" / "KRV505").string()},
+       Message("warning", "NOTE", "This file could not be opened:\\n") +
+           (tmp / "home" / "Documents" / "KRV505").string()},
       {"no LOG file", false, Message("warning", "NOTE", "NO LOG Data!")},
   };
   int n = 0;
