@@ -3,14 +3,12 @@
 #include <QApplication>
 
 #include "app/KrvToolDlg.h"
+#include "app/ProgramHooks.h"
 #include "app/SettingsFile.h"
-#include "app/TestHooks.h"
 #include "platform/Notifier.h"
 #include "platform/qt/QtPlatform.h"
 
 CKrvToolApp theApp;
-// Taken by static initialisation, before anything else of the program runs.
-CSingleInstanceMutex g_instanceMutex(kInstanceMutexName);
 
 bool CKrvToolApp::InitInstance() {
   if (g_instanceMutex.AlreadyExists()) {
@@ -27,12 +25,12 @@ int CKrvToolApp::Run() {
   const QStringList args = QCoreApplication::arguments();
   if (args.size() > 1) m_strCommandLineFolder = args.at(1).toStdString();
   InstallQtPlatform();
-  InstallTestScriptFromEnvironment();
+  if (auto hook = TheProgramHooks().afterPlatform) hook();
   if (!InitInstance()) return m_nExitCode;
   CKrvToolDlg dlg;
   if (!dlg.OnInitDialog()) return dlg.ExitCode();
   QObject::connect(&dlg, &QDialog::finished, qApp, [] { QApplication::quit(); });
   dlg.show();
-  TestEvent("started");
+  ProgramEvent("started");
   return QApplication::exec();
 }

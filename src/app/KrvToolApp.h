@@ -9,10 +9,10 @@
 
 inline constexpr const char* kInstanceMutexName = "Global\\{7F826A77-8F14-40bb-A074-948EFE9A95AF}";
 
-// The named-mutex guard of the original, as a per-user lock file.
+// The named-mutex guard of the original, as a per-user lock file (dir "": the user's lock folder).
 class CSingleInstanceMutex {
  public:
-  explicit CSingleInstanceMutex(const char* name) : m_lock(name) {}
+  explicit CSingleInstanceMutex(const char* name, const std::string& dir = "") : m_lock(name, dir) {}
   bool AlreadyExists() const { return m_lock.AlreadyExists(); }
 
  private:
@@ -32,4 +32,6 @@ class CKrvToolApp {
 };
 
 extern CKrvToolApp theApp;
+// Defined by each program beside its main: the program's is the user's lock, taken when the
+// program loads; the test programs keep theirs in a temporary folder of their own.
 extern CSingleInstanceMutex g_instanceMutex;

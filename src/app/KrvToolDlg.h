@@ -128,7 +128,7 @@ class CKrvToolDlg : public CTrayIconDialog {
   bool ValidateParamFiles();      // false only when the product id ends the program
   void SweepOutputFolder(const std::string& folder);
   void OnTimer(int id);
-  // The one-shot start-up tick (the newest LOG converted, then the drive watch) is armed once the
+  // The one-shot start-up tick (the drive watch, then the newest LOG converted) is armed once the
   // start-up has logged in, and comes a second later. Held, it is armed but never comes by
   // itself: window tests hold it and run it with OnTimer(kStartTimerId) where they mean to.
   static void HoldStartTick(bool hold);

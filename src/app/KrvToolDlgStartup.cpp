@@ -17,8 +17,8 @@
 #include "app/KrvToolApp.h"
 #include "app/KrvToolDlg.h"
 #include "app/OutputFolder.h"
+#include "app/ProgramHooks.h"
 #include "app/base/SmallDialogs.h"
-#include "app/TestHooks.h"
 #include "app/base/UiGlobals.h"
 #include "common/Format.h"
 #include "common/Settings.h"
@@ -38,7 +38,7 @@ namespace {
 // user-interface thread, then end at once with code 1 (no clean-up, as the device is gone). The
 // thread ends the process itself when the user-interface thread does not get to it.
 void EndOnDeviceGone() {
-  TestEvent("device gone");
+  ProgramEvent("device gone");
   QMetaObject::invokeMethod(
       qApp,
       [] {
@@ -89,7 +89,7 @@ bool CKrvToolDlg::OnInitDialog() {
   const DeviceSearchResult device = FindStartFolderHere(theApp.m_strCommandLineFolder, g_strDeviceDir);
   g_szStartDir = device.startFolder;
   if (g_szStartDir.size() > 1 && g_szStartDir.back() == '/') g_szStartDir.pop_back();
-  TestEvent(("start folder " + g_szStartDir).c_str());
+  ProgramEvent(("start folder " + g_szStartDir).c_str());
   // Every path is absolute from here on; leaving the device lets the desktop eject it.
   if (const char* home = std::getenv("HOME"); !home || ::chdir(home) != 0) (void)::chdir("/");
 
@@ -277,17 +277,19 @@ void CKrvToolDlg::OnTimer(int id) {
   if (id != kStartTimerId) return;
   m_startTimer.stop();
   m_startTickArmed = false;
-  OnFirstTick();
+  // The watch first: a note of the tick waits for its OK, and the device may go meanwhile.
   if (!g_bWatcherStarted) {
     StartDriveWatch();
     g_bWatcherStarted = true;
   }
+  OnFirstTick();
+  ProgramEvent("start-up tick done");
 }
 
 void CKrvToolDlg::StartDriveWatch() {
   if (!g_bDeviceDriveValid) return;
   if (m_watch.Start(m_presence, std::chrono::milliseconds(kDriveWatchMs), [] { GoneAction()(); }))
-    TestEvent("drive watch started");
+    ProgramEvent("drive watch started");
 }
 
 std::string GetSpecialFolderPath(int folderId) {

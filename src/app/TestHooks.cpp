@@ -3,12 +3,14 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <string>
 
+#include "app/ProgramHooks.h"
 #include "app/base/KrvDialog.h"
 #include "platform/Mailer.h"
 #include "platform/Notifier.h"
@@ -17,6 +19,7 @@
 namespace {
 
 bool g_active = false;
+bool g_desktop = false;  // opens and mails go on to the desktop too
 std::deque<std::string>& Lines() {
   static std::deque<std::string> lines;
   return lines;
@@ -47,10 +50,16 @@ std::string OneLine(const std::string& text) {
 
 class ScriptNotifier : public Notifier {
  public:
-  MsgAnswer Show(QWidget*, const std::string& text, const std::string& caption, MsgIcon icon,
+  MsgAnswer Show(QWidget* owner, const std::string& text, const std::string& caption, MsgIcon icon,
                  MsgButtons buttons) override {
     std::fprintf(stderr, "[message] %s|%s|%s\n", MsgIconName(icon), OneLine(caption).c_str(), OneLine(text).c_str());
     std::fflush(stderr);
+    if (!Lines().empty() && Lines().front() == "show" && real) {
+      Lines().pop_front();
+      // The first timer of the box's own event loop: the box is up.
+      QTimer::singleShot(0, [] { TestEvent("message box open"); });
+      return real->Show(owner, text, caption, icon, buttons);
+    }
     const MsgAnswer fallback = buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
     if (buttons == MsgButtons::Ok) return MsgAnswer::Ok;
     std::string line;
@@ -62,16 +71,18 @@ class ScriptNotifier : public Notifier {
     std::fprintf(stderr, "[script] unexpected answer \"%s\"\n", line.c_str());
     return fallback;
   }
+  Notifier* real = nullptr;  // the one the script replaced
 };
 
-// Files and mails are printed, never handed to another program.
+// Files and mails are printed; only on the script's "desktop" do they reach another program.
 class ScriptShellOpener : public ShellOpener {
  public:
   ShellOpenResult Open(const std::string& target) override {
     std::fprintf(stderr, "[open] %s\n", OneLine(target).c_str());
     std::fflush(stderr);
-    return ShellOpenResult::Opened;
+    return g_desktop && real ? real->Open(target) : ShellOpenResult::Opened;
   }
+  ShellOpener* real = nullptr;
 };
 
 class ScriptMailer : public Mailer {
@@ -81,8 +92,9 @@ class ScriptMailer : public Mailer {
     for (const std::string& a : MailArguments(request)) line += (line.empty() ? "" : " ") + OneLine(a);
     std::fprintf(stderr, "[mail] %s\n", line.c_str());
     std::fflush(stderr);
-    return true;
+    return g_desktop && real ? real->Send(request) : true;
   }
+  Mailer* real = nullptr;
 };
 
 int RunScriptedDialog(KrvDialog& dlg) {
@@ -134,20 +146,21 @@ bool InstallTestScriptFromEnvironment() {
   std::ifstream in(path);
   for (std::string line; std::getline(in, line);) {
     while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-    if (!line.empty() && line[0] != '#') Lines().push_back(line);
+    if (line == "desktop")
+      g_desktop = true;
+    else if (!line.empty() && line[0] != '#')
+      Lines().push_back(line);
   }
   static ScriptNotifier notifier;
-  SetNotifier(&notifier);
+  notifier.real = SetNotifier(&notifier);
   static ScriptShellOpener opener;
+  opener.real = &TheShellOpener();
   SetShellOpener(&opener);
   static ScriptMailer mailer;
+  mailer.real = &TheMailer();
   SetMailer(&mailer);
   SetModalRunner(RunScriptedDialog);
   return true;
-}
-
-bool TestScriptActive() {
-  return g_active;
 }
 
 void TestEvent(const char* what) {
@@ -155,3 +168,14 @@ void TestEvent(const char* what) {
   std::fprintf(stderr, "[event] %s\n", what);
   std::fflush(stderr);
 }
+
+namespace {
+
+// This file is linked only into krv_tool_test: its hooks are in place before main runs.
+[[maybe_unused]] const bool g_hooked = [] {
+  TheProgramHooks().afterPlatform = [] { InstallTestScriptFromEnvironment(); };
+  TheProgramHooks().event = TestEvent;
+  return true;
+}();
+
+}  // namespace

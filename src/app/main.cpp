@@ -6,6 +6,9 @@
 
 #include "app/KrvToolApp.h"
 
+// Taken by static initialisation, before anything else of the program runs.
+CSingleInstanceMutex g_instanceMutex(kInstanceMutexName);
+
 int main(int argc, char** argv) {
   // The embedded browser refuses to start as root unless its sandbox is off.
   if (geteuid() == 0) setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);

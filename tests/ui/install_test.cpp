@@ -1,7 +1,8 @@
 // `cmake --install` into a temporary prefix (with a blank in its name, off PATH): the program, its
 // map icons and a desktop entry that desktop-file-validate accepts; the installed program, started
 // by the entry's Exec line from a menu's point of view (the home folder, a PATH without the
-// prefix), finds its icons under the prefix.
+// prefix), finds its icons under the prefix. The installed program is krv_tool alone, without the
+// test hooks of krv_tool_test (app/TestHooks.h): none of their code, and a test script is ignored.
 #include <sys/stat.h>
 
 #include <QUrl>
@@ -55,18 +56,23 @@ std::vector<std::string> ExecArguments(const std::string& value) {
   return args;
 }
 
-TEST(Install, IntoATemporaryPrefixGivesTheProgramItsIconsAndAValidDesktopEntry) {
-  krvtest::TempDir tmp;
-  const fs::path prefix = tmp / "my apps";
+void Install(const fs::path& prefix) {
   const fs::path build = fs::path(ToolBinary()).parent_path();
   const krvtest::ToolResult install =
       krvtest::RunTool({"cmake", "--install", build.string(), "--prefix", prefix.string()});
   ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
+}
+
+TEST(Install, IntoATemporaryPrefixGivesTheProgramItsIconsAndAValidDesktopEntry) {
+  krvtest::TempDir tmp;
+  const fs::path prefix = tmp / "my apps";
+  ASSERT_NO_FATAL_FAILURE(Install(prefix));
 
   const fs::path program = prefix / "bin" / "krv_tool";
   struct stat st {};
   ASSERT_EQ(stat(program.c_str(), &st), 0);
   EXPECT_TRUE(st.st_mode & S_IXUSR);
+  EXPECT_EQ(krvtest::ListFiles(prefix / "bin"), std::vector<std::string>{"krv_tool"});
   const fs::path icons = prefix / "share" / "krv_tool" / "icons" / "img";
   for (const char* icon : {"track_start.png", "SPEEDBAR.gif", "GESPDBAR.GIF", "SC_6_36.png", "camera.png"})
     EXPECT_TRUE(fs::is_regular_file(icons / icon)) << icon;
@@ -89,32 +95,61 @@ TEST(Install, IntoATemporaryPrefixGivesTheProgramItsIconsAndAValidDesktopEntry) 
     EXPECT_EQ(check.out + check.err, "");
   }
 
-  // The installed program on a device named on the command line, started in the home folder:
-  // the page it makes at start points at the installed icons.
-  const fs::path home = tmp / "home";
-  fs::create_directories(home / ".config");
-  fs::create_directories(tmp / "run");
-  chmod((tmp / "run").c_str(), 0700);
+  // The installed program on a device named on the command line, started in the home folder,
+  // on a stand-in desktop whose xdg-open says on stderr what it opens: the page it makes at start
+  // points at the installed icons. A test script set for it changes nothing: the page goes to
+  // the desktop, and nothing of the script's is printed.
+  const fs::path bin = tmp / "desktop bin";
+  fs::create_directories(bin);
+  krvtest::WriteFile(bin / "xdg-mime",
+                     "#!/bin/sh\ncase \"$2\" in filetype) echo text/html;; default) echo browser.desktop;; esac\n");
+  krvtest::WriteFile(bin / "xdg-open", "#!/bin/sh\nprintf '[xdg-open] %s\\n' \"$1\" >&2\n");
+  chmod((bin / "xdg-mime").c_str(), 0755);
+  chmod((bin / "xdg-open").c_str(), 0755);
   FixtureDevice device;
   device.demoTracks = true;
   MakeDevice(tmp / "stick", device);
-  krvtest::WriteFile(tmp / "script.txt", "");
-  ChildProcess child({execArgs[0], (tmp / "stick").string()},
-                     {{"QT_QPA_PLATFORM", "offscreen"},
-                      {"PATH", "/usr/bin:/bin"},
-                      {"HOME", home.string()},
-                      {"XDG_CONFIG_HOME", (home / ".config").string()},
-                      {"XDG_RUNTIME_DIR", (tmp / "run").string()},
-                      {"KRV_TOOL_TEST_SCRIPT", (tmp / "script.txt").string()}},
-                     home);
-  const std::string opened = "[open] ";
+  krvtest::WriteFile(tmp / "script.txt", "Yes\nshow\n");
+  std::map<std::string, std::string> env = ProgramEnvironment(tmp.path(), tmp / "script.txt");
+  env["PATH"] = bin.string() + ":/usr/bin:/bin";
+  const fs::path home = env["HOME"];
+  ChildProcess child({execArgs[0], (tmp / "stick").string()}, env, home);
+  const std::string opened = "[xdg-open] ";
   ASSERT_TRUE(child.WaitForLine(opened, 60s)) << child.Stderr();
   std::string page;
-  for (const std::string& line : child.Lines())
+  for (const std::string& line : child.Lines()) {
     if (line.rfind(opened, 0) == 0) page = line.substr(opened.size());
+    for (const char* hook : {"[event]", "[open]", "[message]", "[dialog]", "[mail]", "[script]"})
+      EXPECT_FALSE(line.starts_with(hook)) << line;
+  }
+  EXPECT_EQ(fs::path(page).parent_path(), home / "Documents" / "KRV505");
   const std::string html = krvtest::ReadFile(page);
   const std::string iconUrl = QUrl::fromLocalFile(QString::fromStdString(icons.string())).toEncoded().toStdString();
   EXPECT_NE(html.find("var IconFolder = \"" + iconUrl + "/\";"), std::string::npos) << page;
+}
+
+// What only the test hooks hold: their symbols and texts. The program tests' own program has
+// them all (so the check looks for the right names); the installed one has none.
+TEST(Install, TheInstalledProgramHoldsNoTestHook) {
+  krvtest::TempDir tmp;
+  ASSERT_NO_FATAL_FAILURE(Install(tmp.path()));
+  ASSERT_TRUE(krvtest::HaveTool("nm"));
+  const char* symbols[] = {"InstallTestScriptFromEnvironment", "TestEvent", "ScriptNotifier", "ScriptShellOpener",
+                           "ScriptMailer", "RunScriptedDialog"};
+  const char* texts[] = {"KRV_TOOL_TEST_SCRIPT", "[message] ", "[event] ", "[dialog] "};
+  const struct {
+    fs::path program;
+    bool hooks;
+  } cases[] = {{ToolBinary(), true}, {tmp / "bin" / "krv_tool", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program.string());
+    const krvtest::ToolResult nm = krvtest::RunTool({"nm", "-C", c.program.string()});
+    ASSERT_EQ(nm.exitCode, 0) << nm.err;
+    const std::string bytes = krvtest::ReadFile(c.program);
+    ASSERT_FALSE(bytes.empty());
+    for (const char* symbol : symbols) EXPECT_EQ(nm.out.find(symbol) != std::string::npos, c.hooks) << symbol;
+    for (const char* text : texts) EXPECT_EQ(bytes.find(text) != std::string::npos, c.hooks) << text;
+  }
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // The built program started on fixture devices: its messages and exit codes when a parameter
 // file is missing, the single-instance rule, the PIN login, and its end when the device goes.
-// The program runs offscreen with KRV_TOOL_TEST_SCRIPT, which prints each message box to stderr
-// and answers the dialogs from a script (app/TestHooks.h).
+// The program (krv_tool_test, the one with the test hooks of app/TestHooks.h) runs offscreen with
+// KRV_TOOL_TEST_SCRIPT, which prints each message box to stderr and answers the dialogs from a
+// script.
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 
 #include "support/ui/UiTestSupport.h"
 
@@ -18,25 +21,16 @@ namespace {
 
 class Program : public ::testing::Test {
  protected:
-  void SetUp() override {
-    fs::create_directories(tmp / "home" / ".config");
-    fs::create_directories(tmp / "run");
-    chmod((tmp / "run").c_str(), 0700);
-  }
-  // Starts the program in root (the start folder) with the given script lines.
+  // Starts the program in root (the start folder) with the given script lines, its home in
+  // tmp/home and its runtime folder tmp/run (ProgramEnvironment), and `env` over that.
   std::unique_ptr<ChildProcess> Start(const fs::path& root, const std::string& script,
-                                      std::vector<std::string> argv = {ToolBinary()}) {
+                                      std::vector<std::string> argv = {ToolBinary()},
+                                      const std::map<std::string, std::string>& env = {}) {
     const fs::path scriptFile = tmp / ("script" + std::to_string(++m_scripts) + ".txt");
     WriteFile(scriptFile, script);
-    return std::make_unique<ChildProcess>(argv,
-                                          std::map<std::string, std::string>{
-                                              {"QT_QPA_PLATFORM", "offscreen"},
-                                              {"HOME", (tmp / "home").string()},
-                                              {"XDG_CONFIG_HOME", (tmp / "home" / ".config").string()},
-                                              {"XDG_RUNTIME_DIR", (tmp / "run").string()},
-                                              {"KRV_TOOL_TEST_SCRIPT", scriptFile.string()},
-                                          },
-                                          root);
+    std::map<std::string, std::string> all = ProgramEnvironment(tmp.path(), scriptFile);
+    for (const auto& [name, value] : env) all[name] = value;
+    return std::make_unique<ChildProcess>(argv, all, root);
   }
   fs::path Device(const std::string& name, const FixtureDevice& device) {
     const fs::path root = tmp / name;
@@ -90,7 +84,7 @@ TEST_F(Program, SecondInstanceIsRefusedAndTheFirstRunsOn) {
   EXPECT_EQ(second->Wait(kCeiling), 1);
   EXPECT_TRUE(second->WaitForLine(Message("error", "Error", "Another KRV_Tool is running at the system."), 0ms))
       << second->Stderr();
-  ASSERT_TRUE(first->WaitForLine("[event] drive watch started", kCeiling)) << first->Stderr();
+  ASSERT_TRUE(first->WaitForLine("[event] start-up tick done", kCeiling)) << first->Stderr();
   EXPECT_TRUE(first->WaitForLine("[open] ", 0ms)) << first->Stderr();
   EXPECT_FALSE(first->WaitForLine("[message]", 0ms)) << first->Stderr();
   EXPECT_EQ(first->Wait(0ms), -1);  // still running (then ended by the test)
@@ -104,7 +98,8 @@ TEST_F(Program, RightPinOpensTheWindowAndAWrongOneOrExitEndsIt) {
   const std::string wrong = Message("error", "ERROR", "Password incorrect!\\nThe Program will exit!!");
   {
     auto child = Start(root, "dialog 1134=2468 click=1\n");
-    EXPECT_TRUE(child->WaitForLine("[event] drive watch started", kCeiling)) << child->Stderr();
+    EXPECT_TRUE(child->WaitForLine("[event] start-up tick done", kCeiling)) << child->Stderr();
+    EXPECT_TRUE(child->WaitForLine("[event] drive watch started", 0ms));
     EXPECT_TRUE(child->WaitForLine("[dialog] Log in", 0ms));
     EXPECT_TRUE(child->WaitForLine("[event] started", 0ms));
     EXPECT_FALSE(child->WaitForLine("[message]", 0ms)) << child->Stderr();
@@ -133,11 +128,86 @@ TEST_F(Program, EndsWithCodeOneAfterTheDeviceFolderGoes) {
   device.demoTracks = true;
   const fs::path root = Device("dev", device);
   auto child = Start(root, "");
-  ASSERT_TRUE(child->WaitForLine("[event] drive watch started", kCeiling)) << child->Stderr();
+  ASSERT_TRUE(child->WaitForLine("[event] start-up tick done", kCeiling)) << child->Stderr();
   fs::remove_all(root / "KRV505");
   EXPECT_EQ(child->Wait(kCeiling), 1) << child->Stderr();
   EXPECT_TRUE(child->WaitForLine("[event] device gone", 0ms)) << child->Stderr();
   EXPECT_FALSE(child->WaitForLine("[message]", 0ms)) << child->Stderr();
+}
+
+// The drive watch runs before the start-up tick says anything, so the device going while a note
+// of the tick waits for its OK ends the program too. The note is really shown (the script's
+// "show"); the desktop is a stand-in whose browser fails, for the page the tick opens.
+TEST_F(Program, EndsWithCodeOneWhenTheDeviceGoesWhileAStartUpNoteIsOpen) {
+  const fs::path bin = tmp / "bin";
+  fs::create_directories(bin);
+  const auto script = [&](const char* name, const std::string& body) {
+    WriteFile(bin / name, "#!/bin/sh\n" + body);
+    chmod((bin / name).c_str(), 0755);
+  };
+  script("xdg-mime", "case \"$2\" in filetype) echo text/html;; default) echo browser.desktop;; esac\n");
+  script("xdg-open", "exit 4\n");  // the browser refuses to run
+  const char* systemPath = std::getenv("PATH");
+  const std::string path = bin.string() + ":" + (systemPath ? systemPath : "/usr/bin:/bin");
+  const struct {
+    const char* what;
+    bool tracks;
+    std::string note;  // the start of the note's line
+  } cases[] = {
+      {"the page could not be opened", true,
+       Message("warning", "NOTE", "This file could not be opened:\\n") +
+           (tmp / "home" / "Documents" / "KRV505").string()},
+      {"no LOG file", false, Message("warning", "NOTE", "NO LOG Data!")},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FixtureDevice device;
+    device.demoTracks = c.tracks;
+    const fs::path root = Device("dev" + std::to_string(++n), device);
+    auto child = Start(root, "desktop\nshow\n", {ToolBinary()}, {{"PATH", path}});
+    ASSERT_TRUE(child->WaitForLine("[event] message box open", kCeiling)) << child->Stderr();
+    const std::vector<std::string>& lines = child->Lines();
+    const auto at = [&](const std::string& text) {
+      return std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(text, 0) == 0; });
+    };
+    ASSERT_NE(at(c.note), lines.end()) << child->Stderr();
+    ASSERT_LT(at("[event] drive watch started"), at(c.note)) << child->Stderr();
+    fs::remove_all(root / "KRV505");
+    EXPECT_EQ(child->Wait(kCeiling), 1) << child->Stderr();
+    EXPECT_TRUE(child->WaitForLine("[event] device gone", 0ms)) << child->Stderr();
+    EXPECT_FALSE(child->WaitForLine("[event] start-up tick done", 0ms)) << "the note was answered";
+  }
+}
+
+// The program under test gets a home and XDG folders of the test's own, whatever this process
+// has: its lock lies in the test's runtime folder, and the user's folders (a stand-in's, as this
+// process's own) stay as they were.
+TEST_F(Program, TakesItsLockInTheTestsFoldersNeverTheUsers) {
+  const fs::path user = tmp / "user";
+  const std::map<std::string, std::string> userEnv = {
+      {"HOME", user.string()},
+      {"XDG_CONFIG_HOME", (user / ".config").string()},
+      {"XDG_CACHE_HOME", (user / ".cache").string()},
+      {"XDG_DATA_HOME", (user / ".local" / "share").string()},
+      {"XDG_STATE_HOME", (user / ".local" / "state").string()},
+      {"XDG_RUNTIME_DIR", (user / "run").string()},
+  };
+  for (const auto& [name, value] : userEnv) fs::create_directories(value);
+  chmod((user / "run").c_str(), 0700);
+  ScopedEnvironment asTheUser(userEnv);
+  FixtureDevice device;
+  device.demoTracks = true;
+  auto child = Start(Device("dev", device), "");
+  ASSERT_TRUE(child->WaitForLine("[event] start-up tick done", kCeiling)) << child->Stderr();
+  const std::vector<fs::path> locks = OpenLockFiles(std::to_string(child->Pid()));
+  ASSERT_EQ(locks.size(), 1u) << child->Stderr();
+  EXPECT_EQ(locks[0].parent_path(), tmp / "run" / "KRV_Tool");
+  EXPECT_EQ(child->Wait(0ms), -1);  // still running: ended here
+  std::vector<std::string> made;
+  for (const auto& e : fs::recursive_directory_iterator(user))
+    if (!e.is_directory()) made.push_back(e.path().string());
+  EXPECT_EQ(made, std::vector<std::string>{});
 }
 
 // A private mount table (a mount namespace of the test's own): the demo device mounted where the

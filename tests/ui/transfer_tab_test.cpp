@@ -847,14 +847,11 @@ TEST_F(TransferTab, FirstTickWithoutAUsableLogSaysSoAndStillStartsTheDriveWatch)
   }
 }
 
-// The built program: one second after start it converts the newest LOG file and asks for the page
-// to be opened (printed by the test script instead of reaching xdg-open), then watches the drive.
+// The built program: one second after start it watches the drive, converts the newest LOG file and
+// asks for the page to be opened (printed by the test script instead of reaching xdg-open).
 TEST(TransferProgram, StartUpConvertsTheNewestLogAndOpensItsPage) {
   using namespace std::chrono_literals;
   krvtest::TempDir tmp;
-  fs::create_directories(tmp / "home" / ".config");
-  fs::create_directories(tmp / "run");
-  fs::permissions(tmp / "run", fs::perms::owner_all);
   FixtureDevice device;
   device.files = {{"20130325/10_20_30.TES", LogBytes(3)}, {"20130402/09_00_00.TES", LogBytes(3, 2013, 4, 2, 9, 0, 0)}};
   MakeDevice(tmp / "dev", device);
@@ -864,15 +861,10 @@ TEST(TransferProgram, StartUpConvertsTheNewestLogAndOpensItsPage) {
   sys[142] = static_cast<char>(800 >> 8);
   WriteFile(sysBin, sys);
   WriteFile(tmp / "script.txt", "");
-  ChildProcess child({ToolBinary()},
-                     {{"QT_QPA_PLATFORM", "offscreen"},
-                      {"HOME", (tmp / "home").string()},
-                      {"XDG_CONFIG_HOME", (tmp / "home" / ".config").string()},
-                      {"XDG_RUNTIME_DIR", (tmp / "run").string()},
-                      {"KRV_TOOL_TEST_SCRIPT", (tmp / "script.txt").string()}},
-                     tmp / "dev");
+  ChildProcess child({ToolBinary()}, ProgramEnvironment(tmp.path(), tmp / "script.txt"), tmp / "dev");
   ASSERT_TRUE(child.Started());
-  ASSERT_TRUE(child.WaitForLine("[event] drive watch started", std::chrono::minutes(3))) << child.Stderr();
+  ASSERT_TRUE(child.WaitForLine("[event] start-up tick done", std::chrono::minutes(3))) << child.Stderr();
+  EXPECT_TRUE(child.WaitForLine("[event] drive watch started", 0ms)) << child.Stderr();
   const fs::path page = tmp / "home" / "Documents" / "KRV505" / kPage2;
   EXPECT_TRUE(fs::exists(page));
   EXPECT_TRUE(child.WaitForLine("[open] " + page.string(), 0ms)) << child.Stderr();

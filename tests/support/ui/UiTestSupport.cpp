@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,8 @@
 #include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QTimer>
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/KrvToolApp.h"
@@ -21,6 +24,7 @@
 #include "demo/DemoParams.h"
 #include "demo/DemoTracks.h"
 #include "device/SysParams.h"
+#include "platform/InstanceLock.h"
 
 namespace krvui {
 
@@ -335,8 +339,114 @@ std::string ToolBinary() {
 #ifdef KRV_TOOL_BINARY
   return KRV_TOOL_BINARY;
 #else
-  return "krv_tool";
+  return "krv_tool_test";
 #endif
+}
+
+std::map<std::string, std::string> ProgramEnvironment(const fs::path& base, const fs::path& script) {
+  const fs::path home = base / "home";
+  std::map<std::string, std::string> env = {
+      {"QT_QPA_PLATFORM", "offscreen"},
+      {"HOME", home.string()},
+      {"XDG_CONFIG_HOME", (home / ".config").string()},
+      {"XDG_CACHE_HOME", (home / ".cache").string()},
+      {"XDG_DATA_HOME", (home / ".local" / "share").string()},
+      {"XDG_STATE_HOME", (home / ".local" / "state").string()},
+      {"XDG_RUNTIME_DIR", (base / "run").string()},
+  };
+  for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"})
+    fs::create_directories(env[name]);
+  chmod((base / "run").c_str(), 0700);
+  if (!script.empty()) env["KRV_TOOL_TEST_SCRIPT"] = script.string();
+  return env;
+}
+
+std::vector<fs::path> OpenLockFiles(const std::string& pid) {
+  const std::string name = LockFileName(kInstanceMutexName);
+  std::vector<fs::path> locks;
+  std::error_code ec;
+  for (const auto& fd : fs::directory_iterator("/proc/" + pid + "/fd", ec)) {
+    std::error_code linkEc;
+    const fs::path target = fs::read_symlink(fd.path(), linkEc);
+    if (!linkEc && target.filename() == name) locks.push_back(target);
+  }
+  return locks;
+}
+
+ScopedEnvironment::ScopedEnvironment(const std::map<std::string, std::string>& values) {
+  for (const auto& [name, value] : values) {
+    const char* old = std::getenv(name.c_str());
+    m_saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    if (value.empty())
+      unsetenv(name.c_str());
+    else
+      setenv(name.c_str(), value.c_str(), 1);
+  }
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+  for (const auto& [name, value] : m_saved) {
+    if (value)
+      setenv(name.c_str(), value->c_str(), 1);
+    else
+      unsetenv(name.c_str());
+  }
+}
+
+// ---- the test programs' own lock ----
+
+namespace {
+
+constexpr const char* kLockReportVariable = "KRV_TEST_LOCK_REPORT";
+
+// Every path under root, relative to it, sorted.
+std::vector<std::string> Tree(const fs::path& root) {
+  std::vector<std::string> paths;
+  for (const auto& e : fs::recursive_directory_iterator(root)) paths.push_back(fs::relative(e.path(), root).string());
+  std::sort(paths.begin(), paths.end());
+  return paths;
+}
+
+}  // namespace
+
+bool ReportOwnLockToParent() {
+  if (!std::getenv(kLockReportVariable)) return false;
+  for (const fs::path& lock : OpenLockFiles()) {
+    // A second open of the file cannot take the lock while this program holds it.
+    const InstanceLock probe(kInstanceMutexName, lock.parent_path().string());
+    std::fprintf(stderr, "[lock] %s %s\n", probe.AlreadyExists() ? "held" : "free", lock.c_str());
+  }
+  return true;
+}
+
+void ExpectOwnLockInATemporaryFolder(const std::string& gtestFilter) {
+  krvtest::TempDir tmp;
+  const fs::path user = tmp / "user";
+  const fs::path ownTemp = tmp / "tmp";  // the system's temporary folder, for this run
+  const std::map<std::string, std::string> env = {
+      {"HOME", user.string()},
+      {"XDG_CONFIG_HOME", (user / ".config").string()},
+      {"XDG_CACHE_HOME", (user / ".cache").string()},
+      {"XDG_DATA_HOME", (user / ".local" / "share").string()},
+      {"XDG_STATE_HOME", (user / ".local" / "state").string()},
+      {"XDG_RUNTIME_DIR", (user / "run").string()},
+      {"TMPDIR", ownTemp.string()},
+      {kLockReportVariable, "1"},
+  };
+  for (const auto& [name, value] : env)
+    if (name != kLockReportVariable) fs::create_directories(value);
+  chmod((user / "run").c_str(), 0700);
+  const std::vector<std::string> before = Tree(tmp.path());
+
+  ChildProcess child({fs::read_symlink("/proc/self/exe").string(), "--gtest_filter=" + gtestFilter}, env, tmp.path());
+  ASSERT_EQ(child.Wait(std::chrono::minutes(2)), 0) << child.Stderr();
+  std::vector<std::string> reports;
+  for (const std::string& line : child.Lines())
+    if (line.rfind("[lock] ", 0) == 0) reports.push_back(line);
+  ASSERT_EQ(reports.size(), 1u) << child.Stderr();
+  EXPECT_TRUE(reports[0].starts_with("[lock] held " + ownTemp.string() + "/")) << reports[0];
+  // Nothing made in the user's folders, and the temporary lock folder gone with the program.
+  EXPECT_EQ(Tree(tmp.path()), before);
 }
 
 }  // namespace krvui

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,35 @@ class ChildProcess {
   int m_exitCode = -2;
 };
 
+// The program the program tests start: krv_tool_test, the program with its test hooks.
 std::string ToolBinary();
+
+// What a program test gives the built program, over this process's environment: offscreen, the
+// test script ("" none), and a home of its own in base/home with every XDG folder in it and a
+// private runtime folder base/run (all made here). Its lock, settings, documents, cache and trash
+// are then the test's, whatever this process has.
+std::map<std::string, std::string> ProgramEnvironment(const fs::path& base, const fs::path& script);
+
+// The single-instance lock files that process pid ("self": this one) holds open.
+std::vector<fs::path> OpenLockFiles(const std::string& pid = "self");
+
+// Sets variables of this process's environment ("" unsets) and puts back the old values.
+class ScopedEnvironment {
+ public:
+  explicit ScopedEnvironment(const std::map<std::string, std::string>& values);
+  ~ScopedEnvironment();
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  std::map<std::string, std::optional<std::string>> m_saved;
+};
+
+// Where a test program keeps its single-instance lock. ExpectOwnLockInATemporaryFolder runs this
+// program again, with the gtest filter naming the calling test, as a user would start it by hand:
+// under a stand-in user's HOME and XDG folders. There the calling test, seeing
+// ReportOwnLockToParent() true, reports the lock it holds and does nothing else.
+bool ReportOwnLockToParent();
+void ExpectOwnLockInATemporaryFolder(const std::string& gtestFilter);
 
 }  // namespace krvui
