@@ -217,7 +217,9 @@ TEST_F(WholeOutputs, AKilledConversionLeavesOnlyTheEarlierOutputs) {
     for (const auto& [name, bytes] : after) {
       const auto old = before.find(name);
       EXPECT_TRUE(old != before.end()) << name << " is new (" << bytes.size() << " bytes)";
-      if (old != before.end()) EXPECT_TRUE(old->second == bytes) << name << " changed (" << bytes.size() << " bytes)";
+      if (old != before.end()) {
+        EXPECT_TRUE(old->second == bytes) << name << " changed (" << bytes.size() << " bytes)";
+      }
     }
     for (const auto& [name, bytes] : before) EXPECT_EQ(after.count(name), 1u) << name << " went";
   }
