@@ -1,9 +1,14 @@
 // The Qt side of the platform layer: message boxes (QMessageBox, plain text, Yes/No with No as
-// default) and file dialogs (QFileDialog). The program installs them once at start.
+// default) and file dialogs (QFileDialog, each starting where the last one of its kind ended, the
+// first at home). The program installs them once at start.
 #pragma once
+
+#include <QString>
 
 #include "platform/FileDialogs.h"
 #include "platform/Notifier.h"
+
+class QFileDialog;
 
 class QtNotifier : public Notifier {
  public:
@@ -11,11 +16,20 @@ class QtNotifier : public Notifier {
                  MsgButtons buttons) override;
 };
 
+// The width a message box needs for its caption in the window manager's title bar: the text in
+// an estimated title font plus the manager's buttons and margins. Every box is at least this wide.
+int MessageBoxCaptionWidth(const QString& caption);
+
 class QtFileDialogs : public FileDialogs {
  public:
   FileDialogResult GetOpenFileName(const FileDialogRequest& request) override;
   FileDialogResult GetSaveFileName(const FileDialogRequest& request) override;
   FileDialogMultiResult GetOpenFileNames(const FileDialogRequest& request) override;
+
+ private:
+  QString StartFolder(const FileDialogRequest& request) const;
+  FileDialogResult Run(QFileDialog& dlg, const FileDialogRequest& request);
+  DialogFolders m_folders;
 };
 
 // Installs both for the life of the program.
