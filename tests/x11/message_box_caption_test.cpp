@@ -78,7 +78,8 @@ class MessageBoxCaption : public UiTest, public ::testing::WithParamInterface<Bo
   }
 
   // The caption as openbox draws it over the shown window: its title bar is the frame's child
-  // above the client that holds the buttons and the label, the widest of them.
+  // above the client that holds the buttons, the grips of its edge and the label, the widest
+  // of the full-height ones.
   TitleText Title(QWidget& top) {
     WindowWatch watch(&top);
     TitleText title;
@@ -95,7 +96,7 @@ class MessageBoxCaption : public UiTest, public ::testing::WithParamInterface<Bo
       if (b.bottom() >= client.top() || b.width() < title.frame.width() / 2) continue;
       for (XWindow part : server->MappedChildren(bar)) {
         const QRect p = server->Geometry(part);
-        if (p.width() > label.width()) label = p;
+        if (p.height() > b.height() / 2 && p.width() > label.width()) label = p;  // not an edge's grip
       }
     }
     if (label.isEmpty()) {
@@ -128,7 +129,11 @@ TEST_P(MessageBoxCaption, ShowsItsCaptionWholeInTheTitleBar) {
   QImage shot;
   const auto turn = AtNextModal([&](QWidget& modal) {
     auto* box = qobject_cast<QMessageBox*>(&modal);
-    ASSERT_NE(box, nullptr) << "no message box";
+    if (!box) {
+      ADD_FAILURE() << "no message box";
+      modal.close();
+      return;
+    }
     boxTitle = Title(*box);
     shot = GrabScreen(boxTitle.frame);
     ClickButton(box->buttons().front());

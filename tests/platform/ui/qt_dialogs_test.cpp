@@ -27,24 +27,56 @@ struct Seen {
   std::string folder, name;
 };
 
+// A box the file dialog shows over itself ("File not found") fails the test and is closed, so
+// the test goes on; it comes up inside the key press that this precedes.
+void RefuseWarning() {
+  QMetaObject::invokeMethod(
+      qApp,
+      [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+          ADD_FAILURE() << "the dialog says: " << box->text().toStdString();
+          box->reject();
+        }
+      },
+      Qt::QueuedConnection);
+}
+
 class QtDialogs : public UiTest {
  protected:
   enum class Then { Stay, Escape };
   // The user reads where the dialog starts, then types each text into the file name field and
-  // presses Enter after each (a folder opens it, a name chooses), then maybe Escape.
+  // presses Enter after each (a folder opens it, a name chooses), then maybe Escape; by then
+  // the dialog has closed.
   std::shared_ptr<const ModalTurn> User(const std::vector<QString>& typed, Then then = Then::Stay) {
     return AtNextModal([this, typed, then](QWidget& modal) {
       auto* dlg = qobject_cast<QFileDialog*>(&modal);
-      ASSERT_NE(dlg, nullptr) << "no file dialog";
-      auto* edit = dlg.findChild<QLineEdit*>("fileNameEdit");
+      if (!dlg) {
+        ADD_FAILURE() << "no file dialog";
+        modal.close();
+        return;
+      }
+      auto* edit = dlg->findChild<QLineEdit*>("fileNameEdit");
       seen.push_back({QDir(dlg->directory()).absolutePath().toStdString(), edit ? edit->text().toStdString() : "?"});
-      ASSERT_NE(edit, nullptr);
+      // The dialog comes up active with its name field focused (a field without the focus
+      // takes the names of the files the dialog marks while the user types).
+      dlg->activateWindow();
+      if (!edit || !WaitFor([&] { return dlg->isActiveWindow(); })) {
+        ADD_FAILURE() << "no name field, or the dialog never became active";
+        dlg->reject();
+        return;
+      }
+      edit->setFocus();
       for (const QString& text : typed) {
-        edit->selectAll();
+        TypeKey(edit, Qt::Key_A, Qt::ControlModifier);
         TypeText(edit, text);
+        RefuseWarning();
         TypeKey(edit, Qt::Key_Return);
       }
       if (then == Then::Escape) TypeKey(edit, Qt::Key_Escape);
+      if (dlg->isVisible()) {  // it did not take what was typed: the test ends rather than hangs
+        ADD_FAILURE() << "the dialog is still open after " << typed.size() << " entries";
+        dlg->reject();
+      }
     });
   }
   std::string Dir(const std::string& name) const { return (tmp / name).string(); }
@@ -157,13 +189,19 @@ TEST_F(QtDialogs, MessageBoxesAreWideEnoughForTheirCaptionInEveryLanguage) {
     int width = 0;
     auto turn = AtNextModal([&](QWidget& modal) {
       auto* box = qobject_cast<QMessageBox*>(&modal);
-      ASSERT_NE(box, nullptr) << "no message box";
+      if (!box) {
+        ADD_FAILURE() << "no message box";
+        modal.close();
+        return;
+      }
       width = box->width();
       // Its text still shows whole in the wider box.
-      auto* label = box->findChild<QLabel*>("qt_msgbox_label");
-      ASSERT_NE(label, nullptr);
-      EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
-      EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+      if (auto* label = box->findChild<QLabel*>("qt_msgbox_label")) {
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+        EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+      } else {
+        ADD_FAILURE() << "no text in the box";
+      }
       ClickButton(box->buttons().front());
     });
     boxes.Show(nullptr, c.text, c.caption, MsgIcon::Information, c.buttons);
