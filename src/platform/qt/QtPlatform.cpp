@@ -52,12 +52,23 @@ void Configure(QFileDialog& dlg, const FileDialogRequest& r, const QString& star
   if (!r.initialName.empty()) dlg.selectFile(QFileInfo(QString::fromStdString(r.initialName)).fileName());
 }
 
+// The width a message box needs for its caption in the window manager's title bar.
+int CaptionWidth(const QString& caption) {
+  // Title bars are drawn in their manager's font, often bold and larger than ours: ours in bold
+  // and a quarter wider is the estimate. Beside it an icon, three buttons and the margins, each
+  // about a line and a half of that font: eight lines in all.
+  QFont font = QApplication::font("QMdiSubWindowTitleBar");
+  font.setBold(true);
+  const QFontMetrics metrics(font);
+  return metrics.horizontalAdvance(caption) * 5 / 4 + 8 * metrics.height();
+}
+
 // QMessageBox sizes itself on show from its layout's minimum width, so a spacer across its grid
 // is what holds. It is added last: setting the icon or texts builds a new layout.
 void KeepCaptionWhole(QMessageBox& box) {
   auto* grid = qobject_cast<QGridLayout*>(box.layout());
   if (!grid) return;
-  const int room = MessageBoxCaptionWidth(box.windowTitle());
+  const int room = CaptionWidth(box.windowTitle());
   // The box never grows past this (as QMessageBox limits itself), nor past the screen.
   const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
   if (!screen) screen = QGuiApplication::primaryScreen();
@@ -78,16 +89,6 @@ std::vector<std::string> Chosen(const QFileDialog& dlg) {
 }
 
 }  // namespace
-
-int MessageBoxCaptionWidth(const QString& caption) {
-  // Title bars are drawn in their manager's font, often bold and larger than ours: ours in bold
-  // and a quarter wider is the estimate. Beside it an icon, three buttons and the margins, each
-  // about a line and a half of that font: eight lines in all.
-  QFont font = QApplication::font("QMdiSubWindowTitleBar");
-  font.setBold(true);
-  const QFontMetrics metrics(font);
-  return metrics.horizontalAdvance(caption) * 5 / 4 + 8 * metrics.height();
-}
 
 MsgAnswer QtNotifier::Show(QWidget* owner, const std::string& text, const std::string& caption, MsgIcon icon,
                            MsgButtons buttons) {

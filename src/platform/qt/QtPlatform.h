@@ -1,6 +1,7 @@
 // The Qt side of the platform layer: message boxes (QMessageBox, plain text, Yes/No with No as
-// default) and file dialogs (QFileDialog, each starting where the last one of its kind ended, the
-// first at home). The program installs them once at start.
+// default, wide enough for their caption in the window manager's title bar) and file dialogs
+// (QFileDialog, each starting where the last one of its kind ended, the first at home). The
+// program installs them once at start.
 #pragma once
 
 #include <QString>
@@ -15,10 +16,6 @@ class QtNotifier : public Notifier {
   MsgAnswer Show(QWidget* owner, const std::string& text, const std::string& caption, MsgIcon icon,
                  MsgButtons buttons) override;
 };
-
-// The width a message box needs for its caption in the window manager's title bar: the text in
-// an estimated title font plus the manager's buttons and margins. Every box is at least this wide.
-int MessageBoxCaptionWidth(const QString& caption);
 
 class QtFileDialogs : public FileDialogs {
  public:
