@@ -1,5 +1,10 @@
 #include "platform/FileDialogs.h"
 
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
 namespace {
 
 class CancellingDialogs : public FileDialogs {
@@ -10,7 +15,37 @@ class CancellingDialogs : public FileDialogs {
 
 FileDialogs* g_installed = nullptr;
 
+bool IsFolder(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_directory(path, ec);
+}
+
 }  // namespace
+
+std::string FileDialogKind(const FileDialogRequest& request) {
+  std::string kind = request.defaultExtension;
+  if (kind.empty() && !request.filters.empty()) kind = request.filters.front().pattern;
+  for (char& c : kind)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return kind;
+}
+
+std::string DialogFolders::StartFolder(const FileDialogRequest& request, const std::string& firstFolder) const {
+  const fs::path named = fs::path(request.initialName).parent_path();
+  if (!named.empty()) {
+    std::error_code ec;
+    const fs::path folder = fs::absolute(named, ec).lexically_normal();
+    if (!ec && IsFolder(folder.string())) return folder.string();
+  }
+  const auto last = m_last.find(FileDialogKind(request));
+  if (last != m_last.end() && IsFolder(last->second)) return last->second;
+  return firstFolder;
+}
+
+void DialogFolders::Remember(const FileDialogRequest& request, const std::string& chosenPath) {
+  const std::string folder = fs::path(chosenPath).parent_path().string();
+  if (!folder.empty()) m_last[FileDialogKind(request)] = folder;
+}
 
 FileDialogMultiResult FileDialogs::GetOpenFileNames(const FileDialogRequest& request) {
   const FileDialogResult one = GetOpenFileName(request);

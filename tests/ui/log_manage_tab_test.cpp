@@ -360,6 +360,23 @@ TEST_F(LogManageTab, ImportingALogFileOntoItselfOrCancellingDoesNothing) {
   EXPECT_EQ(Rows(List()), std::vector<std::string>{kA});
 }
 
+TEST_F(LogManageTab, LogDialogsStartWhereTheLastLogDialogEnded) {
+  Make({{kA, LogBytes(3)}});
+  WriteFile(Pc("track.TES"), LogBytes(20, 2013, 3, 25, 23, 59, 58));
+  fs::create_directories(tmp / "backup");
+  dialogs.CancelOpen();  // a cancelled dialog chose no folder
+  Click(dlg, IDC_ADD_LOG);
+  dialogs.AnswerOpen(Pc("track.TES").string(), 1);
+  Click(dlg, IDC_ADD_LOG);
+  dialogs.AnswerSave((tmp / "backup" / "x.TES").string());
+  Click(dlg, IDC_COPY_ALL_LOG);  // saving LOG files: the folder they were imported from
+  dialogs.CancelOpen();
+  Click(dlg, IDC_ADD_LOG);  // and importing again: where they were saved
+  EXPECT_EQ(dialogs.StartFolders(),
+            (std::vector<std::string>{Home().string(), Home().string(), (tmp / "pc").string(), (tmp / "backup").string()}));
+  EXPECT_TRUE(fs::exists(tmp / "backup" / "20130325_23_59_58.TES"));
+}
+
 // ---- as a user: clicks on rows and buttons, the popup, the Delete key ----
 
 TEST_F(LogManageTab, ByUserEveryCommandActsOnTheRowsTheUserClicked) {

@@ -79,6 +79,33 @@ XWindow XServer::Frame(XWindow client) {
   return top;
 }
 
+std::vector<XWindow> XServer::MappedChildren(XWindow window) {
+  std::vector<XWindow> mapped;
+  if (!m_c) return mapped;
+  xcb_query_tree_reply_t* reply = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, window), nullptr);
+  if (!reply) return mapped;
+  const xcb_window_t* children = xcb_query_tree_children(reply);
+  for (int i = 0; i < xcb_query_tree_children_length(reply); ++i) {
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, children[i]), nullptr);
+    if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE) mapped.push_back(children[i]);
+    std::free(attributes);
+  }
+  std::free(reply);
+  return mapped;
+}
+
+QRect XServer::Geometry(XWindow window) {
+  if (!m_c) return {};
+  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, window), nullptr);
+  xcb_translate_coordinates_reply_t* at =
+      xcb_translate_coordinates_reply(m_c, xcb_translate_coordinates(m_c, window, m_root, 0, 0), nullptr);
+  const QRect rect = geometry && at ? QRect(at->dst_x, at->dst_y, geometry->width, geometry->height) : QRect();
+  std::free(geometry);
+  std::free(at);
+  return rect;
+}
+
 void XServer::Watch(XWindow window) {
   if (!m_c) return;
   const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;

@@ -7,10 +7,12 @@
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 #include <QWindow>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct xcb_connection_t;
 class QSocketNotifier;
@@ -32,6 +34,9 @@ class XServer : public QObject {
   bool Viewable(XWindow window);  // mapped, with every window around it (the manager's frame)
   XWindow Frame(XWindow client);  // the window manager's frame around a client window
   void Watch(XWindow window);     // its map and unmap wake the waits
+  // The window's mapped children, bottom first, and where it is on the screen (border left out).
+  std::vector<XWindow> MappedChildren(XWindow window);
+  QRect Geometry(XWindow window);
   // What the title bar's minimise button and a task bar's entry ask the window manager.
   void Minimise(XWindow client);
   void Activate(XWindow client);

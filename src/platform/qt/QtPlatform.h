@@ -1,9 +1,15 @@
 // The Qt side of the platform layer: message boxes (QMessageBox, plain text, Yes/No with No as
-// default) and file dialogs (QFileDialog). The program installs them once at start.
+// default, wide enough for their caption in the window manager's title bar) and file dialogs
+// (QFileDialog, each starting where the last one of its kind ended, the first at home). The
+// program installs them once at start.
 #pragma once
+
+#include <QString>
 
 #include "platform/FileDialogs.h"
 #include "platform/Notifier.h"
+
+class QFileDialog;
 
 class QtNotifier : public Notifier {
  public:
@@ -16,6 +22,11 @@ class QtFileDialogs : public FileDialogs {
   FileDialogResult GetOpenFileName(const FileDialogRequest& request) override;
   FileDialogResult GetSaveFileName(const FileDialogRequest& request) override;
   FileDialogMultiResult GetOpenFileNames(const FileDialogRequest& request) override;
+
+ private:
+  QString StartFolder(const FileDialogRequest& request) const;
+  FileDialogResult Run(QFileDialog& dlg, const FileDialogRequest& request);
+  DialogFolders m_folders;
 };
 
 // Installs both for the life of the program.

@@ -11,6 +11,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QKeyEvent>
 #include <QTimer>
 #include <algorithm>
@@ -71,6 +72,7 @@ void ExpectingNotifier::Verify() {
 
 FileDialogResult ScriptedFileDialogs::Next(bool open, const FileDialogRequest& request) {
   m_requests.push_back(request);
+  m_startFolders.push_back(m_folders.StartFolder(request, QDir::homePath().toStdString()));
   if (m_answers.empty() || m_answers.front().open != open) {
     ADD_FAILURE() << "unexpected " << (open ? "open" : "save") << " dialog \"" << request.title << "\"";
     return {};
@@ -81,6 +83,7 @@ FileDialogResult ScriptedFileDialogs::Next(bool open, const FileDialogRequest& r
   r.accepted = a.accepted;
   r.path = a.path;
   r.filterIndex = a.filterIndex;
+  if (r.accepted) m_folders.Remember(request, a.paths.empty() ? a.path : a.paths.front());
   return r;
 }
 

@@ -54,6 +54,7 @@ class ExpectingNotifier : public Notifier {
 };
 
 // File dialogs: each Answer...() gives the next dialog's answer; a dialog without one fails.
+// Each dialog's start folder follows the rule of the real dialogs (DialogFolders, home first).
 class ScriptedFileDialogs : public FileDialogs {
  public:
   void AnswerOpen(const std::string& path, int filterIndex = 1) {
@@ -69,6 +70,7 @@ class ScriptedFileDialogs : public FileDialogs {
   FileDialogMultiResult GetOpenFileNames(const FileDialogRequest& request) override;
   void Verify();
   const std::vector<FileDialogRequest>& Requests() const { return m_requests; }
+  const std::vector<std::string>& StartFolders() const { return m_startFolders; }  // one per request
 
  private:
   struct Answer {
@@ -80,6 +82,8 @@ class ScriptedFileDialogs : public FileDialogs {
   FileDialogResult Next(bool open, const FileDialogRequest& request);
   std::deque<Answer> m_answers;
   std::vector<FileDialogRequest> m_requests;
+  std::vector<std::string> m_startFolders;
+  DialogFolders m_folders;
 };
 
 // Notification area: there or not; the test clicks the last icon made.

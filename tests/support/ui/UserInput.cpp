@@ -136,4 +136,26 @@ void ClickButton(QAbstractButton* button) {
   QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
 }
 
+namespace {
+
+// The window is up once its own loop runs, so the first try normally finds it.
+void TakeTurn(const std::shared_ptr<ModalTurn>& turn) {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal || !modal->isVisible()) {
+    if (++turn->waits < 1000) QMetaObject::invokeMethod(qApp, [turn] { TakeTurn(turn); }, Qt::QueuedConnection);
+    return;
+  }
+  turn->taken = true;
+  turn->user(*modal);
+}
+
+}  // namespace
+
+std::shared_ptr<const ModalTurn> AtNextModal(std::function<void(QWidget& modal)> user) {
+  auto turn = std::make_shared<ModalTurn>();
+  turn->user = std::move(user);
+  QMetaObject::invokeMethod(qApp, [turn] { TakeTurn(turn); }, Qt::QueuedConnection);
+  return turn;
+}
+
 }  // namespace krvui

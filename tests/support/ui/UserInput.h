@@ -7,6 +7,8 @@
 
 #include <QPoint>
 #include <Qt>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,5 +42,15 @@ void TypeKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoM
 void TypeText(QWidget* widget, const QString& text);
 // A left click in the middle of the button; fails the test when it is hidden or disabled.
 void ClickButton(QAbstractButton* button);
+
+// What the user does at the next modal window (a message box, a file dialog) that the code under
+// test opens and waits on: `user` runs inside that window's own event loop once it is shown.
+// Call it before the code that opens the window; `taken` says whether the window came.
+struct ModalTurn {
+  std::function<void(QWidget& modal)> user;
+  bool taken = false;
+  int waits = 0;
+};
+std::shared_ptr<const ModalTurn> AtNextModal(std::function<void(QWidget& modal)> user);
 
 }  // namespace krvui
