@@ -30,7 +30,7 @@ std::string FileDialogKind(const FileDialogRequest& request) {
   return kind;
 }
 
-std::string DialogFolders::StartFolder(const FileDialogRequest& request, const std::string& firstFolder) const {
+std::string DialogFolders::StartFolder(const FileDialogRequest& request, const std::string& home) const {
   const fs::path named = fs::path(request.initialName).parent_path();
   if (!named.empty()) {
     std::error_code ec;
@@ -39,7 +39,8 @@ std::string DialogFolders::StartFolder(const FileDialogRequest& request, const s
   }
   const auto last = m_last.find(FileDialogKind(request));
   if (last != m_last.end() && IsFolder(last->second)) return last->second;
-  return firstFolder;
+  if (!request.firstFolder.empty() && IsFolder(request.firstFolder)) return request.firstFolder;
+  return home;
 }
 
 void DialogFolders::Remember(const FileDialogRequest& request, const std::string& chosenPath) {

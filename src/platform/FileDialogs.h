@@ -23,6 +23,8 @@ struct FileDialogRequest {
   std::string defaultExtension;  // without the point; appended when the typed name has none
   std::string initialName;       // save: proposed file name; with a folder, the dialog starts there
   bool overwritePrompt = true;   // save: ask before replacing an existing file
+  std::string firstFolder;       // where the first dialog of its kind starts, when the command names
+                                 // one (a folder that is not there: home)
 };
 
 struct FileDialogResult {
@@ -54,9 +56,9 @@ std::string FileDialogKind(const FileDialogRequest& request);
 // The start folders of one run; nothing of it is stored.
 class DialogFolders {
  public:
-  // A folder in the request's initial name, else the folder last chosen for its kind, else
-  // firstFolder; a folder that is gone (a card taken out) counts as none.
-  std::string StartFolder(const FileDialogRequest& request, const std::string& firstFolder) const;
+  // A folder in the request's initial name, else the folder last chosen for its kind, else the
+  // request's firstFolder, else home; a folder that is gone (a card taken out) counts as none.
+  std::string StartFolder(const FileDialogRequest& request, const std::string& home) const;
   // The folder of a chosen path becomes its kind's start folder.
   void Remember(const FileDialogRequest& request, const std::string& chosenPath);
 

@@ -77,4 +77,17 @@ TEST_F(DialogFoldersTest, AFolderThatWentAwayGivesHomeAgain) {
   EXPECT_EQ(Start(logOpen), Dir("card"));
 }
 
+TEST_F(DialogFoldersTest, AFirstFolderTheCommandNamesGoesBeforeHomeNotBeforeTheKindsFolder) {
+  FileDialogRequest shapefile = Request("zip", "SH_POINT_JPG.zip");
+  shapefile.firstFolder = Dir("card");
+  EXPECT_EQ(Start(shapefile), Dir("card"));
+  folders.Remember(shapefile, Dir("out") + "/SH_POINT_JPG.zip");
+  EXPECT_EQ(Start(shapefile), Dir("out"));
+  shapefile.firstFolder = Dir("gone");
+  EXPECT_EQ(Start(Request("jpg")), Dir("home"));
+  FileDialogRequest photos = Request("jpg");
+  photos.firstFolder = Dir("gone");
+  EXPECT_EQ(Start(photos), Dir("home"));
+}
+
 }  // namespace

@@ -132,6 +132,7 @@ void GeoDlgOutputs::MakeShapefile(int command) {
   request.defaultExtension = "zip";
   request.initialName = texts.proposedName;
   request.overwritePrompt = true;
+  request.firstFolder = g_szStartDir;  // the command starts its dialog in the start folder
   const FileDialogResult chosen = TheFileDialogs().GetSaveFileName(request);
   if (!chosen.accepted) {
     const PhotoOutputOutcome cancelled = ItemShapefileCancelled();

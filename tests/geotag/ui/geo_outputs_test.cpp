@@ -338,10 +338,16 @@ TEST_F(GeoOutputsTest, ShapefileCommandsAskForAnArchiveAndSaySo) {
   fs::create_directories(out);
   krvtest::WriteFile(out / "JPGPoint.shp", "mine");
 
+  // The first archive dialog starts in the start folder, a later one where the last one ended.
+  const fs::path device = tmp.path() / "device";
+  fs::create_directories(device);
+  g_szStartDir = device.string();
   dialogs.CancelSave();
   notifier.Expect("Please assign a file name first.", "Error", MsgIcon::Error);
   EXPECT_TRUE(win->outputs->RunCommand(ids::kCmdPhotoShapefile));
   notifier.Verify();
+  ASSERT_EQ(dialogs.StartFolders().size(), 1u);
+  EXPECT_EQ(dialogs.StartFolders().back(), device.string());
 
   dialogs.AnswerSave((out / "SH_POINT_JPG.zip").string());
   notifier.Expect("Photo shapefile saved:\n" + (out / "SH_POINT_JPG.zip").string(), "Shapefile", MsgIcon::Information);
@@ -351,6 +357,12 @@ TEST_F(GeoOutputsTest, ShapefileCommandsAskForAnArchiveAndSaySo) {
   EXPECT_EQ(dialogs.Requests().back().filters[0].label, "Geotagging JPG Shapefile (*.zip)");
   EXPECT_EQ(krvtest::ReadFile(out / "JPGPoint.shp"), "mine");
   EXPECT_TRUE(fs::exists(out / "SH_POINT_JPG.zip"));
+  EXPECT_EQ(dialogs.StartFolders().back(), device.string());
+  dialogs.CancelSave();
+  notifier.Expect("Please assign a file name first.", "Error", MsgIcon::Error);
+  win->outputs->OnCommandMakePhotoShapefileAbsPath();
+  notifier.Verify();
+  EXPECT_EQ(dialogs.StartFolders().back(), out.string());
 
   notifier.Expect("No URL items in the URL List.", "No URL", MsgIcon::Question);
   win->outputs->OnCommandMakeUrlShapefile();
