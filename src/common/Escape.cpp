@@ -123,45 +123,42 @@ std::string_view TrimBlanksAndTabs(std::string_view text) {
   return text;
 }
 
+// The first position from i on whose bytes XML text cannot keep as they are (s.size() when none);
+// n: the length of the sequence there, 0 when the byte starts no UTF-8 sequence.
+size_t NextUnsafe(std::string_view s, size_t i, size_t& n) {
+  uint32_t cp = 0;
+  while (i < s.size()) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c < 0x80) {
+      ++i;
+      continue;
+    }
+    n = Utf8Sequence(s, i, cp);
+    if (n == 0 || !IsXmlChar(cp)) return i;
+    i += n;
+  }
+  n = 0;
+  return i;
+}
+
 }  // namespace
 
 bool IsXmlSafeText(std::string_view s) {
-  uint32_t cp = 0;
-  for (size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x20 && c < 0x80) {
-      ++i;
-      continue;
-    }
-    const size_t n = Utf8Sequence(s, i, cp);
-    if (n == 0 || !IsXmlChar(cp)) return false;
-    i += n;
-  }
-  return true;
+  size_t n = 0;
+  return NextUnsafe(s, 0, n) == s.size();
 }
 
 void AppendXmlSafeText(std::string& out, std::string_view s) {
-  uint32_t cp = 0;
+  size_t n = 0;
   size_t from = 0;  // start of the run copied unchanged
-  for (size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c >= 0x20 && c < 0x80) {
-      ++i;
-      continue;
-    }
-    const size_t n = Utf8Sequence(s, i, cp);
-    if (n != 0 && IsXmlChar(cp)) {
-      i += n;
-      continue;
-    }
+  for (size_t i = NextUnsafe(s, 0, n); i < s.size(); i = NextUnsafe(s, from, n)) {
     out.append(s.substr(from, i - from));
     if (n == 0) {
       out += kReplacement;  // one replacement per byte that starts no sequence
-      ++i;
+      from = i + 1;
     } else {
-      i += n;  // a character XML does not allow: dropped
+      from = i + n;  // a character XML does not allow: dropped
     }
-    from = i;
   }
   out.append(s.substr(from));
 }

@@ -185,16 +185,7 @@ TEST_F(Program, EndsWithCodeOneWhenTheDeviceGoesWhileAStartUpNoteIsOpen) {
 // process's own) stay as they were.
 TEST_F(Program, TakesItsLockInTheTestsFoldersNeverTheUsers) {
   const fs::path user = tmp / "user";
-  const std::map<std::string, std::string> userEnv = {
-      {"HOME", user.string()},
-      {"XDG_CONFIG_HOME", (user / ".config").string()},
-      {"XDG_CACHE_HOME", (user / ".cache").string()},
-      {"XDG_DATA_HOME", (user / ".local" / "share").string()},
-      {"XDG_STATE_HOME", (user / ".local" / "state").string()},
-      {"XDG_RUNTIME_DIR", (user / "run").string()},
-  };
-  for (const auto& [name, value] : userEnv) fs::create_directories(value);
-  chmod((user / "run").c_str(), 0700);
+  const std::map<std::string, std::string> userEnv = UserFolders(user, user / "run");
   ScopedEnvironment asTheUser(userEnv);
   FixtureDevice device;
   device.demoTracks = true;

@@ -346,20 +346,23 @@ std::string ToolBinary() {
 #endif
 }
 
-std::map<std::string, std::string> ProgramEnvironment(const fs::path& base, const fs::path& script) {
-  const fs::path home = base / "home";
+std::map<std::string, std::string> UserFolders(const fs::path& home, const fs::path& runtime) {
   std::map<std::string, std::string> env = {
-      {"QT_QPA_PLATFORM", "offscreen"},
       {"HOME", home.string()},
       {"XDG_CONFIG_HOME", (home / ".config").string()},
       {"XDG_CACHE_HOME", (home / ".cache").string()},
       {"XDG_DATA_HOME", (home / ".local" / "share").string()},
       {"XDG_STATE_HOME", (home / ".local" / "state").string()},
-      {"XDG_RUNTIME_DIR", (base / "run").string()},
+      {"XDG_RUNTIME_DIR", runtime.string()},
   };
-  for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"})
-    fs::create_directories(env[name]);
-  chmod((base / "run").c_str(), 0700);
+  for (const auto& [name, folder] : env) fs::create_directories(folder);
+  chmod(runtime.c_str(), 0700);
+  return env;
+}
+
+std::map<std::string, std::string> ProgramEnvironment(const fs::path& base, const fs::path& script) {
+  std::map<std::string, std::string> env = UserFolders(base / "home", base / "run");
+  env["QT_QPA_PLATFORM"] = "offscreen";
   if (!script.empty()) env["KRV_TOOL_TEST_SCRIPT"] = script.string();
   return env;
 }
@@ -426,19 +429,10 @@ void ExpectOwnLockInATemporaryFolder(const std::string& gtestFilter) {
   krvtest::TempDir tmp;
   const fs::path user = tmp / "user";
   const fs::path ownTemp = tmp / "tmp";  // the system's temporary folder, for this run
-  const std::map<std::string, std::string> env = {
-      {"HOME", user.string()},
-      {"XDG_CONFIG_HOME", (user / ".config").string()},
-      {"XDG_CACHE_HOME", (user / ".cache").string()},
-      {"XDG_DATA_HOME", (user / ".local" / "share").string()},
-      {"XDG_STATE_HOME", (user / ".local" / "state").string()},
-      {"XDG_RUNTIME_DIR", (user / "run").string()},
-      {"TMPDIR", ownTemp.string()},
-      {kLockReportVariable, "1"},
-  };
-  for (const auto& [name, value] : env)
-    if (name != kLockReportVariable) fs::create_directories(value);
-  chmod((user / "run").c_str(), 0700);
+  std::map<std::string, std::string> env = UserFolders(user, user / "run");
+  env["TMPDIR"] = ownTemp.string();
+  env[kLockReportVariable] = "1";
+  fs::create_directories(ownTemp);
   const std::vector<std::string> before = Tree(tmp.path());
 
   ChildProcess child({fs::read_symlink("/proc/self/exe").string(), "--gtest_filter=" + gtestFilter}, env, tmp.path());

@@ -201,6 +201,10 @@ class ChildProcess {
 // The program the program tests start: krv_tool_test, the program with its test hooks.
 std::string ToolBinary();
 
+// HOME and every XDG folder of a user whose home is home and whose private runtime folder is
+// runtime, all made here: for a program test's own folders or a stand-in user's.
+std::map<std::string, std::string> UserFolders(const fs::path& home, const fs::path& runtime);
+
 // What a program test gives the built program, over this process's environment: offscreen, the
 // test script ("" none), and a home of its own in base/home with every XDG folder in it and a
 // private runtime folder base/run (all made here). Its lock, settings, documents, cache and trash
