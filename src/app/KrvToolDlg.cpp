@@ -175,7 +175,6 @@ void CKrvToolDlg::BuildLogManageTab(QWidget* page) {
   connect(Ctl<QPushButton>(IDC_ADD_LOG), &QPushButton::clicked, this, [this] { OnBnClickedAddLog(); });
   connect(list, &QListWidget::customContextMenuRequested, this,
           [this, list](const QPoint& pos) { OnNMRclickLogList(list->viewport()->mapToGlobal(pos)); });
-  connect(list, &QListWidget::itemSelectionChanged, this, [this] { OnLvnItemchangedLogList(); });
   connect(list, &QListWidget::itemDoubleClicked, this, [this] { OnNMDblclkLogList(); });
   list->installEventFilter(this);
 }
@@ -198,21 +197,6 @@ QAction* CKrvToolDlg::MenuAction(int id) const {
 
 bool CKrvToolDlg::OnCommand(int id) {
   switch (id) {
-    case ID_LOG_COPY_TO:
-      OnCommandCopyLogTo();
-      return true;
-    case ID_LOG_COPY_ALL_TO:
-      OnCommandCopyAllLogTo();
-      return true;
-    case ID_LOG_DELETE:
-      OnCommandDeleteLog();
-      return true;
-    case ID_LOG_DELETE_ALL:
-      OnCommandDeleteAllLog();
-      return true;
-    case ID_LOG_COPY_FROM:
-      OnCommandCopyLogFrom();
-      return true;
     case ID_LANG_ENGLISH:
       OnCommandLanguageEn();
       return true;
@@ -229,7 +213,7 @@ bool CKrvToolDlg::OnCommand(int id) {
       OnCommandLanguageJa();
       return true;
     default:
-      return OnToolCommand(id) || OnTransferCommand(id);
+      return OnLogListCommand(id) || OnToolCommand(id) || OnTransferCommand(id);
   }
 }
 

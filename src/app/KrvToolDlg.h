@@ -148,11 +148,11 @@ class CKrvToolDlg : public CTrayIconDialog {
   void OnBnClickedAddLog() { OnCommandCopyLogFrom(); }
   void OnNMRclickLogList(const QPoint& globalPos);
   void OnLvnKeydownLogList(int key);
-  void OnLvnItemchangedLogList() {}
   // Track information of every selected row (the last one stays shown), with address requests.
   void OnNMDblclkLogList();
   // Popup menu 170 "popLOGList" (a new one per right click); each action's data is its command id.
   QMenu* BuildLogListMenu(QWidget* parent);
+  bool OnLogListCommand(int id);  // the commands of that popup; false for any other id
 
   // ---- commands ----
   // Runs the handler of a menu command; false when the command has none (yet).

@@ -1,10 +1,11 @@
 // The LOG Data Manage tab of the main window: the LOG list and its copy, delete and import
 // commands. The store work is in device/LogStore; these handlers ask, call it and report.
 #include <QListWidget>
-#include <QMenu>
 #include <filesystem>
 
 #include "app/KrvToolDlg.h"
+#include "app/base/ListCopies.h"
+#include "app/base/PopupMenu.h"
 #include "app/base/UiGlobals.h"
 #include "common/Settings.h"
 #include "device/LogStore.h"
@@ -18,12 +19,30 @@ namespace {
 const FileFilter kTesFilter{"KRV-505 LOG File (*.TES)", "*.TES"};
 const FileFilter kTk2Filter{"VYL_TK2 LOG File (*.tk2)", "*.tk2"};
 constexpr const char* kSaveFailed = "Save LOG File failed.";
+// Popup menu 170 "popLOGList" of the LOG list; its texts are the same in every language.
+const PopupCommand<CKrvToolDlg> kLogListPopup[] = {
+    {ID_LOG_COPY_TO, "Copy LOG data to...", &CKrvToolDlg::OnCommandCopyLogTo},
+    {ID_LOG_COPY_ALL_TO, "Copy all LOG data to...", &CKrvToolDlg::OnCommandCopyAllLogTo},
+    kPopupSeparator,
+    {ID_LOG_DELETE, "Delete this LOG data", &CKrvToolDlg::OnCommandDeleteLog},
+    {ID_LOG_DELETE_ALL, "Delete all LOG data", &CKrvToolDlg::OnCommandDeleteAllLog},
+    kPopupSeparator,
+    {ID_LOG_COPY_FROM, "Copy LOG data from...", &CKrvToolDlg::OnCommandCopyLogFrom},
+};
 
-std::vector<std::string> Rows(const QListWidget* list, bool selectedOnly) {
-  std::vector<std::string> rows;
-  for (int i = 0; i < list->count(); ++i)
-    if (!selectedOnly || list->item(i)->isSelected()) rows.push_back(list->item(i)->text().toStdString());
-  return rows;
+// The LOG files of the rows, taken before the first dialog, saved under their row's name.
+ListCopies LogCopies(QWidget* owner, const std::vector<std::string>& rows) {
+  ListCopies copies;
+  copies.owner = owner;
+  copies.filter = kTesFilter;
+  copies.extension = "TES";
+  copies.failedText = kSaveFailed;
+  copies.offeredName = [&rows](int row) { return LogRowSaveName(rows[row]); };
+  copies.copyTo = [&rows](int row, const fs::path& target) { return CopyLogRow(rows[row], target); };
+  copies.copyInto = [&rows](int row, const fs::path& folder) {
+    return CopyLogRow(rows[row], folder / LogRowSaveName(rows[row]));
+  };
+  return copies;
 }
 
 }  // namespace
@@ -40,43 +59,18 @@ void CKrvToolDlg::RefreshLogList() {
 }
 
 void CKrvToolDlg::OnCommandCopyLogTo() {
-  for (const std::string& row : Rows(LogList(), true)) {
-    FileDialogRequest req;
-    req.owner = this;
-    req.title = "Save As...";
-    req.filters = {kTesFilter};
-    req.defaultExtension = "TES";
-    req.initialName = LogRowSaveName(row);
-    const FileDialogResult chosen = TheFileDialogs().GetSaveFileName(req);
-    if (!chosen.accepted) continue;
-    if (!CopyLogRow(row, chosen.path)) ShowMessage(this, kSaveFailed, "Error", MsgIcon::Error);
-    return;
-  }
+  const std::vector<std::string> rows = ListRowTexts(LogList(), false);
+  CopySelectedRowTo(LogList(), LogCopies(this, rows));
 }
 
 void CKrvToolDlg::OnCommandCopyAllLogTo() {
-  const std::vector<std::string> rows = Rows(LogList(), false);
-  if (rows.empty()) return;
-  FileDialogRequest req;
-  req.owner = this;
-  req.title = "Select Save Path only (save file name the same as origin file)...";
-  req.filters = {kTesFilter};
-  req.defaultExtension = "TES";
-  req.initialName = LogRowSaveName(rows.front());
-  const FileDialogResult chosen = TheFileDialogs().GetSaveFileName(req);
-  if (!chosen.accepted) return;
-  const fs::path folder = fs::path(chosen.path).parent_path();  // the typed name is not used
-  for (const std::string& row : rows) {
-    if (!CopyLogRow(row, folder / LogRowSaveName(row))) {
-      ShowMessage(this, kSaveFailed, "Error", MsgIcon::Error);
-      return;
-    }
-  }
+  const std::vector<std::string> rows = ListRowTexts(LogList(), false);
+  CopyAllRowsTo(LogList(), LogCopies(this, rows));
 }
 
 void CKrvToolDlg::OnCommandDeleteLog() {
   if (!AskYesNo(this, "Are you sure?", "Delete LOG file")) return;
-  const std::vector<std::string> rows = Rows(LogList(), true);
+  const std::vector<std::string> rows = ListRowTexts(LogList(), true);
   if (rows.empty()) {
     ShowMessage(this, "Please select file first.", "NOTE", MsgIcon::Warning);
     return;
@@ -87,7 +81,7 @@ void CKrvToolDlg::OnCommandDeleteLog() {
 }
 
 void CKrvToolDlg::OnCommandDeleteAllLog() {
-  const std::vector<std::string> rows = Rows(LogList(), false);
+  const std::vector<std::string> rows = ListRowTexts(LogList(), false);
   if (rows.empty()) return;
   if (!AskYesNo(this, "Are you sure to delete all LOG data? ", "Delete all LOG data")) return;
   for (const std::string& row : rows) DeleteLogRow(row);
@@ -119,24 +113,15 @@ void CKrvToolDlg::OnCommandCopyLogFrom() {
 }
 
 QMenu* CKrvToolDlg::BuildLogListMenu(QWidget* parent) {
-  auto* menu = new QMenu(parent);
-  auto add = [menu](int id, const char* text) { menu->addAction(text)->setData(id); };
-  add(ID_LOG_COPY_TO, "Copy LOG data to...");
-  add(ID_LOG_COPY_ALL_TO, "Copy all LOG data to...");
-  menu->addSeparator();
-  add(ID_LOG_DELETE, "Delete this LOG data");
-  add(ID_LOG_DELETE_ALL, "Delete all LOG data");
-  menu->addSeparator();
-  add(ID_LOG_COPY_FROM, "Copy LOG data from...");
-  return menu;
+  return BuildPopupMenu(kLogListPopup, parent);
+}
+
+bool CKrvToolDlg::OnLogListCommand(int id) {
+  return RunPopupCommand(kLogListPopup, *this, id);
 }
 
 void CKrvToolDlg::OnNMRclickLogList(const QPoint& globalPos) {
-  QMenu* menu = BuildLogListMenu(this);
-  QAction* chosen = menu->exec(globalPos);
-  const int id = chosen ? chosen->data().toInt() : 0;
-  delete menu;
-  if (id) OnCommand(id);
+  ShowPopupCommands(kLogListPopup, *this, this, globalPos);
 }
 
 void CKrvToolDlg::OnLvnKeydownLogList(int key) {

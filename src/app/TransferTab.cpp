@@ -11,13 +11,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <filesystem>
+#include <span>
 
 #include "app/KrvToolDlg.h"
+#include "app/base/ListCopies.h"
+#include "app/base/PopupMenu.h"
 #include "app/base/SmallDialogs.h"
 #include "app/base/UiGlobals.h"
 #include "app/base/UiTextQt.h"
@@ -42,6 +44,30 @@ constexpr size_t kMailBodyLimit = 2048;
 constexpr const char* kCopyFailed = "Copy File failed.";
 constexpr const char* kMailSubject = "My trajectory.";
 constexpr const char* kMailBody = "\n\n\nNote:\nAdvance browser: Internet Explorer (IE).";
+
+// The output list's popups, their texts the same in every language: menu 145 "popGM" for the
+// two map-page formats, menu 139 "popKMZ" for the others.
+const PopupCommand<CKrvToolDlg> kPagesPopup[] = {
+    {ID_PAGE_COPY_ZIP, "Copy to...(zip)", &CKrvToolDlg::OnCommandCopyToZip},
+    {ID_PAGE_COPY_HTML, "Copy to...(html)", &CKrvToolDlg::OnCommandCopyToHtml},
+    kPopupSeparator,
+    {ID_PAGE_DELETE, "Delete...", &CKrvToolDlg::OnCommandDeletePage},
+    {ID_PAGE_DELETE_ALL, "Delete all...", &CKrvToolDlg::OnCommandDeleteAllPages},
+    kPopupSeparator,
+    {ID_PAGE_MAIL, "Mail to friend", &CKrvToolDlg::OnCommandMailToFriend},
+};
+const PopupCommand<CKrvToolDlg> kFilesPopup[] = {
+    {ID_OUT_COPY_TO, "Copy to...", &CKrvToolDlg::OnCommandCopyTo},
+    {ID_OUT_COPY_ALL_TO, "Copy all to... ", &CKrvToolDlg::OnCommandCopyAllTo},
+    kPopupSeparator,
+    {ID_OUT_DELETE, "Delete...", &CKrvToolDlg::OnCommandDelete},
+    {ID_OUT_DELETE_ALL, "Delete all...", &CKrvToolDlg::OnCommandDeleteAll},
+};
+
+std::span<const PopupCommand<CKrvToolDlg>> OutputListPopup(bool pages) {
+  if (pages) return kPagesPopup;
+  return kFilesPopup;
+}
 
 // What the output list shows of a type and what its Save-As dialog offers.
 struct OutputFormat {
@@ -144,13 +170,6 @@ void DeleteOutput(int type, const std::string& name) {
   RemoveFile(WithZipExtension(ListedPath(name)));
 }
 
-std::vector<std::string> ListRows(const QListWidget* list, bool selectedOnly) {
-  std::vector<std::string> rows;
-  for (int i = 0; i < list->count(); ++i)
-    if (!selectedOnly || list->item(i)->isSelected()) rows.push_back(list->item(i)->text().toStdString());
-  return rows;
-}
-
 QString Text(const char* slot, const char* fallback) {
   return UiText(slot && *slot ? slot : fallback);
 }
@@ -184,6 +203,55 @@ bool IsFileFormatIndex(int index) {
 }
 int PageTypeOfIndex(int index) {
   return index == 0 ? FMT_GOOGLE_MAPS : index == 2 ? FMT_VIRTUAL_EARTH : 0;
+}
+
+// A page goes into a folder named after it, with its data files beside it; the chosen path only
+// gives the folder. False when the page itself could not be copied; the data files are silent.
+bool CopyPage(int type, const std::string& name, const fs::path& chosen) {
+  const std::string base = Stem(name);
+  const fs::path folder = chosen.parent_path() / base;
+  std::error_code ec;
+  const bool haveFolder = fs::is_directory(folder, ec) || fs::create_directory(folder, ec);
+  const fs::path page = haveFolder ? folder / (base + (type == FMT_GOOGLE_MAPS ? ".html" : ".htm")) : chosen;
+  const fs::path dataFolder = haveFolder ? folder : chosen.parent_path();
+  if (!CopyReplacing(ListedPath(name), page)) return false;
+  const std::string stamp = PageStamp(name);
+  // Each data file with its script twin, which the page reads when it is opened from disk.
+  const std::string push = PagePushName(type, stamp);
+  if (CopyReplacing(ListedPath(push), dataFolder / push))
+    CopyReplacing(ListedPath(DataTwinName(push)), dataFolder / DataTwinName(push));
+  for (int i = 0; i < kMaxPageDataFiles; ++i) {
+    const std::string data = PageDataName(type, stamp, i);
+    if (!CopyReplacing(ListedPath(data), dataFolder / data)) break;
+    CopyReplacing(ListedPath(DataTwinName(data)), dataFolder / DataTwinName(data));
+  }
+  return true;
+}
+
+// The copies of the output list's rows (taken before the first dialog) as files of the type: a
+// map page with its data files, a page's archive (types 15, 16) offered under its full path, any
+// other file under its name. Rows that are no plain file name are passed over.
+ListCopies OutputCopies(QWidget* owner, int type, const std::vector<std::string>& rows) {
+  const OutputFormat* format = FindOutputFormat(type);
+  const bool archive = type == FMT_GOOGLE_MAPS_ZIP || type == FMT_VIRTUAL_EARTH_ZIP;
+  const bool page = type == FMT_GOOGLE_MAPS || type == FMT_VIRTUAL_EARTH;
+  ListCopies copies;
+  copies.owner = owner;
+  copies.filter = format->filter;
+  copies.extension = format->extension;
+  copies.failedText = kCopyFailed;
+  copies.passOver = [&rows](int row) { return !IsPlainFileName(rows[row]); };
+  const auto source = [&rows, archive](int row) {
+    return archive ? WithZipExtension(ListedPath(rows[row])) : ListedPath(rows[row]);
+  };
+  copies.offeredName = [&rows, archive, source](int row) { return archive ? source(row) : rows[row]; };
+  copies.copyTo = [&rows, type, page, source](int row, const fs::path& target) {
+    return page ? CopyPage(type, rows[row], target) : CopyReplacing(source(row), target);
+  };
+  copies.copyInto = [&rows](int row, const fs::path& folder) {
+    return CopyReplacing(ListedPath(rows[row]), folder / rows[row]);
+  };
+  return copies;
 }
 
 }  // namespace
@@ -329,67 +397,16 @@ void CKrvToolDlg::ListOutputFiles(int type) {
 // ---- popup menus and keys ----
 
 QMenu* CKrvToolDlg::BuildOutputListMenu(QWidget* parent, bool pages) {
-  auto* menu = new QMenu(parent);
-  auto add = [menu](int id, const char* text) { menu->addAction(text)->setData(id); };
-  if (pages) {
-    add(ID_PAGE_COPY_ZIP, "Copy to...(zip)");
-    add(ID_PAGE_COPY_HTML, "Copy to...(html)");
-    menu->addSeparator();
-    add(ID_PAGE_DELETE, "Delete...");
-    add(ID_PAGE_DELETE_ALL, "Delete all...");
-    menu->addSeparator();
-    add(ID_PAGE_MAIL, "Mail to friend");
-  } else {
-    add(ID_OUT_COPY_TO, "Copy to...");
-    add(ID_OUT_COPY_ALL_TO, "Copy all to... ");
-    menu->addSeparator();
-    add(ID_OUT_DELETE, "Delete...");
-    add(ID_OUT_DELETE_ALL, "Delete all...");
-  }
-  return menu;
+  return BuildPopupMenu(OutputListPopup(pages), parent);
 }
 
 void CKrvToolDlg::OnNMRclickOutputList(const QPoint& globalPos) {
   const int index = FormatIndex(*this);
-  QMenu* menu = BuildOutputListMenu(this, index == 0 || index == 2);
-  QAction* chosen = menu->exec(globalPos);
-  const int id = chosen ? chosen->data().toInt() : 0;
-  delete menu;
-  if (id) OnCommand(id);
+  ShowPopupCommands(OutputListPopup(index == 0 || index == 2), *this, this, globalPos);
 }
 
 bool CKrvToolDlg::OnTransferCommand(int id) {
-  switch (id) {
-    case ID_OUT_COPY_TO:
-      OnCommandCopyTo();
-      return true;
-    case ID_OUT_COPY_ALL_TO:
-      OnCommandCopyAllTo();
-      return true;
-    case ID_OUT_DELETE:
-      OnCommandDelete();
-      return true;
-    case ID_OUT_DELETE_ALL:
-      OnCommandDeleteAll();
-      return true;
-    case ID_PAGE_COPY_HTML:
-      OnCommandCopyToHtml();
-      return true;
-    case ID_PAGE_COPY_ZIP:
-      OnCommandCopyToZip();
-      return true;
-    case ID_PAGE_DELETE:
-      OnCommandDeletePage();
-      return true;
-    case ID_PAGE_DELETE_ALL:
-      OnCommandDeleteAllPages();
-      return true;
-    case ID_PAGE_MAIL:
-      OnCommandMailToFriend();
-      return true;
-    default:
-      return false;
-  }
+  return RunPopupCommand(kPagesPopup, *this, id) || RunPopupCommand(kFilesPopup, *this, id);
 }
 
 void CKrvToolDlg::OnLvnKeydownOutputList(int key) {
@@ -455,78 +472,19 @@ void CKrvToolDlg::OnNMDblclkOutputList() {
 // ---- the list actions ----
 
 void CKrvToolDlg::CopyOutputFile(int type) {
-  const OutputFormat* format = FindOutputFormat(type);
-  if (!format) return;
-  const bool archive = type == FMT_GOOGLE_MAPS_ZIP || type == FMT_VIRTUAL_EARTH_ZIP;
-  std::string name, source, chosen;
-  for (const std::string& row : ListRows(OutputList(*this), true)) {
-    if (!IsPlainFileName(row)) continue;
-    const std::string from = archive ? WithZipExtension(ListedPath(row)) : ListedPath(row);
-    FileDialogRequest req;
-    req.title = "Save As...";
-    req.filters = {format->filter};
-    req.defaultExtension = format->extension;
-    req.initialName = archive ? from : row;
-    const FileDialogResult answer = TheFileDialogs().GetSaveFileName(req);
-    if (!answer.accepted) continue;
-    name = row;
-    source = from;
-    chosen = answer.path;
-    break;
-  }
-  if (chosen.empty()) return;
-  if (type != FMT_GOOGLE_MAPS && type != FMT_VIRTUAL_EARTH) {
-    if (!CopyReplacing(source, chosen)) ShowMessage(this, kCopyFailed, "Error", MsgIcon::Error);
-    return;
-  }
-  // A page goes into a folder named after it, with its data files beside it; the chosen name
-  // only gives the folder.
-  const fs::path chosenPath(chosen);
-  const std::string base = Stem(name);
-  const fs::path folder = chosenPath.parent_path() / base;
-  std::error_code ec;
-  const bool haveFolder = fs::is_directory(folder, ec) || fs::create_directory(folder, ec);
-  const fs::path page = haveFolder ? folder / (base + (type == FMT_GOOGLE_MAPS ? ".html" : ".htm")) : chosenPath;
-  const fs::path dataFolder = haveFolder ? folder : chosenPath.parent_path();
-  if (!CopyReplacing(source, page)) {
-    ShowMessage(this, kCopyFailed, "Error", MsgIcon::Error);
-    return;
-  }
-  const std::string stamp = PageStamp(name);
-  // Each data file with its script twin, which the page reads when it is opened from disk.
-  const std::string push = PagePushName(type, stamp);
-  if (CopyReplacing(ListedPath(push), dataFolder / push))
-    CopyReplacing(ListedPath(DataTwinName(push)), dataFolder / DataTwinName(push));
-  for (int i = 0; i < kMaxPageDataFiles; ++i) {
-    const std::string data = PageDataName(type, stamp, i);
-    if (!CopyReplacing(ListedPath(data), dataFolder / data)) break;
-    CopyReplacing(ListedPath(DataTwinName(data)), dataFolder / DataTwinName(data));
-  }
+  if (!FindOutputFormat(type)) return;
+  const std::vector<std::string> rows = ListRowTexts(OutputList(*this), false);
+  CopySelectedRowTo(OutputList(*this), OutputCopies(this, type, rows));
 }
 
 void CKrvToolDlg::CopyAllOutputFiles(int type) {
-  const OutputFormat* format = FindOutputFormat(type);
-  const std::vector<std::string> rows = ListRows(OutputList(*this), false);
-  if (!format || rows.empty()) return;
-  FileDialogRequest req;
-  req.title = "Select Save Path only (save file name the same as origin file)...";
-  req.filters = {format->filter};
-  req.defaultExtension = format->extension;
-  req.initialName = rows.front();
-  const FileDialogResult answer = TheFileDialogs().GetSaveFileName(req);
-  if (!answer.accepted) return;
-  const fs::path folder = fs::path(answer.path).parent_path();
-  for (const std::string& row : rows) {
-    if (!IsPlainFileName(row)) continue;
-    if (!CopyReplacing(ListedPath(row), folder / row)) {
-      ShowMessage(this, kCopyFailed, "Error", MsgIcon::Error);
-      return;
-    }
-  }
+  if (!FindOutputFormat(type)) return;
+  const std::vector<std::string> rows = ListRowTexts(OutputList(*this), false);
+  CopyAllRowsTo(OutputList(*this), OutputCopies(this, type, rows));
 }
 
 void CKrvToolDlg::DeleteSelectedOutputFiles(int type) {
-  const std::vector<std::string> rows = ListRows(OutputList(*this), true);
+  const std::vector<std::string> rows = ListRowTexts(OutputList(*this), true);
   if (rows.empty()) {
     ShowMessage(this, "Please select file first.", "NOTE", MsgIcon::Warning);
     return;
@@ -537,7 +495,7 @@ void CKrvToolDlg::DeleteSelectedOutputFiles(int type) {
 }
 
 void CKrvToolDlg::DeleteAllOutputFiles(int type) {
-  const std::vector<std::string> rows = ListRows(OutputList(*this), false);
+  const std::vector<std::string> rows = ListRowTexts(OutputList(*this), false);
   if (rows.empty()) return;
   for (const std::string& row : rows)
     if (IsPlainFileName(row)) DeleteOutput(type, row);
@@ -546,7 +504,7 @@ void CKrvToolDlg::DeleteAllOutputFiles(int type) {
 }
 
 void CKrvToolDlg::OpenOutputFile(int type) {
-  for (const std::string& row : ListRows(OutputList(*this), true))
+  for (const std::string& row : ListRowTexts(OutputList(*this), true))
     if (IsPlainFileName(row)) OpenOutputPath(type, ListedPath(row));
 }
 
@@ -566,7 +524,7 @@ void CKrvToolDlg::OpenOutputPath(int type, const std::string& path) {
 
 void CKrvToolDlg::OnCommandMailToFriend() {
   if (OutputList(*this)->count() == 0) return;
-  for (const std::string& row : ListRows(OutputList(*this), true)) {
+  for (const std::string& row : ListRowTexts(OutputList(*this), true)) {
     if (!IsPlainFileName(row)) continue;
     const std::string attachment = WithZipExtension(ListedPath(row));  // the page's archive
     ShowMessage(this, "Mail Client must be running first.", "NOTE!!", MsgIcon::Information);

@@ -481,3 +481,32 @@ TEST_F(LogManageTab, ByUserEveryCommandActsOnTheRowsTheUserClicked) {
     dialogs.Verify();
   }
 }
+
+TEST_F(LogManageTab, ByUserEveryCopyDialogIsOwnedByTheMainWindow) {
+  const fs::path pc = tmp / "pc";
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    const char* landed;
+  } cases[] = {
+      {"Copy LOG data to...", [&] { ChooseFromPopup(List(), 0, "Copy LOG data to..."); }, "one.TES"},
+      {"Copy all LOG data to...", [&] { ChooseFromPopup(List(), 0, "Copy all LOG data to..."); },
+       "20130325_10_20_30.TES"},
+      {"the copy-all button", [&] { ClickButton(Ctl<QPushButton>(dlg, IDC_COPY_ALL_LOG)); }, "20130325_10_20_30.TES"},
+  };
+  Make({{kA, LogBytes(3)}});
+  dlg.show();
+  dlg.activateWindow();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(pc);
+    fs::create_directories(pc);
+    ClickRow(List(), 0);
+    dialogs.AnswerSave((pc / "one.TES").string());
+    c.act();
+    ASSERT_FALSE(dialogs.Requests().empty());
+    EXPECT_EQ(dialogs.Requests().back().owner, &dlg);
+    EXPECT_TRUE(fs::exists(pc / c.landed));
+    dialogs.Verify();
+  }
+}

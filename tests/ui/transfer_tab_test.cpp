@@ -266,7 +266,7 @@ TEST_F(TransferTab, CopyOffersEachFormatsFilterAndCopiesTheFile) {
     EXPECT_EQ(req.filters[0].label, c.label);
     EXPECT_EQ(req.filters[0].pattern, c.pattern);
     EXPECT_EQ(req.defaultExtension, c.ext);
-    EXPECT_EQ(req.owner, nullptr);
+    EXPECT_EQ(req.owner, &dlg);
     EXPECT_TRUE(req.overwritePrompt);
     // An archive is proposed under its full path, any other file under its name.
     EXPECT_EQ(req.initialName, c.command == ID_PAGE_COPY_ZIP ? (Out() / c.copied).string() : c.file);
@@ -978,5 +978,120 @@ TEST_F(TransferTab, ByUserEveryOutputListCommandActsOnTheRowsTheUserClicked) {
     if (c.check) c.check();
     notifier.Verify();
     dialogs.Verify();
+  }
+}
+
+TEST_F(TransferTab, ByUserEveryCopyDialogOfTheOutputListIsOwnedByTheMainWindow) {
+  const struct {
+    int format;
+    const char* entry;
+    const char* chosen;
+    const char* landed;  // in the chosen folder
+  } cases[] = {
+      {6, "Copy to...", "one.gpx", "one.gpx"},
+      {6, "Copy all to... ", "any.gpx", "sGPX_1.gpx"},
+      {0, "Copy to...(zip)", "page.zip", "page.zip"},
+      {0, "Copy to...(html)", "page.html", "GM_20130325102030/GM_20130325102030.html"},
+  };
+  Start();
+  Outputs({"sGPX_1.gpx", kPage, "GM_20130325102030.zip"});
+  dlg.show();
+  dlg.activateWindow();
+  dlg.Tabs()->setCurrentIndex(1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    ChooseFormat(c.format);
+    ClickRow(List(), 0);
+    dialogs.AnswerSave(Pc(c.chosen).string());
+    ChooseFromPopup(List(), 0, c.entry);
+    ASSERT_FALSE(dialogs.Requests().empty());
+    EXPECT_EQ(dialogs.Requests().back().owner, &dlg);
+    EXPECT_TRUE(fs::exists(Pc() / c.landed));
+    dialogs.Verify();
+  }
+}
+
+// Passes every dialog on to the test's script, running `during` first, once: what comes while the
+// first dialog is open.
+class DialogsWithAnEvent : public FileDialogs {
+ public:
+  DialogsWithAnEvent(FileDialogs& inner, std::function<void()> during)
+      : m_inner(inner), m_during(std::move(during)), m_before(SetFileDialogs(this)) {}
+  ~DialogsWithAnEvent() override { SetFileDialogs(m_before); }
+  FileDialogResult GetOpenFileName(const FileDialogRequest& request) override {
+    Happen();
+    return m_inner.GetOpenFileName(request);
+  }
+  FileDialogResult GetSaveFileName(const FileDialogRequest& request) override {
+    Happen();
+    return m_inner.GetSaveFileName(request);
+  }
+
+ private:
+  void Happen() {
+    if (auto during = std::exchange(m_during, nullptr)) during();
+  }
+  FileDialogs& m_inner;
+  std::function<void()> m_during;
+  FileDialogs* m_before;
+};
+
+// A conversion that ends while a copy dialog is open (the start-up tick's) lists its file anew;
+// the command still copies the rows as they were when the user chose it.
+TEST_F(TransferTab, ByUserACopyCopiesTheRowsChosenThoughTheListIsRefilledMeanwhile) {
+  Start();
+  dlg.show();
+  dlg.activateWindow();
+  dlg.Tabs()->setCurrentIndex(1);
+  const auto refill = [this] {
+    WriteFile(Out() / "sGPX_1.gpx", "content of sGPX_1.gpx");
+    dlg.ListOutputFiles(FMT_GPX);
+  };
+  {
+    Outputs({"sGPX_2.gpx", "sGPX_3.gpx"});
+    ChooseFormat(6);
+    ClickRows(List(), {0, 1});
+    DialogsWithAnEvent during(dialogs, refill);
+    dialogs.CancelSave();
+    dialogs.AnswerSave(Pc("copy.gpx").string());
+    ChooseFromPopup(List(), 1, "Copy to...");
+    ASSERT_EQ(dialogs.Requests().size(), 2u);
+    EXPECT_EQ(dialogs.Requests()[1].initialName, "sGPX_3.gpx");
+    EXPECT_EQ(ReadFile(Pc("copy.gpx")), "content of sGPX_3.gpx");
+    dialogs.Verify();
+  }
+  {
+    fs::remove(Out() / "sGPX_1.gpx");
+    fs::remove_all(Pc());
+    ChooseFormat(6);
+    DialogsWithAnEvent during(dialogs, refill);
+    dialogs.AnswerSave(Pc("any.gpx").string());
+    ChooseFromPopup(List(), 0, "Copy all to... ");
+    EXPECT_EQ(krvtest::ListFiles(Pc()), (std::vector<std::string>{"sGPX_2.gpx", "sGPX_3.gpx"}));
+    dialogs.Verify();
+  }
+}
+
+// The popups keep their texts whatever the language: the entries of each, in order.
+TEST_F(TransferTab, ByUserThePopupsShowTheSameEntriesInEveryLanguage) {
+  using Entries = std::vector<std::string>;
+  const Entries log = {"Copy LOG data to...",  "Copy all LOG data to...", "",
+                       "Delete this LOG data", "Delete all LOG data",     "",
+                       "Copy LOG data from..."};
+  const Entries pages = {"Copy to...(zip)", "Copy to...(html)", "", "Delete...", "Delete all...", "", "Mail to friend"};
+  const Entries files = {"Copy to...", "Copy all to... ", "", "Delete...", "Delete all..."};
+  Start();  // no LOG files, no outputs: "Delete all" does nothing
+  dlg.show();
+  dlg.activateWindow();
+  for (int command : {ID_LANG_ZH_TW, ID_LANG_ZH_CN, ID_LANG_GERMAN, ID_LANG_JAPANESE, ID_LANG_ENGLISH}) {
+    SCOPED_TRACE(command);
+    dlg.MenuAction(command)->trigger();
+    dlg.Tabs()->setCurrentIndex(0);
+    EXPECT_EQ(ChooseFromPopup(dlg.Ctl<QListWidget>(IDC_LOG_LIST), -1, "Delete all LOG data"), log);
+    dlg.Tabs()->setCurrentIndex(1);
+    ChooseFormat(0);
+    EXPECT_EQ(ChooseFromPopup(List(), -1, "Delete all..."), pages);
+    ChooseFormat(6);
+    EXPECT_EQ(ChooseFromPopup(List(), -1, "Delete all..."), files);
   }
 }

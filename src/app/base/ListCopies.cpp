@@ -16,11 +16,24 @@ FileDialogResult AskSaveName(const ListCopies& copies, const char* title, int ro
   return TheFileDialogs().GetSaveFileName(request);
 }
 
+bool PassedOver(const ListCopies& copies, int row) {
+  return copies.passOver && copies.passOver(row);
+}
+
 }  // namespace
 
+std::vector<std::string> ListRowTexts(const QListWidget* list, bool selectedOnly) {
+  std::vector<std::string> rows;
+  for (int i = 0; i < list->count(); ++i)
+    if (!selectedOnly || list->item(i)->isSelected()) rows.push_back(list->item(i)->text().toStdString());
+  return rows;
+}
+
 void CopySelectedRowTo(const QListWidget* list, const ListCopies& copies) {
-  for (int r = 0; r < list->count(); ++r) {
-    if (!list->item(r)->isSelected()) continue;
+  std::vector<int> selected;
+  for (int r = 0; r < list->count(); ++r)
+    if (list->item(r)->isSelected() && !PassedOver(copies, r)) selected.push_back(r);
+  for (const int r : selected) {
     const FileDialogResult chosen = AskSaveName(copies, "Save As...", r);
     if (!chosen.accepted) continue;
     if (!copies.copyTo(r, chosen.path)) ShowMessage(copies.owner, copies.failedText, "Error", MsgIcon::Error);
@@ -29,12 +42,14 @@ void CopySelectedRowTo(const QListWidget* list, const ListCopies& copies) {
 }
 
 void CopyAllRowsTo(const QListWidget* list, const ListCopies& copies) {
-  if (list->count() == 0) return;
+  const int rows = list->count();
+  if (rows == 0) return;
   const FileDialogResult chosen =
       AskSaveName(copies, "Select Save Path only (save file name the same as origin file)...", 0);
   if (!chosen.accepted) return;
   const std::filesystem::path folder = std::filesystem::path(chosen.path).parent_path();
-  for (int r = 0; r < list->count(); ++r) {
+  for (int r = 0; r < rows; ++r) {
+    if (PassedOver(copies, r)) continue;
     if (!copies.copyInto(r, folder)) {
       ShowMessage(copies.owner, copies.failedText, "Error", MsgIcon::Error);
       return;

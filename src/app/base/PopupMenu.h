@@ -1,7 +1,12 @@
-// A list's popup menu as one table: its entries in menu order, each a command id and its text
-// (a separator between groups), and, where the window runs the commands itself, the handler of
-// each. The menu is built from the table and a chosen id is run through the same table, so the
-// entries and what they do cannot drift apart.
+// The windows' list popups, each a table of its entries in menu order: a command id (not 0,
+// which stands for "none chosen") and the text, shown as written in every language, with
+// kPopupSeparator between groups. A table of PopupEntry rows gives only that; the window sends the
+// chosen id to its own command handler. A table of PopupCommand rows also names the owner's
+// handler of each entry, and the chosen id is run through that same table (RunPopupCommand), so
+// an entry's text and what it does are written side by side. ChoosePopupEntry and
+// ShowPopupCommands make the popup for one right click, show it at the position the caller gives
+// and delete it before the chosen command runs. Nothing here disables, checks or translates an
+// entry.
 #pragma once
 
 #include <cstddef>
@@ -46,7 +51,7 @@ void AddPopupEntries(QMenu& menu, const Table& table) {
   for (const auto& entry : table) popup_detail::AddEntry(menu, entry.id, entry.text);
 }
 
-// The table's popup under parent; the caller owns it.
+// The table's popup as a child of parent; the caller deletes it.
 template <class Table>
 QMenu* BuildPopupMenu(const Table& table, QWidget* parent) {
   QMenu* menu = popup_detail::NewMenu(parent);
@@ -79,7 +84,8 @@ void ShowPopupCommands(const Table& table, Owner& owner, QWidget* parent, const 
   if (const int id = ChoosePopupEntry(table, parent, globalPos)) RunPopupCommand(table, owner, id);
 }
 
-// A window's popup table, held by the window so that its handlers can stay inline.
+// A PopupCommand table held as a member, for a window whose popup handlers are written inline in
+// its header while the table stays in its .cpp; the table is a static array that outlives it.
 template <class Owner>
 class PopupCommands {
  public:
