@@ -38,7 +38,7 @@ TEST(RunBriefly, AProgramStillRunningAfterTheWaitCountsAsStarted) {
   const std::string fifo = (tmp / "hold").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   // The program runs until the test opens the fifo and closes it again.
-  EXPECT_EQ(RunBriefly({"cat", fifo}, 50ms, ChildOutput::Discard), kChildStillRunning);
+  ASSERT_EQ(RunBriefly({"cat", fifo}, 50ms, ChildOutput::Discard), kChildStillRunning);
   const int fd = open(fifo.c_str(), O_WRONLY);
   ASSERT_GE(fd, 0);
   close(fd);
