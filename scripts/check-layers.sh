@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # Fails when a source folder includes a header of a folder above it.
 #   - Core folders: the order is the "Layers" line of HACKING.md, lowest first; none of them
-#     (their ui/ folders aside) includes a window header (app/).
+#     (their ui/ folders aside) includes a window header (app/) or the Qt side of the platform
+#     layer (platform/qt/).
+#   - The platform layer lies below all of them: platform/, its Qt side too, includes nothing of
+#     src/ but common/ and platform/.
 #   - Windows: a ui/ folder and the windows' base (app/base/) include core, platform and the
 #     base, never the main window (the rest of app/); the base includes no ui/ folder either.
+#   - Project headers are named by their path from src/ in quotes: no "../" or "./" (nor, under
+#     src/, a path relative to the including folder, such as "ui/Dlg.h" from geotag/), and no
+#     <common/Time.h>, which the checks above would not see.
 # Usage: check-layers.sh [TOP] (default: the tree this script lies in).
 set -euo pipefail
 top="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
@@ -32,7 +38,23 @@ for ((i = 0; i < ${#layers[@]}; i++)); do
     echo "src/$low includes a window header (app/); only its ui/ folder may, and only app/base/" >&2
     status=1
   fi
+  if includes "$top/src/$low" "platform/qt/" --exclude-dir=ui; then
+    echo "src/$low includes the Qt side of the platform layer (platform/qt/); only its ui/ folder may" >&2
+    status=1
+  fi
 done
+
+# The platform layer: common/ and itself only.
+if [ -d "$top/src/platform" ]; then
+  if includes "$top/src/platform" '[^"]*/' | grep -vE '#[[:space:]]*include[[:space:]]*"(common|platform)/'; then
+    echo "src/platform includes src/ above common/ (it may include common/ and platform/ only)" >&2
+    status=1
+  fi
+  if includes "$top/src/platform" "platform/qt/" --exclude-dir=qt; then
+    echo "src/platform includes its Qt side (platform/qt/), which only the windows link" >&2
+    status=1
+  fi
+fi
 
 # The windows: ui/ folders and the base see the base, never the main window.
 mapfile -t window_dirs < <(find "$top/src" -type d -name ui | sort)
@@ -45,6 +67,30 @@ for dir in "${window_dirs[@]}"; do
 done
 if [ -d "$top/src/app/base" ] && includes "$top/src/app/base" '[a-z]+/ui/'; then
   echo "src/app/base includes a tool window (a ui/ folder)" >&2
+  status=1
+fi
+
+# How project headers are named: by their path from src/ (or from tests/, tools/ for the tests'
+# support/ and the demo/ generator), in quotes.
+mapfile -t src_dirs < <(find "$top/src" -mindepth 1 -maxdepth 1 -type d -printf '%f\n' | sort)
+project_dirs=("${src_dirs[@]}")
+[ -d "$top/tests/support" ] && project_dirs+=(support)
+[ -d "$top/tools/demo" ] && project_dirs+=(demo)
+project="$(IFS='|'; echo "${project_dirs[*]}")"
+for d in src tests bench fuzz tools; do
+  [ -d "$top/$d" ] || continue
+  if includes "$top/$d" '(\./|\.\./|[^"]*/\.\.?/)'; then
+    echo "$d/ includes a header through ./ or ../ (name it by its path from src/)" >&2
+    status=1
+  fi
+  if grep -rnE --include='*.h' --include='*.cpp' "^[[:space:]]*#[[:space:]]*include[[:space:]]*<($project)/" "$top/$d"; then
+    echo "$d/ includes a project header in angle brackets (write it in quotes)" >&2
+    status=1
+  fi
+done
+if [ ${#src_dirs[@]} -gt 0 ] &&
+  includes "$top/src" '[^"]*/' | grep -vE "#[[:space:]]*include[[:space:]]*\"($(IFS='|'; echo "${src_dirs[*]}"))/"; then
+  echo "src/ names a header relative to the including folder (name it by its path from src/)" >&2
   status=1
 fi
 exit $status

@@ -37,6 +37,8 @@
 
 namespace fs = std::filesystem;
 
+std::function<void()> g_conversionWorkHook;
+
 bool g_bFirstConversion = true;
 
 namespace {
@@ -70,7 +72,6 @@ LogFileCheck CheckLogFile(const fs::path& path, int& records) {
 }
 
 bool g_conversionRunning = false;
-std::function<void()> g_conversionWorkHook;
 
 // Swallows user input (and window closing) while a conversion runs: the conversion's globals
 // must not change under the worker, and a click is refused rather than queued until the end.
@@ -258,10 +259,6 @@ void CKrvToolDlg::OnBnClickedTransfer() {
 
 bool ConversionRunning() {
   return g_conversionRunning;
-}
-
-void SetConversionWorkHookForTest(std::function<void()> hook) {
-  g_conversionWorkHook = std::move(hook);
 }
 
 void CKrvToolDlg::TransferLog(int type) {

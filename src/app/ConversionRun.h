@@ -8,5 +8,8 @@
 // True while a conversion started from the main window is under way.
 bool ConversionRunning();
 
-// Tests: run on the worker thread before the conversion itself (to hold a long conversion).
+// Test seam: run on the worker thread before the conversion itself (to hold a long conversion).
+// Empty in the installed program; its setter is built into the test programs only
+// (ConversionRunTestSeam.cpp).
+extern std::function<void()> g_conversionWorkHook;
 void SetConversionWorkHookForTest(std::function<void()> hook);

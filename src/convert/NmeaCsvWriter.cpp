@@ -13,27 +13,6 @@
 #include "convert/TrackRows.h"
 
 namespace {
-// Appends the checksum of a sentence that holds a '*' ("%02X" of the XOR after the '$');
-// false when it holds none.
-bool AppendChecksum(std::string& out, std::string_view sentence) {
-  const size_t star = sentence.find('*');
-  if (star == std::string_view::npos) return false;
-  unsigned char sum = 0;
-  for (size_t i = 1; i < star; ++i) sum ^= static_cast<unsigned char>(sentence[i]);
-  const char* hex = "0123456789ABCDEF";
-  out.push_back(hex[sum >> 4]);
-  out.push_back(hex[sum & 15]);
-  return true;
-}
-}  // namespace
-
-std::string NmeaChecksum(std::string_view sentence) {
-  std::string sum;
-  AppendChecksum(sum, sentence);
-  return sum;
-}
-
-namespace {
 // Per-point motion relative to the previous point of the same section; the distance is worked
 // out once and gives the speed too.
 struct Motion {

@@ -91,7 +91,7 @@ int LatLonToUtm(double latitude, double longitude, int zone, double out[2]) {
 }
 
 namespace {
-// The series of MeridianArc for one ellipsoid, worked out once by the same operations, so every
+// The meridian arc series of one ellipsoid, worked out once by the same operations, so every
 // arc has the same value as when the series is worked out per point.
 struct ArcSeries {
   double a, c0, c2, c4, c6;
@@ -132,10 +132,6 @@ void TmForward(const ArcSeries& arc, double e2, double ep2, double latOrigin, do
             (A2 / 2 + (5 - T + 9 * C + 4 * C * C) * A4 / 24 + (61 - 58 * T + T * T + 600 * C - 330 * ep2) * A6 / 720));
 }
 }  // namespace
-
-double MeridianArc(double phi, double a, double e2) {
-  return ArcOf(MakeArcSeries(a, e2), phi);
-}
 
 void ShiftWgs84ToTwd67(double* longitude, double* latitude, double* height) {
   double lambda = *longitude * kDegToRad;

@@ -21,4 +21,3 @@ double UtmMeridianArc(double phi);  // metres, WGS84
 void Wgs84ToTwd67Grid(double latitude, double longitude, double height, double* easting, double* northing);
 // Shifts a WGS84 point (degrees, metres) to TWD67 in place by the three-parameter translation.
 void ShiftWgs84ToTwd67(double* longitude, double* latitude, double* height);
-double MeridianArc(double phi, double a, double e2);  // metres; 0 for phi = 0

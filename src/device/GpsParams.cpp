@@ -29,28 +29,6 @@ void MakeDefaultUbxFrame(GpsParamsImage& p, unsigned slot) {
   if (frame) std::memcpy(p.slot(slot), frame, kUbxSlots[slot].size);
 }
 
-void MakeDefaultUbxGll() {
-  MakeDefaultUbxFrame(GpsParams, UBX_SLOT_GLL);
-}
-void MakeDefaultUbxVtg() {
-  MakeDefaultUbxFrame(GpsParams, UBX_SLOT_VTG);
-}
-void MakeDefaultUbxZda() {
-  MakeDefaultUbxFrame(GpsParams, UBX_SLOT_ZDA);
-}
-void MakeDefaultUbxNavx5() {
-  MakeDefaultUbxFrame(GpsParams, UBX_SLOT_NAVX5);
-}
-void MakeDefaultUbxNav5() {
-  MakeDefaultUbxFrame(GpsParams, UBX_SLOT_NAV5);
-}
-void MakeDefaultUbxTp() {
-  MakeDefaultUbxFrame(GpsParams, UBX_SLOT_TP);
-}
-void MakeDefaultUbxSbas() {
-  MakeDefaultUbxFrame(GpsParams, UBX_SLOT_SBAS);
-}
-
 bool RepairGpsParams(GpsParamsImage& p) {
   bool repaired = false;
   if (p.gpsPreset() > kGpsPresetUser) {

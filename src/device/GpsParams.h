@@ -33,13 +33,6 @@ bool UbxChecksum(GpsParamsImage& p, unsigned slot);
 bool UbxChecksum(unsigned slot);
 // Copies the default frame of slot 0..6 into the image (other slots: nothing).
 void MakeDefaultUbxFrame(GpsParamsImage& p, unsigned slot);
-void MakeDefaultUbxGll();
-void MakeDefaultUbxVtg();
-void MakeDefaultUbxZda();
-void MakeDefaultUbxNavx5();
-void MakeDefaultUbxNav5();
-void MakeDefaultUbxTp();
-void MakeDefaultUbxSbas();
 
 // Checks gpsPreset, then every slot; a failing slot gets its default frame. True when anything
 // was repaired. (The factory preset that goes with a rewrite is set by ValidateParamImages.)

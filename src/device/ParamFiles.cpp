@@ -77,10 +77,6 @@ size_t ParamImageSize(int kind) {
   }
 }
 
-std::string ParamSysDir() {
-  return ResolveDevicePath(g_szStartDir, {g_strDeviceDir, "SYS"});
-}
-
 std::string ParamFilePath(int kind) {
   if (ParamImageSize(kind) == 0) return {};
   return ResolveDevicePath(g_szStartDir, {g_strDeviceDir, "SYS", ParamFileName(kind)});

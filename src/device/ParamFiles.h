@@ -26,10 +26,8 @@ enum ParamFileResult : int {
 const char* ParamFileName(int kind);  // "SYS.BIN", "LOG.BIN", "GPS.BIN"; "" otherwise
 size_t ParamImageSize(int kind);      // 149, 88, 206; 0 otherwise
 
-// g_szStartDir/KRV505/SYS, each name found with its exact case first, then case-insensitively;
-// parts not found are kept as spelled.
-std::string ParamSysDir();
-// The file's path in ParamSysDir(), found the same way ("" for other kinds).
+// g_szStartDir/KRV505/SYS/<file name>, each name found with its exact case first, then
+// case-insensitively; parts not found are kept as spelled ("" for other kinds).
 std::string ParamFilePath(int kind);
 // The file exists as a regular file (start-up step "Can't Find system file(n)").
 bool ParamFileExists(int kind);

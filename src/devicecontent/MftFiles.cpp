@@ -93,13 +93,6 @@ void MftIndex::ClearSlots() {
   for (auto& s : slotDigits) s.fill(static_cast<char>(0xFF));
 }
 
-bool MftIndex::SlotFree(size_t k) const {
-  if (k >= kMftSlotCount) return true;
-  for (char c : slotDigits[k])
-    if (static_cast<uint8_t>(c) != 0xFF) return false;
-  return true;
-}
-
 long MftIndex::SlotNumber(size_t k) const {
   if (k >= kMftSlotCount) return -1;
   long v = 0;

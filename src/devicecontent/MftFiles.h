@@ -29,7 +29,6 @@ struct MftIndex {
 
   MftIndex();
   void ClearSlots();  // all slots free
-  bool SlotFree(size_t k) const;
   // The number of slot k when it holds eight ASCII digits, else -1.
   long SlotNumber(size_t k) const;
   void SetSlot(size_t k, uint32_t number);

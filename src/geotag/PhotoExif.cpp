@@ -18,9 +18,9 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+PhotoRenameFault g_photoRenameFault = nullptr;
 
-PhotoRenameFault g_renameFault = nullptr;
+namespace {
 
 // Photos beyond this are not read into memory for tagging (no camera writes such JPEGs).
 constexpr off_t kMaxPhotoBytes = off_t(1) << 30;
@@ -211,7 +211,7 @@ NewFile WriteNewFile(const std::string& target, const std::string& data, mode_t 
 bool ReplaceWhole(const std::string& target, const std::string& data, mode_t mode, bool syncFolder) {
   const std::string temp = TempCopyBeside(target, data, mode);
   if (temp.empty()) return false;
-  if ((g_renameFault && g_renameFault()) || ::rename(temp.c_str(), target.c_str()) != 0) {
+  if ((g_photoRenameFault && g_photoRenameFault()) || ::rename(temp.c_str(), target.c_str()) != 0) {
     ::unlink(temp.c_str());
     return false;
   }
@@ -308,10 +308,6 @@ void PrepareExifThreads() {
     return true;
   }();
   (void)ready;
-}
-
-void SetPhotoRenameFault(PhotoRenameFault fault) {
-  g_renameFault = fault;
 }
 
 PhotoExif ReadPhotoExif(const std::string& path) {

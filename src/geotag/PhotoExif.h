@@ -65,5 +65,8 @@ void PrepareExifThreads();
 void SyncPhotoFolder(const std::string& photo);
 
 // Test seam: when set and it returns true, the rename of the tagged copy over the photo fails.
+// The installed program leaves it null; its setter is built into the test programs only
+// (PhotoExifTestSeam.cpp).
 using PhotoRenameFault = bool (*)();
+extern PhotoRenameFault g_photoRenameFault;
 void SetPhotoRenameFault(PhotoRenameFault fault);

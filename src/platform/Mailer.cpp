@@ -1,14 +1,8 @@
 #include "platform/Mailer.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <thread>
 
-extern char** environ;
+#include "platform/ChildProcess.h"
 
 namespace {
 
@@ -20,33 +14,8 @@ constexpr auto kMailStartWait = std::chrono::seconds(5);
 class XdgMailer : public Mailer {
  public:
   bool Send(const MailRequest& request) override {
-    const std::vector<std::string> argv = MailArguments(request);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<char*> args;
-    args.reserve(argv.size() + 1);
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) return false;
-    const auto deadline = std::chrono::steady_clock::now() + kMailStartWait;
-    while (std::chrono::steady_clock::now() < deadline) {
-      int status = 0;
-      const pid_t done = waitpid(pid, &status, WNOHANG);
-      if (done == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-      if (done < 0) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    std::thread([pid] {
-      int status = 0;
-      waitpid(pid, &status, 0);
-    }).detach();
-    return true;
+    const int code = RunBriefly(MailArguments(request), kMailStartWait, ChildOutput::Discard);
+    return code == 0 || code == kChildStillRunning;
   }
 };
 

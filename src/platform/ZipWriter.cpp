@@ -89,11 +89,6 @@ bool ZipWriter::Create(const std::string& archivePath) {
   return m_zip != nullptr;
 }
 
-void ZipWriter::SetFaultHookForTest(ParallelDeflater::FaultHook hook) {
-  m_fault = std::move(hook);
-  if (m_deflater) m_deflater->SetFaultHook(m_fault);
-}
-
 bool ZipWriter::OpenEntry(const std::string& nameInArchive, long long mtime, bool zip64) {
   if (!m_zip || m_failed || m_inEntry || nameInArchive.empty()) {
     m_failed = true;

@@ -42,7 +42,9 @@ class ZipWriter {
   bool WriteEntry(const void* data, size_t size);
   bool EndEntry();
   bool InEntry() const { return m_inEntry; }
-  // Tests: run by the deflate workers before each block (see ParallelDeflater::FaultHook).
+  // Test seam: run by the deflate workers before each block (see ParallelDeflater::FaultHook).
+  // The installed program sets none; this setter is built into the test programs only
+  // (ZipWriterTestSeam.cpp).
   void SetFaultHookForTest(ParallelDeflater::FaultHook hook);
   // Ends an open entry, writes the central directory and closes. True only when Create, every AddFile and the close
   // succeeded; otherwise nothing is left and an archive already at the path stays as it was.

@@ -1,7 +1,6 @@
 #include "sections/PhotoTrackDataFile.h"
 
 #include <cmath>
-#include <fstream>
 
 #include "common/Escape.h"
 #include "common/Format.h"
@@ -146,12 +145,4 @@ bool WritePhotoTrackCountFile(const std::string& path, size_t photos) {
   AppendInt(digits, static_cast<long long>(photos));
   file.Write(digits);
   return file.Close();
-}
-
-long ReadPhotoTrackCountFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string line;
-  if (!in || !std::getline(in, line)) return 0;
-  const long long n = ParseInt(line);
-  return n > 0 && n < 1000000000 ? static_cast<long>(n) : 0;
 }

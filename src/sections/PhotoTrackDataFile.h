@@ -64,5 +64,3 @@ std::string PushIndexScript(const std::vector<long>& pointNumbers);
 
 // The photo count file beside a photo-track page: the number as decimal digits, no line end.
 bool WritePhotoTrackCountFile(const std::string& path, size_t photos);
-// Its first line as a number; 0 when the file is missing or holds no number.
-long ReadPhotoTrackCountFile(const std::string& path);

@@ -275,15 +275,6 @@ TEST_F(NmeaCsvTest, NmeaSentenceFields) {
   EXPECT_EQ(s[10].fields[9], "8000.0");
 }
 
-TEST_F(NmeaCsvTest, ChecksumOfASentence) {
-  EXPECT_EQ(NmeaChecksum("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*"), "47");
-  EXPECT_EQ(NmeaChecksum("$A*"), "41");
-  EXPECT_EQ(NmeaChecksum("$AB*ignored"), "03");
-  EXPECT_EQ(NmeaChecksum("$*"), "00");
-  EXPECT_EQ(NmeaChecksum("$GPRMC,no star"), "");
-  EXPECT_EQ(NmeaChecksum(""), "");
-}
-
 TEST_F(NmeaCsvTest, CsvIsReadByACsvReaderWithFlatEarthDistances) {
   const std::vector<TesRecord> recs = FourHemispheres();
   ChooseZone("-3.5");

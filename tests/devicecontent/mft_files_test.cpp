@@ -339,7 +339,7 @@ TEST_F(MftTest, DeleteShiftsSlotsAndReferences) {
   EXPECT_FALSE(fs::exists(mft / Format8(2)));
   EXPECT_EQ(SlotText(2), "00000003");
   EXPECT_EQ(SlotText(3), "00000004");
-  EXPECT_TRUE(store.index.SlotFree(4));
+  EXPECT_EQ(SlotText(4), std::string(8, '\xFF')) << "free";
   const std::string idx = ReadFile(mft / "HEADER.MFT");
   EXPECT_EQ(idx[0], 4);
   EXPECT_EQ(idx[1], 4);
@@ -378,7 +378,7 @@ TEST_F(MftTest, DeleteLastSlotOfAFullIndexAndAMissingFile) {
   const auto out = store.DeleteTrack(19);
   EXPECT_EQ(out.index, MftWriteResult::Ok);
   EXPECT_EQ(store.index.trackCount, 19);
-  EXPECT_TRUE(store.index.SlotFree(19));
+  EXPECT_EQ(SlotText(19), std::string(8, '\xFF')) << "free";
   EXPECT_EQ(SlotText(18), "00000018");
   EXPECT_EQ(store.ListRows().size(), 19u);
   // Not a used slot: nothing happens.

@@ -6,13 +6,13 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failures=0
 
-# case NAME EXPECTED(pass|fail) FILE INCLUDE
+# case NAME EXPECTED(pass|fail) FILE INCLUDE: FILE (from the tree's top) holds `#include INCLUDE`.
 case_() {
   local name="$1" expected="$2" file="$3" include="$4" tree="$work/$1"
-  mkdir -p "$tree/src"/{common,device,geotag/ui,app/base}
+  mkdir -p "$tree/src"/{common,device,geotag/ui,app/base,platform/qt} "$tree/tests/support" "$tree/tools/demo"
   echo 'Layers, lowest first: common, device, geotag.' >"$tree/HACKING.md"
-  mkdir -p "$(dirname "$tree/src/$file")"
-  printf '#include "%s"\n' "$include" >"$tree/src/$file"
+  mkdir -p "$(dirname "$tree/$file")"
+  printf '#include %s\n' "$include" >"$tree/$file"
   if "$check" "$tree" >/dev/null 2>&1; then got=pass; else got=fail; fi
   if [ "$got" != "$expected" ]; then
     echo "FAIL $name: $file including $include should $expected the check, it did $got" >&2
@@ -20,15 +20,45 @@ case_() {
   fi
 }
 
-case_ lower_layer            pass geotag/Photo.cpp         device/Log.h
-case_ higher_layer           fail device/Log.cpp           geotag/Photo.h
-case_ core_into_window       fail geotag/Photo.cpp         app/base/ToolWindow.h
-case_ ui_into_base           pass geotag/ui/Dlg.cpp        app/base/ToolWindow.h
-case_ ui_into_main_window    fail geotag/ui/Dlg.cpp        app/KrvToolDlg.h
-case_ ui_spaced_include      fail geotag/ui/Dlg.cpp        'app/MenuCommands.h" // x'
-case_ base_into_main_window  fail app/base/ToolWindow.cpp  app/KrvToolDlg.h
-case_ base_into_tool_window  fail app/base/ToolWindow.cpp  geotag/ui/Dlg.h
-case_ main_window_into_ui    pass app/MenuCommands.cpp     geotag/ui/Dlg.h
+# The order of the core folders and the windows.
+case_ lower_layer            pass src/geotag/Photo.cpp         '"device/Log.h"'
+case_ higher_layer           fail src/device/Log.cpp           '"geotag/Photo.h"'
+case_ core_into_window       fail src/geotag/Photo.cpp         '"app/base/ToolWindow.h"'
+case_ ui_into_base           pass src/geotag/ui/Dlg.cpp        '"app/base/ToolWindow.h"'
+case_ ui_into_main_window    fail src/geotag/ui/Dlg.cpp        '"app/KrvToolDlg.h"'
+case_ ui_spaced_include      fail src/geotag/ui/Dlg.cpp        '"app/MenuCommands.h" // x'
+case_ base_into_main_window  fail src/app/base/ToolWindow.cpp  '"app/KrvToolDlg.h"'
+case_ base_into_tool_window  fail src/app/base/ToolWindow.cpp  '"geotag/ui/Dlg.h"'
+case_ main_window_into_ui    pass src/app/MenuCommands.cpp     '"geotag/ui/Dlg.h"'
+case_ core_uses_platform     pass src/device/Log.cpp           '"platform/ZipWriter.h"'
+case_ core_into_platform_qt  fail src/device/Log.cpp           '"platform/qt/QtPlatform.h"'
+case_ ui_into_platform_qt    pass src/geotag/ui/Dlg.cpp        '"platform/qt/QtPlatform.h"'
+
+# The platform layer: common/ and itself only, its Qt side too.
+case_ platform_into_common   pass src/platform/Zip.cpp         '"common/Time.h"'
+case_ platform_into_itself   pass src/platform/Zip.cpp         '"platform/AtomicFile.h"'
+case_ platform_into_core     fail src/platform/Zip.cpp         '"device/Log.h"'
+case_ platform_into_window   fail src/platform/Zip.cpp         '"app/base/ToolWindow.h"'
+case_ platform_into_its_qt   fail src/platform/Zip.cpp         '"platform/qt/QtPlatform.h"'
+case_ platform_qt_into_core  pass src/platform/qt/Qt.cpp       '"platform/Notifier.h"'
+case_ platform_qt_into_main  fail src/platform/qt/Qt.cpp       '"app/KrvToolDlg.h"'
+case_ platform_qt_into_base  fail src/platform/qt/Qt.cpp       '"app/base/ToolWindow.h"'
+case_ platform_qt_into_ui    fail src/platform/qt/Qt.cpp       '"geotag/ui/Dlg.h"'
+case_ platform_qt_into_layer fail src/platform/qt/Qt.cpp       '"geotag/Photo.h"'
+
+# Project headers by their path from src/, in quotes.
+case_ dotdot_include         fail src/device/Log.cpp           '"../common/Time.h"'
+case_ dotdot_inside_path     fail src/device/Log.cpp           '"device/../geotag/Photo.h"'
+case_ dot_include            fail src/device/Log.cpp           '"./Store.h"'
+case_ dotdot_in_tests        fail tests/device/log_test.cpp    '"../support/TestSupport.h"'
+case_ angle_include          fail src/device/Log.cpp           '<common/Time.h>'
+case_ angle_include_spaced   fail src/device/Log.cpp           '  <app/KrvToolDlg.h>'
+case_ angle_in_tests         fail tests/device/log_test.cpp    '<device/Log.h>'
+case_ angle_test_support     fail tests/device/log_test.cpp    '<support/TestSupport.h>'
+case_ angle_system_header    pass src/device/Log.cpp           '<sys/stat.h>'
+case_ relative_subfolder     fail src/geotag/Photo.cpp         '"ui/Dlg.h"'
+case_ same_folder_header     pass src/geotag/Photo.cpp         '"Photo.h"'
+case_ tests_own_folder       pass tests/ui/x_test.cpp          '"ui/fixture.h"'
 
 # And the real tree passes.
 "$check" || { echo "FAIL the tree itself does not pass the layer check" >&2; failures=$((failures + 1)); }

@@ -222,8 +222,6 @@ TEST_F(DataFileTest, CountFileHoldsDigitsOnly) {
   EXPECT_EQ(ReadFile(path), "0");
   ASSERT_TRUE(WritePhotoTrackCountFile(path, 12));
   EXPECT_EQ(ReadFile(path), "12");
-  EXPECT_EQ(ReadPhotoTrackCountFile(path), 12);
-  EXPECT_EQ(ReadPhotoTrackCountFile((tmp / "missing.txt").string()), 0);
 }
 
 TEST(PhotoTimeValue, ExifTextsToTimeValues) {

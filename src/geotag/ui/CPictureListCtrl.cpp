@@ -118,21 +118,9 @@ int CPictureListCtrl::AddImage(const QPixmap& picture) {
   return static_cast<int>(m_images.size()) - 1;
 }
 
-int CPictureListCtrl::AppendRow(const QStringList& cells, int imageIndex) {
-  auto* item = new QTreeWidgetItem(cells);
-  for (int i = 0; i < cells.size(); ++i) item->setTextAlignment(i, Qt::AlignLeft | Qt::AlignVCenter);
-  if (imageIndex >= 0 && imageIndex < m_images.size()) item->setIcon(0, QIcon(m_images[imageIndex]));
-  addTopLevelItem(item);
-  return topLevelItemCount() - 1;
-}
-
 QString CPictureListCtrl::ItemText(int row, int column) const {
   const QTreeWidgetItem* item = topLevelItem(row);
   return item ? item->text(column) : QString();
-}
-
-void CPictureListCtrl::SetItemText(int row, int column, const QString& text) {
-  if (QTreeWidgetItem* item = topLevelItem(row)) item->setText(column, text);
 }
 
 std::vector<int> CPictureListCtrl::SelectedRows() const {

@@ -39,10 +39,7 @@ class CPictureListCtrl : public QTreeWidget {
   const QPixmap& Image(int index) const { return m_images[index]; }
 
   int RowCount() const { return topLevelItemCount(); }
-  // A row of text cells (URL and mark lists) with an optional picture (-1: none).
-  int AppendRow(const QStringList& cells, int imageIndex = -1);
   QString ItemText(int row, int column) const;
-  void SetItemText(int row, int column, const QString& text);
   // Selected rows, top to bottom; -1 when none is selected.
   std::vector<int> SelectedRows() const;
   int FirstSelectedRow() const;
