@@ -186,6 +186,12 @@ class MapPageWriter {
     return s + ".xml";
   }
   std::string PushName() const { return (m_gm ? "GPH_" : "VPH_") + m_stamp + ".xml"; }
+  // The data files, push file and twins that a package of this stamp and kind may have: what an
+  // earlier package had beyond the new one's goes, or the copy command would take it along.
+  FileSetNames OwnNames() const {
+    const std::string data = (m_gm ? "GTK_" : "VTK_") + m_stamp + "_";
+    return {g_strOutputDir, {PushName(), DataTwinName(PushName())}, {{data, ".xml"}, {data, DataTwinName(".xml")}}};
+  }
   void WriteCases();
   // Stages the data file `name` and its twin and starts both.
   bool OpenDataFile(OutputFile& out, DataTwinFile& twin, const std::string& name);
@@ -447,7 +453,7 @@ ConvertResult MapPageWriter::Write() {
   m_page.WriteTrackPageTail(m_gm);
   m_page.WriteTrackPageEnd();
   if (!m_page.Close() || !Pack(zip)) return CONV_ERR_OPEN_TARGET;
-  return m_staged.Commit() ? CONV_OK : CONV_ERR_OPEN_TARGET;
+  return m_staged.Commit(OwnNames()) ? CONV_OK : CONV_ERR_OPEN_TARGET;
 }
 }  // namespace
 

@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "common/Escape.h"
 #include "common/Format.h"
@@ -89,6 +92,24 @@ PhotoOutputOutcome MakePhotoKmz(const PhotoOutputRequest& r, const std::string& 
   return out;
 }
 
+constexpr char kCopyPrefix[] = "PGM_Photo";
+
+// The names of a photo map package of base in the folder. Its photo copies PGM_Photo<k>.jpg carry
+// no base name: another package PGM_Photo<M> lying there may name any copy below M, so only those
+// from the largest such M up may be an earlier package's leftovers.
+FileSetNames PhotoMapPackageNames(const std::string& folder, const std::string& base) {
+  if (base.rfind(kCopyPrefix, 0) != 0) return {};  // a package of links has no copies
+  unsigned long others = 0, n = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    for (const char* ending : {".html", ".xml", ".zip"})
+      if (name != base + ending && NumberedName(name, kCopyPrefix, ending, &n)) others = std::max(others, n);
+  }
+  if (ec) return {};  // unread: every copy may be another package's
+  return {folder, {}, {{kCopyPrefix, ".jpg", others}}};
+}
+
 PhotoOutputOutcome MakePhotoMapPackage(const PhotoOutputRequest& r, const std::string& base,
                                        const std::vector<const PhotoItem*>& photos,
                                        const std::vector<const PhotoItem*>& urls) {
@@ -97,7 +118,7 @@ PhotoOutputOutcome MakePhotoMapPackage(const PhotoOutputRequest& r, const std::s
   std::vector<std::string> copies;
   for (size_t k = 0; k < photos.size(); ++k) {
     PhotoLinkValues v = PhotoLinkValuesOf(*photos[k], r.maxSize, r.imperial);
-    v.img = Format("PGM_Photo%zu.jpg", k);
+    v.img = Format("%s%zu.jpg", kCopyPrefix, k);
     copies.push_back(v.img);
     data.AddPhotoLink(v);
   }
@@ -122,7 +143,8 @@ PhotoOutputOutcome MakePhotoMapPackage(const PhotoOutputRequest& r, const std::s
                              Format("%.6f,%.6f", lat, lon), "0000ff", dataName, "", false, r.hybridMap, "", false);
     ok = page.Close();
   }
-  if (!ok || !package.WriteCopiesAndArchive(photos, copies) || !package.Commit()) return Failure(kHtmFailed);
+  if (!ok || !package.WriteCopiesAndArchive(photos, copies) || !package.Commit(PhotoMapPackageNames(r.workDir, base)))
+    return Failure(kHtmFailed);
   PhotoOutputOutcome out;
   out.ok = true;
   out.refreshPattern = "P*.html";

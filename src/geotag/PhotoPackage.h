@@ -51,7 +51,7 @@ class PhotoMapPackage {
   // Copies photos[k] to copies[k] in workDir, then writes the archive: the page, the data file and
   // its twin, the copies.
   bool WriteCopiesAndArchive(const std::vector<const PhotoItem*>& photos, const std::vector<std::string>& copies);
-  bool Commit() { return m_staged.Commit(); }
+  bool Commit(const FileSetNames& own) { return m_staged.Commit(own); }
 
  private:
   std::string m_workDir, m_stem;

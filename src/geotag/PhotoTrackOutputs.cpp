@@ -1,7 +1,6 @@
 #include "geotag/PhotoTrackOutputs.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "common/Format.h"
 #include "common/Geodesy.h"
@@ -126,13 +125,14 @@ PhotoOutputOutcome WritePhotoTrackPage(const PhotoTrackRequest& r) {
   }
   if (!ok) return failed();
   // The count file is a convenience for the report's map page: without it the package is whole,
-  // and an earlier count, which may name copies this package does not have, goes.
+  // and an earlier count, which may name copies this package does not have, goes with the commit.
   const std::string countPath = r.workDir + stem + ".txt";
   const std::string countTemp = package.Stage(countPath);
   const bool counted = !countTemp.empty() && WritePhotoTrackCountFile(countTemp, photos.size());
   if (!counted) package.Drop(countTemp);
-  if (!package.WriteCopiesAndArchive(photos, copies) || !package.Commit()) return failed();
-  if (!counted) std::remove(countPath.c_str());
+  // An earlier package's photo copies beyond this one's, and its count when this one has none, go.
+  const FileSetNames own{r.workDir, {stem + ".txt"}, {{prefix + "Photo", ".jpg"}}};
+  if (!package.WriteCopiesAndArchive(photos, copies) || !package.Commit(own)) return failed();
   PhotoOutputOutcome out;
   out.ok = true;
   out.refreshPattern = "P*.html";

@@ -1,10 +1,50 @@
 #include "platform/StagedFiles.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/AtomicFile.h"
+#include "platform/Trash.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kMaxNumberDigits = 10;
+
+bool EndsWith(std::string_view s, std::string_view end) {
+  return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
+}
+
+}  // namespace
+
+bool NumberedName(std::string_view name, std::string_view prefix, std::string_view suffix, unsigned long* number) {
+  if (name.size() <= prefix.size() + suffix.size() || name.substr(0, prefix.size()) != prefix ||
+      !EndsWith(name, suffix))
+    return false;
+  const std::string_view digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  if (digits.size() > kMaxNumberDigits || (digits.size() > 1 && digits[0] == '0')) return false;
+  unsigned long n = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + static_cast<unsigned long>(c - '0');
+  }
+  *number = n;
+  return true;
+}
+
+bool FileSetNames::Has(std::string_view name) const {
+  if (std::find(exact.begin(), exact.end(), name) != exact.end()) return true;
+  unsigned long n = 0;
+  for (const Numbered& form : numbered)
+    if (NumberedName(name, form.prefix, form.suffix, &n) && n >= form.from) return true;
+  return false;
+}
 
 StagedFiles::~StagedFiles() {
   Abort();
@@ -37,6 +77,32 @@ bool StagedFiles::Commit() {
   }
   m_files.clear();
   return ok;
+}
+
+bool StagedFiles::Commit(const FileSetNames& own) {
+  std::vector<std::string> named;
+  named.reserve(m_files.size());
+  for (const auto& file : m_files) named.push_back(file.second);
+  if (!Commit()) return false;
+  // The staged targets are the folder's path + their names, as the set's writers make them.
+  const std::string& folder = own.folder;
+  if (folder.empty() || folder.back() != '/') return true;
+  std::sort(named.begin(), named.end());
+  // Gathered first: the folder is not changed while it is read.
+  std::vector<std::string> leftovers;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code typeEc;
+    const std::string name = it->path().filename().string();
+    // A link is no file of ours, whatever it points at.
+    if (it->symlink_status(typeEc).type() != fs::file_type::regular || !own.Has(name)) continue;
+    const std::string path = folder + name;
+    if (!std::binary_search(named.begin(), named.end(), path)) leftovers.push_back(path);
+  }
+  const std::string trash = HomeTrashFolder();
+  for (const std::string& path : leftovers)
+    if (MoveToTrash(path, trash) == TrashResult::Failed) ::unlink(path.c_str());
+  return true;
 }
 
 void StagedFiles::Abort() {

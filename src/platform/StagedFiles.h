@@ -5,8 +5,27 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+// The names one kind of set gives its files in its folder, so that a re-made set can tell what an
+// earlier set of the same name left from every other file there: exact names, and numbered ones
+// (prefix, a number as the writers write it, suffix).
+struct FileSetNames {
+  struct Numbered {
+    std::string prefix, suffix;
+    unsigned long from = 0;  // numbers below it may be another set's as well: never retired
+  };
+  std::string folder;  // where the set lies, ending in "/"
+  std::vector<std::string> exact;
+  std::vector<Numbered> numbered;
+  bool Has(std::string_view name) const;
+};
+
+// True when name is prefix + a decimal number without a leading zero (as "%d" writes it) + suffix;
+// number receives it.
+bool NumberedName(std::string_view name, std::string_view prefix, std::string_view suffix, unsigned long* number);
 
 class StagedFiles {
  public:
@@ -24,6 +43,11 @@ class StagedFiles {
   // Renames every staged file over its target, in staging order. False when a rename failed;
   // the files staged after it are removed then.
   bool Commit();
+  // Commit; then, once every staged file has its name, each other regular file of own.folder that
+  // own names is an earlier set's leftover (a track or a photo copy the new set no longer has) and
+  // goes the way earlier outputs go at start-up: to the desktop's trash, else removed. A failed
+  // commit retires nothing.
+  bool Commit(const FileSetNames& own);
   // Removes every staged file; the targets stay as they were.
   void Abort();
 

@@ -43,6 +43,21 @@ std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string
   return text;
 }
 
+namespace {
+
+// Every test program has a desktop trash of its own: the outputs that a re-made set retires never
+// reach the trash of the user who runs the tests. (Window tests give each test a home of its own.)
+class PrivateDataHome {
+ public:
+  PrivateDataHome() { setenv("XDG_DATA_HOME", m_dir.str().c_str(), 1); }
+
+ private:
+  TempDir m_dir;
+};
+const PrivateDataHome g_privateDataHome;
+
+}  // namespace
+
 TempDir::TempDir() {
   std::random_device rd;
   for (;;) {

@@ -1,0 +1,145 @@
+// The photo map packages re-made under the same name hold only their own files: the photo copies
+// of an earlier package that the new one no longer has go to the desktop's trash once the new
+// files have their names. A copy that another photo package may name stays, and so does every
+// other file; a re-make that fails retires nothing.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "geotag/PhotoTrackFixture.h"
+
+namespace {
+namespace fs = std::filesystem;
+using krvtest::ListFiles;
+using krvtest::ReadFile;
+using krvtest::Rec;
+using krvtest::WriteFile;
+using Names = std::vector<std::string>;
+using Snapshot = std::map<std::string, std::string>;
+
+const std::string kTrack = "PTGM_20130325102030";
+
+Snapshot Take(const fs::path& dir) {
+  Snapshot files;
+  for (const std::string& name : ListFiles(dir))
+    if (fs::is_regular_file(fs::symlink_status(dir / name))) files[name] = ReadFile(dir / name);
+  return files;
+}
+
+class PhotoOutputsRemake : public krvtest::PhotoTrackTest {
+ protected:
+  void SetUp() override {
+    PhotoTrackTest::SetUp();
+    if (const char* data = std::getenv("XDG_DATA_HOME")) m_savedDataHome = data;
+    setenv("XDG_DATA_HOME", (tmp / "data").c_str(), 1);
+    std::vector<TesRecord> r;
+    for (int i = 0; i < 30; ++i) r.push_back(Rec(2013, 3, 25, 10, 20, 30 + i, 25.0 + i * 1e-4, 121.5, 10, i ? 0 : 1));
+    Section(r);
+    request.kmz = false;
+  }
+  void TearDown() override {
+    if (m_savedDataHome)
+      setenv("XDG_DATA_HOME", m_savedDataHome->c_str(), 1);
+    else
+      unsetenv("XDG_DATA_HOME");
+    PhotoTrackTest::TearDown();
+  }
+  // Three rows in the photo list, the first `placed` of them placed; `tag` marks the bytes.
+  void Photos(size_t placed, const std::string& tag) {
+    request.photos.clear();
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+      request.photos.push_back(Photo(name, "2013:03:25 10:20:40"));
+      WriteFile(tmp / "photos" / name, tag + " " + name);
+    }
+    for (size_t i = placed; i < request.photos.size(); ++i) request.photos[i].placed = false;
+  }
+  PhotoOutputOutcome Make(bool track) { return track ? MakePhotoTrackMap(request, {}) : MakePhotoMap(request, {}); }
+  fs::path TrashFiles() const { return tmp / "data" / "Trash" / "files"; }
+  std::optional<std::string> m_savedDataHome;
+};
+
+// Files beside the packages that are not theirs, though their names are close.
+void AddOthers(const fs::path& work) {
+  for (const std::string& name :
+       Names{"PGM_Photo01.jpg", "PGM_Photo2.JPG", "PGM_Photo-2.jpg", "PGM_Photo2.jpg.bak", "pgm_photo2.jpg",
+             "PGM_URL2.jpg", kTrack + "_Photo01.jpg", kTrack + "_Photo2.JPG", kTrack + "_photo2.jpg",
+             "PTGM_20130325102031_Photo2.jpg", kTrack + "_2_Photo2.jpg", kTrack + "_2.txt", "BACK_a.jpg", "notes.txt"})
+    WriteFile(work / name, "the user's " + name);
+}
+
+struct RemakeCase {
+  const char* what;
+  bool track;         // the photo-track page, else the photo map page
+  bool otherPackage;  // a photo map package of two rows (PGM_Photo2) made in between
+  Names superseded;   // what goes to the trash
+};
+
+void PrintTo(const RemakeCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+TEST_F(PhotoOutputsRemake, FewerPhotosLeaveOnlyTheNewPackagesCopies) {
+  const RemakeCase cases[] = {
+      {"photo map page", false, false, {"PGM_Photo1.jpg", "PGM_Photo2.jpg"}},
+      // The copies carry no package name: the other package's PGM_Photo0 and PGM_Photo1 stay.
+      {"photo map page beside another", false, true, {"PGM_Photo2.jpg"}},
+      {"photo-track page", true, false, {kTrack + "_Photo1.jpg", kTrack + "_Photo2.jpg"}},
+      {"photo-track page beside a photo map page", true, true, {kTrack + "_Photo1.jpg", kTrack + "_Photo2.jpg"}},
+  };
+  for (const RemakeCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c));
+    for (const fs::path& dir : {tmp / "work", tmp / "data"})
+      for (const std::string& name : ListFiles(dir))
+        if (name != request.section.fileName) fs::remove_all(dir / name);
+    Photos(3, "earlier");
+    ASSERT_TRUE(Make(c.track).ok);
+    const Snapshot earlier = Take(tmp / "work");
+    if (c.otherPackage) {
+      request.photos.pop_back();
+      ASSERT_TRUE(MakePhotoMap(request, {}).ok);
+    }
+    AddOthers(tmp / "work");
+    const Snapshot between = Take(tmp / "work");
+
+    Photos(1, "new");
+    const PhotoOutputOutcome out = Make(c.track);
+    ASSERT_TRUE(out.ok) << out.message;
+    Snapshot expected = between;
+    for (const std::string& name : c.superseded) expected.erase(name);
+    for (const std::string& name : out.files) expected[name] = ReadFile(tmp / "work" / name);
+    EXPECT_EQ(Take(tmp / "work"), expected);
+    Snapshot trashed;
+    for (const std::string& name : c.superseded) trashed[name] = between.at(name);
+    EXPECT_EQ(Take(TrashFiles()), trashed);
+    if (c.track) {
+      EXPECT_EQ(ReadFile(tmp / "work" / (kTrack + ".txt")), "1");
+    }
+    EXPECT_EQ(ReadFile(tmp / "work" / out.files.back()), "new a.jpg") << "the new copy";
+  }
+}
+
+// A re-make that fails before its files take their names keeps every copy of the earlier package.
+TEST_F(PhotoOutputsRemake, AFailedRemakeRetiresNothing) {
+  for (bool track : {false, true}) {
+    SCOPED_TRACE(track ? "photo-track page" : "photo map page");
+    Photos(3, "earlier");
+    ASSERT_TRUE(Make(track).ok);
+    const Snapshot before = Take(tmp / "work");
+    Photos(1, "new");
+    PhotoOutputOutcome out;
+    {
+      krvtest::FileSizeLimit full(256);
+      out = Make(track);
+    }
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(Take(tmp / "work"), before);
+    EXPECT_FALSE(fs::exists(TrashFiles()));
+  }
+}
+
+}  // namespace
