@@ -140,6 +140,14 @@ void SetDeviceValueText(const KrvDialog& dlg, int id, const QString& text, doubl
   }
 }
 
+// Puts a zone into the combo. Its entry, when the list holds one, becomes the current one, so Up
+// and Down move to the neighbours of the zone shown, not from the top of the list.
+void ShowZone(QComboBox* zone, const QString& text) {
+  const int index = zone->findText(text);
+  if (zone->currentIndex() != index) zone->setCurrentIndex(index);
+  zone->setEditText(text);
+}
+
 }  // namespace
 
 // ---- zone and units ----
@@ -154,7 +162,7 @@ void CKrvToolDlg::FillUnitsAndZone() {
   }
   const double hours = static_cast<float>(SysParams.zoneHundredths()) / 100.0f;
   auto* zone = Ctl<QComboBox>(IDC_REFERENCE_ZONE);
-  zone->setEditText(QString::fromStdString(hours >= 0 ? Format("+%g", hours) : Format("%g", hours)));
+  ShowZone(zone, QString::fromStdString(hours >= 0 ? Format("+%g", hours) : Format("%g", hours)));
   g_strZoneText = zone->currentText().toStdString();
   g_dZoneHours = ParseDouble(g_strZoneText);
   FormatZoneSuffix();
@@ -176,8 +184,7 @@ void CKrvToolDlg::OnCbnSelchangeReferenceZone() {
     const QString before = m_zoneTextBefore;
     {
       const QSignalBlocker block(zone);
-      zone->setCurrentIndex(zone->findText(before));
-      zone->setEditText(before);
+      ShowZone(zone, before);
     }
     m_zoneText = before;
     if (g_hMainWnd == this) g_strZoneText = before.toStdString();

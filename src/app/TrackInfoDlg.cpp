@@ -87,13 +87,9 @@ void DLG_TRACK_INFO::RefreshPositions() {
 
 // ---- texts ----
 
-std::string TrackInfoTimeText(int year, int month, int day, int hour, int minute, int second, double zoneHours) {
-  const double magnitude = std::fabs(zoneHours);
-  const int zoneWhole = static_cast<int>(magnitude);
-  // The epsilon keeps 5.75 h from giving 44 minutes after a decimal parse.
-  const int zoneMinutes = static_cast<int>((magnitude - zoneWhole) * 60 + 1e-6);
-  return Format("%04d_%02d_%02dT%02d:%02d:%02dZ%c%02d:%02d", year, month, day, hour, minute, second,
-                zoneHours < 0 ? '-' : '+', zoneWhole, zoneMinutes);
+std::string TrackInfoTimeText(const CalendarTime& local, double zoneHours) {
+  char buf[kDateTimeRoom];
+  return std::string(buf, PutZonedDateTime(buf, local, zoneHours));
 }
 
 std::string TrackInfoPositionText(double latitude, double longitude) {
@@ -192,9 +188,7 @@ Position RecordPosition(const TesRecord& r) {
 
 std::string RecordTimeText(const TesRecord& r) {
   RefreshZoneOffset();
-  int y, mo, d, h, mi, s;
-  DecodeTesTime(r.time, &y, &mo, &d, &h, &mi, &s);
-  return TrackInfoTimeText(y + 2000, mo, d, h, mi, s, g_dZoneHours);
+  return TrackInfoTimeText(WithFullYear(DecodeTesTime(r.time)), g_dZoneHours);
 }
 
 bool ReadRecord(std::FILE* f, TesRecord* r) {

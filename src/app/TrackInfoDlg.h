@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "app/base/KrvDialog.h"
+#include "common/Time.h"
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -40,8 +41,8 @@ class DLG_TRACK_INFO : public KrvDialog {
   void OnOK() { accept(); }          // hides; the window stays until the next double click
 };
 
-// "2013_03_25T09:02:03Z+08:00": local calendar fields and the zone offset g_dZoneHours.
-std::string TrackInfoTimeText(int year, int month, int day, int hour, int minute, int second, double zoneHours);
+// "2013_03_25T09:02:03Z+08:00": the local time (full year) and its zone, as the files write it.
+std::string TrackInfoTimeText(const CalendarTime& local, double zoneHours);
 // "22.123456 N, 120.654321 E"; zero counts as N and E.
 std::string TrackInfoPositionText(double latitude, double longitude);
 // The language code of the requests: "en", "zh-TW", "zh-CN", "de", "ja"; others "en".

@@ -65,13 +65,24 @@ void ShiftByZone(CalendarTime& t, double zoneHours) {
 
 void ShiftByZone(CalendarTime& t) { ShiftByZone(t, g_dZoneHours); }
 
-void FormatZoneSuffix() {
+WrittenZone ZoneAsWritten(double zoneHours) {
   int h = 0, m = 0;
-  ZoneParts(g_dZoneHours, h, m);
-  if (h < 0 || m < 0)
-    g_strZoneSuffix = Format("-%02d:%02d", -h, -m);
-  else
-    g_strZoneSuffix = Format("+%02d:%02d", h, m);
+  ZoneParts(zoneHours, h, m);  // both toward zero: never of opposite signs
+  const bool negative = h < 0 || m < 0;
+  return {negative, negative ? -h : h, negative ? -m : m};
+}
+
+char* PutZoneSuffix(char* p, double zoneHours) {
+  const WrittenZone z = ZoneAsWritten(zoneHours);
+  *p++ = z.negative ? '-' : '+';
+  p = PutInt(p, z.hours, 2);
+  *p++ = ':';
+  return PutInt(p, z.minutes, 2);
+}
+
+void FormatZoneSuffix() {
+  char buf[kZoneSuffixSize];
+  g_strZoneSuffix.assign(buf, PutZoneSuffix(buf, g_dZoneHours));
 }
 
 namespace {
@@ -119,36 +130,59 @@ double ToOleDate(int year, int month, int day, int hour, int minute, int second)
 }
 
 namespace {
-// Month, day, hour, minute and second, each after its separator.
-char* PutMonthToSecond(char* p, const CalendarTime& t, char dateSeparator, char middle) {
-  const int fields[] = {t.month, t.day, t.hour, t.minute, t.second};
-  const char separators[] = {dateSeparator, dateSeparator, middle, ':', ':'};
-  for (int i = 0; i < 5; ++i) {
-    *p++ = separators[i];
-    p = PutInt(p, fields[i], 2);
-  }
+char* PutSeparator(char* p, char separator) {
+  if (separator != kNoSeparator) *p++ = separator;
   return p;
+}
+
+char* PutYear(char* p, int year) {
+  if (year >= 0 && year <= 9999) {  // two two-digit halves: the fast path of PutInt
+    p = PutInt(p, year / 100, 2);
+    return PutInt(p, year % 100, 2);
+  }
+  return PutInt(p, year, 4);
+}
+
+// Month and day, each after its separator.
+char* PutMonthDay(char* p, const CalendarTime& t, char separator) {
+  p = PutSeparator(p, separator);
+  p = PutInt(p, t.month, 2);
+  p = PutSeparator(p, separator);
+  return PutInt(p, t.day, 2);
 }
 }  // namespace
 
-char* PutDateTime(char* p, const CalendarTime& t, char dateSeparator, char middle) {
-  if (t.year >= 0 && t.year <= 9999) {  // two two-digit halves: the fast path of PutInt
-    p = PutInt(p, t.year / 100, 2);
-    p = PutInt(p, t.year % 100, 2);
-  } else {
-    p = PutInt(p, t.year, 4);
-  }
-  return PutMonthToSecond(p, t, dateSeparator, middle);
+char* PutDate(char* p, const CalendarTime& t, char separator) {
+  return PutMonthDay(PutYear(p, t.year), t, separator);
+}
+
+char* PutClock(char* p, const CalendarTime& t, char separator) {
+  p = PutInt(p, t.hour, 2);
+  p = PutSeparator(p, separator);
+  p = PutInt(p, t.minute, 2);
+  p = PutSeparator(p, separator);
+  return PutInt(p, t.second, 2);
+}
+
+char* PutDateTime(char* p, const CalendarTime& t, char dateSeparator, char middle, char clockSeparator) {
+  p = PutDate(p, t, dateSeparator);
+  return PutClock(PutSeparator(p, middle), t, clockSeparator);
 }
 
 char* PutFieldDateTime(char* p, const CalendarTime& t, char dateSeparator, char middle) {
   *p++ = '2';
   *p++ = '0';
-  p = PutInt(p, t.year, 2);
-  return PutMonthToSecond(p, t, dateSeparator, middle);
+  p = PutMonthDay(PutInt(p, t.year, 2), t, dateSeparator);
+  return PutClock(PutSeparator(p, middle), t, ':');
 }
 
 void AppendFieldDateTime(std::string& out, const CalendarTime& t, char dateSeparator, char middle) {
   char buf[kDateTimeRoom];
   out.append(buf, PutFieldDateTime(buf, t, dateSeparator, middle));
+}
+
+char* PutZonedDateTime(char* p, const CalendarTime& t, double zoneHours) {
+  p = PutDateTime(p, t, '_', 'T');
+  *p++ = 'Z';
+  return PutZoneSuffix(p, zoneHours);
 }

@@ -16,6 +16,12 @@ struct CalendarTime {
   int second = 0;
 };
 
+// A LOG row's time (year - 2000) with its full year.
+inline CalendarTime WithFullYear(CalendarTime t) {
+  t.year += 2000;
+  return t;
+}
+
 // Whole hours and minutes of g_dZoneHours, both toward zero; minutes are rounded
 // (5.75 gives 5 h 45 min even when the value is 5.7499999). Offsets beyond +-24 h count as +-24 h.
 void ZoneParts(double zoneHours, int& hours, int& minutes);
@@ -26,7 +32,19 @@ void ZoneParts(double zoneHours, int& hours, int& minutes);
 void ShiftByZone(CalendarTime& t);
 void ShiftByZone(CalendarTime& t, double zoneHours);
 
-// Rebuilds g_strZoneSuffix from g_dZoneHours: "+08:00", "-05:30", "-00:30".
+// The zone as every file and window writes it: ZoneParts' hours and minutes as magnitudes, with
+// their sign, so a zone that rounds to no minutes is "+00:00" whatever the sign of the value.
+struct WrittenZone {
+  bool negative = false;
+  int hours = 0;    // 0..24
+  int minutes = 0;  // 0..59
+};
+WrittenZone ZoneAsWritten(double zoneHours);
+
+// "+08:00", "-05:30", "-00:30" of ZoneAsWritten: sign, two hour digits, colon, two minute digits.
+constexpr size_t kZoneSuffixSize = 6;
+char* PutZoneSuffix(char* p, double zoneHours);
+// Rebuilds g_strZoneSuffix from g_dZoneHours.
 void FormatZoneSuffix();
 
 // Absolute seconds between two date-times given with full years; safe on damaged fields.
@@ -43,11 +61,24 @@ double ToOleDate(int year, int month, int day, int hour, int minute, int second)
 // full year alike within 2000..2099; 0 for a month outside 1..12.
 int DaysInMonth(int year, int month);
 
-// Date-time texts into a buffer, returning the end (no terminator); dateSeparator and middle stand
-// in place of '-' and 'T'. kDateTimeRoom bytes hold either text, whatever the fields hold.
+// Date-time texts into a buffer, returning the end (no terminator); dateSeparator, middle and
+// clockSeparator stand in place of '-', 'T' and ':', and kNoSeparator writes none. kDateTimeRoom
+// bytes hold any of these texts, whatever the fields hold.
 constexpr size_t kDateTimeRoom = 80;
+constexpr char kNoSeparator = '\0';
 // "%04d-%02d-%02dT%02d:%02d:%02d" of a time that holds its full year.
-char* PutDateTime(char* p, const CalendarTime& t, char dateSeparator = '-', char middle = 'T');
+char* PutDateTime(char* p, const CalendarTime& t, char dateSeparator = '-', char middle = 'T',
+                  char clockSeparator = ':');
+// "%04d%02d%02d%02d%02d%02d" (full year), the stamp in the names of output files.
+inline char* PutStamp(char* p, const CalendarTime& t) {
+  return PutDateTime(p, t, kNoSeparator, kNoSeparator, kNoSeparator);
+}
+// "%04d-%02d-%02d" and "%02d:%02d:%02d", the halves of PutDateTime.
+char* PutDate(char* p, const CalendarTime& t, char separator = '-');
+char* PutClock(char* p, const CalendarTime& t, char separator = ':');
+// "2013_03_25T09:02:03Z+08:00" (full year): the local time with its zone, as the section and TK2
+// headers and the track information write it.
+char* PutZonedDateTime(char* p, const CalendarTime& t, double zoneHours);
 // "20" followed by the fields of a LOG row (year - 2000) as two-digit texts: 2013-03-25T10:20:30.
 // A damaged field keeps its own text ("%02d"), so year -1 gives "20-1-...", as the rows print it.
 char* PutFieldDateTime(char* p, const CalendarTime& t, char dateSeparator = '-', char middle = 'T');

@@ -145,8 +145,9 @@ void AppendParamLine(std::string& out, const TrackRow& r, const TrackRow& previo
     p = PutZeroText(p, r, imperial);
     out.append(buf, static_cast<size_t>(p - buf));
     p = buf;
-    AppendFormat(out, "Arrived on:&lt;br&gt;%04d-%02d-%02dT%02d:%02d:%02dZ%s&lt;br&gt;", s.FullYear(), s.month, s.day,
-                 s.hour, s.minute, s.second, g_strZoneSuffix.c_str());
+    out += "Arrived on:&lt;br&gt;";
+    s.AppendDateTime(out);
+    out.append("Z").append(g_strZoneSuffix).append("&lt;br&gt;");
     AppendFormat(out, "Stopped for:&lt;br&gt;%d days %d hr %d min %d sec.&lt;br&gt;", gap / 86400, (gap / 3600) % 24,
                  (gap % 3600) / 60, gap % 60);
   }

@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -101,23 +100,20 @@ Header BuildHeader(const CalendarTime& firstLocal, const Totals& totals) {
   PutText(h, kDeviceInfoAt, 20, SysParams.deviceInfoBytes());
   PutText(h, kDeviceNumberAt, 40, Format("%10u", static_cast<unsigned>(SysParams.deviceNumber())));
 
+  char text[kDateTimeRoom];
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
-  if (localtime_r(&now, &tm))
-    PutText(h, kConvertedAt, 20,
-            Format("%04d_%02d_%02d_%02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
-                   tm.tm_sec));
+  if (localtime_r(&now, &tm)) {
+    const CalendarTime converted{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+    PutText(h, kConvertedAt, 20, std::string_view(text, PutDateTime(text, converted, '_', '_') - text));
+  }
 
-  int zh = 0, zm = 0;
-  ZoneParts(g_dZoneHours, zh, zm);
-  const bool negative = g_dZoneHours < 0;
-  h[kZoneSignAt] = negative ? 255 : 1;
-  h[kZoneHoursAt] = static_cast<unsigned char>(std::abs(zh));
-  h[kZoneMinutesAt] = static_cast<unsigned char>(std::abs(zm));
-  PutText(
-      h, kFirstPointAt, 27,
-      Format("%04d_%02d_%02dT%02d:%02d:%02dZ%c%02d:%02d", firstLocal.year, firstLocal.month, firstLocal.day,
-             firstLocal.hour, firstLocal.minute, firstLocal.second, negative ? '-' : '+', std::abs(zh), std::abs(zm)));
+  // The sign byte follows the written zone too, so the three bytes and the text always agree.
+  const WrittenZone zone = ZoneAsWritten(g_dZoneHours);
+  h[kZoneSignAt] = zone.negative ? 255 : 1;
+  h[kZoneHoursAt] = static_cast<unsigned char>(zone.hours);
+  h[kZoneMinutesAt] = static_cast<unsigned char>(zone.minutes);
+  PutText(h, kFirstPointAt, 27, std::string_view(text, PutZonedDateTime(text, firstLocal, g_dZoneHours) - text));
 
   PutU32(h, kRecordCountAt, static_cast<uint32_t>(g_trackRows.size()));
   PutU32(h, kTotalSecondsAt, ClampU32(static_cast<double>(totals.seconds)));
@@ -161,14 +157,10 @@ ConvertResult WriteTk2(const std::string&) {
   TrackRowsRelease release;
   if (g_trackRows.empty()) return CONV_ERR_LOG_DATA;
 
-  const TrackRow& first = g_trackRows.front();
-  CalendarTime firstLocal{first.FullYear(), first.month, first.day, first.hour, first.minute, first.second};
+  CalendarTime firstLocal = WithFullYear(g_trackRows.front().Calendar());
   ShiftByZone(firstLocal);
-  std::string name = "TK2_";
-  AppendInt(name, firstLocal.year, 4);
-  for (int v : {firstLocal.month, firstLocal.day, firstLocal.hour, firstLocal.minute, firstLocal.second})
-    AppendInt(name, v, 2);
-  name += ".tk2";
+  char stamp[kDateTimeRoom];
+  const std::string name = "TK2_" + std::string(stamp, PutStamp(stamp, firstLocal)) + ".tk2";
 
   OutputFile out;
   if (!out.Open(g_strOutputDir + name, OutputFile::Binary)) return CONV_ERR_OPEN_TARGET;

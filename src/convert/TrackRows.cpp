@@ -40,16 +40,12 @@ std::string TrackRow::Text() const {
 }
 
 std::string TrackRow::Stamp() const {
-  std::string s;
-  AppendInt(s, FullYear(), 4);
-  for (int v : std::initializer_list<int>{month, day, hour, minute, second}) AppendInt(s, v, 2);
-  return s;
+  char buf[kDateTimeRoom];
+  return std::string(buf, PutStamp(buf, WithFullYear(Calendar())));
 }
 
 char* TrackRow::PutDateTime(char* p, char dateSeparator, char middle) const {
-  CalendarTime t = Calendar();
-  t.year = FullYear();
-  return ::PutDateTime(p, t, dateSeparator, middle);
+  return ::PutDateTime(p, WithFullYear(Calendar()), dateSeparator, middle);
 }
 
 void TrackRow::AppendDateTime(std::string& out, char dateSeparator, char middle) const {
@@ -67,14 +63,7 @@ TrackRow MakeTrackRow(const TesRecord& r, bool firstRecord) {
   row.lat = r.latitude / 1e7;
   row.lon = r.longitude / 1e7;
   row.alt = r.altitude;
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  DecodeTesTime(r.time, &year, &month, &day, &hour, &minute, &second);
-  row.year = year;
-  row.month = month;
-  row.day = day;
-  row.hour = hour;
-  row.minute = minute;
-  row.second = second;
+  row.SetCalendar(DecodeTesTime(r.time));
   row.newTrack = firstRecord || (r.flags & TES_FLAG_NEW_TRACK);
   row.push = (r.flags & TES_FLAG_PUSH) != 0;
   row.shake = (r.flags & TES_FLAG_SHAKE_ON) != 0;

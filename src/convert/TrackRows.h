@@ -28,6 +28,14 @@ struct TrackRow {
   int FullYear() const { return 2000 + year; }
   // The date and time fields (year - 2000), for PutFieldDateTime: "20" and the fields' own texts.
   CalendarTime Calendar() const { return {year, month, day, hour, minute, second}; }
+  void SetCalendar(const CalendarTime& t) {
+    year = t.year;
+    month = t.month;
+    day = t.day;
+    hour = t.hour;
+    minute = t.minute;
+    second = t.second;
+  }
   void AppendText(std::string& out) const;
   std::string Text() const;
   // "%04d%02d%02d%02d%02d%02d" of the row's date and time, the stamp of output file names.

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <system_error>
 
-#include "common/Format.h"
 #include "common/Settings.h"
+#include "common/Time.h"
 #include "device/TesRecord.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileCopy.h"
@@ -21,9 +21,11 @@ constexpr size_t kChunk = 1 << 16;
 
 // The first record's UTC fields name the day folder and the file (no zone applied).
 void NamesForRecord(uint32_t time, std::string& day, std::string& file) {
-  const CalendarTime t = UnpackTesTime(time);
-  day = Format("%04d%02d%02d", 2000 + t.year, t.month, t.day);
-  file = Format("%02d_%02d_%02d.TES", t.hour, t.minute, t.second);
+  const CalendarTime t = WithFullYear(UnpackTesTime(time));
+  char buf[kDateTimeRoom];
+  day.assign(buf, PutDate(buf, t, kNoSeparator));
+  file.assign(buf, PutClock(buf, t, '_'));
+  file += ".TES";
 }
 
 // Compares length bytes of source from offset with the whole of target.

@@ -47,26 +47,10 @@ CalendarTime UnpackTesTime(uint32_t t) {
   return c;
 }
 
-void DecodeTesTime(uint32_t t, int* year, int* month, int* day, int* hour, int* minute, int* second) {
+CalendarTime DecodeTesTime(uint32_t t) {
   CalendarTime c = UnpackTesTime(t);
   ShiftByZone(c);
-  *year = c.year;
-  *month = c.month;
-  *day = c.day;
-  *hour = c.hour;
-  *minute = c.minute;
-  *second = c.second;
-}
-
-void ShiftToLocalTime(int* year, int* month, int* day, int* hour, int* minute, int* second) {
-  CalendarTime c{*year, *month, *day, *hour, *minute, *second};
-  ShiftByZone(c);
-  *year = c.year;
-  *month = c.month;
-  *day = c.day;
-  *hour = c.hour;
-  *minute = c.minute;
-  *second = c.second;
+  return c;
 }
 
 bool IsPlausibleTesTime(uint32_t t) {

@@ -30,9 +30,7 @@ CalendarTime UnpackTesTime(uint32_t t);  // year as year - 2000, no zone applied
 
 // Unpacks t and shifts it by g_dZoneHours into local calendar fields (year as year - 2000).
 // Every value decodes the same way, 0 included (it unpacks to month 0 and day 0).
-void DecodeTesTime(uint32_t t, int* year, int* month, int* day, int* hour, int* minute, int* second);
-// Shifts an already decoded UTC date-time (any year form) into local time by g_dZoneHours.
-void ShiftToLocalTime(int* year, int* month, int* day, int* hour, int* minute, int* second);
+CalendarTime DecodeTesTime(uint32_t t);
 
 // A record whose time fields lie in their ranges and whose position is on the globe.
 bool IsPlausibleTesTime(uint32_t t);

@@ -47,12 +47,8 @@ bool TrackMatcher::Load(const LogSection& section, const std::string& workDir) {
   m_points.reserve(got);
   for (size_t i = 0; i < got; ++i) {
     const TesRecord r = ReadTesRecord(bytes.data() + i * kTesRecordSize);
-    int32_t time = section.startTime;  // the first point is the section's start
-    if (i > 0) {
-      int y, mo, d, h, mi, s;
-      DecodeTesTime(r.time, &y, &mo, &d, &h, &mi, &s);
-      time = MakeLocalTimeValue(y + 2000, mo, d, h, mi, s);
-    }
+    // The first point is the section's start.
+    const int32_t time = i > 0 ? MakeLocalTimeValue(WithFullYear(DecodeTesTime(r.time))) : section.startTime;
     m_points.push_back({time, r.latitude / 1e7, r.longitude / 1e7, static_cast<double>(r.altitude)});
   }
   m_complete = got == static_cast<size_t>(n);

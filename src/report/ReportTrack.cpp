@@ -24,8 +24,8 @@ struct FileCloser {
 constexpr size_t kChunkRecords = 4096;
 
 std::string TimeText(const CalendarTime& t, char clockSeparator) {
-  return Format("%04d-%02d-%02dT%02d%c%02d%c%02d", t.year + 2000, t.month, t.day, t.hour, clockSeparator, t.minute,
-                clockSeparator, t.second);
+  char buf[kDateTimeRoom];
+  return std::string(buf, PutDateTime(buf, WithFullYear(t), '-', 'T', clockSeparator));
 }
 
 }  // namespace
@@ -74,8 +74,8 @@ ReportTrackResult ReadReportTrack(const fs::path& path, unsigned pointCount, Rep
     for (size_t k = 0; k < want; ++k, ++done) {
       const TesRecord r = ReadTesRecord(chunk + k * kTesRecordSize);
       ReportPoint p;
-      CalendarTime& t = p.local;
-      DecodeTesTime(r.time, &t.year, &t.month, &t.day, &t.hour, &t.minute, &t.second);
+      p.local = DecodeTesTime(r.time);
+      const CalendarTime& t = p.local;
       p.latitude = r.latitude * 1e-7;
       p.longitude = r.longitude * 1e-7;
       p.altitude = r.altitude;

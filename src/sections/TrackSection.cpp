@@ -48,17 +48,6 @@ std::string GetText(const unsigned char* p, size_t maxChars) {
   return std::string(reinterpret_cast<const char*>(p), n);
 }
 
-CalendarTime LocalTimeOf(const TesRecord& r) {
-  CalendarTime t;
-  DecodeTesTime(r.time, &t.year, &t.month, &t.day, &t.hour, &t.minute, &t.second);
-  t.year += 2000;
-  return t;
-}
-
-int32_t TimeValueOf(const CalendarTime& t) {
-  return MakeLocalTimeValue(t.year, t.month, t.day, t.hour, t.minute, t.second);
-}
-
 }  // namespace
 
 void EncodeTrackFileHeader(const TrackFileHeader& h, unsigned char out[kTrackFileHeaderSize]) {
@@ -105,24 +94,25 @@ int32_t MakeLocalTimeValue(int year, int month, int day, int hour, int minute, i
   return static_cast<int32_t>(v);
 }
 
+int32_t MakeLocalTimeValue(const CalendarTime& t) {
+  return MakeLocalTimeValue(t.year, t.month, t.day, t.hour, t.minute, t.second);
+}
+
 int16_t ZoneHundredths(double zoneHours) {
   if (!std::isfinite(zoneHours)) return 0;
   return static_cast<int16_t>(std::trunc(std::clamp(zoneHours * 100.0, -2400.0, 2400.0)));
 }
 
 std::string TrackFileTimeText(const CalendarTime& t) {
-  int h = 0, m = 0;
-  ZoneParts(g_dZoneHours, h, m);
-  const bool negative = h < 0 || m < 0;
-  std::string text = Format("%04d_%02d_%02dT%02d:%02d:%02dZ%c%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                            t.second, negative ? '-' : '+', std::abs(h), std::abs(m));
+  char buf[kDateTimeRoom];
+  const char* end = PutZonedDateTime(buf, t, g_dZoneHours);
   // Damaged time fields can widen a number; the field holds 26 characters.
-  if (text.size() > kTrackFileTextLength) text.resize(kTrackFileTextLength);
-  return text;
+  return std::string(buf, std::min<size_t>(static_cast<size_t>(end - buf), kTrackFileTextLength));
 }
 
 std::string SectionFileName(const CalendarTime& t, const std::string& extension) {
-  return Format("%04d%02d%02d_%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute, t.second) + extension;
+  char buf[kDateTimeRoom];
+  return std::string(buf, PutDateTime(buf, t, kNoSeparator, '_', kNoSeparator)) + extension;
 }
 
 SectionSplit SplitTesFile(const fs::path& logFile, const fs::path& outputFolder, const SectionSplitOptions& options,
@@ -156,7 +146,7 @@ SectionSplit SplitTesFile(const fs::path& logFile, const fs::path& outputFolder,
   OutputFile file;
 
   auto finish = [&]() -> SectionSplitResult {
-    section.endTime = TimeValueOf(previous);
+    section.endTime = MakeLocalTimeValue(previous);
     header.endText = TrackFileTimeText(previous);
     header.startTime = section.startTime;
     header.endTime = section.endTime;
@@ -186,7 +176,7 @@ SectionSplit SplitTesFile(const fs::path& logFile, const fs::path& outputFolder,
         out.haveFirstRecord = true;
         out.firstRecord = r;
       }
-      const CalendarTime local = LocalTimeOf(r);
+      const CalendarTime local = WithFullYear(DecodeTesTime(r.time));
       const bool starts = i == 0 || (r.flags & TES_FLAG_NEW_TRACK) || section.pointCount >= limit;
       if (starts) {
         if (i > 0) {
@@ -195,7 +185,7 @@ SectionSplit SplitTesFile(const fs::path& logFile, const fs::path& outputFolder,
         }
         section = LogSection{};
         section.fileName = names.Claim(SectionFileName(local, options.extension));
-        section.startTime = TimeValueOf(local);
+        section.startTime = MakeLocalTimeValue(local);
         header.startText = TrackFileTimeText(local);
         body.clear();
       }

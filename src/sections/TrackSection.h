@@ -58,11 +58,12 @@ TrackFileHeaderRead ReadTrackFileHeader(const std::filesystem::path& path, Track
 // times all pass through here, so they compare alike on every machine. Out-of-range fields carry
 // over; -1 when the value falls before 1970 or beyond 32 bits.
 int32_t MakeLocalTimeValue(int year, int month, int day, int hour, int minute, int second);
+int32_t MakeLocalTimeValue(const CalendarTime& local);  // full year
 
 // g_dZoneHours x 100 toward zero, within +-2400.
 int16_t ZoneHundredths(double zoneHours);
-// "%04d_%02d_%02dT%02d:%02d:%02dZ+%02d:%02d" of a local time (full year) in the zone
-// g_dZoneHours ("Z-" and absolute parts for a zone below 0); at most 26 characters.
+// "2013_03_25T18:20:30Z+08:00" (PutZonedDateTime) of a local time (full year) in the zone
+// g_dZoneHours; at most 26 characters.
 std::string TrackFileTimeText(const CalendarTime& local);
 // "%04d%02d%02d_%02d%02d%02d" + extension.
 std::string SectionFileName(const CalendarTime& local, const std::string& extension);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -29,14 +30,13 @@ class DecodeTesTimeTest : public ::testing::TestWithParam<DecodeCase> {
 TEST_P(DecodeTesTimeTest, AppliesZoneAndCarries) {
   const DecodeCase& c = GetParam();
   g_dZoneHours = c.zone;
-  int y, mo, d, h, mi, s;
-  DecodeTesTime(PackTesTime(c.y, c.mo, c.d, c.h, c.mi, c.s), &y, &mo, &d, &h, &mi, &s);
-  EXPECT_EQ(y, c.ey);
-  EXPECT_EQ(mo, c.emo);
-  EXPECT_EQ(d, c.ed);
-  EXPECT_EQ(h, c.eh);
-  EXPECT_EQ(mi, c.emi);
-  EXPECT_EQ(s, c.es);
+  const CalendarTime t = DecodeTesTime(PackTesTime(c.y, c.mo, c.d, c.h, c.mi, c.s));
+  EXPECT_EQ(t.year, c.ey);
+  EXPECT_EQ(t.month, c.emo);
+  EXPECT_EQ(t.day, c.ed);
+  EXPECT_EQ(t.hour, c.eh);
+  EXPECT_EQ(t.minute, c.emi);
+  EXPECT_EQ(t.second, c.es);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -84,45 +84,40 @@ TEST(DecodeTesTime, PackedExampleMatchesItsBytes) {
   EXPECT_EQ(t, PackTesTime(13, 3, 25, 10, 20, 30));
 }
 
-TEST(DecodeTesTime, ZeroDecodesLikeAnyValueAndNeverReadsItsOutputs) {
+TEST(DecodeTesTime, ZeroDecodesLikeAnyValue) {
   ResetGlobals();
   g_dZoneHours = 0;
-  int y = 2013, mo = 6, d = 30, h = 23, mi = 40, s = 7;
-  DecodeTesTime(0, &y, &mo, &d, &h, &mi, &s);
+  const CalendarTime t = DecodeTesTime(0);
   // Month 0 takes the month carry like any damaged value: December of the year before.
-  EXPECT_EQ(y, -1);
-  EXPECT_EQ(mo, 12);
-  EXPECT_EQ(d, 0);
-  EXPECT_EQ(h, 0);
-  EXPECT_EQ(mi, 0);
-  EXPECT_EQ(s, 0);
+  EXPECT_EQ(t.year, -1);
+  EXPECT_EQ(t.month, 12);
+  EXPECT_EQ(t.day, 0);
+  EXPECT_EQ(t.hour, 0);
+  EXPECT_EQ(t.minute, 0);
+  EXPECT_EQ(t.second, 0);
   EXPECT_FALSE(IsPlausibleTesTime(0));
 }
 
-TEST(ShiftToLocalTime, ShiftsFullYearDateTime) {
-  ResetGlobals();
-  g_dZoneHours = 0.5;
-  int y = 2013, mo = 6, d = 30, h = 23, mi = 40, s = 0;
-  ShiftToLocalTime(&y, &mo, &d, &h, &mi, &s);
-  EXPECT_EQ(y, 2013);
-  EXPECT_EQ(mo, 7);
-  EXPECT_EQ(d, 1);
-  EXPECT_EQ(h, 0);
-  EXPECT_EQ(mi, 10);
-  EXPECT_EQ(s, 0);
-  ResetGlobals();
+TEST(ShiftByZone, ShiftsAFullYearDateTime) {
+  CalendarTime t{2013, 6, 30, 23, 40, 0};
+  ShiftByZone(t, 0.5);
+  EXPECT_EQ(t.year, 2013);
+  EXPECT_EQ(t.month, 7);
+  EXPECT_EQ(t.day, 1);
+  EXPECT_EQ(t.hour, 0);
+  EXPECT_EQ(t.minute, 10);
+  EXPECT_EQ(t.second, 0);
 }
 
 TEST(DecodeTesTime, AbsurdZoneStaysWithinOneDay) {
   for (double zone : {1e11, -1e300, 30.0}) {
     ResetGlobals();
     g_dZoneHours = zone;
-    int y, mo, d, h, mi, s;
-    DecodeTesTime(PackTesTime(13, 3, 25, 10, 20, 30), &y, &mo, &d, &h, &mi, &s);
-    EXPECT_EQ(mo, 3) << zone;
-    EXPECT_EQ(d, zone > 0 ? 26 : 24) << zone;
-    EXPECT_EQ(h, 10) << zone;
-    EXPECT_EQ(mi, 20) << zone;
+    const CalendarTime t = DecodeTesTime(PackTesTime(13, 3, 25, 10, 20, 30));
+    EXPECT_EQ(t.month, 3) << zone;
+    EXPECT_EQ(t.day, zone > 0 ? 26 : 24) << zone;
+    EXPECT_EQ(t.hour, 10) << zone;
+    EXPECT_EQ(t.minute, 20) << zone;
   }
   ResetGlobals();
 }
@@ -132,10 +127,9 @@ TEST(DecodeTesTime, DamagedFieldsStayDefined) {
   g_dZoneHours = 8;
   struct { int mo, d, h; } cases[] = {{0, 1, 1}, {15, 10, 3}, {3, 0, 2}, {3, 10, 31}, {14, 31, 20}};
   for (auto c : cases) {
-    int y, mo, d, h, mi, s;
-    DecodeTesTime(PackTesTime(13, c.mo, c.d, c.h, 0, 0), &y, &mo, &d, &h, &mi, &s);
-    EXPECT_GE(h, 0);
-    EXPECT_LT(h, 24 + 8);
+    const CalendarTime t = DecodeTesTime(PackTesTime(13, c.mo, c.d, c.h, 0, 0));
+    EXPECT_GE(t.hour, 0);
+    EXPECT_LT(t.hour, 24 + 8);
     EXPECT_FALSE(IsPlausibleTesTime(PackTesTime(13, c.mo, c.d, c.h, 0, 0)));
   }
   ResetGlobals();
@@ -152,7 +146,9 @@ TEST(FormatZoneSuffix, SignHoursColonMinutes) {
                             {5.7499999, "+05:45"}, {14, "+14:00"}, {-12, "-12:00"},
                             {-5.7499999, "-05:45"}, {5.9999999, "+06:00"}, {-0.9999999, "-01:00"},
                             // typed far beyond any zone: held at a day, never an overflow
-                            {1e11, "+24:00"}, {-1e300, "-24:00"}};
+                            {1e11, "+24:00"}, {-1e300, "-24:00"},
+                            // rounds to no zone: no sign of its own
+                            {-0.004, "+00:00"}, {-0.0, "+00:00"}, {std::nan(""), "+00:00"}};
   for (const auto& c : cases) {
     ResetGlobals();
     g_dZoneHours = c.zone;
@@ -217,60 +213,81 @@ TEST(ToOleDate, DaysSince1899) {
   EXPECT_DOUBLE_EQ(ToOleDate(2013, 3, 25, 12, 0, 0), 41358.5);
 }
 
-// Both date-time texts against the printf forms they stand for: the full year as "%04d", the
+// The date-time texts against the printf forms they stand for: the full year as "%04d", the
 // fields of a LOG row as "20" and "%02d" each, with every field damaged in turn. A record of the
 // first minutes of 2000 read west of UTC has year -1: 1999 as a full year, "20-1" as a row prints it.
 TEST(DateTimeTexts, MatchTheirPrintfFormsWhateverTheFieldsHold) {
   ResetGlobals();
   g_dZoneHours = -5;
-  CalendarTime west;
-  DecodeTesTime(PackTesTime(0, 1, 1, 0, 10, 0), &west.year, &west.month, &west.day, &west.hour, &west.minute,
-                &west.second);
+  const CalendarTime west = DecodeTesTime(PackTesTime(0, 1, 1, 0, 10, 0));
   ResetGlobals();
   ASSERT_EQ(west.year, -1);
 
   const CalendarTime cases[] = {{13, 3, 25, 10, 20, 30}, {0, 1, 1, 0, 0, 0},       west,
                                 {63, 15, 31, 31, 63, 63}, {7, -3, 100, 9, -12, 99}, {-30768, -128, 127, 0, 5, 50}};
-  const std::pair<char, char> separators[] = {{'-', 'T'}, {'_', ' '}, {'/', ','}};
+  struct Separators {
+    char date, middle, clock;
+  };
+  // As the writers use them: files and pages, shapefiles, UTM lines, the report's stamp, the TK2
+  // conversion time, output file stamps, section file names.
+  const Separators separators[] = {{'-', 'T', ':'}, {'_', ' ', ':'}, {'/', ',', ':'},
+                                   {'-', 'T', '-'}, {'_', '_', ':'}, {kNoSeparator, kNoSeparator, kNoSeparator},
+                                   {kNoSeparator, '_', kNoSeparator}};
+  const auto text = [](char c) { return c == kNoSeparator ? std::string() : std::string(1, c); };
   for (const CalendarTime& t : cases) {
-    for (const auto& [date, middle] : separators) {
-      const auto expect = [&](const char* format, int year) {
+    for (const Separators& sep : separators) {
+      const std::string date = text(sep.date), middle = text(sep.middle), clock = text(sep.clock);
+      const auto expect = [&](const std::string& year, int yearValue, const std::string& clockSep) {
+        const std::string format =
+            year + date + "%02d" + date + "%02d" + middle + "%02d" + clockSep + "%02d" + clockSep + "%02d";
         char buf[128];
-        std::snprintf(buf, sizeof buf, format, year, date, t.month, date, t.day, middle, t.hour, t.minute, t.second);
+        std::snprintf(buf, sizeof buf, format.c_str(), yearValue, t.month, t.day, t.hour, t.minute, t.second);
         return std::string(buf);
       };
-      const std::string where = std::to_string(t.year) + "," + std::to_string(t.month) + " " + date + middle;
-      std::string field;
-      AppendFieldDateTime(field, t, date, middle);
-      EXPECT_EQ(field, expect("20%02d%c%02d%c%02d%c%02d:%02d:%02d", t.year)) << where;
-
-      CalendarTime full = t;
-      full.year += 2000;
+      const std::string where =
+          std::to_string(t.year) + "," + std::to_string(t.month) + " [" + date + middle + clock + "]";
+      const CalendarTime full = WithFullYear(t);
       char buf[kDateTimeRoom];
-      EXPECT_EQ(std::string(buf, PutDateTime(buf, full, date, middle)),
-                expect("%04d%c%02d%c%02d%c%02d:%02d:%02d", full.year))
+      EXPECT_EQ(std::string(buf, PutDateTime(buf, full, sep.date, sep.middle, sep.clock)),
+                expect("%04d", full.year, clock))
           << where;
 
+      if (sep.clock != ':' || sep.middle == kNoSeparator) continue;
+      std::string field;
+      AppendFieldDateTime(field, t, sep.date, sep.middle);
+      EXPECT_EQ(field, expect("20%02d", t.year, ":")) << where;
+
       TrackRow row;
-      row.year = t.year;
-      row.month = t.month;
-      row.day = t.day;
-      row.hour = t.hour;
-      row.minute = t.minute;
-      row.second = t.second;
+      row.SetCalendar(t);
       std::string rowText;
-      row.AppendDateTime(rowText, date, middle);
-      EXPECT_EQ(rowText, expect("%04d%c%02d%c%02d%c%02d:%02d:%02d", full.year)) << where;
+      row.AppendDateTime(rowText, sep.date, sep.middle);
+      EXPECT_EQ(rowText, expect("%04d", full.year, ":")) << where;
       rowText.clear();
-      AppendFieldDateTime(rowText, row.Calendar(), date, middle);
+      AppendFieldDateTime(rowText, row.Calendar(), sep.date, sep.middle);
       EXPECT_EQ(rowText, field) << where;
     }
+    const CalendarTime full = WithFullYear(t);
+    char buf[kDateTimeRoom], printed[128];
+    std::snprintf(printed, sizeof printed, "%04d%02d%02d%02d%02d%02d", full.year, full.month, full.day, full.hour,
+                  full.minute, full.second);
+    EXPECT_EQ(std::string(buf, PutStamp(buf, full)), printed);
+    TrackRow row;
+    row.SetCalendar(t);
+    EXPECT_EQ(row.Stamp(), printed);
+    std::snprintf(printed, sizeof printed, "%04d%02d%02d", full.year, full.month, full.day);
+    EXPECT_EQ(std::string(buf, PutDate(buf, full, kNoSeparator)), printed);
+    std::snprintf(printed, sizeof printed, "%02d_%02d_%02d", full.hour, full.minute, full.second);
+    EXPECT_EQ(std::string(buf, PutClock(buf, full, '_')), printed);
+    std::snprintf(printed, sizeof printed, "%04d_%02d_%02dT%02d:%02d:%02dZ-05:30", full.year, full.month, full.day,
+                  full.hour, full.minute, full.second);
+    EXPECT_EQ(std::string(buf, PutZonedDateTime(buf, full, -5.5)), printed);
   }
   // The room holds the longest texts the fields can give.
   const CalendarTime widest{INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN, INT_MIN};
   char big[4 * kDateTimeRoom];
   EXPECT_LE(static_cast<size_t>(PutFieldDateTime(big, widest) - big), kDateTimeRoom);
   EXPECT_LE(static_cast<size_t>(PutDateTime(big, widest) - big), kDateTimeRoom);
+  EXPECT_LE(static_cast<size_t>(PutZonedDateTime(big, widest, -1e300) - big), kDateTimeRoom);
 }
 
 }  // namespace

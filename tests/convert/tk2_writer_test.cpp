@@ -143,6 +143,9 @@ TEST_F(Tk2Test, ZoneInHeaderAndNameRecordsInUtc) {
       {"0", 1, 0, 0, "2013_03_25T20:30:00Z+00:00", "TK2_20130325203000.tk2", "+00:00"},
       {"-0.5", 255, 0, 30, "2013_03_25T20:00:00Z-00:30", "TK2_20130325200000.tk2", "-00:30"},
       {"+5.75", 1, 5, 45, "2013_03_26T02:15:00Z+05:45", "TK2_20130326021500.tk2", "+05:45"},
+      // below half a minute west: no zone at all, as the suffix of every other file says
+      {"-0.004", 1, 0, 0, "2013_03_25T20:30:00Z+00:00", "TK2_20130325203000.tk2", "+00:00"},
+      {"-1e10", 255, 24, 0, "2013_03_24T20:30:00Z-24:00", "TK2_20130324203000.tk2", "-24:00"},
   };
   const std::vector<TesRecord> records = TwoSections();
   const std::string log = Log(records);

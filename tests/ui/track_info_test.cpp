@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <clocale>
+#include <cmath>
 #include <memory>
 #include <utility>
 
@@ -19,6 +20,7 @@
 #include "app/TrackInfoDlg.h"
 #include "app/base/UiGlobals.h"
 #include "common/Settings.h"
+#include "common/Time.h"
 #include "device/TesRecord.h"
 #include "support/ui/UiTestSupport.h"
 
@@ -208,12 +210,23 @@ TEST_F(TrackInfo, TheServiceAddressComesFromTheSettingsFileAndIsOffByDefault) {
   EXPECT_EQ(g_strGeocodeServiceUrl, "http://127.0.0.1:8080");
 }
 
+// The zone is written as every file writes it (the zone suffix), typed values far beyond any zone
+// held at a day.
 TEST_F(TrackInfo, TimeAndPositionTexts) {
-  EXPECT_EQ(TrackInfoTimeText(2013, 3, 25, 9, 2, 3, 8), "2013_03_25T09:02:03Z+08:00");
-  EXPECT_EQ(TrackInfoTimeText(2013, 3, 25, 9, 2, 3, -3.5), "2013_03_25T09:02:03Z-03:30");
-  EXPECT_EQ(TrackInfoTimeText(2013, 3, 25, 9, 2, 3, 0), "2013_03_25T09:02:03Z+00:00");
-  EXPECT_EQ(TrackInfoTimeText(2013, 3, 25, 9, 2, 3, 5.75), "2013_03_25T09:02:03Z+05:45");
-  EXPECT_EQ(TrackInfoTimeText(2013, 3, 25, 9, 2, 3, -0.5), "2013_03_25T09:02:03Z-00:30");
+  const struct {
+    double zone;
+    const char* zoneText;
+  } cases[] = {{8, "+08:00"},      {-3.5, "-03:30"},        {0, "+00:00"},          {5.75, "+05:45"},
+               {-0.5, "-00:30"},   {5.7499999, "+05:45"},   {-5.7499999, "-05:45"}, {5.9999999, "+06:00"},
+               {-0.004, "+00:00"}, {0.004, "+00:00"},       {1e10, "+24:00"},       {-1e10, "-24:00"},
+               {-1e300, "-24:00"}, {std::nan(""), "+00:00"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(TrackInfoTimeText({2013, 3, 25, 9, 2, 3}, c.zone), std::string("2013_03_25T09:02:03Z") + c.zoneText)
+        << c.zone;
+    g_dZoneHours = c.zone;
+    FormatZoneSuffix();
+    EXPECT_EQ(g_strZoneSuffix, c.zoneText) << c.zone;
+  }
   EXPECT_EQ(TrackInfoPositionText(0, 0), "0.000000 N, 0.000000 E");
   EXPECT_EQ(TrackInfoPositionText(-0.0000001, 180), "0.000000 S, 180.000000 E");
 }

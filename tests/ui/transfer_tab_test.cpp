@@ -585,6 +585,73 @@ TEST_F(TransferTab, ATypedZoneIsTheZoneOfTheNextConversion) {
   EXPECT_EQ(g_strZoneSuffix, "+05:30");
 }
 
+// Each time the program shows a zone (device access at start, a language switch, the device read
+// again), Up and Down move from the entry shown to its neighbour and that zone goes to the device.
+TEST_F(TransferTab, ZoneKeysMoveFromTheZoneShown) {
+  enum class Then { Nothing, Language, ReadAgain };
+  const struct {
+    Then then;
+    int deviceZone;   // hundredths at start
+    int readAgain;    // hundredths on the device when it is read again
+    int key;
+    const char* shown;  // after the key
+    int stored;         // SYS.BIN after the key
+  } cases[] = {
+      {Then::Nothing, 800, 0, Qt::Key_Down, "+7.5", 750},
+      {Then::Nothing, 800, 0, Qt::Key_Up, "+8.5", 850},
+      {Then::Nothing, -575, 0, Qt::Key_Up, "-5.5", -550},
+      {Then::Nothing, -575, 0, Qt::Key_Down, "-6", -600},
+      {Then::Nothing, 1400, 0, Qt::Key_Down, "+13.5", 1350},
+      {Then::Nothing, 0, 0, Qt::Key_Down, "-0.5", -50},
+      {Then::Language, 800, 0, Qt::Key_Down, "+7.5", 750},
+      {Then::Language, -350, 0, Qt::Key_Up, "-3", -300},
+      {Then::ReadAgain, 800, -300, Qt::Key_Down, "-3.5", -350},
+      {Then::ReadAgain, 800, 550, Qt::Key_Up, "+6", 600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "zone " << c.deviceZone << " then " << static_cast<int>(c.then) << " key "
+                                    << c.key);
+    Start({}, c.deviceZone);
+    auto* zone = Ctl<QComboBox>(dlg, IDC_REFERENCE_ZONE);
+    if (c.then == Then::Language) {
+      dlg.MenuAction(ID_LANG_GERMAN)->trigger();
+      dlg.MenuAction(ID_LANG_ENGLISH)->trigger();
+    } else if (c.then == Then::ReadAgain) {
+      SetZone(c.readAgain);
+      ASSERT_TRUE(dlg.ReadParamFile(PARAM_SYS));
+      ASSERT_TRUE(dlg.AccessDevice());
+    }
+    QCoreApplication::processEvents();
+    notifier.Expect("Reference Zone Setting OK.", "Success", MsgIcon::Information);
+    TypeKey(zone->lineEdit(), c.key);
+    EXPECT_EQ(zone->currentText().toStdString(), c.shown);
+    EXPECT_EQ(StoredZone(), c.stored);
+  }
+}
+
+// A zone the list does not hold stays as it is shown; the keys then work from no entry, as before.
+TEST_F(TransferTab, ZoneKeysFromAZoneWithoutAnEntry) {
+  for (bool readAgain : {false, true}) {  // at start; read again after a zone with an entry
+    SCOPED_TRACE(readAgain ? "read again" : "at start");
+    Start({}, readAgain ? -300 : 825);
+    if (readAgain) {
+      SetZone(825);
+      ASSERT_TRUE(dlg.ReadParamFile(PARAM_SYS));
+      ASSERT_TRUE(dlg.AccessDevice());
+    }
+    auto* zone = Ctl<QComboBox>(dlg, IDC_REFERENCE_ZONE);
+    EXPECT_EQ(zone->currentText(), "+8.25");
+    EXPECT_EQ(zone->currentIndex(), -1);
+    TypeKey(zone->lineEdit(), Qt::Key_Up);  // nothing above no entry
+    EXPECT_EQ(zone->currentText(), "+8.25");
+    EXPECT_EQ(StoredZone(), 825);
+    notifier.Expect("Reference Zone Setting OK.", "Success", MsgIcon::Information);
+    TypeKey(zone->lineEdit(), Qt::Key_Down);
+    EXPECT_EQ(zone->currentText(), "+14");
+    EXPECT_EQ(StoredZone(), 1400);
+  }
+}
+
 TEST_F(TransferTab, UnitChangeIsWrittenToTheDeviceOrTakenBack) {
   Start();
   auto* units = Ctl<QComboBox>(dlg, IDC_REFERENCE_UNIT);

@@ -42,10 +42,7 @@ std::vector<std::string> ExpectedSections(const std::string& log) {
   for (size_t i = 0; i + kTesRecordSize <= log.size(); i += kTesRecordSize) {
     const TesRecord r = ReadTesRecord(reinterpret_cast<const unsigned char*>(log.data()) + i);
     if (i != 0 && !(r.flags & TES_FLAG_NEW_TRACK)) continue;
-    CalendarTime t;
-    DecodeTesTime(r.time, &t.year, &t.month, &t.day, &t.hour, &t.minute, &t.second);
-    t.year += 2000;
-    names.push_back(SectionFileName(t, ".tap"));
+    names.push_back(SectionFileName(WithFullYear(DecodeTesTime(r.time)), ".tap"));
   }
   return names;
 }
