@@ -182,6 +182,13 @@ void XmlStreamTokenizer::Append(std::string_view bytes) {
     m_text.bytes.append(bytes.substr(0, room));
 }
 
+// A reference read whole: its own text goes, and the value is again as it was before the '&', so
+// that a blank written as a reference is a leading blank like any other.
+void XmlStreamTokenizer::DropReferenceText() {
+  m_text.bytes.resize(std::min(m_entityStart, m_text.bytes.size()));
+  m_leading = m_entityLeading;
+}
+
 void XmlStreamTokenizer::AppendReference(uint32_t c) {
   char b[4];
   const size_t n = EncodeUtf8(c, b);
@@ -231,7 +238,7 @@ XmlStreamTokenizer::EntityResult XmlStreamTokenizer::EntityStep(char c) {
       }
       if (c == ';' && m_entityDigits > 0) {
         if (!IsXmlChar(m_entityValue)) return EntityResult::Malformed;
-        m_text.bytes.resize(std::min(m_entityStart, m_text.bytes.size()));
+        DropReferenceText();
         AppendReference(m_entityValue);
         m_entity = Entity::None;
         return EntityResult::Taken;
@@ -252,7 +259,7 @@ XmlStreamTokenizer::EntityResult XmlStreamTokenizer::EntityStep(char c) {
                              : name == "quot" ? '"'
                                               : 0;
         if (decoded) {
-          m_text.bytes.resize(std::min(m_entityStart, m_text.bytes.size()));
+          DropReferenceText();
           Append(std::string_view(&decoded, 1));
           m_entity = Entity::None;
           return EntityResult::Taken;
@@ -279,6 +286,7 @@ bool XmlStreamTokenizer::Capture(char c, Capturing kind) {
   if (c == '&' && kind != Capturing::Cdata) {
     m_entity = Entity::Start;
     m_entityStart = m_text.bytes.size();
+    m_entityLeading = m_leading;
     m_entityValue = 0;
     m_entityDigits = 0;
   }

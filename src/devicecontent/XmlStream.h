@@ -103,6 +103,7 @@ class XmlStreamTokenizer {
   bool Full() const;
   bool LeadFull() const;
   void Append(std::string_view bytes);
+  void DropReferenceText();
   void AppendReference(uint32_t code);
   enum class DoctypeResult { More, End, Malformed };
   DoctypeResult DoctypeStep(char c);
@@ -128,6 +129,7 @@ class XmlStreamTokenizer {
   XmlText m_text;
   Entity m_entity = Entity::None;
   size_t m_entityStart = 0;
+  bool m_entityLeading = false;  // m_leading where the reference began
   uint32_t m_entityValue = 0;
   int m_entityDigits = 0;
   char m_entityName[5] = {};
