@@ -92,6 +92,24 @@ class XmlStreamTokenizer {
   enum class Capturing { Text, Attribute, Cdata };
 
   bool Step(char c);  // false: not well-formed
+  bool TextStep(char c);
+  bool LtStep(char c);
+  bool EndsStartTag(char c);
+  bool StartNameStep(char c);
+  bool InTagStep(char c);
+  bool AttrNameStep(char c);
+  bool AttrEqStep(char c);
+  bool AttrQuoteStep(char c);
+  bool AttrValueStep(char c);
+  bool AfterValueStep(char c);
+  bool EmptyEndStep(char c);
+  bool EndNameStep(char c);
+  bool EndTailStep(char c);
+  bool BangStep(char c);
+  bool CommentStep(char c);
+  bool CdataStep(char c);
+  bool PiStartStep(char c);
+  bool PiStep(char c);
   bool OpenElement();
   bool CloseElement();
   void BeginNode();
