@@ -467,6 +467,8 @@ TEST_F(GpxImportTest, OutsideInputIsCheckedAsFarAsItIsRead) {
     return "<gpx><trk><name>" + name + "</name><trkseg>" + seg + "</trkseg></trk></gpx>";
   };
   const std::string blanks(1100, ' '), lineEnds = std::string(550, '\t') + std::string(550, '\n');
+  std::string mixedBlanks;  // 1,200 blanks, two in three written as references
+  for (int i = 0; i < 400; ++i) mixedBlanks += "&#x20; &#9;";
   struct Case {
     std::string bytes;
     GpxImportResult result;
@@ -531,12 +533,7 @@ TEST_F(GpxImportTest, OutsideInputIsCheckedAsFarAsItIsRead) {
       {named("n", "<trkpt lat=\"&#x20;" + blanks + "45.5\" lon=\"1\"/>"), GpxImportResult::Ok, 455000000},
       {named("n", "<trkpt lat=\"" + blanks + "&#9;&#x9;&#10;&#xA;&#13;&#xd;&#032;" + blanks + "45.5\" lon=\"1\"/>"),
        GpxImportResult::Ok, 455000000},
-      {named("n", "<trkpt lat=\"" + [] {
-         std::string s;
-         for (int i = 0; i < 400; ++i) s += "&#x20; &#9;";
-         return s;
-       }() + "-45.5\" lon=\"1\"/>"),
-       GpxImportResult::Ok, -455000000},
+      {named("n", "<trkpt lat=\"" + mixedBlanks + "-45.5\" lon=\"1\"/>"), GpxImportResult::Ok, -455000000},
       {named("n", "<trkpt lat='1' lon='1'><ele>&#13;&#10;" + lineEnds + "&#x9;&#xA;&#xD;&#x20;" + blanks +
                       "77</ele></trkpt>"),
        GpxImportResult::Ok, 10000000, 77},
