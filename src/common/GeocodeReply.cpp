@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "common/TextCodec.h"
+#include "common/Utf8.h"
 
 namespace {
 
@@ -38,12 +39,9 @@ bool ParseGeocodeReply(std::string_view body, std::string* address) {
   if (text.find('?') != std::string_view::npos || !IsValidUtf8(text)) return false;
   // Valid UTF-8 from here on: decode each code point.
   for (size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    const size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    uint32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-    for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    uint32_t cp = 0;
+    i += DecodeUtf8(text, i, cp);
     if (IsControlOrFormat(cp)) return false;
-    i += n;
   }
   *address = std::string(text);
   return true;

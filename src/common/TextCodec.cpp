@@ -49,14 +49,13 @@ std::string ComposeLatin(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size(); ++i) {
-    // A combining mark in U+0300..U+033F is CC 80..CC BF in UTF-8.
-    if (i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xCC) {
-      const char16_t mark = static_cast<char16_t>(0x300 + (static_cast<unsigned char>(s[i + 2]) - 0x80));
+    // Every combining mark composed here (U+0300..U+0327) begins with the byte CC in UTF-8.
+    uint32_t mark = 0;
+    if (i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xCC && Utf8Sequence(s, i + 1, mark) == 2) {
       bool done = false;
       for (const Composition& c : kCompositions) {
         if (c.base == s[i] && c.mark == mark) {
-          out.push_back(static_cast<char>(0xC0 | (c.composed >> 6)));
-          out.push_back(static_cast<char>(0x80 | (c.composed & 0x3F)));
+          AppendUtf8(out, c.composed);
           i += 2;
           done = true;
           break;

@@ -22,6 +22,23 @@ constexpr Lead LeadOf(uint8_t c) {
   return {0, 0, 0};
 }
 
+// The sequence at s[i], c >= 0x80 its lead byte: the bytes it takes and whether they are
+// well-formed. Ill-formed, the bytes are the lead byte and the continuation bytes that fit it
+// before the first that does not (or the end); cp is then undefined.
+size_t Scan(std::string_view s, size_t i, uint8_t c, uint32_t& cp, bool& wellFormed) {
+  const Lead lead = LeadOf(c);
+  const auto need = static_cast<size_t>(lead.need);
+  cp = c & (0x3Fu >> need);
+  size_t k = 1;
+  for (; k <= need && i + k < s.size(); ++k) {
+    const auto d = static_cast<uint8_t>(s[i + k]);
+    if (k == 1 ? (d < lead.low || d > lead.high) : (d & 0xC0) != 0x80) break;
+    cp = (cp << 6) | (d & 0x3F);
+  }
+  wellFormed = need > 0 && k == need + 1;
+  return k;
+}
+
 }  // namespace
 
 size_t EncodeUtf8(uint32_t c, char out[4]) {
@@ -58,16 +75,35 @@ size_t Utf8Sequence(std::string_view s, size_t i, uint32_t& cp) {
     cp = c;
     return 1;
   }
-  const Lead lead = LeadOf(c);
-  const auto need = static_cast<size_t>(lead.need);
-  if (need == 0 || s.size() - i <= need) return 0;
-  cp = c & (0x3Fu >> need);
-  for (size_t k = 1; k <= need; ++k) {
-    const auto d = static_cast<uint8_t>(s[i + k]);
-    if (k == 1 ? (d < lead.low || d > lead.high) : (d & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (d & 0x3F);
+  bool wellFormed = false;
+  const size_t n = Scan(s, i, c, cp, wellFormed);
+  return wellFormed ? n : 0;
+}
+
+size_t DecodeUtf8(std::string_view s, size_t i, uint32_t& cp) {
+  const auto c = static_cast<uint8_t>(s[i]);
+  if (c < 0x80) {
+    cp = c;
+    return 1;
   }
-  return need + 1;
+  bool wellFormed = false;
+  const size_t n = Scan(s, i, c, cp, wellFormed);
+  if (!wellFormed) cp = kReplacementCharacter;
+  return n;
+}
+
+size_t Utf8PrefixLength(std::string_view s, size_t count) {
+  size_t i = 0;
+  uint32_t cp = 0;
+  for (; i < s.size() && count > 0; --count) i += DecodeUtf8(s, i, cp);
+  return i;
+}
+
+size_t Utf8CharCount(std::string_view s) {
+  size_t count = 0;
+  uint32_t cp = 0;
+  for (size_t i = 0; i < s.size(); ++count) i += DecodeUtf8(s, i, cp);
+  return count;
 }
 
 void Utf8Check::Feed(std::string_view s) {

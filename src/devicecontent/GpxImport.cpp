@@ -21,15 +21,6 @@
 
 namespace {
 
-// The first `count` characters of a UTF-8 text.
-std::string CutChars(const std::string& s, size_t count) {
-  size_t chars = 0;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if ((static_cast<uint8_t>(s[i]) & 0xC0) != 0x80 && chars++ == count) return s.substr(0, i);
-  }
-  return s;
-}
-
 // Truncated toward zero and wrapped into 16 bits; NaN gives 0. Defined for any double.
 uint16_t Wrap16(double v) {
   if (!std::isfinite(v)) return 0;
@@ -472,8 +463,12 @@ GpxImportOutcome BuildMftFromGpx(const GpxByteSource& source, uint64_t fileBytes
   GpxImportOutcome out;
   // XML without a byte-order mark is UTF-8 unless it says otherwise, and almost every GPX writer
   // writes UTF-8: well-formed UTF-8 is taken as it is, anything else as code-page text.
-  out.name = reader.HasName() ? CutChars(NameText(reader.Name(), text.Utf16() || utf8.Valid()), 18)
-                              : Format("GPX_MFT%02zu", listedTracks);
+  if (reader.HasName()) {
+    out.name = NameText(reader.Name(), text.Utf16() || utf8.Valid());
+    out.name.resize(Utf8PrefixLength(out.name, 18));
+  } else {
+    out.name = Format("GPX_MFT%02zu", listedTracks);
+  }
   const std::vector<GpxPoint>& kept = reader.Points();
   MftTrackHeader h;
   h.name = EncodeMftName(out.name);

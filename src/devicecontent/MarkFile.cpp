@@ -9,65 +9,28 @@
 #include "common/Format.h"
 #include "common/Settings.h"
 #include "common/TextCodec.h"
+#include "common/Utf8.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileLookup.h"
 
 namespace {
 
-// UTF-8 to UTF-16 units; a broken sequence gives U+FFFD.
+// UTF-8 to UTF-16 units; bytes that are no character give U+FFFD (see DecodeUtf8).
 std::u16string ToUtf16(std::string_view s) {
   std::u16string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
-    const auto c = static_cast<uint8_t>(s[i]);
-    uint32_t cp = 0xFFFD;
-    size_t len = 1;
-    if (c < 0x80) {
-      cp = c;
-    } else if ((c >> 5) == 6 || (c >> 4) == 14 || (c >> 3) == 30) {
-      len = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
-      uint32_t v = c & (0x3F >> (len - 1));
-      bool ok = i + len <= s.size();
-      for (size_t k = 1; ok && k < len; ++k) {
-        const auto cc = static_cast<uint8_t>(s[i + k]);
-        if ((cc >> 6) != 2) ok = false;
-        v = (v << 6) | (cc & 0x3F);
-      }
-      if (ok)
-        cp = v;
-      else
-        len = 1;
-    }
-    i += len;
-    if (cp >= 0x10000 && cp <= 0x10FFFF) {
+    uint32_t cp = 0;
+    i += DecodeUtf8(s, i, cp);
+    if (cp >= 0x10000) {
       cp -= 0x10000;
       out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
       out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
     } else {
-      out.push_back(static_cast<char16_t>(cp > 0xFFFF ? 0xFFFD : cp));
+      out.push_back(static_cast<char16_t>(cp));
     }
   }
   return out;
-}
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
-size_t Utf8Length(std::string_view s) {
-  if (s.empty()) return 0;
-  const auto c = static_cast<uint8_t>(s[0]);
-  const size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-  return std::min(len, s.size());
 }
 
 struct Latin {
@@ -179,7 +142,7 @@ std::string DecodeMarkName(const uint8_t* f) {
       const char pair[2] = {static_cast<char>(b), static_cast<char>(next)};
       const std::string text = AnsiToCString(std::string_view(pair, next ? 2 : 1));
       if (text.empty() || text[0] == '\0') break;
-      out.append(text, 0, Utf8Length(text));
+      out.append(text, 0, Utf8PrefixLength(text, 1));
     }
   }
   return out;

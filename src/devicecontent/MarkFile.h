@@ -39,7 +39,8 @@ MarkRow MarkRowFromRecord(const MarkRecord& r);
 MarkRecord MarkRecordFromRow(const MarkRow& row, int16_t markIndex);
 
 // The device character set. Encoding cuts the UTF-8 text to 18 UTF-16 units and stops after 18
-// bytes (19 when a double-byte character starts at byte 17), NUL padded.
+// bytes (19 when a double-byte character starts at byte 17), NUL padded; bytes that are no UTF-8
+// character (as DecodeUtf8 reads them) become the code A2 70 of a character the device lacks.
 std::array<uint8_t, kMarkNameSize> EncodeMarkName(std::string_view utf8);
 std::string DecodeMarkName(const uint8_t* field);  // the 19-byte field, as UTF-8
 

@@ -182,6 +182,13 @@ void XmlStreamTokenizer::Append(std::string_view bytes) {
     m_text.bytes.append(bytes.substr(0, room));
 }
 
+// A reference read whole: its own text goes, and the value is again as it was before the '&', so
+// that a blank written as a reference is a leading blank like any other.
+void XmlStreamTokenizer::DropReferenceText() {
+  m_text.bytes.resize(std::min(m_entityStart, m_text.bytes.size()));
+  m_leading = m_entityLeading;
+}
+
 void XmlStreamTokenizer::AppendReference(uint32_t c) {
   char b[4];
   const size_t n = EncodeUtf8(c, b);
@@ -231,7 +238,7 @@ XmlStreamTokenizer::EntityResult XmlStreamTokenizer::EntityStep(char c) {
       }
       if (c == ';' && m_entityDigits > 0) {
         if (!IsXmlChar(m_entityValue)) return EntityResult::Malformed;
-        m_text.bytes.resize(std::min(m_entityStart, m_text.bytes.size()));
+        DropReferenceText();
         AppendReference(m_entityValue);
         m_entity = Entity::None;
         return EntityResult::Taken;
@@ -252,7 +259,7 @@ XmlStreamTokenizer::EntityResult XmlStreamTokenizer::EntityStep(char c) {
                              : name == "quot" ? '"'
                                               : 0;
         if (decoded) {
-          m_text.bytes.resize(std::min(m_entityStart, m_text.bytes.size()));
+          DropReferenceText();
           Append(std::string_view(&decoded, 1));
           m_entity = Entity::None;
           return EntityResult::Taken;
@@ -279,6 +286,7 @@ bool XmlStreamTokenizer::Capture(char c, Capturing kind) {
   if (c == '&' && kind != Capturing::Cdata) {
     m_entity = Entity::Start;
     m_entityStart = m_text.bytes.size();
+    m_entityLeading = m_leading;
     m_entityValue = 0;
     m_entityDigits = 0;
   }
@@ -367,231 +375,44 @@ XmlStreamTokenizer::DoctypeResult XmlStreamTokenizer::DoctypeStep(char c) {
   return DoctypeResult::More;
 }
 
+// One byte, read in the state the text before it left: each state or kind of token has its own
+// step below. False: not well-formed.
 bool XmlStreamTokenizer::Step(char c) {
   switch (m_state) {
     case State::Text:
-      if (c == '<') {
-        m_state = State::Lt;
-        m_entity = Entity::None;  // an unfinished reference stays as text
-        if (m_inNode) EndNode(false);
-        return true;
-      }
-      if (!m_inNode) {
-        if (m_lengths.empty()) return true;  // text outside the root element is not looked at
-        BeginNode();
-      }
-      return Capture(c, Capturing::Text);
-
+      return TextStep(c);
     case State::Lt:
-      if (c == '/') {
-        m_name.clear();
-        m_state = State::EndName;
-        return true;
-      }
-      if (c == '?') {
-        m_state = State::PiStart;
-        return true;
-      }
-      if (c == '!') {
-        m_bang.clear();
-        m_state = State::Bang;
-        return true;
-      }
-      if (!IsNameStart(c)) return false;
-      m_name.assign(1, c);
-      m_state = State::StartName;
-      return true;
-
+      return LtStep(c);
     case State::StartName:
-      if (IsNameChar(c)) {
-        if (m_name.size() >= kXmlMaxNameBytes) return false;
-        m_name += c;
-        return true;
-      }
-      if (IsSpace(c)) {
-        m_state = State::InTag;
-        return OpenElement();
-      }
-      if (c == '/') {
-        m_state = State::EmptyEnd;
-        return OpenElement();
-      }
-      if (c == '>') {
-        m_state = State::Text;
-        return OpenElement();
-      }
-      return false;
-
+      return StartNameStep(c);
     case State::InTag:
-      if (IsSpace(c)) return true;
-      if (c == '/') {
-        m_state = State::EmptyEnd;
-        return true;
-      }
-      if (c == '>') {
-        m_state = State::Text;
-        return true;
-      }
-      if (!IsNameStart(c)) return false;
-      m_name.assign(1, c);
-      m_attrOverlong = false;
-      m_state = State::AttrName;
-      return true;
-
+      return InTagStep(c);
     case State::AttrName:
-      if (IsNameChar(c)) {
-        if (m_name.size() < kXmlMaxNameBytes)
-          m_name += c;
-        else
-          m_attrOverlong = true;  // asked for by nobody
-        return true;
-      }
-      if (IsSpace(c)) {
-        m_state = State::AttrEq;
-        return true;
-      }
-      if (c == '=') {
-        m_state = State::AttrQuote;
-        return true;
-      }
-      return false;
-
+      return AttrNameStep(c);
     case State::AttrEq:
-      if (IsSpace(c)) return true;
-      if (c != '=') return false;
-      m_state = State::AttrQuote;
-      return true;
-
+      return AttrEqStep(c);
     case State::AttrQuote:
-      if (IsSpace(c)) return true;
-      if (c != '"' && c != '\'') return false;
-      m_quote = c;
-      BeginValue();
-      m_capture = !m_attrOverlong && m_handler.WantAttribute(m_name);
-      m_event = true;
-      m_state = State::AttrValue;
-      return true;
-
+      return AttrQuoteStep(c);
     case State::AttrValue:
-      if (c == m_quote) {
-        m_entity = Entity::None;
-        if (m_capture) m_handler.Attribute(m_name, m_text);
-        m_event = true;
-        m_capture = false;
-        m_state = State::AfterValue;
-        return true;
-      }
-      return Capture(c, Capturing::Attribute);
-
+      return AttrValueStep(c);
     case State::AfterValue:
-      if (IsSpace(c)) {
-        m_state = State::InTag;
-        return true;
-      }
-      if (c == '/') {
-        m_state = State::EmptyEnd;
-        return true;
-      }
-      if (c == '>') {
-        m_state = State::Text;
-        return true;
-      }
-      return false;
-
-    case State::EmptyEnd: {
-      if (c != '>') return false;
-      m_state = State::Text;
-      m_name.assign(m_names, m_names.size() - m_lengths.back(), m_lengths.back());
-      return CloseElement();
-    }
-
+      return AfterValueStep(c);
+    case State::EmptyEnd:
+      return EmptyEndStep(c);
     case State::EndName:
-      if (m_name.empty() ? IsNameStart(c) : IsNameChar(c)) {
-        if (m_name.size() >= kXmlMaxNameBytes) return false;
-        m_name += c;
-        return true;
-      }
-      if (m_name.empty()) return false;
-      if (IsSpace(c)) {
-        m_state = State::EndTail;
-        return true;
-      }
-      if (c != '>') return false;
-      m_state = State::Text;
-      return CloseElement();
-
+      return EndNameStep(c);
     case State::EndTail:
-      if (IsSpace(c)) return true;
-      if (c != '>') return false;
-      m_state = State::Text;
-      return CloseElement();
-
-    case State::Bang: {
-      m_bang += c;
-      static constexpr std::string_view kComment = "--", kCdata = "[CDATA[", kDoctype = "DOCTYPE";
-      if (m_bang == kComment) {
-        m_run = 0;
-        m_state = State::Comment;
-      } else if (m_bang == kCdata) {
-        m_run = 0;
-        m_state = State::Cdata;
-        if (!m_lengths.empty()) BeginNode();
-      } else if (m_bang == kDoctype) {
-        if (!m_lengths.empty()) return false;  // only outside the root element
-        m_dtQuote = 0;
-        m_dtBrackets = m_dtAngles = m_dtLt = 0;
-        m_dtInner = DtInner::None;
-        m_state = State::Doctype;
-      } else if (kComment.substr(0, m_bang.size()) != m_bang && kCdata.substr(0, m_bang.size()) != m_bang &&
-                 kDoctype.substr(0, m_bang.size()) != m_bang) {
-        return false;
-      }
-      return true;
-    }
-
+      return EndTailStep(c);
+    case State::Bang:
+      return BangStep(c);
     case State::Comment:
-      if (c == '-') {
-        ++m_run;
-      } else {
-        if (c == '>' && m_run >= 2) m_state = State::Text;
-        m_run = 0;
-      }
-      return true;
-
+      return CommentStep(c);
     case State::Cdata:
-      if (c == ']') {
-        ++m_run;
-        return true;
-      }
-      if (c == '>' && m_run >= 2) {
-        if (m_inNode && m_capture)
-          for (int i = 2; i < m_run; ++i) Capture(']', Capturing::Cdata);
-        if (m_inNode) EndNode(true);
-        m_state = State::Text;
-        m_run = 0;
-        return true;
-      }
-      if (m_inNode && m_capture) {
-        for (int i = 0; i < m_run; ++i) Capture(']', Capturing::Cdata);
-        Capture(c, Capturing::Cdata);
-      }
-      m_run = 0;
-      return true;
-
+      return CdataStep(c);
     case State::PiStart:
-      if (!IsNameStart(c)) return false;
-      m_question = false;
-      m_state = State::Pi;
-      return true;
-
+      return PiStartStep(c);
     case State::Pi:
-      if (c == '>' && m_question) {
-        m_state = State::Text;
-        return true;
-      }
-      m_question = c == '?';
-      return true;
-
+      return PiStep(c);
     case State::Doctype:
       switch (DoctypeStep(c)) {
         case DoctypeResult::End:
@@ -605,4 +426,240 @@ bool XmlStreamTokenizer::Step(char c) {
       return false;
   }
   return false;
+}
+
+// Character data; '<' ends the text node and starts markup.
+bool XmlStreamTokenizer::TextStep(char c) {
+  if (c == '<') {
+    m_state = State::Lt;
+    m_entity = Entity::None;  // an unfinished reference stays as text
+    if (m_inNode) EndNode(false);
+    return true;
+  }
+  if (!m_inNode) {
+    if (m_lengths.empty()) return true;  // text outside the root element is not looked at
+    BeginNode();
+  }
+  return Capture(c, Capturing::Text);
+}
+
+// The byte after '<': an end tag, a processing instruction, "<!" markup or a start tag's name.
+bool XmlStreamTokenizer::LtStep(char c) {
+  if (c == '/') {
+    m_name.clear();
+    m_state = State::EndName;
+    return true;
+  }
+  if (c == '?') {
+    m_state = State::PiStart;
+    return true;
+  }
+  if (c == '!') {
+    m_bang.clear();
+    m_state = State::Bang;
+    return true;
+  }
+  if (!IsNameStart(c)) return false;
+  m_name.assign(1, c);
+  m_state = State::StartName;
+  return true;
+}
+
+// '/' or '>' where a start tag may end (the state moves on); false for any other byte.
+bool XmlStreamTokenizer::EndsStartTag(char c) {
+  if (c == '/')
+    m_state = State::EmptyEnd;
+  else if (c == '>')
+    m_state = State::Text;
+  else
+    return false;
+  return true;
+}
+
+// A start tag's name; the element opens at the byte after it.
+bool XmlStreamTokenizer::StartNameStep(char c) {
+  if (IsNameChar(c)) {
+    if (m_name.size() >= kXmlMaxNameBytes) return false;
+    m_name += c;
+    return true;
+  }
+  if (IsSpace(c)) {
+    m_state = State::InTag;
+    return OpenElement();
+  }
+  return EndsStartTag(c) && OpenElement();
+}
+
+// Between a start tag's attributes: blanks, its end, or the next attribute's name.
+bool XmlStreamTokenizer::InTagStep(char c) {
+  if (IsSpace(c) || EndsStartTag(c)) return true;
+  if (!IsNameStart(c)) return false;
+  m_name.assign(1, c);
+  m_attrOverlong = false;
+  m_state = State::AttrName;
+  return true;
+}
+
+// An attribute's name: a name beyond the cap is read on, but no value of it is wanted.
+bool XmlStreamTokenizer::AttrNameStep(char c) {
+  if (IsNameChar(c)) {
+    if (m_name.size() < kXmlMaxNameBytes)
+      m_name += c;
+    else
+      m_attrOverlong = true;  // asked for by nobody
+    return true;
+  }
+  if (IsSpace(c)) {
+    m_state = State::AttrEq;
+    return true;
+  }
+  if (c != '=') return false;
+  m_state = State::AttrQuote;
+  return true;
+}
+
+// Blanks after an attribute's name, before its '='.
+bool XmlStreamTokenizer::AttrEqStep(char c) {
+  if (IsSpace(c)) return true;
+  if (c != '=') return false;
+  m_state = State::AttrQuote;
+  return true;
+}
+
+// Blanks after '=', then the quote that opens the value; the handler says whether it wants it.
+bool XmlStreamTokenizer::AttrQuoteStep(char c) {
+  if (IsSpace(c)) return true;
+  if (c != '"' && c != '\'') return false;
+  m_quote = c;
+  BeginValue();
+  m_capture = !m_attrOverlong && m_handler.WantAttribute(m_name);
+  m_event = true;
+  m_state = State::AttrValue;
+  return true;
+}
+
+// An attribute's value up to its closing quote, which hands a wanted value to the handler.
+bool XmlStreamTokenizer::AttrValueStep(char c) {
+  if (c != m_quote) return Capture(c, Capturing::Attribute);
+  m_entity = Entity::None;
+  if (m_capture) m_handler.Attribute(m_name, m_text);
+  m_event = true;
+  m_capture = false;
+  m_state = State::AfterValue;
+  return true;
+}
+
+// Right after a value's closing quote: a blank or the tag's end (no attribute follows unseparated).
+bool XmlStreamTokenizer::AfterValueStep(char c) {
+  if (IsSpace(c)) {
+    m_state = State::InTag;
+    return true;
+  }
+  return EndsStartTag(c);
+}
+
+// The '>' of an empty-element tag, which closes the element it opened.
+bool XmlStreamTokenizer::EmptyEndStep(char c) {
+  if (c != '>') return false;
+  m_state = State::Text;
+  m_name.assign(m_names, m_names.size() - m_lengths.back(), m_lengths.back());
+  return CloseElement();
+}
+
+// An end tag's name, then blanks or its '>'.
+bool XmlStreamTokenizer::EndNameStep(char c) {
+  if (m_name.empty() ? IsNameStart(c) : IsNameChar(c)) {
+    if (m_name.size() >= kXmlMaxNameBytes) return false;
+    m_name += c;
+    return true;
+  }
+  if (m_name.empty()) return false;
+  if (IsSpace(c)) {
+    m_state = State::EndTail;
+    return true;
+  }
+  return EndTailStep(c);
+}
+
+// Blanks after an end tag's name, then its '>', which closes the element.
+bool XmlStreamTokenizer::EndTailStep(char c) {
+  if (IsSpace(c)) return true;
+  if (c != '>') return false;
+  m_state = State::Text;
+  return CloseElement();
+}
+
+// After "<!": a comment, a CDATA section (a text node of its own) or the document type
+// declaration, told apart by the bytes that follow; anything else is malformed.
+bool XmlStreamTokenizer::BangStep(char c) {
+  m_bang += c;
+  static constexpr std::string_view kComment = "--", kCdata = "[CDATA[", kDoctype = "DOCTYPE";
+  if (m_bang == kComment) {
+    m_run = 0;
+    m_state = State::Comment;
+  } else if (m_bang == kCdata) {
+    m_run = 0;
+    m_state = State::Cdata;
+    if (!m_lengths.empty()) BeginNode();
+  } else if (m_bang == kDoctype) {
+    if (!m_lengths.empty()) return false;  // only outside the root element
+    m_dtQuote = 0;
+    m_dtBrackets = m_dtAngles = m_dtLt = 0;
+    m_dtInner = DtInner::None;
+    m_state = State::Doctype;
+  } else if (kComment.substr(0, m_bang.size()) != m_bang && kCdata.substr(0, m_bang.size()) != m_bang &&
+             kDoctype.substr(0, m_bang.size()) != m_bang) {
+    return false;
+  }
+  return true;
+}
+
+// A comment, up to "-->".
+bool XmlStreamTokenizer::CommentStep(char c) {
+  if (c == '-') {
+    ++m_run;
+  } else {
+    if (c == '>' && m_run >= 2) m_state = State::Text;
+    m_run = 0;
+  }
+  return true;
+}
+
+// A CDATA section, up to "]]>": its bytes are taken as they are; a run of ']' is held until the
+// byte after it shows whether it ends the section.
+bool XmlStreamTokenizer::CdataStep(char c) {
+  if (c == ']') {
+    ++m_run;
+    return true;
+  }
+  if (c == '>' && m_run >= 2) {
+    if (m_inNode && m_capture)
+      for (int i = 2; i < m_run; ++i) Capture(']', Capturing::Cdata);
+    if (m_inNode) EndNode(true);
+    m_state = State::Text;
+    m_run = 0;
+    return true;
+  }
+  if (m_inNode && m_capture) {
+    for (int i = 0; i < m_run; ++i) Capture(']', Capturing::Cdata);
+    Capture(c, Capturing::Cdata);
+  }
+  m_run = 0;
+  return true;
+}
+
+// A processing instruction: a target name after "<?", then anything up to "?>".
+bool XmlStreamTokenizer::PiStartStep(char c) {
+  if (!IsNameStart(c)) return false;
+  m_question = false;
+  m_state = State::Pi;
+  return true;
+}
+bool XmlStreamTokenizer::PiStep(char c) {
+  if (c == '>' && m_question) {
+    m_state = State::Text;
+    return true;
+  }
+  m_question = c == '?';
+  return true;
 }

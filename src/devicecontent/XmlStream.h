@@ -4,12 +4,35 @@
 // or one with a huge attribute or text, costs the same small memory; the reading ends as soon as
 // the handler has what it needs.
 //
-// It checks what a non-validating reader checks: tags and attributes well-formed, tags balanced
-// and matching, one root element, comments, CDATA sections, processing instructions and a
-// document type declaration closed. Entities are the five predefined ones and character
-// references; nothing is declared or expanded from a DTD, and an unknown reference stays as text.
-// A character reference to a character XML does not allow (NUL, a surrogate, beyond U+10FFFF)
-// is malformed, in wanted values and in the rest alike.
+// What it refuses (Failed, or Finish false):
+// - a tag of another form than these: a start tag is '<', a name, its attributes and '>' or "/>",
+//   an attribute a name, '=' (blanks around it allowed) and a value in double or single quotes,
+//   with a blank before each attribute; an end tag is "</", a name, blanks and '>', and closes the
+//   innermost open element of exactly that name;
+// - a second root element, more than kXmlMaxDepth open elements, an element name longer than
+//   kXmlMaxNameBytes (a longer attribute name is read on, and its value wanted by nobody);
+// - "<!" that begins no comment, CDATA section or document type declaration; "<?" without a
+//   target name; a document type declaration inside the root element, or with a '<' in its
+//   internal subset that begins no declaration, comment or processing instruction;
+// - a character reference (&#N; or &#xN;) to a character XML does not allow (NUL and the other
+//   controls but tab, LF and CR; a surrogate; U+FFFE, U+FFFF; beyond U+10FFFF), anywhere inside
+//   the root element: in text and attribute values, wanted or not;
+// - an end with an element, a tag, a comment or other markup still open, or no element at all.
+// What it lets through, as the common lenient readers do:
+// - an '&' that begins no reference it decodes stays as text: a bare '&', an unknown entity
+//   ("&nbsp;", or one the document type declares: nothing is declared or expanded from a DTD), a
+//   reference cut short or misspelt ("&amp", "&#;", "&#X41;", "&#12a;"). Only the five predefined
+//   entities and character references are decoded;
+// - '<' in an attribute value and "]]>" in text are characters; "--" inside a comment ends nothing;
+// - an attribute given twice in one tag: each reaches the handler, in order;
+// - the bytes are not checked as characters (control bytes and bytes that are not UTF-8 pass; the
+//   caller judges the encoding); a name is any run of ASCII name characters and bytes beyond ASCII,
+//   a prefix part of it (no namespaces); an XML declaration is a processing instruction like any
+//   other, wherever it stands, and its encoding is not read; a document type declaration is
+//   followed only as far as finding its end (quotes, brackets, the declarations in it);
+// - outside the root element text is not looked at (neither its characters nor its references),
+//   a CDATA section passes like a comment, and document type declarations may stand more than once
+//   and after the root element.
 // The bytes are ASCII-compatible text: UTF-8, or a code page whose multi-byte characters never
 // hold one of < > & " ' / ? ! = (as CP932, CP936, CP949 and CP950).
 #pragma once
@@ -26,8 +49,8 @@ inline constexpr size_t kXmlMaxNameBytes = 256;       // an element's name
 inline constexpr size_t kXmlMaxCapturedBytes = 1024;  // a wanted attribute value or text node
 
 // A wanted value, its references decoded, line ends normalised as XML does, cut at
-// kXmlMaxCapturedBytes after its leading blanks (kept up to as many again), so that a number
-// after many blanks is still read whole.
+// kXmlMaxCapturedBytes after its leading blanks (kept up to as many again; a blank written as a
+// character reference counts as a blank), so that a number after many blanks is still read whole.
 struct XmlText {
   std::string bytes;
   // Byte ranges of `bytes` that character references beyond ASCII made: UTF-8, whatever the
@@ -92,6 +115,24 @@ class XmlStreamTokenizer {
   enum class Capturing { Text, Attribute, Cdata };
 
   bool Step(char c);  // false: not well-formed
+  bool TextStep(char c);
+  bool LtStep(char c);
+  bool EndsStartTag(char c);
+  bool StartNameStep(char c);
+  bool InTagStep(char c);
+  bool AttrNameStep(char c);
+  bool AttrEqStep(char c);
+  bool AttrQuoteStep(char c);
+  bool AttrValueStep(char c);
+  bool AfterValueStep(char c);
+  bool EmptyEndStep(char c);
+  bool EndNameStep(char c);
+  bool EndTailStep(char c);
+  bool BangStep(char c);
+  bool CommentStep(char c);
+  bool CdataStep(char c);
+  bool PiStartStep(char c);
+  bool PiStep(char c);
   bool OpenElement();
   bool CloseElement();
   void BeginNode();
@@ -103,6 +144,7 @@ class XmlStreamTokenizer {
   bool Full() const;
   bool LeadFull() const;
   void Append(std::string_view bytes);
+  void DropReferenceText();
   void AppendReference(uint32_t code);
   enum class DoctypeResult { More, End, Malformed };
   DoctypeResult DoctypeStep(char c);
@@ -128,6 +170,7 @@ class XmlStreamTokenizer {
   XmlText m_text;
   Entity m_entity = Entity::None;
   size_t m_entityStart = 0;
+  bool m_entityLeading = false;  // m_leading where the reference began
   uint32_t m_entityValue = 0;
   int m_entityDigits = 0;
   char m_entityName[5] = {};

@@ -11,6 +11,7 @@
 #include "common/Settings.h"
 #include "common/TextCodec.h"
 #include "common/Time.h"
+#include "common/Utf8.h"
 #include "geotag/PhotoRow.h"
 #include "platform/CodePage.h"
 #include "shapefile/ShapefileLayout.h"
@@ -25,22 +26,8 @@ PhotoOutputOutcome Message(const char* text, const char* caption, MsgIcon icon) 
   return out;
 }
 
-// Code points of a UTF-8 text: byte offsets where each character starts (and the end).
-std::vector<size_t> CharacterStarts(const std::string& text) {
-  std::vector<size_t> starts;
-  for (size_t i = 0; i < text.size(); ++i)
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
-  starts.push_back(text.size());
-  return starts;
-}
-
-size_t CharacterCount(const std::string& text) {
-  return CharacterStarts(text).size() - 1;
-}
-
 std::string FirstCharacters(const std::string& text, size_t n) {
-  const std::vector<size_t> starts = CharacterStarts(text);
-  return n + 1 >= starts.size() ? text : text.substr(0, starts[n]);
+  return text.substr(0, Utf8PrefixLength(text, n));
 }
 
 // The altitude field is named after the unit the photo list shows.
@@ -83,9 +70,9 @@ std::string ShapefileFileText(const PhotoItem& item, ItemShapefileKind kind) {
   std::string text = kind == ItemShapefileKind::Urls ? item.link : item.fileName;
   if (kind == ItemShapefileKind::PhotosAbsolutePath) {
     const std::string full = item.Path();
-    if (CharacterCount(full) <= 250) return full;
+    if (Utf8CharCount(full) <= 250) return full;
   }
-  if (CharacterCount(text) > 250) text = FirstCharacters(text, 244) + "~1.jpg";
+  if (Utf8CharCount(text) > 250) text = FirstCharacters(text, 244) + "~1.jpg";
   return text;
 }
 

@@ -1,5 +1,5 @@
 // The one text-file writer behind every KML document and HTML map page, with its KML element
-// writers, and the UTF-16 to UTF-8 step for text that arrives from the windows as UTF-16.
+// writers.
 // Every write goes through a sticky-error OutputFile, so Close() (or WriteKmlTail) decides whether
 // the document is whole; a caller never reports success over a short file. The document only
 // takes its name at a successful Close: until then it is a temporary file beside the target.
@@ -10,27 +10,6 @@
 #include <string_view>
 
 #include "common/OutputFile.h"
-
-// Result codes of Utf16ToUtf8.
-enum Utf16ToUtf8Result : int {
-  UTF_CONVERSION_OK = 0,      // the whole source was converted
-  UTF_SOURCE_EXHAUSTED = 1,   // the source ends after a high surrogate; the source stays on it
-  UTF_TARGET_EXHAUSTED = 2,   // no room for the next character's whole sequence; nothing of it written
-  UTF_SOURCE_ILLEGAL = 3,     // strict only: an unpaired surrogate; the source stays on it
-};
-constexpr int kStrictConversion = 0;   // any other flag value is lenient
-constexpr int kLenientConversion = 1;  // an unpaired surrogate is encoded as a character (3 bytes)
-
-// Converts as much of [*source, sourceEnd) as fits into [*target, targetEnd); both in/out
-// pointers end after what was converted. A surrogate pair becomes one 4-byte sequence.
-int Utf16ToUtf8(const char16_t** source, const char16_t* sourceEnd, unsigned char** target,
-                unsigned char* targetEnd, int flags);
-
-// Writes the UTF-8 bytes of a UTF-16 text to the stream: no indentation, no line end, no
-// byte-order mark, nothing interpreted. Surrogate pairs give one 4-byte sequence; a lone
-// surrogate is skipped. In a text-mode stream each line feed becomes CR LF. False when the
-// stream is null or has failed (the failure also stays in the stream for its Close).
-bool WriteUtf8Text(std::u16string_view text, OutputFile* stream);
 
 class CMapFileWriter {
  public:
@@ -53,7 +32,8 @@ class CMapFileWriter {
   void Abort();
   bool IsOpen() const { return m_pFile != nullptr; }
   bool Failed() const;
-  // The open stream, for WriteUtf8Text on the same document; null while closed.
+  // The open stream, for bytes written past the line writers (a tee into an archive, a script
+  // block); null while closed.
   OutputFile* File() const { return m_pFile.get(); }
 
   // indent tab characters, the text as it stands (a "%" stays one "%"; an embedded line feed

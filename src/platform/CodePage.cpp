@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "common/Settings.h"
+#include "common/Utf8.h"
 
 std::string CodePageForLocale(std::string_view name) {
   auto starts = [&](std::string_view p) { return name.substr(0, p.size()) == p; };
@@ -66,17 +67,12 @@ bool Convert(std::string_view in, const char* from, const char* to, bool inputIs
     out.append(buf, static_cast<size_t>(dst - buf));
     if (r != static_cast<size_t>(-1)) continue;
     if (errno == E2BIG) continue;
-    // EILSEQ (unmappable or invalid) or EINVAL (truncated at the end): one "?" per character.
+    // EILSEQ (unmappable or invalid) or EINVAL (truncated at the end): one "?" per character,
+    // UTF-8 read as DecodeUtf8 reads it (bytes that are no character: as many as it replaces).
     size_t skip = 1;
     if (inputIsUtf8) {
-      const unsigned char c = static_cast<unsigned char>(*src);
-      skip = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-      if (skip > srcLeft) skip = srcLeft;
-      for (size_t i = 1; i < skip; ++i)
-        if ((static_cast<unsigned char>(src[i]) & 0xC0) != 0x80) {
-          skip = i;
-          break;
-        }
+      uint32_t cp = 0;
+      skip = DecodeUtf8(std::string_view(src, srcLeft), 0, cp);
     } else if (errno == EILSEQ && srcLeft >= 2 &&
                IsDoubleByteCode(from, static_cast<unsigned char>(src[0]), static_cast<unsigned char>(src[1]))) {
       skip = 2;  // an undefined double-byte code in CP950/CP936/CP932 spans two bytes

@@ -54,6 +54,13 @@ TEST_F(CodePageTest, UnmappableCharactersBecomeOneQuestionMarkEach) {
       {"CP932", "\xC3\xA9" + emoji + "z", "??z"},  // no é in CP932
       {"CP1252", "a\xFF" "b", "a?b"},             // invalid UTF-8
       {"CP1252", "a\xE4\xB8", "a?"},              // UTF-8 cut short at the end
+      {"CP1252", "a\xE4\xB8z", "a?z"},            // cut short before the next character
+      // Not UTF-8 at all: one "?" for each byte, as for bytes without a lead.
+      {"CP1252", "a\x80\x80z", "a??z"},
+      {"CP1252", "a\xC0\x80z", "a??z"},            // overlong NUL
+      {"CP1252", "a\xE0\x80\x80z", "a???z"},       // overlong three-byte form
+      {"CP1252", "a\xED\xA0\x80z", "a???z"},       // surrogate
+      {"CP1252", "a\xF4\x90\x80\x80z", "a????z"},  // above U+10FFFF
   };
   for (const auto& c : cases) {
     g_strCodePage = c.codePage;

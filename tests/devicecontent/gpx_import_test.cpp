@@ -432,6 +432,8 @@ TEST_F(GpxImportTest, HowTheFileIsCutIntoPiecesChangesNothing) {
       Gpx("<trk><trkseg><trkpt lat=\"1\" lon=\"1\" x=\"" + std::string(100, 'x') + "&#xD800;\"/></trkseg></trk>"),
       utf16 + std::string(40, '\0'),
       utf16 + std::string(38, '\0'),
+      Gpx("<trk><trkseg><trkpt lat=\"&#32;" + std::string(1100, ' ') + "&#x20;4\" lon='5'><ele>&#10;" +
+          std::string(1500, '\n') + "&#xD;6</ele></trkpt></trkseg></trk>"),
   };
   for (const std::string& doc : docs) {
     SCOPED_TRACE(doc.substr(0, 60));
@@ -447,6 +449,13 @@ TEST_F(GpxImportTest, HowTheFileIsCutIntoPiecesChangesNothing) {
   EXPECT_EQ(Decode(BuildMftFromGpx(docs[0], 0, 0).trackFile).points[1].altitude, 55);
   EXPECT_EQ(BuildMftFromGpx(docs[1], 0, 0).name, "C]]");  // the first text node: the CDATA section
   EXPECT_EQ(BuildMftFromGpx(docs[3], 0, 0).name, "\xF0\x9F\x98\x80 \xC3\xA9\n\xF0\x9F\x98\x80");
+  // Blanks written as references are leading blanks too, in whatever piece they arrive.
+  for (const size_t at : {8u, 12u}) {
+    const Decoded d = Decode(BuildMftFromGpx(docs[at], 0, 0).trackFile);
+    ASSERT_EQ(d.points.size(), 1u) << at;
+    EXPECT_EQ(d.points[0].latitude, 40000000) << at;
+    EXPECT_EQ(d.points[0].altitude, 6) << at;
+  }
 }
 
 TEST_F(GpxImportTest, OutsideInputIsCheckedAsFarAsItIsRead) {
@@ -458,6 +467,8 @@ TEST_F(GpxImportTest, OutsideInputIsCheckedAsFarAsItIsRead) {
     return "<gpx><trk><name>" + name + "</name><trkseg>" + seg + "</trkseg></trk></gpx>";
   };
   const std::string blanks(1100, ' '), lineEnds = std::string(550, '\t') + std::string(550, '\n');
+  std::string mixedBlanks;  // 1,200 blanks, two in three written as references
+  for (int i = 0; i < 400; ++i) mixedBlanks += "&#x20; &#9;";
   struct Case {
     std::string bytes;
     GpxImportResult result;
@@ -517,6 +528,15 @@ TEST_F(GpxImportTest, OutsideInputIsCheckedAsFarAsItIsRead) {
       {named("n", "<trkpt lat=\"" + lineEnds + "-45\" lon=\"1\"/>"), GpxImportResult::Ok, -450000000},
       {named("n", "<trkpt lat='1' lon='1'><ele>" + lineEnds + blanks + "\r\n77</ele></trkpt>"), GpxImportResult::Ok,
        10000000, 77},
+      // Nor do blanks written as character references (the blanks of XML, decimal and hex).
+      {named("n", "<trkpt lat=\"&#32;" + blanks + "45.5\" lon=\"1\"/>"), GpxImportResult::Ok, 455000000},
+      {named("n", "<trkpt lat=\"&#x20;" + blanks + "45.5\" lon=\"1\"/>"), GpxImportResult::Ok, 455000000},
+      {named("n", "<trkpt lat=\"" + blanks + "&#9;&#x9;&#10;&#xA;&#13;&#xd;&#032;" + blanks + "45.5\" lon=\"1\"/>"),
+       GpxImportResult::Ok, 455000000},
+      {named("n", "<trkpt lat=\"" + mixedBlanks + "-45.5\" lon=\"1\"/>"), GpxImportResult::Ok, -455000000},
+      {named("n", "<trkpt lat='1' lon='1'><ele>&#13;&#10;" + lineEnds + "&#x9;&#xA;&#xD;&#x20;" + blanks +
+                      "77</ele></trkpt>"),
+       GpxImportResult::Ok, 10000000, 77},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes.substr(0, 80));

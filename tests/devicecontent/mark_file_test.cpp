@@ -104,6 +104,15 @@ TEST(MarkNameCharset, Encoding) {
       {"ABCDEFGHIJKLMNOPQ\xE3\x81\x82", "ABCDEFGHIJKLMNOPQ\xC6\xE8"},        // 19 bytes, no NUL
       {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOPQR"},
       {"ABCDEFGHIJKLMNOPQR\xE3\x81\x82", "ABCDEFGHIJKLMNOPQR"},
+      // Bytes that are no UTF-8 character are the device's unknown character, as the code-page
+      // conversion makes them "?": an overlong NUL, a surrogate or a code point above U+10FFFF
+      // is one per byte.
+      {"a\x80\x80z", "a\xA2\x70\xA2\x70z"},
+      {"a\xC0\x80z", "a\xA2\x70\xA2\x70z"},
+      {"a\xE0\x80\x80z", "a\xA2\x70\xA2\x70\xA2\x70z"},
+      {"a\xED\xA0\x80z", "a\xA2\x70\xA2\x70\xA2\x70z"},
+      {"a\xF4\x90\x80\x80z", "a\xA2\x70\xA2\x70\xA2\x70\xA2\x70z"},
+      {"a\xE4\xB8z", "a\xA2\x70z"},  // a character cut short is one
   };
   for (const auto& c : cases) EXPECT_EQ(Bytes(EncodeMarkName(c.utf8)), Field(c.bytes)) << c.utf8;
 
