@@ -13,6 +13,10 @@ namespace {
 // long files are written, a function whose source holds the text as its comment. A load by
 // script element finishes after the page's script has gone on, so only the newest load of a
 // page counts: an older one that finishes later is dropped.
+constexpr std::string_view kMessageRule =
+    ".message {position: fixed; left: 0; right: 0; bottom: 0; z-index: 1000; padding: 4px; background: #ffffff; "
+    "border: 1px solid #b22222; color: #b22222; font-weight: bold;}";
+
 constexpr std::string_view kHelpers = R"PAGE(
 function ShowPageMessage(text) {
 var box = document.getElementById("PageMessage");
@@ -104,6 +108,19 @@ void WritePageBlock(CMapFileWriter& writer, unsigned depth, std::string_view blo
     const unsigned deeper = indent == BlockIndent::Nested ? static_cast<unsigned>(blanks / 2) : 0;
     writer.WriteLine(depth + deeper, line.substr(blanks));
   }
+}
+
+void WritePageStyleSheet(CMapFileWriter& writer, unsigned depth, std::string_view rules) {
+  writer.WriteLine(depth, "<style type=\"text/css\">");
+  writer.WriteLine(depth, "<!--");
+  WritePageBlock(writer, depth, rules, BlockIndent::Flat);
+  writer.WriteLine(depth, kMessageRule);
+  writer.WriteLine(depth, "-->");
+  writer.WriteLine(depth, "</style>");
+}
+
+void WritePageMessageElement(CMapFileWriter& writer, unsigned depth) {
+  writer.WriteLine(depth, "<div id=\"PageMessage\" class=\"message\" style=\"display: none;\"></div>");
 }
 
 void WritePageHelpers(CMapFileWriter& writer, unsigned indent, MapScriptSetting setting) {

@@ -315,6 +315,15 @@ describe("Google Maps page", () => {
     try {
       const { page, errors } = await open(gm());
       assert.match(await page.$eval("#PageMessage", (e) => e.textContent), /map service is unavailable.*the setting GoogleMapsScriptUrl in the settings file/);
+      // The message line stands at the foot of the window, in front of the page.
+      const box = await page.$eval("#PageMessage", (e) => {
+        const r = e.getBoundingClientRect();
+        return { top: r.top, bottom: r.bottom, width: r.width, height: innerHeight, window: innerWidth,
+          front: document.elementFromPoint(r.left + 2, r.top + 2) === e };
+      });
+      assert.ok(box.top > 0 && Math.abs(box.bottom - box.height) < 1 && box.width == box.window && box.front,
+        JSON.stringify(box));
+      await page.screenshot({ path: path.join(shotDir, "trackpage_no_map_script.png") });
       await page.selectOption("#alltrack", "1");
       await page.selectOption("#show_point_select", "10");
       await page.selectOption("#colorselect", "#ff0000");
