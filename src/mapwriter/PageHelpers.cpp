@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/Escape.h"
+#include "common/Settings.h"
 #include "mapwriter/MapFileWriter.h"
 
 namespace {
@@ -25,7 +27,7 @@ box.textContent = text;
 box.style.display = text ? "block" : "none";
 }
 function ShowMapUnavailable() {
-ShowPageMessage("The map service is unavailable: the map script could not be loaded. Its address is the setting @SETTING@ in the settings file ~/.config/KRV_Tool/KRV_Tool.ini.");
+ShowPageMessage("The map service is unavailable: the map script could not be loaded. Its address is the setting @SETTING@ in the settings file @SETTINGS_FILE@.");
 }
 function ParseXmlText(text) {
 if (!text) return null;
@@ -124,12 +126,16 @@ void WritePageMessageElement(CMapFileWriter& writer, unsigned depth) {
 }
 
 void WritePageHelpers(CMapFileWriter& writer, unsigned indent, MapScriptSetting setting) {
-  constexpr std::string_view kSettingMark = "@SETTING@";
+  // Both marks stand inside one double-quoted script string, the setting's before the file's.
+  constexpr std::string_view kSettingMark = "@SETTING@", kFileMark = "@SETTINGS_FILE@";
   const std::string_view name =
       setting == MapScriptSetting::VirtualEarth ? "VirtualEarthScriptUrl" : "GoogleMapsScriptUrl";
   const size_t mark = kHelpers.find(kSettingMark);
+  const size_t fileMark = kHelpers.find(kFileMark);
   std::string helpers(kHelpers.substr(0, mark));
   helpers += name;
-  helpers += kHelpers.substr(mark + kSettingMark.size());
+  helpers += kHelpers.substr(mark + kSettingMark.size(), fileMark - mark - kSettingMark.size());
+  helpers += EscapeJsString(g_strSettingsFileName);
+  helpers += kHelpers.substr(fileMark + kFileMark.size());
   WritePageBlock(writer, indent, helpers, BlockIndent::Flat);
 }

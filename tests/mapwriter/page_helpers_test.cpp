@@ -84,6 +84,29 @@ TEST_F(PageHelpersTest, EveryPageWriterEmitsTheOneHelperBlockOnce) {
   }
 }
 
+// The message without a map script names the settings file the program read, as a text of the
+// script string it stands in: no name can end the string, the script or the line.
+TEST_F(PageHelpersTest, TheMapUnavailableMessageNamesTheSettingsFileInItsScriptString) {
+  const struct {
+    const char* fileName;  // null: as before the file is read
+    const char* inScript;
+  } cases[] = {
+      {nullptr, "~/.config/KRV_Tool/KRV_Tool.ini"},
+      {"/srv/cfg/KRV_Tool/KRV_Tool.ini", "/srv/cfg/KRV_Tool/KRV_Tool.ini"},
+      {"/tmp/a \"b\" </script> & 'c'\n\\/KRV_Tool.ini",
+       "/tmp/a \\\"b\\\" \\x3C/script\\x3E \\x26 \\'c\\'\\n\\\\/KRV_Tool.ini"},
+  };
+  const std::string plain = Write([](CMapFileWriter& w) { WritePageHelpers(w, 0, MapScriptSetting::GoogleMaps); });
+  for (const auto& c : cases) {
+    if (c.fileName) g_strSettingsFileName = c.fileName;
+    const std::string block = Write([](CMapFileWriter& w) { WritePageHelpers(w, 0, MapScriptSetting::GoogleMaps); });
+    EXPECT_NE(block.find(std::string("GoogleMapsScriptUrl in the settings file ") + c.inScript + ".\");\r\n"),
+              std::string::npos)
+        << c.inScript;
+    EXPECT_EQ(Count(block, "\n"), Count(plain, "\n")) << c.inScript;
+  }
+}
+
 // Every page shows its messages in one message line: the same element and style rule, once each.
 TEST_F(PageHelpersTest, EveryPageHasTheOneMessageLine) {
   const std::string element = Untabbed(Write([](CMapFileWriter& w) { WritePageMessageElement(w, 0); }));
