@@ -1,5 +1,6 @@
 #include "app/SettingsFile.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -35,6 +36,13 @@ std::string AsText(const QVariant& v) {
   return v.toString().toStdString();
 }
 
+// The path as the user knows it: "~/..." inside the home folder.
+std::string NameForMessages(const QString& path) {
+  const QString home = QDir::homePath();
+  if (home != "/" && path.startsWith(home + '/')) return ("~" + path.mid(home.size())).toStdString();
+  return path.toStdString();
+}
+
 }  // namespace
 
 std::string SettingsFilePath() {
@@ -44,6 +52,7 @@ std::string SettingsFilePath() {
 
 bool LoadSettingsFile() {
   const QString path = QString::fromStdString(SettingsFilePath());
+  g_strSettingsFileName = NameForMessages(path);
   const bool existed = QFileInfo::exists(path);
   QSettings settings(path, QSettings::IniFormat);
   for (const Entry& e : kEntries) *e.global = AsText(settings.value(e.key, QString::fromUtf8(e.defaultValue)));

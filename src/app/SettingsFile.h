@@ -13,6 +13,7 @@ inline constexpr const char* kDefaultGoogleEarthDownloadUrl = "https://www.googl
 std::string SettingsFilePath();
 // Fills g_strGoogleMapsScriptUrl, g_strGoogleMapsApiKey, g_strVirtualEarthScriptUrl,
 // g_strIconBaseUrl, g_strCodePage, g_strVoyalumaInstallDir, g_strVoyalumaDbDir and
-// g_strGeocodeServiceUrl and g_strDownloadServerUrl. False when the file could be neither read nor created (the defaults are
+// g_strGeocodeServiceUrl and g_strDownloadServerUrl, and names the file in
+// g_strSettingsFileName. False when the file could be neither read nor created (the defaults are
 // in force then).
 bool LoadSettingsFile();

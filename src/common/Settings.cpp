@@ -34,6 +34,10 @@ std::string g_strTrackInfoName, g_strTrackInfoStart, g_strTrackInfoStop, g_strTr
 bool g_bGeoLangChanged = false, g_bReportLangChanged = false, g_bMarkLangChanged = false,
      g_bShapefileLangChanged = false, g_bFavTrackLangChanged = false;
 
+namespace {
+constexpr const char* kDefaultSettingsFileName = "~/.config/KRV_Tool/KRV_Tool.ini";
+}  // namespace
+std::string g_strSettingsFileName = kDefaultSettingsFileName;
 std::string g_strGoogleMapsScriptUrl;
 std::string g_strGoogleMapsApiKey;
 std::string g_strVirtualEarthScriptUrl;
@@ -88,6 +92,7 @@ void ResetGlobals() {
     s->clear();
   g_bGeoLangChanged = g_bReportLangChanged = g_bMarkLangChanged = g_bShapefileLangChanged = g_bFavTrackLangChanged =
       false;
+  g_strSettingsFileName = kDefaultSettingsFileName;
   g_strGoogleMapsScriptUrl.clear();
   g_strGoogleMapsApiKey.clear();
   g_strVirtualEarthScriptUrl.clear();

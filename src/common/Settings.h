@@ -39,6 +39,9 @@ extern bool g_bGeoLangChanged, g_bReportLangChanged, g_bMarkLangChanged, g_bShap
 
 // Values of the settings file ($XDG_CONFIG_HOME/KRV_Tool/KRV_Tool.ini). The application reads the
 // file and fills these; core only reads them. An empty address turns its feature off.
+// The file itself as messages name it: its path, "~/" for the home folder
+// ("~/.config/KRV_Tool/KRV_Tool.ini" until the file is read).
+extern std::string g_strSettingsFileName;
 extern std::string g_strGoogleMapsScriptUrl;
 extern std::string g_strGoogleMapsApiKey;
 extern std::string g_strVirtualEarthScriptUrl;

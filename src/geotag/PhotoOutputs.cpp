@@ -15,6 +15,7 @@
 #include "convert/ConvertCommon.h"
 #include "geotag/PhotoPackage.h"
 #include "mapwriter/DataTwin.h"
+#include "mapwriter/KmzPackage.h"
 #include "mapwriter/MapFileWriter.h"
 #include "mapwriter/PhotoTrackPage.h"
 #include "sections/PhotoTrackDataFile.h"
@@ -57,8 +58,8 @@ std::string KmlDescription(const PhotoItem& item, const ItemTexts& t, bool imper
 PhotoOutputOutcome MakePhotoKmz(const PhotoOutputRequest& r, const std::string& base,
                                 const std::vector<const PhotoItem*>& photos,
                                 const std::vector<const PhotoItem*>& urls) {
-  PhotoKmz kmz;
-  if (!kmz.Open(r.workDir + base + ".kmz", base + ".kml")) return Failure(kKmzFailed);
+  KmzPackage kmz;
+  if (!kmz.Open(r.workDir + base + ".kmz", base + ".kml", OutputFile::Binary)) return Failure(kKmzFailed);
   CMapFileWriter& w = kmz.Kml();
   w.WriteKmlHead(base, false);
   w.BeginFolder("Photo");

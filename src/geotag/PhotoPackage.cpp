@@ -4,26 +4,6 @@
 #include "platform/FileCopy.h"
 #include "sections/PhotoTrackDataFile.h"
 
-bool PhotoKmz::Open(const std::string& kmzPath, const std::string& kmlName) {
-  if (m_zip.Create(kmzPath) && m_zip.BeginEntry(kmlName) &&
-      m_kml.OpenSink([this](const char* data, size_t size) { return m_zip.WriteEntry(data, size); },
-                     OutputFile::Binary))
-    return true;
-  m_zip.Abort();
-  return false;
-}
-
-bool PhotoKmz::Finish(const std::vector<std::pair<std::string, std::string>>& photos) {
-  bool ok = m_kml.WriteKmlTail() && m_zip.EndEntry();
-  for (size_t i = 0; i < photos.size() && ok; ++i) ok = m_zip.AddFile(photos[i].first, photos[i].second);
-  if (!ok) {
-    m_kml.Abort();
-    m_zip.Abort();
-    return false;
-  }
-  return m_zip.Close();
-}
-
 PhotoMapPackage::PhotoMapPackage(std::string workDir, const std::string& stem)
     : m_workDir(std::move(workDir)), m_stem(stem) {}
 

@@ -1,38 +1,15 @@
-// The archive steps the photo outputs share: a KMZ whose KML streams into its archive entry ahead
-// of the photos, and a map package whose data file with its twin, page, photo copies and archive
-// are staged and take their names together.
+// The map package the photo outputs share: its data file with its twin, page, photo copies and
+// archive are staged and take their names together. (Their KMZ steps: mapwriter/KmzPackage.h.)
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "geotag/PhotoItems.h"
-#include "mapwriter/MapFileWriter.h"
 #include "platform/StagedFiles.h"
 #include "platform/ZipWriter.h"
 
 class PhotoTrackPageDataFile;
-
-// The KML goes into its archive entry as it is written, so a kill leaves no KML file; the photos
-// follow it. A failure leaves an earlier archive of the name as it was.
-class PhotoKmz {
- public:
-  PhotoKmz() = default;
-  PhotoKmz(const PhotoKmz&) = delete;
-  PhotoKmz& operator=(const PhotoKmz&) = delete;
-
-  // Creates the archive and opens its entry kmlName for Kml().
-  bool Open(const std::string& kmzPath, const std::string& kmlName);
-  CMapFileWriter& Kml() { return m_kml; }
-  // Ends the KML with its tail, adds each photo (source path, entry name) in order and closes the
-  // archive.
-  bool Finish(const std::vector<std::pair<std::string, std::string>>& photos);
-
- private:
-  ZipWriter m_zip;
-  CMapFileWriter m_kml;
-};
 
 // The files of a map package in workDir: stem.xml with its script twin, stem.html, the photo
 // copies and stem.zip. Each is written under a staged name and Commit gives them their names

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/Escape.h"
+#include "common/Settings.h"
 #include "mapwriter/MapFileWriter.h"
 
 namespace {
@@ -13,6 +15,10 @@ namespace {
 // long files are written, a function whose source holds the text as its comment. A load by
 // script element finishes after the page's script has gone on, so only the newest load of a
 // page counts: an older one that finishes later is dropped.
+constexpr std::string_view kMessageRule =
+    ".message {position: fixed; left: 0; right: 0; bottom: 0; z-index: 1000; padding: 4px; background: #ffffff; "
+    "border: 1px solid #b22222; color: #b22222; font-weight: bold;}";
+
 constexpr std::string_view kHelpers = R"PAGE(
 function ShowPageMessage(text) {
 var box = document.getElementById("PageMessage");
@@ -21,7 +27,7 @@ box.textContent = text;
 box.style.display = text ? "block" : "none";
 }
 function ShowMapUnavailable() {
-ShowPageMessage("The map service is unavailable: the map script could not be loaded. Its address is the setting @SETTING@ in the settings file ~/.config/KRV_Tool/KRV_Tool.ini.");
+ShowPageMessage("The map service is unavailable: the map script could not be loaded. Its address is the setting @SETTING@ in the settings file @SETTINGS_FILE@.");
 }
 function ParseXmlText(text) {
 if (!text) return null;
@@ -106,13 +112,30 @@ void WritePageBlock(CMapFileWriter& writer, unsigned depth, std::string_view blo
   }
 }
 
+void WritePageStyleSheet(CMapFileWriter& writer, unsigned depth, std::string_view rules) {
+  writer.WriteLine(depth, "<style type=\"text/css\">");
+  writer.WriteLine(depth, "<!--");
+  WritePageBlock(writer, depth, rules, BlockIndent::Flat);
+  writer.WriteLine(depth, kMessageRule);
+  writer.WriteLine(depth, "-->");
+  writer.WriteLine(depth, "</style>");
+}
+
+void WritePageMessageElement(CMapFileWriter& writer, unsigned depth) {
+  writer.WriteLine(depth, "<div id=\"PageMessage\" class=\"message\" style=\"display: none;\"></div>");
+}
+
 void WritePageHelpers(CMapFileWriter& writer, unsigned indent, MapScriptSetting setting) {
-  constexpr std::string_view kSettingMark = "@SETTING@";
+  // Both marks stand inside one double-quoted script string, the setting's before the file's.
+  constexpr std::string_view kSettingMark = "@SETTING@", kFileMark = "@SETTINGS_FILE@";
   const std::string_view name =
       setting == MapScriptSetting::VirtualEarth ? "VirtualEarthScriptUrl" : "GoogleMapsScriptUrl";
   const size_t mark = kHelpers.find(kSettingMark);
+  const size_t fileMark = kHelpers.find(kFileMark);
   std::string helpers(kHelpers.substr(0, mark));
   helpers += name;
-  helpers += kHelpers.substr(mark + kSettingMark.size());
+  helpers += kHelpers.substr(mark + kSettingMark.size(), fileMark - mark - kSettingMark.size());
+  helpers += EscapeJsString(g_strSettingsFileName);
+  helpers += kHelpers.substr(fileMark + kFileMark.size());
   WritePageBlock(writer, indent, helpers, BlockIndent::Flat);
 }

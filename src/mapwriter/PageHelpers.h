@@ -1,6 +1,8 @@
-// The page-side helpers every generated map page carries, written from one place so the pages
-// cannot drift apart: the message line at the foot of the page, the data-file loader and the
-// script's escapers of outside text; and the writer of the pages' fixed script and markup blocks.
+// What every generated map page carries, written from here so the pages cannot drift apart: the
+// message line (its style rule and its element, which the page's script fills through
+// ShowPageMessage), the script helpers (ShowPageMessage, the map-unavailable message, the data-file
+// loader, the escapers of outside text); and the writer of the pages' fixed script and markup
+// blocks.
 #pragma once
 
 #include <string_view>
@@ -15,10 +17,17 @@ enum class BlockIndent {
 // Writes fixed page text line by line through WriteLine; lines of blanks only are left out.
 void WritePageBlock(CMapFileWriter& writer, unsigned depth, std::string_view block, BlockIndent indent);
 
-// Defines, at one indentation depth:
+// The page's style sheet: "<style type=\"text/css\">", "<!--", the page's own rules (one a line,
+// leading blanks dropped), the rule of the message line (a bar fixed at the foot of the window, in
+// front of the map), "-->", "</style>"; every line at depth.
+void WritePageStyleSheet(CMapFileWriter& writer, unsigned depth, std::string_view rules);
+// The message line's element "PageMessage", hidden until ShowPageMessage gives it a text.
+void WritePageMessageElement(CMapFileWriter& writer, unsigned depth);
+
+// The script helpers. Defines, at one indentation depth:
 //   ShowPageMessage(text)  puts text into the element "PageMessage" (hidden when text is empty);
 //   ShowMapUnavailable()   says that the map script could not be loaded, naming the setting that
-//                          holds its address;
+//                          holds its address and the settings file (g_strSettingsFileName);
 //   ParseXmlText(text)     a document whose root is "params", else null;
 //   DataFileText(file, text)  what a script twin calls: keeps the file's text for the loader;
 //   LoadDataFile(file, done) calls done(document) with the data file read by a synchronous

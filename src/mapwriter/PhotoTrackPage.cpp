@@ -106,19 +106,12 @@ constexpr std::string_view kBody = R"PAGE(
 However, it seems JavaScript is either disabled or not supported by your browser.
 To view the map, enable JavaScript by changing your browser options, and then try again.
 </noscript>
-<style type="text/css">
-<!--
-body {margin: 0; padding: 0;}
-.message {position: fixed; left: 0; right: 0; bottom: 0; z-index: 1000; padding: 4px; background: #ffffff; border: 1px solid #b22222; color: #b22222; font-weight: bold;}
--->
-</style>
 )PAGE";
 
 constexpr std::string_view kForm = R"PAGE(
 <form name="Myform" id="Myform" method="post" action="">
 <div id="myMap" style="position: relative; width: 100%; height: 500px;"></div>
 </form>
-<div id="PageMessage" class="message" style="display: none;"></div>
 )PAGE";
 
 std::string_view Trim(std::string_view text) {
@@ -303,8 +296,10 @@ void CMapFileWriter::WritePhotoTrackPage(int lineWidth, std::string_view apiKey,
   WritePhotoTrackFunctions(*this, hasTrack);
   WriteLine(1, "//]]>");
   WritePageBlock(*this, 1, kBody, BlockIndent::Flat);
+  WritePageStyleSheet(*this, 1, "body {margin: 0; padding: 0;}");
   WriteLine(0, "</head>");
   WriteLine(0, "<body onload=\"GetMap()\" onresize=\"resizeMap()\">");
   WritePageBlock(*this, 1, kForm, BlockIndent::Flat);
+  WritePageMessageElement(*this, 1);
   WriteTrackPageEnd();
 }

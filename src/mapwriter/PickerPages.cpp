@@ -78,16 +78,6 @@ function load() {
 }
 )PAGE";
 
-constexpr std::string_view kPickerStyle = R"PAGE(
-<style type="text/css">
-<!--
-body {margin: 0; padding: 0;}
-.message {position: fixed; left: 0; right: 0; bottom: 0; z-index: 1000; padding: 4px; background: #ffffff; border: 1px solid #b22222; color: #b22222; font-weight: bold;}
--->
-</style>
-<basefont size="3" color="#7d7d7d"/>
-)PAGE";
-
 constexpr std::string_view kMarkState = R"PAGE(
 var map = null;
 var Pntnum = 0;
@@ -163,13 +153,8 @@ function MakeMark(markpoint, iconimg, id) {
 )PAGE";
 
 constexpr std::string_view kMarkStyle = R"PAGE(
-<style type="text/css">
-<!--
 body {font-family: Arial; font-size: small; background-color: #CCCCFF; margin: 0; padding: 0;}
 a:hover {color: red; text-decoration: underline;}
-.message {position: fixed; left: 0; right: 0; bottom: 0; z-index: 1000; padding: 4px; background: #ffffff; border: 1px solid #b22222; color: #b22222; font-weight: bold;}
--->
-</style>
 )PAGE";
 
 void WriteScriptTag(CMapFileWriter& w, unsigned indent) {
@@ -200,14 +185,15 @@ void CMapFileWriter::WritePositionPickerPage(int /*width*/, std::string_view cen
   WritePageBlock(*this, 1, kPickerScript, BlockIndent::Nested);
   WriteLine(1, "//]]>");
   WriteLine(1, "</script>");
-  WritePageBlock(*this, 1, kPickerStyle, BlockIndent::Flat);
+  WritePageStyleSheet(*this, 1, "body {margin: 0; padding: 0;}");
+  WriteLine(1, "<basefont size=\"3\" color=\"#7d7d7d\"/>");
   WriteLine(0, "</head>");
   WriteLine(0, "<body onload=\"load()\">");
   WriteLine(1, "<div id=\"map\" style=\"position:relative; width:300px; height: 275px\"></div>");
   WriteLine(1, "<div id=\"pLatiLong\" style=\"display: none; text-align: left;\">Latitude:" +
                    EscapeHtmlText(g_strPreviewLat) + " deg. Longitude:" + EscapeHtmlText(g_strPreviewLon) +
                    " deg.</div>");
-  WriteLine(1, "<div id=\"PageMessage\" class=\"message\" style=\"display: none;\"></div>");
+  WritePageMessageElement(*this, 1);
   WriteLine(0, "</body>");
   WriteLine(0, "</html>");
 }
@@ -237,12 +223,12 @@ void CMapFileWriter::WriteMarkPage(int zoom, double centreLat, double centreLon,
   WritePageBlock(*this, 1, kMarkScript, BlockIndent::Flat);
   WriteLine(1, "//]]>");
   WriteLine(1, "</script>");
-  WritePageBlock(*this, 1, kMarkStyle, BlockIndent::Flat);
+  WritePageStyleSheet(*this, 1, kMarkStyle);
   WriteLine(1, "</head>");
   WriteLine(1, "<body onload=\"GetMap()\">");
   WriteLine(1, "<div id=\"myMap\" style=\"position: relative; width: 100%; height: 380px;\"></div>");
   WriteLine(1, "<div id=\"Active\" style=\"display: none;\"></div>");
-  WriteLine(1, "<div id=\"PageMessage\" class=\"message\" style=\"display: none;\"></div>");
+  WritePageMessageElement(*this, 1);
   if (!dataCopy.empty()) {
     WriteTrackPageDataCopyHead("MyMark.xml");
     if (OutputFile* file = File()) {

@@ -8,13 +8,12 @@
 #include "common/Format.h"
 #include "common/UiTextMain.h"
 #include "mapwriter/MapFileWriter.h"
+#include "mapwriter/PageHelpers.h"
 #include "mapwriter/TrackPage.h"
 
 namespace {
 
-constexpr std::string_view kStyleSheet = R"PAGE(
-  <style type="text/css">
-  <!--
+constexpr std::string_view kStyleRules = R"PAGE(
   .grey {background: #ecedf4;}
   .block_b {border: 1px solid #9b9b9b; padding: 2px 1px 2px 1px; margin: 1px 1px 2px 0.5em; float: right; width: 96%;}
   .block_d {border: 1px solid #9b9b9b; padding: 2px 1px 2px 1px; margin: 1px; float: left; width: 100%;}
@@ -22,9 +21,9 @@ constexpr std::string_view kStyleSheet = R"PAGE(
   H6 {padding: 0.3em; margin-top: 0; margin-bottom: 0.3em; font-size: 1em; background: #9b9b9b; color: #fff;}
   .selected {background: #9b9b9b;}
   body {margin: 0; padding: 0;}
-  .message {padding: 4px; margin: 1px; border: 1px solid #b22222; color: #b22222; font-weight: bold;}
-  -->
-  </style>
+)PAGE";
+
+constexpr std::string_view kHeadEnd = R"PAGE(
   <basefont size="3" color="#7d7d7d"/>
 </head>
 <body onload="GetMap()">
@@ -44,7 +43,9 @@ constexpr std::string_view kMapRow = R"PAGE(
     </tr>
     <tr>
       <td width="70%" valign="top">
-        <div id="PageMessage" class="message" style="display: none;"></div>
+)PAGE";
+
+constexpr std::string_view kMapCell = R"PAGE(
         <table width="100%" border="0" cellspacing="0" cellpadding="0">
           <tr>
             <td class="block_d"><div id="myMap" style="position: relative; width: 98%;"></div></td>
@@ -122,12 +123,15 @@ void CMapFileWriter::WriteTrackPageBodyHead(unsigned trackCount, std::string_vie
   WriteLine(1, "However, it seems JavaScript is either disabled or not supported by your browser.");
   WriteLine(1, "To view the map, enable JavaScript by changing your browser options, and then try again.");
   WriteLine(1, "</noscript>");
-  WriteTrackPageBlock(*this, kStyleSheet);
+  WritePageStyleSheet(*this, 1, kStyleRules);
+  WriteTrackPageBlock(*this, kHeadEnd);
   WriteLine(6, googleMaps ? "<td class=\"selected\" width=\"14%\" align=\"center\"><font color=\"#ffffff\">Google "
                             "Maps</font></td>"
                           : "<td class=\"selected\" width=\"14%\" align=\"center\"><font color=\"#ffffff\">Virtual "
                             "Earth</font></td>");
   WriteTrackPageBlock(*this, kMapRow);
+  WritePageMessageElement(*this, 4);
+  WriteTrackPageBlock(*this, kMapCell);
 
   // Information panel: rows alternate plain and grey.
   WritePanelHeading(*this, g_txtPageTrackInfo);

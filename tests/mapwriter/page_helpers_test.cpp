@@ -84,4 +84,53 @@ TEST_F(PageHelpersTest, EveryPageWriterEmitsTheOneHelperBlockOnce) {
   }
 }
 
+// The message without a map script names the settings file the program read, as a text of the
+// script string it stands in: no name can end the string, the script or the line.
+TEST_F(PageHelpersTest, TheMapUnavailableMessageNamesTheSettingsFileInItsScriptString) {
+  const struct {
+    const char* fileName;  // null: as before the file is read
+    const char* inScript;
+  } cases[] = {
+      {nullptr, "~/.config/KRV_Tool/KRV_Tool.ini"},
+      {"/srv/cfg/KRV_Tool/KRV_Tool.ini", "/srv/cfg/KRV_Tool/KRV_Tool.ini"},
+      {"/tmp/a \"b\" </script> & 'c'\n\\/KRV_Tool.ini",
+       "/tmp/a \\\"b\\\" \\x3C/script\\x3E \\x26 \\'c\\'\\n\\\\/KRV_Tool.ini"},
+  };
+  const std::string plain = Write([](CMapFileWriter& w) { WritePageHelpers(w, 0, MapScriptSetting::GoogleMaps); });
+  for (const auto& c : cases) {
+    if (c.fileName) g_strSettingsFileName = c.fileName;
+    const std::string block = Write([](CMapFileWriter& w) { WritePageHelpers(w, 0, MapScriptSetting::GoogleMaps); });
+    EXPECT_NE(block.find(std::string("GoogleMapsScriptUrl in the settings file ") + c.inScript + ".\");\r\n"),
+              std::string::npos)
+        << c.inScript;
+    EXPECT_EQ(Count(block, "\n"), Count(plain, "\n")) << c.inScript;
+  }
+}
+
+// Every page shows its messages in one message line: the same element and style rule, once each.
+TEST_F(PageHelpersTest, EveryPageHasTheOneMessageLine) {
+  const std::string element = Untabbed(Write([](CMapFileWriter& w) { WritePageMessageElement(w, 0); }));
+  const std::string sheet = Untabbed(Write([](CMapFileWriter& w) { WritePageStyleSheet(w, 0, ""); }));
+  const std::string rule = sheet.substr(sheet.find(".message {"), sheet.find("-->") - sheet.find(".message {"));
+  const struct {
+    const char* page;
+    std::function<void(CMapFileWriter&)> write;
+  } kPages[] = {
+      {"track page", [](CMapFileWriter& w) { w.WriteTrackPageBodyHead(1, "KRV", 10, true); }},
+      {"photo-track page",
+       [](CMapFileWriter& w) {
+         w.WritePhotoTrackPage(5, "", "", "25,121", "00ff00", "PGM_Photo1.xml", "", false, false, "", false);
+       }},
+      {"position picker", [](CMapFileWriter& w) { w.WritePositionPickerPage(0, "25,121", 0); }},
+      {"mark page", [](CMapFileWriter& w) { w.WriteMarkPage(9, 25, 121); }},
+  };
+  for (const auto& p : kPages) {
+    const std::string page = Untabbed(Write(p.write));
+    EXPECT_EQ(Count(page, element), 1) << p.page;
+    EXPECT_EQ(Count(page, "id=\"PageMessage\""), 1) << p.page;
+    EXPECT_EQ(Count(page, rule), 1) << p.page;
+    EXPECT_EQ(Count(page, ".message"), 1) << p.page;
+  }
+}
+
 }  // namespace

@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr,
                  "usage: %s OUTDIR [--script-url URL] [--ve-url URL] [--icon-base URL] [--language N] "
-                 "[--device NAME]\n",
+                 "[--device NAME] [--settings-file NAME]\n",
                  argv[0]);
     return 2;
   }
@@ -143,6 +143,8 @@ int main(int argc, char** argv) {
       language = std::atoi(value.c_str());
     else if (key == "--device")
       g_strDeviceName = value;
+    else if (key == "--settings-file")
+      g_strSettingsFileName = value;
   }
   LoadMainTexts(language);
   g_bZoneChosen = true;

@@ -77,7 +77,8 @@ test("picker without its map script still reports the centre and says why there 
   try {
     const { page, errors } = await open(`${base}/pages/CPOSGM2.html`);
     assert.equal(await text(page, "pLatiLong"), "Latitude:24.5 N deg. Longitude:121.25 E deg.");
-    assert.match(await text(page, "PageMessage"), /map service is unavailable.*GoogleMapsScriptUrl/);
+    assert.match(await text(page, "PageMessage"),
+      /map service is unavailable.*GoogleMapsScriptUrl in the settings file ~\/\.config\/KRV_Tool\/KRV_Tool\.ini\.$/);
     assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById("PageMessage")).display), "block");
     assert.deepEqual(errors, []);
     await page.close();

@@ -12,6 +12,9 @@ import { closeAll, iconDir, launchChromium, openPage, pageEscaperMismatches, sen
 
 const makePages = process.env.KRV_MAKE_PAGES;
 const STAMP = "20130325100000";
+// The settings file as the program names it, moved by XDG_CONFIG_HOME to a folder whose name could
+// end the script string or element it is written into.
+const SETTINGS_FILE = `/tmp/moved "cfg" </script> & 'x'/KRV_Tool/KRV_Tool.ini`;
 const TOO_MANY = 'WayPoints too much, may led browser lag; "OK" Only show first 2000 points. "Cancel" Show all points.';
 
 let server, base, outDir, profile, context;
@@ -31,7 +34,7 @@ before(async () => {
   ({ server, base } = await serveLocal(serve));
   outDir = tempDir("krv-pages-");
   execFileSync(makePages, [outDir, "--script-url", `${base}/maps/api/js`, "--ve-url", `${base}/mapcontrol/mapcontrol.ashx`,
-    "--icon-base", `${base}/icons`, "--device", "Tom & <Jerry>"]);
+    "--icon-base", `${base}/icons`, "--device", "Tom & <Jerry>", "--settings-file", SETTINGS_FILE]);
   ({ profile, context } = await launchChromium({ width: 1280, height: 800 }));
 });
 
@@ -314,7 +317,17 @@ describe("Google Maps page", () => {
     serverFlags.failScripts = true;
     try {
       const { page, errors } = await open(gm());
-      assert.match(await page.$eval("#PageMessage", (e) => e.textContent), /map service is unavailable.*the setting GoogleMapsScriptUrl in the settings file/);
+      assert.equal(await page.$eval("#PageMessage", (e) => e.textContent), "The map service is unavailable: the map " +
+        `script could not be loaded. Its address is the setting GoogleMapsScriptUrl in the settings file ${SETTINGS_FILE}.`);
+      // The message line stands at the foot of the window, in front of the page.
+      const box = await page.$eval("#PageMessage", (e) => {
+        const r = e.getBoundingClientRect();
+        return { top: r.top, bottom: r.bottom, width: r.width, height: innerHeight, window: innerWidth,
+          front: document.elementFromPoint(r.left + 2, r.top + 2) === e };
+      });
+      assert.ok(box.top > 0 && Math.abs(box.bottom - box.height) < 1 && box.width == box.window && box.front,
+        JSON.stringify(box));
+      await page.screenshot({ path: path.join(shotDir, "trackpage_no_map_script.png") });
       await page.selectOption("#alltrack", "1");
       await page.selectOption("#show_point_select", "10");
       await page.selectOption("#colorselect", "#ff0000");

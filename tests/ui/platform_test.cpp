@@ -8,6 +8,7 @@
 
 #include "app/SettingsFile.h"
 #include "common/Settings.h"
+#include "mapwriter/MapFileWriter.h"
 #include "platform/DevicePresence.h"
 #include "platform/InstanceLock.h"
 #include "platform/ShellOpener.h"
@@ -149,6 +150,35 @@ TEST_F(Platform, SettingsFileValuesWinAndMissingKeysTakeTheirDefault) {
   ASSERT_TRUE(LoadSettingsFile());
   EXPECT_EQ(g_strGoogleMapsApiKey, "a,b");
   EXPECT_EQ(g_strGoogleMapsScriptUrl, "https://maps.googleapis.com/maps/api/js");
+}
+
+// A page whose map script does not load names the settings file that holds its address: the
+// one the program reads, in the home folder's "~" form where it lies there.
+TEST_F(Platform, MapPagesNameTheSettingsFileTheProgramReads) {
+  const fs::path elsewhere = tmp / "elsewhere";
+  const struct {
+    const char* what;
+    std::string xdgConfigHome;  // "": unset
+    std::string named;
+  } cases[] = {
+      {"unset", "", "~/.config/KRV_Tool/KRV_Tool.ini"},
+      {"the home default", (Home() / ".config").string(), "~/.config/KRV_Tool/KRV_Tool.ini"},
+      {"outside the home folder", elsewhere.string(), (elsewhere / "KRV_Tool" / "KRV_Tool.ini").string()},
+  };
+  for (const auto& c : cases) {
+    if (!c.xdgConfigHome.empty())
+      setenv("XDG_CONFIG_HOME", c.xdgConfigHome.c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
+    ASSERT_TRUE(LoadSettingsFile()) << c.what;
+    CMapFileWriter page;
+    ASSERT_TRUE(page.Open((tmp / "picker.html").string()));
+    page.WritePositionPickerPage(0, "25,121", 0);
+    ASSERT_TRUE(page.Close());
+    EXPECT_NE(ReadFile(tmp / "picker.html").find("in the settings file " + c.named + ".\");"), std::string::npos)
+        << c.what;
+  }
+  EXPECT_TRUE(fs::exists(elsewhere / "KRV_Tool" / "KRV_Tool.ini"));
 }
 
 TEST_F(Platform, AddressesAreToldApartFromPaths) {

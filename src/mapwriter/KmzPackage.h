@@ -1,0 +1,32 @@
+// The steps of a KMZ archive, shared by every Google Earth package: the KML streams into the
+// archive's first entry as it is written (no KML file is written and read back), then the files
+// the document shows (photos) follow it whole. A kill leaves no KML file; a failure leaves an
+// earlier archive of the name as it was.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/OutputFile.h"
+#include "mapwriter/MapFileWriter.h"
+#include "platform/ZipWriter.h"
+
+class KmzPackage {
+ public:
+  KmzPackage() = default;
+  KmzPackage(const KmzPackage&) = delete;
+  KmzPackage& operator=(const KmzPackage&) = delete;
+
+  // Creates the archive and opens its entry kmlName for Kml(); mode gives the KML's line ends
+  // (text: CR LF, binary: LF).
+  bool Open(const std::string& kmzPath, const std::string& kmlName, OutputFile::Mode mode);
+  CMapFileWriter& Kml() { return m_kml; }
+  // Ends the KML with its tail, adds each file (source path, entry name) in order and closes the
+  // archive. False when any step failed; nothing is left of the archive then.
+  bool Finish(const std::vector<std::pair<std::string, std::string>>& files = {});
+
+ private:
+  ZipWriter m_zip;
+  CMapFileWriter m_kml;
+};
