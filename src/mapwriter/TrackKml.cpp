@@ -1,6 +1,7 @@
 #include "mapwriter/TrackKml.h"
 
 #include <climits>
+#include <cmath>
 
 #include "common/Format.h"
 #include "common/Geodesy.h"
@@ -206,6 +207,13 @@ void TrackKmlWriter::WriteSpeedSegments() {
   m_out->EndFolder();
 }
 
+double TrackKmlWriter::PostLongitude(double lon1, double lon2, double f) const {
+  // The straight blend is the photo-track package's own form; across 180 degrees it would put the
+  // post on the far side of the globe, so such a step goes the short way in both forms.
+  if (m_style.postsShortWay || std::fabs(lon2 - lon1) > 180.0) return InterpolateLongitude(lon1, lon2, f);
+  return (1 - f) * lon1 + f * lon2;
+}
+
 void TrackKmlWriter::WriteDistancePosts() {
   m_out->BeginFolderEx("Journey_Posts", "0", "0");
   const bool imperial = m_style.imperial;
@@ -224,8 +232,7 @@ void TrackKmlWriter::WriteDistancePosts() {
       AppendInt(m_name, post);
       m_name += imperial ? " Mile" : " Km";
       m_pos.clear();
-      AppendFixed(m_pos, m_style.postsShortWay ? InterpolateLongitude(a.lon, b.lon, f) : (1 - f) * a.lon + f * b.lon,
-                  7);
+      AppendFixed(m_pos, PostLongitude(a.lon, b.lon, f), 7);
       m_pos += ',';
       AppendFixed(m_pos, (1 - f) * a.lat + f * b.lat, 7);
       m_out->WriteHiddenPointPlacemark(m_style.altitudeMode, m_name, m_pos);

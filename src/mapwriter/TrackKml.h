@@ -40,8 +40,9 @@ struct TrackKmlStyle {
   std::string_view lineColor;  // of the track line, aabbggrr; "" gives the default
   // The two packages have always differed in these; each keeps its own.
   char pushSpeedMark = '=';  // push point names end " Speed=12 Km/h", or with ':'
-  // Posts between two rows take the longitude the short way round (a step across the 180 degree
-  // meridian stays short), or the straight blend of the two longitudes.
+  // Posts between two rows take the longitude the short way round, or the straight blend of the
+  // two longitudes (which may differ in the last digit); a step across the 180 degree meridian
+  // goes the short way in both.
   bool postsShortWay = true;
 };
 
@@ -64,6 +65,7 @@ class TrackKmlWriter {
   void WriteTrackPoints();
   void WriteSpeedSegments();
   void WriteDistancePosts();
+  double PostLongitude(double lon1, double lon2, double f) const;
 
   CMapFileWriter* m_out = nullptr;
   const TrackKmlRows* m_rows = nullptr;

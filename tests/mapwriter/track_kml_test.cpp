@@ -1,5 +1,6 @@
 // The track KML writer's own forms: one track written with the track package's style and with the
-// photo-track package's differs only in the push point names and the posts' longitudes.
+// photo-track package's differs only in the push point names (and a post's longitude in its last
+// digit, where the straight blend rounds otherwise).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -46,33 +47,56 @@ std::vector<std::string> Document(const TrackKmlRows& rows, const TrackKmlStyle&
 
 class TrackKmlTest : public krvtest::CoreTest {};
 
-TEST_F(TrackKmlTest, ThePhotoTrackFormsChangeOnlyPushNamesAndPostLongitudes) {
+TEST_F(TrackKmlTest, ThePhotoTrackFormsChangeOnlyPushNames) {
   g_strZoneSuffix = "+12:00";
-  // Eastward across the 180 degree meridian, about 22 km a step, a push point on the far side.
-  const Rows rows({{0, 179.9, 5, false, false}, {0, -179.9, 5, true, false}, {0, -179.7, 5, false, false}});
-  TrackKmlStyle photo;
-  photo.pushSpeedMark = ':';
-  photo.postsShortWay = false;
-  const std::vector<std::string> track = Document(rows, TrackKmlStyle());
-  const std::vector<std::string> other = Document(rows, photo);
-  ASSERT_EQ(track.size(), other.size());
-  std::vector<std::string> changed;
-  size_t posts = 0;
-  for (size_t i = 0; i < track.size(); ++i) {
-    if (track[i] == other[i]) continue;
-    if (track[i].find(" Speed=") != std::string::npos) {
-      changed.push_back(track[i] + " | " + other[i]);
-      continue;
+  struct Case {
+    const char* name;
+    std::vector<TrackKmlPoint> points;
+    size_t posts;
+  };
+  const Case cases[] = {
+      // Eastward across the 180 degree meridian, about 22 km a step, a push point on the far side:
+      // a straight blend of 179.9 and -179.9 would put the posts near 0 degrees.
+      {"across 180", {{0, 179.9, 5, false, false}, {0, -179.9, 5, true, false}, {0, -179.7, 5, false, false}}, 44},
+      {"westward across 180", {{0.1, -179.95, 5, false, false}, {0.1, 179.95, 5, true, false}}, 11},
+      {"near 0", {{10, 0.1, 5, false, false}, {10, 0.3, 5, true, false}, {10, 0.2, 5, false, false}}, 32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Rows rows(c.points);
+    TrackKmlStyle photo;
+    photo.pushSpeedMark = ':';
+    photo.postsShortWay = false;
+    const std::vector<std::string> track = Document(rows, TrackKmlStyle());
+    const std::vector<std::string> other = Document(rows, photo);
+    ASSERT_EQ(track.size(), other.size());
+    size_t pushes = 0, posts = 0;
+    for (size_t i = 0; i < track.size(); ++i) {
+      if (other[i].size() > 8 && other[i].compare(other[i].size() - 3, 3, " Km") == 0 &&
+          other[i].rfind("\t\t\t\t\t", 0) == 0) {
+        // A post: its coordinates are the next line at the next depth. It lies between its two
+        // rows, the short way round, in both forms.
+        size_t at = i + 1;
+        while (at < other.size() && other[at].rfind("\t\t\t\t\t\t", 0) != 0) ++at;
+        ASSERT_LT(at, other.size());
+        const double lon = ParseDouble(other[at].substr(6));
+        EXPECT_NEAR(lon, ParseDouble(track[at].substr(6)), 2e-7) << other[at];
+        if (std::fabs(c.points.front().lon) > 179) EXPECT_GT(std::fabs(lon), 179.6) << other[at];
+        ++posts;
+        i = at;
+        continue;
+      }
+      if (track[i] == other[i]) continue;
+      const size_t mark = track[i].find(" Speed=");
+      ASSERT_NE(mark, std::string::npos) << track[i] << " | " << other[i];
+      std::string expected = track[i];
+      expected[mark + 6] = ':';
+      EXPECT_EQ(other[i], expected);
+      ++pushes;
     }
-    // A post the short way lies by the meridian; the straight blend of 179.9 and -179.9 near 0.
-    ASSERT_EQ(track[i].rfind("\t\t\t\t\t\t", 0), 0u) << track[i];
-    EXPECT_GT(std::fabs(ParseDouble(track[i].substr(6))), 179.8) << track[i];
-    EXPECT_LT(std::fabs(ParseDouble(other[i].substr(6))), 179.8) << other[i];
-    ++posts;
+    EXPECT_EQ(pushes, 1u);
+    EXPECT_EQ(posts, c.posts);
   }
-  EXPECT_EQ(changed, std::vector<std::string>{"\t\t\t\t\tPoint 2. 2013-03-25T10:01:00Z+12:00 Speed=1333 Km/h | "
-                                              "\t\t\t\t\tPoint 2. 2013-03-25T10:01:00Z+12:00 Speed:1333 Km/h"});
-  EXPECT_EQ(posts, 22u) << "the posts of the step across the meridian";
 }
 
 }  // namespace
