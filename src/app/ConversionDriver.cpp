@@ -254,14 +254,7 @@ void CKrvToolDlg::OnCbnSelchangeReferenceUnit() {
 
 void CKrvToolDlg::OnBnClickedTransfer() {
   if (g_conversionRunning) return;
-  auto* format = Ctl<QComboBox>(IDC_TARGET_FORMAT);
-  int index = format->currentIndex();
-  if (index < 0 || index > 10) {
-    index = 0;
-    const QSignalBlocker block(format);
-    format->setCurrentIndex(0);
-  }
-  TransferLog(index + 1);
+  TransferLog(SelectedFormatIndex() + 1);
 }
 
 bool ConversionRunning() {

@@ -355,14 +355,17 @@ void CKrvToolDlg::ApplyTransferTexts() {
 
 // ---- format combo and output list ----
 
-void CKrvToolDlg::OnCbnSelchangeTargetFormat() {
+int CKrvToolDlg::SelectedFormatIndex() {
   auto* format = Ctl<QComboBox>(IDC_TARGET_FORMAT);
-  int index = format->currentIndex();
-  if (index < 0 || index > 10) {
-    index = 0;
-    const QSignalBlocker block(format);
-    format->setCurrentIndex(0);
-  }
+  const int index = format->currentIndex();
+  if (index >= 0 && index <= 10) return index;
+  const QSignalBlocker block(format);
+  format->setCurrentIndex(0);
+  return 0;
+}
+
+void CKrvToolDlg::OnCbnSelchangeTargetFormat() {
+  const int index = SelectedFormatIndex();
   Ctl(IDC_THREE_D_TRACK)->setVisible(index == 1);
   ListOutputFiles(index + 1);
 }

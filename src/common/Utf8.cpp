@@ -69,25 +69,30 @@ void AppendUtf8(std::string& out, uint32_t cp) {
   out.append(b, EncodeUtf8(cp, b));
 }
 
-size_t Utf8Sequence(std::string_view s, size_t i, uint32_t& cp) {
+namespace {
+
+// The sequence at i, its length and whether it is well-formed; ASCII without the scan.
+size_t Sequence(std::string_view s, size_t i, uint32_t& cp, bool& wellFormed) {
   const auto c = static_cast<uint8_t>(s[i]);
-  if (c < 0x80) {
+  wellFormed = c < 0x80;
+  if (wellFormed) {
     cp = c;
     return 1;
   }
+  return Scan(s, i, c, cp, wellFormed);
+}
+
+}  // namespace
+
+size_t Utf8Sequence(std::string_view s, size_t i, uint32_t& cp) {
   bool wellFormed = false;
-  const size_t n = Scan(s, i, c, cp, wellFormed);
+  const size_t n = Sequence(s, i, cp, wellFormed);
   return wellFormed ? n : 0;
 }
 
 size_t DecodeUtf8(std::string_view s, size_t i, uint32_t& cp) {
-  const auto c = static_cast<uint8_t>(s[i]);
-  if (c < 0x80) {
-    cp = c;
-    return 1;
-  }
   bool wellFormed = false;
-  const size_t n = Scan(s, i, c, cp, wellFormed);
+  const size_t n = Sequence(s, i, cp, wellFormed);
   if (!wellFormed) cp = kReplacementCharacter;
   return n;
 }

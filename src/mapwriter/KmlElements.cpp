@@ -23,14 +23,20 @@ constexpr std::array<StyleMapSpec, 6> kStyleMaps = {{
 }};
 }  // namespace
 
-void CMapFileWriter::WriteText(unsigned indent, std::string_view text) {
-  if (IsPlainKmlText(text)) {
+void CMapFileWriter::WriteEscaped(unsigned indent, std::string_view text, bool (*plain)(std::string_view),
+                                  void (*append)(std::string&, std::string_view)) {
+  // Most texts need no escaping: they go out as they are, without a copy.
+  if (plain(text)) {
     WriteLine(indent, text);
     return;
   }
   m_line.clear();
-  AppendKmlText(m_line, text);
+  append(m_line, text);
   WriteLine(indent, m_line);
+}
+
+void CMapFileWriter::WriteText(unsigned indent, std::string_view text) {
+  WriteEscaped(indent, text, IsPlainKmlText, AppendKmlText);
 }
 
 void CMapFileWriter::WriteTagged(unsigned indent, std::string_view open, std::string_view text,
@@ -42,13 +48,7 @@ void CMapFileWriter::WriteTagged(unsigned indent, std::string_view open, std::st
 }
 
 void CMapFileWriter::WriteCdata(unsigned indent, std::string_view text) {
-  if (IsPlainCdataText(text)) {
-    WriteLine(indent, text);
-    return;
-  }
-  m_line.clear();
-  AppendCdataText(m_line, text);
-  WriteLine(indent, m_line);
+  WriteEscaped(indent, text, IsPlainCdataText, AppendCdataText);
 }
 
 void CMapFileWriter::WriteAltitudeMode(unsigned indent, int altitudeMode) {

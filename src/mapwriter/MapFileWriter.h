@@ -115,6 +115,8 @@ class CMapFileWriter {
   void WriteText(unsigned indent, std::string_view text);  // XML-escaped
   void WriteTagged(unsigned indent, std::string_view open, std::string_view text, std::string_view close);
   void WriteCdata(unsigned indent, std::string_view text);  // "]]>" split
+  void WriteEscaped(unsigned indent, std::string_view text, bool (*plain)(std::string_view),
+                    void (*append)(std::string&, std::string_view));
   void WriteAltitudeMode(unsigned indent, int altitudeMode);
   void WriteStyleMap(std::string_view id, std::string_view icon, std::string_view scale, bool highlightScale);
 

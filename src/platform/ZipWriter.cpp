@@ -243,12 +243,8 @@ void ZipWriter::WriteEntryFrom(FILE* in) {
 }
 
 bool ZipWriter::AddFile(const std::string& filePath, const std::string& nameInArchive) {
-  if (!m_zip || m_failed || m_inEntry) {
-    m_failed = true;
-    return false;
-  }
   struct stat st = {};
-  std::unique_ptr<FILE, FileCloser> in = OpenRegularFile(filePath, st);
+  std::unique_ptr<FILE, FileCloser> in = Refuses() ? nullptr : OpenRegularFile(filePath, st);
   if (!in) {
     m_failed = true;
     return false;
@@ -261,12 +257,9 @@ bool ZipWriter::AddFile(const std::string& filePath, const std::string& nameInAr
 
 bool ZipWriter::AddFileWithFramedCopy(const std::string& filePath, const std::string& nameInArchive,
                                       const std::string& copyName, std::string_view head, std::string_view tail) {
-  if (!m_zip || m_failed || m_inEntry || IsAlreadyCompressedName(nameInArchive) || IsAlreadyCompressedName(copyName)) {
-    m_failed = true;
-    return false;
-  }
+  const bool refused = Refuses() || IsAlreadyCompressedName(nameInArchive) || IsAlreadyCompressedName(copyName);
   struct stat st = {};
-  std::unique_ptr<FILE, FileCloser> in = OpenRegularFile(filePath, st);
+  std::unique_ptr<FILE, FileCloser> in = refused ? nullptr : OpenRegularFile(filePath, st);
   if (!in) {
     m_failed = true;
     return false;

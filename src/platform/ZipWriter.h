@@ -55,6 +55,8 @@ class ZipWriter {
   bool Failed() const { return m_failed; }
 
  private:
+  // No archive open, an earlier step failed, or an entry is still open: nothing more is added.
+  bool Refuses() const { return !m_zip || m_failed || m_inEntry; }
   bool OpenEntry(const std::string& nameInArchive, long long mtime, bool zip64);
   // A deflated entry whose stream the caller writes ready-made (WriteRaw, then CloseRaw).
   bool OpenRawEntry(const std::string& nameInArchive, long long mtime, bool zip64);

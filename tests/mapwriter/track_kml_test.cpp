@@ -81,7 +81,9 @@ TEST_F(TrackKmlTest, ThePhotoTrackFormsChangeOnlyPushNames) {
         ASSERT_LT(at, other.size());
         const double lon = ParseDouble(other[at].substr(6));
         EXPECT_NEAR(lon, ParseDouble(track[at].substr(6)), 2e-7) << other[at];
-        if (std::fabs(c.points.front().lon) > 179) EXPECT_GT(std::fabs(lon), 179.6) << other[at];
+        if (std::fabs(c.points.front().lon) > 179) {
+          EXPECT_GT(std::fabs(lon), 179.6) << other[at];
+        }
         ++posts;
         i = at;
         continue;
