@@ -164,6 +164,48 @@ char* PutClock(char* p, const CalendarTime& t, char separator) {
   return PutInt(p, t.second, 2);
 }
 
+namespace {
+int TwelveHour(int hour) {
+  return hour > 12 ? hour - 12 : hour;
+}
+const char* Meridiem(int hour) {
+  return hour >= 12 ? "PM" : "AM";
+}
+char* PutText(char* p, const char* text) {
+  while (*text) *p++ = *text++;
+  return p;
+}
+}  // namespace
+
+char* PutTwelveHourDateTime(char* p, const CalendarTime& t) {
+  p = PutInt(p, t.month, 2);
+  *p++ = '/';
+  p = PutInt(p, t.day, 2);
+  *p++ = '/';
+  p = PutInt(p, t.year, 2);
+  *p++ = ' ';
+  const CalendarTime clock{0, 0, 0, TwelveHour(t.hour), t.minute, t.second};
+  p = PutClock(p, clock);
+  *p++ = ' ';
+  return PutText(p, Meridiem(t.hour));
+}
+
+char* PutPltDateTime(char* p, const CalendarTime& t) {
+  p = PutInt(p, t.year);
+  *p++ = '/';
+  p = PutInt(p, t.month);
+  *p++ = '/';
+  p = PutInt(p, t.day);
+  *p++ = ',';
+  p = PutText(p, Meridiem(t.hour));
+  *p++ = ' ';
+  p = PutInt(p, TwelveHour(t.hour));
+  *p++ = ':';
+  p = PutInt(p, t.minute);
+  *p++ = ':';
+  return PutInt(p, t.second);
+}
+
 char* PutDateTime(char* p, const CalendarTime& t, char dateSeparator, char middle, char clockSeparator) {
   p = PutDate(p, t, dateSeparator);
   return PutClock(PutSeparator(p, middle), t, clockSeparator);

@@ -76,6 +76,11 @@ inline char* PutStamp(char* p, const CalendarTime& t) {
 // "%04d-%02d-%02d" and "%02d:%02d:%02d", the halves of PutDateTime.
 char* PutDate(char* p, const CalendarTime& t, char separator = '-');
 char* PutClock(char* p, const CalendarTime& t, char separator = ':');
+// The 12-hour clock of the CSV and PLT files, full year: "%02d/%02d/%02d %02d:%02d:%02d AM"
+// (month first) and "%d/%d/%d,AM %d:%d:%d" (year first). Hours 13..23 count from 1; 0 stays 0 and
+// 12 stays 12, "PM" from noon on.
+char* PutTwelveHourDateTime(char* p, const CalendarTime& t);
+char* PutPltDateTime(char* p, const CalendarTime& t);
 // "2013_03_25T09:02:03Z+08:00" (full year): the local time with its zone, as the section and TK2
 // headers and the track information write it.
 char* PutZonedDateTime(char* p, const CalendarTime& t, double zoneHours);

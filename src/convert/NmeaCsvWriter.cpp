@@ -212,7 +212,6 @@ ConvertResult WriteCsv(const std::string&) {
           speed = m.kmh / divisor;
         }
         ++order;
-        const int hour12 = r.hour > 12 ? r.hour - 12 : r.hour;
         // "%d,%.7f,%.7f,%.2f,%02d/%02d/%02d %02d:%02d:%02d %s,%.3f,%.3f,%.2f,%.2f"
         AppendInt(line, order);
         line += ',';
@@ -227,18 +226,9 @@ ConvertResult WriteCsv(const std::string&) {
           line += ".00";
         }
         line += ',';
-        AppendInt(line, r.month, 2);
-        line += '/';
-        AppendInt(line, r.day, 2);
-        line += '/';
-        AppendInt(line, r.FullYear(), 2);
-        line += ' ';
-        AppendInt(line, hour12, 2);
-        line += ':';
-        AppendInt(line, r.minute, 2);
-        line += ':';
-        AppendInt(line, r.second, 2);
-        line += r.hour >= 12 ? " PM," : " AM,";
+        char time[kDateTimeRoom];
+        line.append(time, PutTwelveHourDateTime(time, WithFullYear(r.Calendar())));
+        line += ',';
         AppendFixed(line, fromStart, 3);
         line += ',';
         AppendFixed(line, fromLast, 3);

@@ -18,7 +18,6 @@ ConvertResult WriteOziPlt(const std::string&) {
       },
       [](std::string& text, const TrackRow& r) {
         const double ole = ToOleDate(r.FullYear(), r.month, r.day, r.hour, r.minute, r.second);
-        const int hour12 = r.hour > 12 ? r.hour - 12 : r.hour;
         // "%.7f,%.7f,%d,%.1f,%.8f,%d/%d/%d,%s %d:%d:%d \n"
         AppendFixed(text, r.lat, 7);
         text += ',';
@@ -28,17 +27,8 @@ ConvertResult WriteOziPlt(const std::string&) {
         text += ',';
         AppendFixed(text, ole, 8);
         text += ',';
-        AppendInt(text, r.FullYear());
-        text += '/';
-        AppendInt(text, r.month);
-        text += '/';
-        AppendInt(text, r.day);
-        text += r.hour >= 12 ? ",PM " : ",AM ";
-        AppendInt(text, hour12);
-        text += ':';
-        AppendInt(text, r.minute);
-        text += ':';
-        AppendInt(text, r.second);
+        char time[kDateTimeRoom];
+        text.append(time, PutPltDateTime(time, WithFullYear(r.Calendar())));
         text += " \r\n";
       });
 }

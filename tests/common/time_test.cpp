@@ -288,6 +288,32 @@ TEST(DateTimeTexts, MatchTheirPrintfFormsWhateverTheFieldsHold) {
   EXPECT_LE(static_cast<size_t>(PutFieldDateTime(big, widest) - big), kDateTimeRoom);
   EXPECT_LE(static_cast<size_t>(PutDateTime(big, widest) - big), kDateTimeRoom);
   EXPECT_LE(static_cast<size_t>(PutZonedDateTime(big, widest, -1e300) - big), kDateTimeRoom);
+  EXPECT_LE(static_cast<size_t>(PutTwelveHourDateTime(big, widest) - big), kDateTimeRoom);
+  EXPECT_LE(static_cast<size_t>(PutPltDateTime(big, widest) - big), kDateTimeRoom);
+}
+
+TEST(DateTimeTexts, TheTwelveHourFormsOfCsvAndPlt) {
+  struct Case {
+    CalendarTime t;
+    int hour12;
+    const char* meridiem;
+  };
+  const Case cases[] = {
+      {{2013, 3, 25, 0, 5, 9}, 0, "AM"},    {{2013, 3, 25, 1, 0, 0}, 1, "AM"},
+      {{2013, 3, 25, 11, 59, 59}, 11, "AM"}, {{2013, 3, 25, 12, 0, 0}, 12, "PM"},
+      {{2013, 12, 1, 13, 7, 30}, 1, "PM"},  {{2099, 1, 31, 23, 59, 0}, 11, "PM"},
+      {{2063, 15, 31, 31, 63, 63}, 19, "PM"},
+  };
+  for (const Case& c : cases) {
+    const CalendarTime& t = c.t;
+    char buf[kDateTimeRoom], printed[128];
+    std::snprintf(printed, sizeof printed, "%02d/%02d/%02d %02d:%02d:%02d %s", t.month, t.day, t.year, c.hour12,
+                  t.minute, t.second, c.meridiem);
+    EXPECT_EQ(std::string(buf, PutTwelveHourDateTime(buf, t)), printed);
+    std::snprintf(printed, sizeof printed, "%d/%d/%d,%s %d:%d:%d", t.year, t.month, t.day, c.meridiem, c.hour12,
+                  t.minute, t.second);
+    EXPECT_EQ(std::string(buf, PutPltDateTime(buf, t)), printed);
+  }
 }
 
 }  // namespace
