@@ -557,13 +557,8 @@ void GEODlg::closeEvent(QCloseEvent* event) {
 }
 
 bool GEODlg::OnQueryOpen() {
-  if (!g_pGeoAnalyzeDlg) {
-    g_pGeoAnalyzeDlg = new CDLGANAL(nullptr);
-    g_pGeoAnalyzeDlg->Create();
-  }
+  const ShownBusyNote note(&g_pGeoAnalyzeDlg);
   ScanLogStore();
-  delete g_pGeoAnalyzeDlg;
-  g_pGeoAnalyzeDlg = nullptr;
   return true;
 }
 
