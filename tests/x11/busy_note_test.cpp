@@ -218,7 +218,8 @@ class BusyNoteFlow : public X11BusyTest, public ::testing::WithParamInterface<Fl
     WindowWatch watch(window);
     ASSERT_TRUE(krvx11::SettlePaint(*server, watch)) << "tool window never shown";
     server->Minimise(watch.Id());
-    ASSERT_TRUE(WaitFor([&] { return !watch.Exposed(); })) << "tool window not minimised";
+    // Restored only once the program knows it is minimised (the manager says so after the unmap).
+    ASSERT_TRUE(WaitFor([&] { return !watch.Exposed() && window->isMinimized(); })) << "tool window not minimised";
     const size_t before = looks.size();
     server->Activate(watch.Id());
     ASSERT_TRUE(WaitFor([&] { return looks.size() > before && watch.Exposed(); })) << "tool window not restored";

@@ -23,6 +23,7 @@
 #include "common/UiTextGeo.h"
 #include "common/UiTextMain.h"
 #include "platform/qt/QtPlatform.h"
+#include "platform/qt/WindowShown.h"
 
 CMyEdit g_labelLogin, g_labelApiVer, g_labelDesc;
 
@@ -109,6 +110,8 @@ bool CBusyDlg::Create() {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     m_busyPointer = true;
   }
+  winId();  // the native window, so the window system can be asked to keep what it shows
+  if (QWindow* window = windowHandle()) KeepContentsWhileMapped(*window);
   show();
   // The caller's work handles no events until it ends, so the note is mapped and painted here.
   // User input that comes meanwhile is refused, as during a conversion.
@@ -145,7 +148,8 @@ void CBusyDlg::paintEvent(QPaintEvent* event) {
   painter.setPen(palette().color(QPalette::WindowText));
   painter.drawText(rect(), Qt::AlignCenter, windowTitle());
   painter.end();
-  if (windowHandle() && windowHandle()->isExposed()) {
+  // Painted where it can be seen (what is painted before is lost, and an expose follows).
+  if (windowHandle() && WindowShown(*windowHandle())) {
     m_shownPainted = true;
     if (m_wait) m_wait->quit();  // returns once this paint has been flushed
   }
