@@ -73,33 +73,6 @@ LogFileCheck CheckLogFile(const fs::path& path, int& records) {
 
 bool g_conversionRunning = false;
 
-// Swallows user input (and window closing) while a conversion runs: the conversion's globals
-// must not change under the worker, and a click is refused rather than queued until the end.
-class UserInputRefusal : public QObject {
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    switch (event->type()) {
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonRelease:
-      case QEvent::MouseButtonDblClick:
-      case QEvent::Wheel:
-      case QEvent::KeyPress:
-      case QEvent::KeyRelease:
-      case QEvent::Shortcut:
-      case QEvent::ShortcutOverride:
-      case QEvent::ContextMenu:
-      case QEvent::TouchBegin:
-      case QEvent::TouchUpdate:
-      case QEvent::TouchEnd:
-      case QEvent::Close:
-        event->ignore();
-        return true;
-      default:
-        return QObject::eventFilter(watched, event);
-    }
-  }
-};
-
 // Shows the NOTE of a LOG file that cannot be converted; true when it can.
 bool LogFileUsable(QWidget* owner, const fs::path& path, const char* emptyText, int& records) {
   switch (CheckLogFile(path, records)) {
@@ -283,31 +256,26 @@ void CKrvToolDlg::RunConversion(int type) {
   auto* status = Ctl<QLabel>(IDC_STATUS_LINE);
   status->setText("Converting...");
   status->repaint();
-  if (!g_pConvertingDlg && g_bFirstConversion) {
-    g_pConvertingDlg = new CCOVDlg();
-    g_pConvertingDlg->Create();
-    g_bFirstConversion = false;
-  }
+  // Only the first conversion of a run (normally the start-up one) has the busy note.
+  const bool firstNote = !g_pConvertingDlg && g_bFirstConversion;
+  ShownBusyNote note(firstNote ? &g_pConvertingDlg : nullptr);
+  if (firstNote) g_bFirstConversion = false;
   const ConvertResult result = ConvertTrack(type, g_strLogPath, threeD);
   if (result == CONV_OK) {
     status->setText("");
-    delete g_pConvertingDlg;
-    g_pConvertingDlg = nullptr;
+    note.Close();
     ListOutputFiles(type);
     return;
   }
-  ShowMessage(this, ConvertResultMessage(result), "ERROR", MsgIcon::Error);
+  ShowMessage(this, ConvertResultMessage(result), "ERROR", MsgIcon::Error);  // over the note
   status->setText("Convert Failed!");
-  delete g_pConvertingDlg;
-  g_pConvertingDlg = nullptr;
 }
 
 ConvertResult CKrvToolDlg::ConvertTrack(int type, const std::string& logPath, int threeD) {
   UpdateZoneOffset();
   // The core touches no window; the user-interface thread meanwhile only paints and runs timers.
   g_conversionRunning = true;
-  UserInputRefusal refusal;
-  qApp->installEventFilter(&refusal);
+  const UserInputRefusal refusal;  // the conversion's globals must not change under the worker
   QEventLoop loop;
   ConvertResult result = CONV_ERR_FAILED;
   std::atomic<bool> done{false};
@@ -320,7 +288,6 @@ ConvertResult CKrvToolDlg::ConvertTrack(int type, const std::string& logPath, in
   // exec also returns when the application is told to quit; the worker is still waited for.
   if (!done) loop.exec();
   worker.join();
-  qApp->removeEventFilter(&refusal);
   g_conversionRunning = false;
   return result;
 }

@@ -240,13 +240,10 @@ bool CKrvToolDlg::AccessDevice() {
   FillLogModeTab();
   FillGpsTabs();
 
-  if (!g_pReadingDlg) {
-    g_pReadingDlg = new CRLDlg();
-    g_pReadingDlg->Create();
+  {
+    const ShownBusyNote note(&g_pReadingDlg);
+    RefreshLogList();
   }
-  RefreshLogList();
-  delete g_pReadingDlg;
-  g_pReadingDlg = nullptr;
 
   const std::string docs = GetSpecialFolderPath(CSIDL_PERSONAL);
   if (docs.empty()) {

@@ -51,10 +51,8 @@ void OpenToolWindow(Dlg*& pointer, bool& open, int templateId, CDLGANAL** busy, 
     pointer->raise();
     return;
   }
-  if (busy && !*busy) {
-    *busy = new CDLGANAL(nullptr);
-    (*busy)->Create();
-  }
+  // The tool window's initialisation removes the note; the guard, should it not have.
+  ShownBusyNote note(busy);
   if (pointer) {
     pointer->hide();
     delete pointer;  // clears the pointer itself
@@ -62,6 +60,7 @@ void OpenToolWindow(Dlg*& pointer, bool& open, int templateId, CDLGANAL** busy, 
   }
   pointer = new Dlg(mainWindow);  // under the main window from the start (ToolWindow.h)
   pointer->Create(templateId, mainWindow);
+  note.Close();
   pointer->showNormal();
   open = true;
 }

@@ -1,16 +1,25 @@
-// The small dialogs: what each gives its caller, the PIN field's limits, and the key filter that
-// keeps Enter and Esc from ending or editing a dialog.
+// The small dialogs: what each gives its caller, the PIN field's limits, the key filter that
+// keeps Enter and Esc from ending or editing a dialog, and the busy notes' pointer, input and guard.
 #include <QApplication>
+#include <QCursor>
+#include <QFontMetrics>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 
 #include "app/base/SmallDialogs.h"
 #include "common/Settings.h"
 #include "common/UiText.h"
+#include "platform/qt/QtPlatform.h"
 #include "support/ui/UiTestSupport.h"
+#include "support/ui/UserInput.h"
 
 using namespace krvui;
 
@@ -148,7 +157,7 @@ TEST_F(SmallDialogs, DescriptionKeepsItsLineBreaksButEnterAddsNone) {
   EXPECT_EQ(desc.m_strDescription, "first line\nsecond line!");
 }
 
-TEST_F(SmallDialogs, BusyWindowsAreCaptionsOnly) {
+TEST_F(SmallDialogs, BusyWindowsShowTheirCaptionAndHaveNoControls) {
   CCOVDlg converting;
   CRLDlg reading;
   CDLGANAL analyzing;
@@ -159,9 +168,91 @@ TEST_F(SmallDialogs, BusyWindowsAreCaptionsOnly) {
   EXPECT_EQ(reading.windowTitle(), "KRV_Tool Reading LOG Data............");
   EXPECT_EQ(analyzing.windowTitle(), "Analyzing LOG Data.......");
   for (CBusyDlg* busy : std::initializer_list<CBusyDlg*>{&converting, &reading, &analyzing}) {
+    SCOPED_TRACE(busy->windowTitle().toStdString());
     EXPECT_TRUE(busy->Controls().All().empty());
     EXPECT_TRUE(busy->isVisible());
-    EXPECT_EQ(busy->height(), 0);
     EXPECT_FALSE(busy->windowFlags() & Qt::WindowCloseButtonHint);
+    // The caption again inside, whole, for a window manager that shows no title bar.
+    const QFontMetrics metrics(busy->font());
+    EXPECT_GE(busy->width(), metrics.horizontalAdvance(busy->windowTitle()));
+    EXPECT_GE(busy->height(), metrics.height());
+    const QImage shown = busy->grab().toImage();
+    const QRect text = metrics.boundingRect(shown.rect(), Qt::AlignCenter, busy->windowTitle());
+    int dark = 0;
+    for (int y = text.top(); y <= text.bottom(); ++y)
+      for (int x = text.left(); x <= text.right(); ++x)
+        if (qGray(shown.pixel(x, y)) < 128) ++dark;
+    EXPECT_GT(dark, 40) << "no caption drawn in the window";
   }
+}
+
+TEST_F(SmallDialogs, BusyPointerWhileANoteIsUpTheOrdinaryOneOverAMessageBoxOfItsWork) {
+  ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  const auto shape = [] {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor ? cursor->shape() : Qt::ArrowCursor;
+  };
+  auto* note = new CDLGANAL(nullptr);
+  note->Create();
+  EXPECT_EQ(shape(), Qt::WaitCursor);
+  Qt::CursorShape overBox = Qt::BlankCursor;
+  const auto turn = AtNextModal([&](QWidget& modal) {
+    overBox = shape();
+    auto* box = qobject_cast<QMessageBox*>(&modal);
+    ASSERT_NE(box, nullptr);
+    ClickButton(box->buttons().front());
+  });
+  QtNotifier().Show(nullptr, "Can't access LOG data!", "NOTE", MsgIcon::Warning, MsgButtons::Ok);
+  EXPECT_TRUE(turn->taken);
+  EXPECT_EQ(overBox, Qt::ArrowCursor);
+  EXPECT_EQ(shape(), Qt::WaitCursor) << "busy again once the box is answered";
+  delete note;
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(SmallDialogs, ClickWhileABusyNoteComesUpIsRefused) {
+  QPushButton button("Delete");
+  button.show();
+  int clicks = 0;
+  QObject::connect(&button, &QPushButton::clicked, [&clicks] { ++clicks; });
+  const QPointF centre(button.width() / 2.0, button.height() / 2.0);
+  // Already queued when the note is made: its wait for the first paint must not run it.
+  QApplication::postEvent(&button, new QMouseEvent(QEvent::MouseButtonPress, centre, button.mapToGlobal(centre),
+                                                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+  QApplication::postEvent(&button, new QMouseEvent(QEvent::MouseButtonRelease, centre, button.mapToGlobal(centre),
+                                                   Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+  CDLGANAL note;
+  note.Create();
+  EXPECT_EQ(clicks, 0);
+  QApplication::processEvents();  // nor does it turn up late
+  EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(SmallDialogs, ShownBusyNoteIsUpForItsGuardsScopeOnly) {
+  CDLGANAL* slot = nullptr;
+  {
+    const ShownBusyNote note(&slot);
+    EXPECT_TRUE(slot && slot->isVisible());
+  }
+  EXPECT_EQ(slot, nullptr);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  // A note already up (the opener's) is taken over and goes too; a null slot shows none.
+  slot = new CDLGANAL(nullptr);
+  slot->Create();
+  const QPointer<CDLGANAL> opener(slot);
+  {
+    const ShownBusyNote note(&slot);
+    EXPECT_EQ(slot, opener.data());
+  }
+  EXPECT_TRUE(opener.isNull());
+  EXPECT_EQ(slot, nullptr);
+  {
+    const ShownBusyNote<CDLGANAL> none(nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+  }
+  // Closed early: the pointer goes back before what follows the work (a list, a message).
+  ShownBusyNote note(&slot);
+  note.Close();
+  EXPECT_EQ(slot, nullptr);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }

@@ -1,9 +1,12 @@
 #include "x11/X11Test.h"
 
+#include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +33,22 @@ class Marker : public QObject {
 
 constexpr uint32_t kIconicState = 3;
 constexpr uint32_t kSourcePager = 2;  // _NET_ACTIVE_WINDOW from a task bar or pager
+
+// The columns of a title label that carry text: where some pixel differs from the label's first
+// column (a label's background is the same in every column, flat or a vertical gradient).
+int TextColumns(const QImage& label) {
+  int first = -1, last = -1;
+  for (int x = 1; x < label.width(); ++x)
+    for (int y = 0; y < label.height(); ++y) {
+      const QRgb p = label.pixel(x, y), q = label.pixel(0, y);
+      if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 48) {
+        if (first < 0) first = x;
+        last = x;
+        break;
+      }
+    }
+  return first < 0 ? 0 : last - first + 1;
+}
 
 }  // namespace
 
@@ -106,6 +125,37 @@ QRect XServer::Geometry(XWindow window) {
   return rect;
 }
 
+QImage XServer::Image(XWindow window) {
+  if (!m_c) return {};
+  xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, window), nullptr);
+  QImage image;
+  if (geometry && geometry->depth == 24) {
+    xcb_get_image_reply_t* reply = xcb_get_image_reply(
+        m_c, xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, geometry->width, geometry->height, ~0u),
+        nullptr);
+    const int length = reply ? xcb_get_image_data_length(reply) : 0;
+    if (reply && length >= geometry->width * geometry->height * 4)  // 32 bits a pixel, lines unpadded
+      image = QImage(xcb_get_image_data(reply), geometry->width, geometry->height, geometry->width * 4,
+                     QImage::Format_RGB32)
+                  .copy();
+    std::free(reply);
+  }
+  std::free(geometry);
+  return image;
+}
+
+QString XServer::Title(XWindow window) {
+  if (!m_c) return {};
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      m_c, xcb_get_property(m_c, 0, window, Atom("_NET_WM_NAME"), Atom("UTF8_STRING"), 0, 1024), nullptr);
+  QString title;
+  if (reply)
+    title = QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(reply)),
+                              xcb_get_property_value_length(reply));
+  std::free(reply);
+  return title;
+}
+
 void XServer::Watch(XWindow window) {
   if (!m_c) return;
   const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
@@ -178,6 +228,41 @@ bool SettlePaint(XServer& server, WindowWatch& watch) {
     if (watch.Exposes() + watch.Updates() == seen) return true;
   }
   return false;
+}
+
+QImage GrabScreen(const QRect& rect) {
+  return QGuiApplication::primaryScreen()
+      ->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height())
+      .toImage()
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+TitleText Title(XServer& server, QWidget& top) {
+  WindowWatch watch(&top);
+  TitleText title;
+  if (!SettlePaint(server, watch)) {
+    ADD_FAILURE() << "window never shown";
+    return title;
+  }
+  const XWindow frame = server.Frame(watch.Id());
+  title.frame = server.Geometry(frame);
+  const QRect client = server.Geometry(watch.Id());
+  QRect label;
+  for (XWindow bar : server.MappedChildren(frame)) {
+    const QRect b = server.Geometry(bar);
+    if (b.bottom() >= client.top() || b.width() < title.frame.width() / 2) continue;
+    for (XWindow part : server.MappedChildren(bar)) {
+      const QRect p = server.Geometry(part);
+      if (p.height() > b.height() / 2 && p.width() > label.width()) label = p;  // not an edge's grip
+    }
+  }
+  if (label.isEmpty()) {
+    ADD_FAILURE() << "no title label in the frame";
+    return title;
+  }
+  title.label = label.width();
+  title.text = TextColumns(GrabScreen(label));
+  return title;
 }
 
 }  // namespace krvx11

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <QEvent>
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QString>
 #include <QWidget>
 #include <QWindow>
 #include <cstdint>
@@ -37,6 +39,10 @@ class XServer : public QObject {
   // The window's mapped children, bottom first, and where it is on the screen (border left out).
   std::vector<XWindow> MappedChildren(XWindow window);
   QRect Geometry(XWindow window);
+  // What the server shows in the window now (empty when it shows nothing), and its caption as the
+  // window manager reads it (_NET_WM_NAME). Both only ask the server: any thread may call them.
+  QImage Image(XWindow window);
+  QString Title(XWindow window);
   // What the title bar's minimise button and a task bar's entry ask the window manager.
   void Minimise(XWindow client);
   void Activate(XWindow client);
@@ -96,5 +102,18 @@ class WindowWatch : public QObject {
 // marker posted behind the pending update requests comes back with no expose and no update
 // request in between. False when it never gets there.
 bool SettlePaint(XServer& server, WindowWatch& watch);
+
+QImage GrabScreen(const QRect& rect);
+
+// A caption as the window manager draws it in a shown window's title bar.
+struct TitleText {
+  int label = 0;  // width the manager gives the caption
+  int text = 0;   // width of what it draws there
+  QRect frame;
+};
+// Waits until the window is shown and painted (SettlePaint), then reads its title bar: the
+// frame's child above the client that holds the buttons, the edge's grips and the label, the
+// widest of the full-height ones. Fails the test when there is none.
+TitleText Title(XServer& server, QWidget& top);
 
 }  // namespace krvx11

@@ -5,8 +5,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QMessageBox>
-#include <QPixmap>
-#include <QScreen>
 #include <cstdlib>
 
 #include "app/base/LanguageSwitch.h"
@@ -18,8 +16,8 @@
 namespace {
 
 using namespace krvui;
-using krvx11::WindowWatch;
-using krvx11::XWindow;
+using krvx11::GrabScreen;
+using krvx11::TitleText;
 
 struct BoxCase {
   const char* name;
@@ -32,35 +30,6 @@ struct BoxCase {
 void PrintTo(const BoxCase& c, std::ostream* os) {
   *os << c.name;
 }
-
-QImage GrabScreen(const QRect& rect) {
-  return QGuiApplication::primaryScreen()
-      ->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height())
-      .toImage()
-      .convertToFormat(QImage::Format_RGB32);
-}
-
-// The columns of a title label that carry text: where some pixel differs from the label's first
-// column (a label's background is the same in every column, flat or a vertical gradient).
-int TextColumns(const QImage& label) {
-  int first = -1, last = -1;
-  for (int x = 1; x < label.width(); ++x)
-    for (int y = 0; y < label.height(); ++y) {
-      const QRgb p = label.pixel(x, y), q = label.pixel(0, y);
-      if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 48) {
-        if (first < 0) first = x;
-        last = x;
-        break;
-      }
-    }
-  return first < 0 ? 0 : last - first + 1;
-}
-
-struct TitleText {
-  int label = 0;  // width openbox gives the caption
-  int text = 0;   // width of what it draws there
-  QRect frame;
-};
 
 class MessageBoxCaption : public UiTest, public ::testing::WithParamInterface<BoxCase> {
  protected:
@@ -77,37 +46,6 @@ class MessageBoxCaption : public UiTest, public ::testing::WithParamInterface<Bo
     UiTest::TearDown();
   }
 
-  // The caption as openbox draws it over the shown window: its title bar is the frame's child
-  // above the client that holds the buttons, the grips of its edge and the label, the widest
-  // of the full-height ones.
-  TitleText Title(QWidget& top) {
-    WindowWatch watch(&top);
-    TitleText title;
-    if (!krvx11::SettlePaint(*server, watch)) {
-      ADD_FAILURE() << "window never shown";
-      return title;
-    }
-    const XWindow frame = server->Frame(watch.Id());
-    title.frame = server->Geometry(frame);
-    const QRect client = server->Geometry(watch.Id());
-    QRect label;
-    for (XWindow bar : server->MappedChildren(frame)) {
-      const QRect b = server->Geometry(bar);
-      if (b.bottom() >= client.top() || b.width() < title.frame.width() / 2) continue;
-      for (XWindow part : server->MappedChildren(bar)) {
-        const QRect p = server->Geometry(part);
-        if (p.height() > b.height() / 2 && p.width() > label.width()) label = p;  // not an edge's grip
-      }
-    }
-    if (label.isEmpty()) {
-      ADD_FAILURE() << "no title label in the frame";
-      return title;
-    }
-    title.label = label.width();
-    title.text = TextColumns(GrabScreen(label));
-    return title;
-  }
-
   std::unique_ptr<krvx11::XServer> server;
 };
 
@@ -120,7 +58,7 @@ TEST_P(MessageBoxCaption, ShowsItsCaptionWholeInTheTitleBar) {
   wide.setWindowTitle(caption);
   wide.resize(1100, 100);
   wide.show();
-  const TitleText whole = Title(wide);
+  const TitleText whole = Title(*server, wide);
   ASSERT_GT(whole.text, 0) << "no caption drawn on the wide window";
   ASSERT_LT(whole.text, whole.label - 8) << "the wide window cuts the caption too";
   wide.hide();
@@ -134,7 +72,7 @@ TEST_P(MessageBoxCaption, ShowsItsCaptionWholeInTheTitleBar) {
       modal.close();
       return;
     }
-    boxTitle = Title(*box);
+    boxTitle = Title(*server, *box);
     shot = GrabScreen(boxTitle.frame);
     ClickButton(box->buttons().front());
   });

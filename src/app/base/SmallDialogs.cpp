@@ -1,20 +1,29 @@
 #include "app/base/SmallDialogs.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
 
 #include "common/Settings.h"
 #include "common/UiTextGeo.h"
 #include "common/UiTextMain.h"
+#include "platform/qt/QtPlatform.h"
+#include "platform/qt/WindowShown.h"
 
 CMyEdit g_labelLogin, g_labelApiVer, g_labelDesc;
 
@@ -33,9 +42,53 @@ QHBoxLayout* ButtonRow(QPushButton* ok, QPushButton* cancel) {
 
 // ---- busy windows ----
 
+namespace {
+
+constexpr int kBusyWidth = 300;  // at least; a wider caption widens the note
+constexpr int kBusyMargin = 8;
+// Only where the window system never exposes the note (it keeps new windows unmapped): the work
+// then starts without it rather than not at all.
+constexpr int kBusyShowCeilingMs = 3000;
+
+}  // namespace
+
+UserInputRefusal::UserInputRefusal() {
+  qApp->installEventFilter(this);
+}
+
+UserInputRefusal::~UserInputRefusal() {
+  qApp->removeEventFilter(this);
+}
+
+bool UserInputRefusal::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::Close:
+      event->ignore();
+      return true;
+    default:
+      return QObject::eventFilter(watched, event);
+  }
+}
+
 CBusyDlg::CBusyDlg(QWidget* parent) : KrvDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  setFixedSize(300, 0);
+}
+
+CBusyDlg::~CBusyDlg() {
+  if (m_blocked) QGuiApplication::restoreOverrideCursor();
+  if (m_busyPointer) QGuiApplication::restoreOverrideCursor();
 }
 
 bool CBusyDlg::OnInitDialog() {
@@ -45,11 +98,61 @@ bool CBusyDlg::OnInitDialog() {
 
 bool CBusyDlg::Create() {
   OnInitDialog();
-  if (QScreen* screen = QGuiApplication::primaryScreen())
-    move(screen->availableGeometry().center() - QPoint(width() / 2, 0));
+  // Wide enough for the caption whole in the title bar and in the window, one line high.
+  const QFontMetrics metrics(font());
+  int width =
+      std::max({kBusyWidth, CaptionWidth(windowTitle()), metrics.horizontalAdvance(windowTitle()) + 2 * kBusyMargin});
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen) width = std::min(width, screen->availableGeometry().width());
+  setFixedSize(width, metrics.height() + 2 * kBusyMargin);
+  if (screen) move(screen->availableGeometry().center() - QPoint(width / 2, height() / 2));
+  if (!m_busyPointer) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    m_busyPointer = true;
+  }
+  winId();  // the native window, so the window system can be asked to keep what it shows
+  if (QWindow* window = windowHandle()) KeepContentsWhileMapped(*window);
   show();
-  QApplication::processEvents();
+  // The caller's work handles no events until it ends, so the note is mapped and painted here.
+  // User input that comes meanwhile is refused, as during a conversion.
+  if (!m_shownPainted) {
+    QEventLoop wait;
+    const UserInputRefusal refusal;
+    const QPointer<CBusyDlg> alive(this);
+    connect(this, &QObject::destroyed, &wait, &QEventLoop::quit);  // deleted by what ran meanwhile
+    QTimer::singleShot(kBusyShowCeilingMs, &wait, &QEventLoop::quit);
+    m_wait = &wait;
+    wait.exec();
+    if (!alive) return false;
+    m_wait = nullptr;
+  }
+  QGuiApplication::sync();  // what was painted has reached the window system
   return true;
+}
+
+bool CBusyDlg::event(QEvent* event) {
+  // A message box of the work (application modal) blocks the note: the ordinary pointer over it.
+  if (event->type() == QEvent::WindowBlocked && !m_blocked) {
+    m_blocked = true;
+    QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+  } else if (event->type() == QEvent::WindowUnblocked && m_blocked) {
+    m_blocked = false;
+    QGuiApplication::restoreOverrideCursor();
+  }
+  return KrvDialog::event(event);
+}
+
+void CBusyDlg::paintEvent(QPaintEvent* event) {
+  KrvDialog::paintEvent(event);
+  QPainter painter(this);
+  painter.setPen(palette().color(QPalette::WindowText));
+  painter.drawText(rect(), Qt::AlignCenter, windowTitle());
+  painter.end();
+  // Painted where it can be seen (what is painted before is lost, and an expose follows).
+  if (windowHandle() && WindowShown(*windowHandle())) {
+    m_shownPainted = true;
+    if (m_wait) m_wait->quit();  // returns once this paint has been flushed
+  }
 }
 
 bool CCOVDlg::OnInitDialog() {

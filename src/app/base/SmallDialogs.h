@@ -1,4 +1,4 @@
-// The program's small dialogs: the caption-only busy windows shown while a long step runs, the
+// The program's small dialogs: the busy notes shown while a long step runs (and their guard), the
 // start-up PIN prompt, the map-API version editor and the photo/URL description editor.
 // Each dialog builds its controls in the constructor; OnInitDialog fills them (as a dialog's
 // initialisation does) and DoModal runs it through RunModal, so tests can drive it by id.
@@ -8,14 +8,31 @@
 
 #include "app/base/KrvDialog.h"
 
-// Busy window: a title bar with the icon and a caption, no client area, centred on the screen.
+class QEventLoop;
+
+// Busy window: the caption in the title bar and again in a one-line client area (a window
+// manager may show no title bar), centred on the screen. While it exists the busy pointer is set
+// (the ordinary one while a message box shown meanwhile is up).
 class CBusyDlg : public KrvDialog {
   Q_OBJECT
  public:
   explicit CBusyDlg(QWidget* parent = nullptr);
+  ~CBusyDlg() override;
   virtual bool OnInitDialog();
-  // Initialises, shows and lets the window paint before the caller's long step starts.
+  // Initialises and shows the note, and returns once the window system shows it painted, so the
+  // caller's long step, which handles no events, runs under a note that can be seen. User input
+  // that comes meanwhile is refused; a ceiling stops a hang where the note is never exposed.
   bool Create();
+
+ protected:
+  bool event(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  bool m_busyPointer = false;
+  bool m_blocked = false;  // a modal window (a message box) is up over it
+  bool m_shownPainted = false;
+  QEventLoop* m_wait = nullptr;  // Create's wait for the first paint on screen
 };
 
 class CCOVDlg : public CBusyDlg {  // converting a LOG file
@@ -36,6 +53,43 @@ class CDLGANAL : public CBusyDlg {  // analysing the LOG store before a tool win
   Q_OBJECT
  public:
   explicit CDLGANAL(QWidget* parent = nullptr);
+};
+
+// The busy note of a piece of work, kept in its global (g_pGeoAnalyzeDlg, ...): made and shown
+// when the global holds none, and deleted with the global cleared when the guard goes or Close()
+// is called, whatever way the work ends. A null slot shows nothing (work without a note).
+template <class Note>
+class ShownBusyNote {
+ public:
+  explicit ShownBusyNote(Note** slot) : m_slot(slot) {
+    if (m_slot && !*m_slot) {
+      *m_slot = new Note(nullptr);
+      (*m_slot)->Create();
+    }
+  }
+  ~ShownBusyNote() { Close(); }
+  ShownBusyNote(const ShownBusyNote&) = delete;
+  ShownBusyNote& operator=(const ShownBusyNote&) = delete;
+  void Close() {
+    if (!m_slot) return;
+    delete *m_slot;
+    *m_slot = nullptr;
+    m_slot = nullptr;
+  }
+
+ private:
+  Note** m_slot;
+};
+
+// While it lives, user input (and window closing) is refused: what runs meanwhile must not see
+// the program's state change under it, and a click is dropped rather than run late.
+class UserInputRefusal : public QObject {
+ public:
+  UserInputRefusal();
+  ~UserInputRefusal() override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 inline constexpr const char* kConvertingCaption = "KRV_Tool Converting LOG Data............";

@@ -60,6 +60,65 @@ constexpr int kCoordinateEdits[] = {IDC_GEO_LAT, IDC_GEO_LON, IDC_GEO_ALT};
 // layout gives them beside the map, so a font with taller lines makes the window taller instead.
 constexpr int kListTextRows = 12;
 
+using K = GeoControlKind;
+
+constexpr GeoGridCell kSectionGrid[] = {
+    {IDC_GEO_SECTION_LABEL, K::Label, 0, 0},    {IDC_GEO_SECTION, K::Combo, 0, 1},
+    {IDC_GEO_POINTS_LABEL, K::Label, 0, 2},     {IDC_GEO_POINTS, K::Edit, 0, 3},
+    {IDC_GEO_FIRST_TIME_LABEL, K::Label, 1, 0}, {IDC_GEO_FIRST_TIME, K::Edit, 1, 1},
+    {IDC_GEO_LAST_TIME_LABEL, K::Label, 1, 2},  {IDC_GEO_LAST_TIME, K::Edit, 1, 3},
+};
+
+constexpr GeoRowCell kPhotoButtonRow[] = {
+    {IDC_GEO_PHOTOS_LABEL, K::Label}, {IDC_GEO_LOAD_PHOTOS, K::Button}, {IDC_GEO_SHOW_THUMBNAIL, K::Check}};
+constexpr GeoRowCell kPhotoBoxRow[] = {{IDC_GEO_IGNORE_TAGGED, K::Check}, {IDC_GEO_BACKUP, K::Check}};
+
+constexpr GeoRowCell kUrlRow[] = {
+    {IDC_GEO_URL_LABEL, K::Label},      {IDC_GEO_URL_TYPE_LABEL, K::Label}, {IDC_GEO_URL_TYPE, K::Combo},
+    {IDC_GEO_URL_LINK_LABEL, K::Label}, {IDC_GEO_URL_LINK, K::Edit, 1},     {IDC_GEO_ADD_URL, K::Button},
+};
+
+// The typed position under the map (shown on the Coordinates tab).
+constexpr GeoGridCell kCoordinateGrid[] = {
+    {IDC_GEO_LAT_LABEL, K::Label, 0, 0}, {IDC_GEO_LAT, K::Edit, 0, 1},        {IDC_GEO_LON_LABEL, K::Label, 1, 0},
+    {IDC_GEO_LON, K::Edit, 1, 1},        {IDC_GEO_ALT_LABEL, K::Label, 2, 0}, {IDC_GEO_ALT, K::Edit, 2, 1},
+    {IDC_GEO_NS, K::Combo, 0, 2},        {IDC_GEO_EW, K::Combo, 1, 2},
+};
+
+constexpr GeoGridCell kOutputGrid[] = {
+    {IDC_GEO_API_KEY_LABEL, K::Label, 0, 0, 1, "Google Maps API Key:"},
+    {IDC_GEO_API_KEY, K::Edit, 0, 1, 3},
+    {IDC_GEO_MAX_SIZE_LABEL, K::Label, 1, 0},
+    {IDC_GEO_MAX_SIZE, K::Combo, 1, 1},
+    {IDC_GEO_MAP_TYPE_LABEL, K::Label, 1, 2},
+    {IDC_GEO_MAP_TYPE, K::Combo, 1, 3},
+    {IDC_GEO_PHOTO_MAP, K::Button, 2, 0},
+    {IDC_GEO_PHOTO_TRACK_MAP, K::Button, 2, 1},
+    {IDC_GEO_MAKE_REPORT, K::Button, 2, 2},
+    {IDC_GEO_PHOTO_TIME_FILTER, K::Check, 2, 3, 1, "Photo Time Filter"},
+    {IDC_GEO_OUTPUT_LIST, K::List, 3, 0, 4},
+};
+
+// The track line: its colour and opacity, width, 3D and hybrid options, and the URL icon.
+constexpr GeoGridCell kLineGrid[] = {
+    {IDC_GEO_RED_LABEL, K::Label, 0, 0},
+    {IDC_GEO_RED, K::Slider, 0, 1},
+    {IDC_GEO_GREEN_LABEL, K::Label, 1, 0},
+    {IDC_GEO_GREEN, K::Slider, 1, 1},
+    {IDC_GEO_BLUE_LABEL, K::Label, 2, 0},
+    {IDC_GEO_BLUE, K::Slider, 2, 1},
+    {IDC_GEO_OPACITY_LABEL, K::Label, 3, 0},
+    {IDC_GEO_OPACITY, K::Slider, 3, 1},
+    {IDC_GEO_COLOR_LABEL, K::Label, 0, 2},
+    {IDC_GEO_SWATCH, K::Swatch, 0, 3},
+    {IDC_GEO_WIDTH_LABEL, K::Label, 1, 2},
+    {IDC_GEO_WIDTH, K::Combo, 1, 3},
+    {IDC_GEO_3D_TRACK, K::Check, 2, 2, 2},
+    {IDC_GEO_HYBRID_MAP, K::Check, 3, 2, 2},
+    {IDC_GEO_URL_ICON_LABEL, K::Label, 4, 0, 1, "URL ICON:"},
+    {IDC_GEO_URL_ICON, K::Edit, 4, 1, 3},
+};
+
 }  // namespace
 
 // ---- colour swatch ----
@@ -98,192 +157,175 @@ bool GEODlg::Create(int templateId, QWidget* parent) {
   return OnInitDialog();
 }
 
+// The window in parts, top to bottom and left to right; each part makes its controls in the
+// order of its table, which is also the order the Tab key goes through them.
 void GEODlg::BuildControls() {
   auto* top = new QVBoxLayout(this);
   auto* upper = new QHBoxLayout;
   top->addLayout(upper, 1);
 
-  // Left half: the Photo/URL tab, the section row, the photo area and the URL area.
+  // Left half: the Photo/URL tab, the section rows, the photo area and the URL area.
   auto* left = new QVBoxLayout;
   upper->addLayout(left, 3);
+  BuildSectionArea(left);
+  BuildPhotoArea(left);
+  BuildUrlArea(left);
+
+  // Right half: the Map/Coordinates tab, the browser or the coordinate fields.
+  auto* right = new QVBoxLayout;
+  upper->addLayout(right, 0);
+  BuildMapArea(right);
+
+  // Output options along the bottom.
+  auto* lower = new QHBoxLayout;
+  top->addLayout(lower);
+  BuildOutputGroup(lower);
+  BuildLineGroup(lower);
+
+  top->addWidget(AddLabel(IDC_GEO_STATUS, ""));
+
+  connect(m_tabPhotoUrl, &QTabBar::currentChanged, this, [this] { OnTcnSelchangePhotoUrlTab(); });
+  setMouseTracking(true);
+  g_labelEdit.OnCtlColor(this);
+  MakeOutputParts();  // connects the map buttons, the map type and the generated-files list
+}
+
+QWidget* GEODlg::AddControl(GeoControlKind kind, int id, const char* text, QWidget* parent) {
+  QWidget* w = nullptr;
+  switch (kind) {
+    case GeoControlKind::Label:
+      return AddLabel(id, T(text), parent);
+    case GeoControlKind::Edit:
+      return AddEdit(id, parent);
+    case GeoControlKind::Button:
+      return AddButton(id, T(text), parent);
+    case GeoControlKind::Combo:
+      w = new QComboBox(parent);
+      break;
+    case GeoControlKind::Check:
+      w = new QCheckBox(T(text), parent);
+      break;
+    case GeoControlKind::Slider:
+      w = new QSlider(Qt::Horizontal, parent);
+      break;
+    case GeoControlKind::Swatch:
+      w = m_swatch = new CColorSwatch(parent);
+      break;
+    case GeoControlKind::List:
+      w = m_outputList = new QListWidget(parent);
+      break;
+  }
+  m_ctl.Add(id, w);
+  return w;
+}
+
+void GEODlg::FillGrid(QGridLayout* grid, std::span<const GeoGridCell> cells, QWidget* parent) {
+  for (const GeoGridCell& c : cells)
+    grid->addWidget(AddControl(c.kind, c.id, c.text, parent), c.row, c.column, 1, c.columnSpan);
+}
+
+void GEODlg::FillRow(QHBoxLayout* row, std::span<const GeoRowCell> cells) {
+  for (const GeoRowCell& c : cells) row->addWidget(AddControl(c.kind, c.id, "", this), c.stretch);
+}
+
+void GEODlg::BuildSectionArea(QVBoxLayout* column) {
   m_tabPhotoUrl = new QTabBar(this);
   m_tabPhotoUrl->setExpanding(false);
   m_ctl.Add(IDC_GEO_TAB_PHOTO_URL, m_tabPhotoUrl);
-  left->addWidget(m_tabPhotoUrl);
+  column->addWidget(m_tabPhotoUrl);
 
   auto* section = new QGridLayout;
-  left->addLayout(section);
-  section->addWidget(AddLabel(IDC_GEO_SECTION_LABEL, ""), 0, 0);
-  auto* sections = new QComboBox(this);
+  column->addLayout(section);
+  FillGrid(section, kSectionGrid, this);
+  auto* sections = Ctl<QComboBox>(IDC_GEO_SECTION);
   sections->setMinimumContentsLength(18);
-  m_ctl.Add(IDC_GEO_SECTION, sections);
-  section->addWidget(sections, 0, 1);
-  section->addWidget(AddLabel(IDC_GEO_POINTS_LABEL, ""), 0, 2);
-  section->addWidget(AddEdit(IDC_GEO_POINTS), 0, 3);
-  section->addWidget(AddLabel(IDC_GEO_FIRST_TIME_LABEL, ""), 1, 0);
-  section->addWidget(AddEdit(IDC_GEO_FIRST_TIME), 1, 1);
-  section->addWidget(AddLabel(IDC_GEO_LAST_TIME_LABEL, ""), 1, 2);
-  section->addWidget(AddEdit(IDC_GEO_LAST_TIME), 1, 3);
+  sections->setEnabled(false);
   for (int id : {IDC_GEO_POINTS, IDC_GEO_FIRST_TIME, IDC_GEO_LAST_TIME}) {
     Ctl<QLineEdit>(id)->setReadOnly(true);
     Ctl<QLineEdit>(id)->setEnabled(false);
     KeepTextWhole(Ctl<QLineEdit>(id));
   }
+  // Hidden lists of the sections' counts and times, at the index of the section list.
   for (int id : {IDC_GEO_SECTION_POINTS, IDC_GEO_SECTION_PUSHES, IDC_GEO_SECTION_STARTS, IDC_GEO_SECTION_ENDS}) {
     auto* hidden = new QComboBox(this);
     hidden->hide();
     hidden->setEnabled(false);
     m_ctl.Add(id, hidden);
   }
-  sections->setEnabled(false);
   connect(sections, &QComboBox::activated, this, [this] { OnCbnSelchangeLogSection(); });
+}
 
-  // Photo area.
-  auto* photoButtons = new QHBoxLayout;
-  left->addLayout(photoButtons);
-  photoButtons->addWidget(AddLabel(IDC_GEO_PHOTOS_LABEL, ""));
-  photoButtons->addWidget(AddButton(IDC_GEO_LOAD_PHOTOS, ""));
-  auto* photoBoxes = new QHBoxLayout;
-  left->addLayout(photoBoxes);
-  for (int id : {IDC_GEO_SHOW_THUMBNAIL, IDC_GEO_IGNORE_TAGGED, IDC_GEO_BACKUP}) {
-    auto* box = new QCheckBox(this);
-    m_ctl.Add(id, box);
-    (id == IDC_GEO_SHOW_THUMBNAIL ? photoButtons : photoBoxes)->addWidget(box);
-  }
-  photoButtons->addStretch(1);
-  photoBoxes->addStretch(1);
+void GEODlg::BuildPhotoArea(QVBoxLayout* column) {
+  auto* buttons = new QHBoxLayout;
+  column->addLayout(buttons);
+  auto* boxes = new QHBoxLayout;
+  column->addLayout(boxes);
+  FillRow(buttons, kPhotoButtonRow);
+  FillRow(boxes, kPhotoBoxRow);
+  buttons->addStretch(1);
+  boxes->addStretch(1);
   m_photoList = new CPictureListCtrl(this);
   m_photoList->SetShownTextRows(kListTextRows);
   m_ctl.Add(IDC_GEO_PHOTO_LIST, m_photoList);
-  left->addWidget(m_photoList, 1);
+  column->addWidget(m_photoList, 1);
   connect(Ctl<QPushButton>(IDC_GEO_LOAD_PHOTOS), &QPushButton::clicked, this, [this] { OnBnClickedLoadPhotos(); });
   connect(m_photoList, &QTreeWidget::itemDoubleClicked, this, [this] { OnNMDblclkPhotoList(); });
   m_photoList->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(m_photoList, &QWidget::customContextMenuRequested, this, [this] { OnNMRclickPhotoList(); });
   connect(m_photoList, &CPictureListCtrl::FocusIn, this, [this] { OnNMSetfocusPhotoList(); });
+}
 
-  // URL area.
-  auto* urlRow = new QHBoxLayout;
-  left->addLayout(urlRow);
-  urlRow->addWidget(AddLabel(IDC_GEO_URL_LABEL, ""));
-  urlRow->addWidget(AddLabel(IDC_GEO_URL_TYPE_LABEL, ""));
-  auto* urlType = new QComboBox(this);
-  m_ctl.Add(IDC_GEO_URL_TYPE, urlType);
-  urlRow->addWidget(urlType);
-  urlRow->addWidget(AddLabel(IDC_GEO_URL_LINK_LABEL, ""));
-  urlRow->addWidget(AddEdit(IDC_GEO_URL_LINK), 1);
-  urlRow->addWidget(AddButton(IDC_GEO_ADD_URL, ""));
+void GEODlg::BuildUrlArea(QVBoxLayout* column) {
+  auto* row = new QHBoxLayout;
+  column->addLayout(row);
+  FillRow(row, kUrlRow);
   m_urlList = new CPictureListCtrl(this);
   m_urlList->SetShownTextRows(kListTextRows);
   m_ctl.Add(IDC_GEO_URL_LIST, m_urlList);
-  left->addWidget(m_urlList, 1);
+  column->addWidget(m_urlList, 1);
   connect(Ctl<QPushButton>(IDC_GEO_ADD_URL), &QPushButton::clicked, this, [this] { OnBnClickedAddUrl(); });
   m_urlList->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(m_urlList, &QWidget::customContextMenuRequested, this, [this] { OnNMRclickUrlList(); });
+}
 
-  // Right half: the Map/Coordinates tab, the browser or the coordinate fields.
-  auto* right = new QVBoxLayout;
-  upper->addLayout(right, 0);
+void GEODlg::BuildMapArea(QVBoxLayout* column) {
   m_tabMapCoord = new QTabBar(this);
   m_tabMapCoord->setExpanding(false);
   m_ctl.Add(IDC_GEO_TAB_MAP_COORD, m_tabMapCoord);
-  right->addWidget(m_tabMapCoord);
-  right->addWidget(AddLabel(IDC_GEO_POSITION_LABEL, ""));
-  right->addWidget(AddLabel(IDC_GEO_MAP_ITEM, ""));
+  column->addWidget(m_tabMapCoord);
+  column->addWidget(AddLabel(IDC_GEO_POSITION_LABEL, ""));
+  column->addWidget(AddLabel(IDC_GEO_MAP_ITEM, ""));
   m_browser = new BrowserView(this);
   m_browser->setFixedSize(300, 275);
   m_ctl.Add(IDC_GEO_BROWSER, m_browser);
-  right->addWidget(m_browser);
+  column->addWidget(m_browser);
   PositionPicker::WatchPage(*m_browser);
   connect(m_browser, &BrowserView::PageChanged, this, [this] { OnStatusTextChangeBrowser(); });
   connect(m_browser, &BrowserView::DocumentComplete, this, [this] { OnDocumentCompleteBrowser(); });
   connect(m_tabMapCoord, &QTabBar::currentChanged, this, [this] { OnTcnSelchangeMapCoordTab(); });
   auto* cover = AddLabel(IDC_GEO_MAP_COVER, "");
   cover->setFixedSize(300, 1);
-  right->addWidget(cover);
-  auto* coords = new QGridLayout;
-  right->addLayout(coords);
-  coords->addWidget(AddLabel(IDC_GEO_LAT_LABEL, ""), 0, 0);
-  coords->addWidget(AddEdit(IDC_GEO_LAT), 0, 1);
-  coords->addWidget(AddLabel(IDC_GEO_LON_LABEL, ""), 1, 0);
-  coords->addWidget(AddEdit(IDC_GEO_LON), 1, 1);
-  coords->addWidget(AddLabel(IDC_GEO_ALT_LABEL, ""), 2, 0);
-  coords->addWidget(AddEdit(IDC_GEO_ALT), 2, 1);
-  for (int id : {IDC_GEO_NS, IDC_GEO_EW}) {
-    auto* box = new QComboBox(this);
-    m_ctl.Add(id, box);
-    coords->addWidget(box, id == IDC_GEO_NS ? 0 : 1, 2);
-  }
-  right->addStretch(1);
+  column->addWidget(cover);
+  auto* coordinates = new QGridLayout;
+  column->addLayout(coordinates);
+  FillGrid(coordinates, kCoordinateGrid, this);
+  column->addStretch(1);
+}
 
-  // Output options along the bottom.
-  auto* lower = new QHBoxLayout;
-  top->addLayout(lower);
+void GEODlg::BuildOutputGroup(QHBoxLayout* row) {
   auto* output = AddGroup(IDC_GEO_OUTPUT_GROUP, "");
-  lower->addWidget(output, 3);
-  auto* og = new QGridLayout(output);
-  og->addWidget(AddLabel(IDC_GEO_API_KEY_LABEL, "Google Maps API Key:", output), 0, 0);
-  og->addWidget(AddEdit(IDC_GEO_API_KEY, output), 0, 1, 1, 3);
-  og->addWidget(AddLabel(IDC_GEO_MAX_SIZE_LABEL, "", output), 1, 0);
-  auto* maxSize = new QComboBox(output);
-  m_ctl.Add(IDC_GEO_MAX_SIZE, maxSize);
-  og->addWidget(maxSize, 1, 1);
-  og->addWidget(AddLabel(IDC_GEO_MAP_TYPE_LABEL, "", output), 1, 2);
-  auto* mapType = new QComboBox(output);
-  m_ctl.Add(IDC_GEO_MAP_TYPE, mapType);
-  og->addWidget(mapType, 1, 3);
-  og->addWidget(AddButton(IDC_GEO_PHOTO_MAP, "", output), 2, 0);
-  og->addWidget(AddButton(IDC_GEO_PHOTO_TRACK_MAP, "", output), 2, 1);
-  og->addWidget(AddButton(IDC_GEO_MAKE_REPORT, "", output), 2, 2);
-  auto* timeFilter = new QCheckBox("Photo Time Filter", output);
-  m_ctl.Add(IDC_GEO_PHOTO_TIME_FILTER, timeFilter);
-  og->addWidget(timeFilter, 2, 3);
-  m_outputList = new QListWidget(output);
-  m_ctl.Add(IDC_GEO_OUTPUT_LIST, m_outputList);
+  row->addWidget(output, 3);
+  FillGrid(new QGridLayout(output), kOutputGrid, output);
   m_outputList->setMaximumHeight(90);
-  og->addWidget(m_outputList, 3, 0, 1, 4);
   connect(Ctl<QPushButton>(IDC_GEO_MAKE_REPORT), &QPushButton::clicked, this, [this] { OnBnClickedReport(); });
+}
 
+void GEODlg::BuildLineGroup(QHBoxLayout* row) {
   auto* line = AddGroup(IDC_GEO_LINE_GROUP, "");
-  lower->addWidget(line, 2);
-  auto* lg = new QGridLayout(line);
-  const int sliders[][2] = {{IDC_GEO_RED_LABEL, IDC_GEO_RED},
-                            {IDC_GEO_GREEN_LABEL, IDC_GEO_GREEN},
-                            {IDC_GEO_BLUE_LABEL, IDC_GEO_BLUE},
-                            {IDC_GEO_OPACITY_LABEL, IDC_GEO_OPACITY}};
-  int r = 0;
-  for (const auto& s : sliders) {
-    lg->addWidget(AddLabel(s[0], "", line), r, 0);
-    auto* slider = new QSlider(Qt::Horizontal, line);
-    m_ctl.Add(s[1], slider);
-    lg->addWidget(slider, r, 1);
-    if (s[1] != IDC_GEO_OPACITY)
-      connect(slider, &QSlider::sliderReleased, this, [this] { OnNMReleasedcaptureColorSlider(); });
-    ++r;
-  }
-  lg->addWidget(AddLabel(IDC_GEO_COLOR_LABEL, "", line), 0, 2);
-  m_swatch = new CColorSwatch(line);
-  m_ctl.Add(IDC_GEO_SWATCH, m_swatch);
-  lg->addWidget(m_swatch, 0, 3);
-  lg->addWidget(AddLabel(IDC_GEO_WIDTH_LABEL, "", line), 1, 2);
-  auto* width = new QComboBox(line);
-  m_ctl.Add(IDC_GEO_WIDTH, width);
-  lg->addWidget(width, 1, 3);
-  for (int id : {IDC_GEO_3D_TRACK, IDC_GEO_HYBRID_MAP}) {
-    auto* box = new QCheckBox(line);
-    m_ctl.Add(id, box);
-    lg->addWidget(box, id == IDC_GEO_3D_TRACK ? 2 : 3, 2, 1, 2);
-  }
-  lg->addWidget(AddLabel(IDC_GEO_URL_ICON_LABEL, "URL ICON:", line), 4, 0);
-  lg->addWidget(AddEdit(IDC_GEO_URL_ICON, line), 4, 1, 1, 3);
-
-  auto* status = AddLabel(IDC_GEO_STATUS, "");
-  top->addWidget(status);
-
-  connect(m_tabPhotoUrl, &QTabBar::currentChanged, this, [this] { OnTcnSelchangePhotoUrlTab(); });
-  setMouseTracking(true);
-  g_labelEdit.OnCtlColor(this);
-  MakeOutputParts();  // connects the map buttons, the map type and the generated-files list
+  row->addWidget(line, 2);
+  FillGrid(new QGridLayout(line), kLineGrid, line);
+  for (int id : {IDC_GEO_RED, IDC_GEO_GREEN, IDC_GEO_BLUE})  // the opacity has no part in the swatch
+    connect(Ctl<QSlider>(id), &QSlider::sliderReleased, this, [this] { OnNMReleasedcaptureColorSlider(); });
 }
 
 bool GEODlg::OnInitDialog() {
@@ -557,13 +599,8 @@ void GEODlg::closeEvent(QCloseEvent* event) {
 }
 
 bool GEODlg::OnQueryOpen() {
-  if (!g_pGeoAnalyzeDlg) {
-    g_pGeoAnalyzeDlg = new CDLGANAL(nullptr);
-    g_pGeoAnalyzeDlg->Create();
-  }
+  const ShownBusyNote note(&g_pGeoAnalyzeDlg);
   ScanLogStore();
-  delete g_pGeoAnalyzeDlg;
-  g_pGeoAnalyzeDlg = nullptr;
   return true;
 }
 

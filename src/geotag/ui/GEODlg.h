@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QFrame>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@
 #include "sections/TrackSection.h"
 
 class QComboBox;
+class QGridLayout;
+class QHBoxLayout;
+class QVBoxLayout;
 class QListWidget;
 class QMenu;
 class QTabBar;
@@ -141,6 +145,22 @@ class CColorSwatch : public QFrame {
   unsigned m_crBk;
 };
 
+// The window's controls are made from tables: each cell names a control's kind and id, and its
+// place in a grid (row, column, columns spanned) or a row of controls (stretch), with the text
+// it has before the language is applied.
+enum class GeoControlKind { Label, Edit, Combo, Button, Check, Slider, Swatch, List };
+struct GeoGridCell {
+  int id;
+  GeoControlKind kind;
+  int row, column, columnSpan = 1;
+  const char* text = "";
+};
+struct GeoRowCell {
+  int id;
+  GeoControlKind kind;
+  int stretch = 0;
+};
+
 class GEODlg : public ToolWindow {
   Q_OBJECT
  public:
@@ -237,6 +257,16 @@ class GEODlg : public ToolWindow {
 
  private:
   void BuildControls();
+  void BuildSectionArea(QVBoxLayout* column);
+  void BuildPhotoArea(QVBoxLayout* column);
+  void BuildUrlArea(QVBoxLayout* column);
+  void BuildMapArea(QVBoxLayout* column);
+  void BuildOutputGroup(QHBoxLayout* row);
+  void BuildLineGroup(QHBoxLayout* row);
+  // Makes a control of the tables below, registered under its id.
+  QWidget* AddControl(GeoControlKind kind, int id, const char* text, QWidget* parent);
+  void FillGrid(QGridLayout* grid, std::span<const GeoGridCell> cells, QWidget* parent);
+  void FillRow(QHBoxLayout* row, std::span<const GeoRowCell> cells);
   void ApplyTexts();
   void FillCoordinateFields(const TesRecord& first);
   void WritePickerPage();

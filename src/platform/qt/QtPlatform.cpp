@@ -52,17 +52,6 @@ void Configure(QFileDialog& dlg, const FileDialogRequest& r, const QString& star
   if (!r.initialName.empty()) dlg.selectFile(QFileInfo(QString::fromStdString(r.initialName)).fileName());
 }
 
-// The width a message box needs for its caption in the window manager's title bar.
-int CaptionWidth(const QString& caption) {
-  // Title bars are drawn in their manager's font, often bold and larger than ours: ours in bold
-  // and a quarter wider is the estimate. Beside it an icon, three buttons and the margins, each
-  // about a line and a half of that font: eight lines in all.
-  QFont font = QApplication::font("QMdiSubWindowTitleBar");
-  font.setBold(true);
-  const QFontMetrics metrics(font);
-  return metrics.horizontalAdvance(caption) * 5 / 4 + 8 * metrics.height();
-}
-
 // QMessageBox sizes itself on show from its layout's minimum width, so a spacer across its grid
 // is what holds. It is added last: setting the icon or texts builds a new layout.
 void KeepCaptionWhole(QMessageBox& box) {
@@ -89,6 +78,16 @@ std::vector<std::string> Chosen(const QFileDialog& dlg) {
 }
 
 }  // namespace
+
+int CaptionWidth(const QString& caption) {
+  // Title bars are drawn in their manager's font, often bold and larger than ours: ours in bold
+  // and a quarter wider is the estimate. Beside it an icon, three buttons and the margins, each
+  // about a line and a half of that font: eight lines in all.
+  QFont font = QApplication::font("QMdiSubWindowTitleBar");
+  font.setBold(true);
+  const QFontMetrics metrics(font);
+  return metrics.horizontalAdvance(caption) * 5 / 4 + 8 * metrics.height();
+}
 
 MsgAnswer QtNotifier::Show(QWidget* owner, const std::string& text, const std::string& caption, MsgIcon icon,
                            MsgButtons buttons) {

@@ -29,5 +29,8 @@ class QtFileDialogs : public FileDialogs {
   DialogFolders m_folders;
 };
 
+// The width a window needs for its caption to show whole in the window manager's title bar.
+int CaptionWidth(const QString& caption);
+
 // Installs both for the life of the program.
 void InstallQtPlatform();

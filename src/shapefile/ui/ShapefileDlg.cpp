@@ -385,14 +385,8 @@ bool CSHPDLG::eventFilter(QObject* watched, QEvent* event) {
 // ---- restore ----
 
 void CSHPDLG::OnQueryOpen() {
-  const bool ownBusy = g_pShapefileAnalyzeDlg == nullptr;
-  if (ownBusy) {
-    g_pShapefileAnalyzeDlg = new CDLGANAL(nullptr);
-    g_pShapefileAnalyzeDlg->Create();
-  }
+  const ShownBusyNote note(&g_pShapefileAnalyzeDlg);
   ScanLogStore();
-  delete g_pShapefileAnalyzeDlg;
-  g_pShapefileAnalyzeDlg = nullptr;
 }
 
 void CSHPDLG::changeEvent(QEvent* event) {
