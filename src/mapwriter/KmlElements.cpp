@@ -190,6 +190,10 @@ void CMapFileWriter::WritePointPlacemark(bool visible, std::string_view name, st
   WriteLine(4, "<Point>");
   WriteLine(5, "<tessellate>1</tessellate>");
   WriteLine(5, "<extrude>1</extrude>");
+  WritePointEnd(altitudeMode, coordinates);
+}
+
+void CMapFileWriter::WritePointEnd(int altitudeMode, std::string_view coordinates) {
   WriteAltitudeMode(5, altitudeMode);
   WriteLine(5, "<coordinates>");
   WriteText(6, coordinates);
@@ -222,12 +226,7 @@ void CMapFileWriter::WriteHiddenPointPlacemark(int altitudeMode, std::string_vie
   WriteLine(4, "</name>");
   WriteLine(4, "<visibility>0</visibility>");
   WriteLine(4, "<Point>");
-  WriteAltitudeMode(5, altitudeMode);
-  WriteLine(5, "<coordinates>");
-  WriteText(6, coordinates);
-  WriteLine(5, "</coordinates>");
-  WriteLine(4, "</Point>");
-  WriteLine(3, "</Placemark>");
+  WritePointEnd(altitudeMode, coordinates);
 }
 
 void CMapFileWriter::WritePhotoPlacemark(bool relativeAltitude, std::string_view src, std::string_view description,

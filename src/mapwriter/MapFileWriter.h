@@ -118,6 +118,8 @@ class CMapFileWriter {
   void WriteEscaped(unsigned indent, std::string_view text, bool (*plain)(std::string_view),
                     void (*append)(std::string&, std::string_view));
   void WriteAltitudeMode(unsigned indent, int altitudeMode);
+  // A point placemark's end: altitude mode, coordinates, the closing tags.
+  void WritePointEnd(int altitudeMode, std::string_view coordinates);
   void WriteStyleMap(std::string_view id, std::string_view icon, std::string_view scale, bool highlightScale);
 
   std::unique_ptr<OutputFile> m_pFile;  // the open document; null while closed

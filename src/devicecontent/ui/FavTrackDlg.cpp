@@ -48,6 +48,16 @@ const PopupCommand<DLG_QFT> kListPopup[] = {
 constexpr const char* kFilterTexts[] = {" Non ",  " < 10 ", " < 20 ", " < 30 ", " < 40 ", " < 50 ",
                                         " < 60 ", " < 70 ", " < 80 ", " < 90 ", " < 100 "};
 
+// The "Open..." dialog of the Copy from commands, owned by the window.
+FileDialogResult AskOpenFile(QWidget* owner, const FileFilter& filter, const char* extension) {
+  FileDialogRequest request;
+  request.owner = owner;
+  request.title = "Open...";
+  request.filters = {filter};
+  request.defaultExtension = extension;
+  return TheFileDialogs().GetOpenFileName(request);
+}
+
 }  // namespace
 
 DLG_QFT::DLG_QFT(QWidget* parent)
@@ -218,12 +228,7 @@ void DLG_QFT::FinishInstall(const MftInstallOutcome& outcome) {
 
 void DLG_QFT::OnCommandCopyFromMft() {
   FinishInstall(TheMftStore().Install([this]() -> std::string {
-    FileDialogRequest request;
-    request.owner = this;
-    request.title = "Open...";
-    request.filters = {kMftOpenFilter};
-    request.defaultExtension = "MFT";
-    const FileDialogResult chosen = TheFileDialogs().GetOpenFileName(request);
+    const FileDialogResult chosen = AskOpenFile(this, kMftOpenFilter, "MFT");
     if (!chosen.accepted) return {};
     // Whatever the user picked reaches the device only when the device can read it.
     if (!IsMftTrackFile(chosen.path)) {
@@ -235,12 +240,7 @@ void DLG_QFT::OnCommandCopyFromMft() {
 }
 
 void DLG_QFT::OnCommandCopyFromGpx() {
-  FileDialogRequest request;
-  request.owner = this;
-  request.title = "Open...";
-  request.filters = {kGpxFilter};
-  request.defaultExtension = "GPX";
-  const FileDialogResult chosen = TheFileDialogs().GetOpenFileName(request);
+  const FileDialogResult chosen = AskOpenFile(this, kGpxFilter, "GPX");
   if (!chosen.accepted) return;
   auto* filter = Ctl<QComboBox>(IDC_QFT_FILTER);
   int filterIndex = filter->currentIndex();
