@@ -388,23 +388,11 @@ constexpr std::string_view kGoogleShowAllShapesTail = R"PAGE(
       if (showpoints > 2000 && confirm(TooManyPoints)) showpoints = 2000;
       for (var i = 0; i < nowtotal && i < showpoints; i++) createMarker(i, iconpush);
     }
-    function REF() {
-      if (allPushFlag == 0) {
-        GETStartPoint();
-        GETEndPoint();
-        GETConnectPoint();
-      }
+)PAGE";
+
+constexpr std::string_view kGoogleRefMiddle = R"PAGE(
       map.setCenter(nowTrack[0]);
       if (nowBounds != null) map.fitBounds(nowBounds);
-      window.status = "Reloading new track; please wait!!.....60%";
-      if (allPushFlag == 0) {
-        ShowPoly();
-      } else {
-        document.getElementById("show_point_select").value = "2";
-        ShowAllPushShapes();
-      }
-      window.focus();
-    }
 )PAGE";
 
 constexpr std::string_view kEarthShowAllShapesTail = R"PAGE(
@@ -440,13 +428,23 @@ constexpr std::string_view kEarthShowAllShapesTail = R"PAGE(
       if (showpoints > 2000 && confirm(TooManyPoints)) showpoints = 2000;
       for (var i = 0; i < nowtotal && i < showpoints; i++) map.AddShape(createShape(i, "push_to_log.gif"));
     }
+)PAGE";
+
+constexpr std::string_view kEarthRefMiddle = R"PAGE(
+      map.SetMapView(nowTrack);
+)PAGE";
+
+// REF, the reload of a track, around each map's own view change.
+constexpr std::string_view kRefHead = R"PAGE(
     function REF() {
       if (allPushFlag == 0) {
         GETStartPoint();
         GETEndPoint();
         GETConnectPoint();
       }
-      map.SetMapView(nowTrack);
+)PAGE";
+
+constexpr std::string_view kRefTail = R"PAGE(
       window.status = "Reloading new track; please wait!!.....60%";
       if (allPushFlag == 0) {
         ShowPoly();
@@ -586,6 +584,9 @@ void CMapFileWriter::WriteTrackPageHead(bool googleMaps, std::string_view centre
   WriteTrackPageBlock(*this, kGoToPoint);
   WriteTrackPageBlock(*this, kShowAllShapesHead);
   WriteTrackPageBlock(*this, googleMaps ? kGoogleShowAllShapesTail : kEarthShowAllShapesTail);
+  WriteTrackPageBlock(*this, kRefHead);
+  WriteTrackPageBlock(*this, googleMaps ? kGoogleRefMiddle : kEarthRefMiddle);
+  WriteTrackPageBlock(*this, kRefTail);
   WriteTrackPageBlock(*this, kChangeNameHead);
 }
 
