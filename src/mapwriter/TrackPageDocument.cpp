@@ -113,6 +113,22 @@ void WritePanelHeading(CMapFileWriter& w, const char* slot) {
   WriteFragment(w, "<tr><td colspan=\"2\"><H6>" + Label(slot) + "</H6></td></tr>");
 }
 
+// One entry of a select list; value and text are the page's own fixed texts. line is scratch.
+void WriteOption(CMapFileWriter& w, std::string& line, std::string_view value, std::string_view text) {
+  line = "<option value=\"";
+  line += value;
+  line += "\">";
+  line += text;
+  line += "</option>";
+  w.WriteLine(6, line);
+}
+
+void WriteNumberOption(CMapFileWriter& w, std::string& line, int number) {
+  std::string text;
+  AppendInt(text, number);
+  WriteOption(w, line, text, text);
+}
+
 }  // namespace
 
 void CMapFileWriter::WriteTrackPageBodyHead(unsigned trackCount, std::string_view deviceName, unsigned totalPoints,
@@ -187,14 +203,7 @@ void CMapFileWriter::WriteTrackPageTail(bool) {
   WriteFragment(*this, "<option value=\"0\">" + Label(g_txtPageHideAll) + "</option>");
   WriteFragment(*this, "<option value=\"2\">" + Label(g_txtPageShowPush) + "</option>");
   std::string line;
-  for (int every : kShowEvery) {
-    line = "<option value=\"";
-    AppendInt(line, every);
-    line += "\">";
-    AppendInt(line, every);
-    line += "</option>";
-    WriteLine(6, line);
-  }
+  for (int every : kShowEvery) WriteNumberOption(*this, line, every);
   WriteLine(5, "</select>");
   WriteFragment(*this, Label(g_txtPagePoints) + "</td></tr>");
   WriteTrackPageBlock(*this, kPanelEnd);
@@ -204,27 +213,13 @@ void CMapFileWriter::WriteTrackPageTail(bool) {
   WriteLine(5,
             "<select name=\"colorselect\" id=\"colorselect\" onchange=\"window.status='Re-drawing track line; "
             "please wait!!';ChangeColor();\" onfocus=\"window.status='Switch Track line color'\">");
-  for (const auto& colour : kColours) {
-    line = "<option value=\"";
-    line += colour[0];
-    line += "\">";
-    line += colour[1];
-    line += "</option>";
-    WriteLine(6, line);
-  }
+  for (const auto& colour : kColours) WriteOption(*this, line, colour[0], colour[1]);
   WriteLine(5, "</select></td></tr>");
   WriteFragment(*this, "<tr><td>" + Label(g_txtPageWidth) + "</td><td>");
   WriteLine(5,
             "<select name=\"Widthselect\" id=\"Widthselect\" onchange=\"window.status='Re-drawing track line; "
             "please wait!!';ChangeColor();\" onfocus=\"window.status='Switch Track line width'\">");
-  for (int width = 1; width <= 15; ++width) {
-    line = "<option value=\"";
-    AppendInt(line, width);
-    line += "\">";
-    AppendInt(line, width);
-    line += "</option>";
-    WriteLine(6, line);
-  }
+  for (int width = 1; width <= 15; ++width) WriteNumberOption(*this, line, width);
   WriteLine(5, "</select></td></tr>");
   WriteLine(4, "</table>");
   WriteLine(4, "</div>");
