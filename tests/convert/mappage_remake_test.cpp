@@ -3,19 +3,12 @@
 // (else they are removed) once the new files have their names, and nothing else in the folder is
 // touched. A re-make that fails or is killed before it takes its names retires nothing.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <optional>
-#include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/Settings.h"
@@ -30,7 +23,7 @@ using krvtest::ReadFile;
 using krvtest::Rec;
 using krvtest::WriteFile;
 using Names = std::vector<std::string>;
-using Snapshot = std::map<std::string, std::string>;
+using Snapshot = krvtest::FolderContents;
 
 constexpr uint16_t kNew = TES_FLAG_NEW_TRACK, kPush = TES_FLAG_PUSH;
 const std::string S = "20130325102030";  // stamp of the first row, local time (+8)
@@ -49,12 +42,6 @@ std::vector<TesRecord> Tracks(int tracks, int rows, bool push) {
   return records;
 }
 
-Snapshot Take(const fs::path& dir, const std::string& prefix = "") {
-  Snapshot files;
-  for (const std::string& name : ListFiles(dir, prefix))
-    if (fs::is_regular_file(fs::symlink_status(dir / name))) files[name] = ReadFile(dir / name);
-  return files;
-}
 
 struct Kind {
   const char* what;
@@ -140,23 +127,23 @@ TEST_P(MapPageRemake, FewerTracksAndNoPushPointsLeaveOnlyTheNewPackage) {
   const Kind& k = GetParam();
   // What the new package is, made where nothing was before.
   ASSERT_EQ(Convert(k.type, Fewer(), tmp / "ref"), CONV_OK);
-  const Snapshot reference = Take(tmp / "ref");
+  const Snapshot reference = krvtest::ReadFolder(tmp / "ref");
   ASSERT_EQ(ListFiles(tmp / "ref"), PackageFiles(k, 2, false));
 
   // The earlier package, the other kind's package of the same track, and files that are not ours.
   ASSERT_EQ(Convert(k.type, Earlier(), Out()), CONV_OK);
   ASSERT_EQ(ListFiles(Out()), PackageFiles(k, 4, true));
-  const Snapshot earlier = Take(Out());
+  const Snapshot earlier = krvtest::ReadFolder(Out());
   const Kind& otherKind = k.type == FMT_GOOGLE_MAPS ? kKinds[1] : kKinds[0];
   ASSERT_EQ(Convert(otherKind.type, Earlier(), Out()), CONV_OK);
   AddOthers(Out());
-  Snapshot expected = Take(Out());
+  Snapshot expected = krvtest::ReadFolder(Out());
   for (const auto& [name, bytes] : earlier) expected.erase(name);
   for (const auto& [name, bytes] : reference) expected[name] = bytes;
 
   ASSERT_EQ(Convert(k.type, Fewer(), Out()), CONV_OK);
   // Exactly the new package, byte for byte, and every other file as it was.
-  EXPECT_EQ(Take(Out()), expected);
+  EXPECT_EQ(krvtest::ReadFolder(Out()), expected);
   for (const std::string& link : {"GTK_" + S + "_7.xml", "VTK_" + S + "_7.xml"})
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Out() / link))) << link;
 
@@ -165,7 +152,7 @@ TEST_P(MapPageRemake, FewerTracksAndNoPushPointsLeaveOnlyTheNewPackage) {
   for (const auto& [name, bytes] : earlier)
     if (!reference.count(name)) superseded[name] = bytes;
   ASSERT_EQ(superseded.size(), 6u);
-  EXPECT_EQ(Take(TrashFiles()), superseded);
+  EXPECT_EQ(krvtest::ReadFolder(TrashFiles()), superseded);
   for (const auto& [name, bytes] : superseded) {
     const std::string info = ReadFile(tmp / "data" / "Trash" / "info" / (name + ".trashinfo"));
     EXPECT_NE(info.find("\nPath=" + (Out() / name).string() + "\n"), std::string::npos) << info;
@@ -186,7 +173,7 @@ TEST_P(MapPageRemake, WithoutATrashTheSupersededFilesAreRemoved) {
 TEST_P(MapPageRemake, AFailedRemakeRetiresNothing) {
   const Kind& k = GetParam();
   ASSERT_EQ(Convert(k.type, Earlier(), Out()), CONV_OK);
-  const Snapshot before = Take(Out());
+  const Snapshot before = krvtest::ReadFolder(Out());
   // At 256 bytes the first data file fails, at 4096 the page (the data files are whole by then).
   for (rlim_t limit : {256, 4096}) {
     SCOPED_TRACE(limit);
@@ -197,7 +184,7 @@ TEST_P(MapPageRemake, AFailedRemakeRetiresNothing) {
       result = Convert(k.type, log, Out());
     }
     EXPECT_EQ(result, CONV_ERR_OPEN_TARGET);
-    EXPECT_EQ(Take(Out()), before);
+    EXPECT_EQ(krvtest::ReadFolder(Out()), before);
     EXPECT_FALSE(fs::exists(TrashFiles()));
   }
 }
@@ -226,33 +213,13 @@ TEST_F(MapPageRemakeKilled, TheEarlierPackageStaysWhole) {
     SCOPED_TRACE(::testing::PrintToString(c));
     for (const std::string& name : ListFiles(Out())) fs::remove(Out() / name);
     ASSERT_EQ(Convert(c.kind.type, Earlier(), Out()), CONV_OK);
-    const Snapshot before = Take(Out());
+    const Snapshot before = krvtest::ReadFolder(Out());
     // Two full tracks: long enough to be caught on the way.
     const std::string large = Log(Tracks(2, 10000, false), "large.TES");
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      Convert(c.kind.type, large, Out());
-      _exit(0);
-    }
-    const std::regex during(c.during);
-    bool killed = false;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!killed && std::chrono::steady_clock::now() < until) {
-      std::error_code ec;
-      for (const auto& e : fs::directory_iterator(Out(), ec)) {
-        const std::string name = e.path().filename().string();
-        if (IsOwnTempName(name) && std::regex_search(name, during)) killed = true;
-      }
-      if (killed) kill(child, SIGKILL);
-      if (!killed && waitpid(child, nullptr, WNOHANG) == child) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (!killed) kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
+    const bool killed = krvtest::KillWhileStaged(Out(), c.during, 0, [&] { Convert(c.kind.type, large, Out()); });
     EXPECT_TRUE(killed) << "the re-make ended before it could be killed";
     EXPECT_GE(RemoveStaleTempFiles(Out().string()), 1);
-    EXPECT_EQ(Take(Out()), before);
+    EXPECT_EQ(krvtest::ReadFolder(Out()), before);
     EXPECT_EQ(ListFiles(Out()), PackageFiles(c.kind, 4, true));
     EXPECT_FALSE(fs::exists(TrashFiles()));
   }

@@ -5,19 +5,13 @@
 // limit stands in for the full disk and folder permissions for the read-only mount.
 #include <gtest/gtest.h>
 #include <sched.h>
-#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
-#include <map>
 #include <memory>
-#include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/Settings.h"
@@ -29,7 +23,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Snapshot = std::map<std::string, std::string>;
+using Snapshot = krvtest::FolderContents;
 
 constexpr int kAllFormats[] = {FMT_GOOGLE_MAPS, FMT_GOOGLE_EARTH, FMT_VIRTUAL_EARTH, FMT_TK2, FMT_OZI_PLT, FMT_PAPAGO,
                                FMT_GPX,         FMT_NMEA,         FMT_CSV,           FMT_UTM, FMT_TWD67};
@@ -47,11 +41,6 @@ std::vector<TesRecord> Track(int n) {
   return records;
 }
 
-Snapshot Take(const fs::path& dir) {
-  Snapshot files;
-  for (const std::string& name : krvtest::ListFiles(dir)) files[name] = krvtest::ReadFile(dir / name);
-  return files;
-}
 
 // Real mounts only inside a mount namespace of this process, so nothing shows outside it.
 bool PrivateMounts() {
@@ -99,7 +88,7 @@ class WholeOutputs : public krvtest::CoreTest {
   // Every file of the folder is an earlier output unchanged or a finished new one; none is a
   // temporary file, and no earlier output is gone.
   void ExpectOnlyWholeFiles(const Snapshot& before, const Snapshot& finished, int type) {
-    const Snapshot now = Take(Out());
+    const Snapshot now = krvtest::ReadFolder(Out());
     for (const auto& [name, bytes] : now) {
       EXPECT_FALSE(IsOwnTempName(name)) << type << " left " << name;
       const auto old = before.find(name);
@@ -120,10 +109,10 @@ TEST_F(WholeOutputs, AFullDiskLeavesTheEarlierOutputsAsTheyWere) {
     fs::remove_all(tmp / "ref");
     fs::create_directories(tmp / "ref");
     ASSERT_EQ(Convert(type, large, tmp / "ref"), CONV_OK) << type;
-    const Snapshot finished = Take(tmp / "ref");
+    const Snapshot finished = krvtest::ReadFolder(tmp / "ref");
     for (const std::string& name : krvtest::ListFiles(Out())) fs::remove(Out() / name);
     ASSERT_EQ(Convert(type, small, Out()), CONV_OK) << type;
-    const Snapshot before = Take(Out());
+    const Snapshot before = krvtest::ReadFolder(Out());
     ASSERT_FALSE(before.empty()) << type;
     ConvertResult result;
     if (real) {
@@ -144,10 +133,10 @@ TEST_F(WholeOutputs, AReadOnlyFolderFailsTheConversionAndChangesNothing) {
     SetReadOnly(false);
     for (const std::string& name : krvtest::ListFiles(Out())) fs::remove(Out() / name);
     ASSERT_EQ(Convert(type, small, Out()), CONV_OK) << type;
-    const Snapshot before = Take(Out());
+    const Snapshot before = krvtest::ReadFolder(Out());
     SetReadOnly(true);
     EXPECT_EQ(Convert(type, large, Out()), CONV_ERR_OPEN_TARGET) << type;
-    EXPECT_EQ(Take(Out()), before) << type;
+    EXPECT_EQ(krvtest::ReadFolder(Out()), before) << type;
   }
   SetReadOnly(false);
 }
@@ -186,34 +175,14 @@ TEST_F(WholeOutputs, AKilledConversionLeavesOnlyTheEarlierOutputs) {
     SCOPED_TRACE(::testing::PrintToString(c));
     for (const std::string& name : krvtest::ListFiles(Out())) fs::remove(Out() / name);
     ASSERT_EQ(Convert(c.type, small, Out()), CONV_OK);
-    const Snapshot before = Take(Out());
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      Convert(c.type, large, Out());
-      _exit(0);
-    }
-    const std::regex during(c.during);
-    bool killed = false;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!killed && std::chrono::steady_clock::now() < until) {
-      std::error_code ec;
-      for (const auto& e : fs::directory_iterator(Out(), ec)) {
-        const std::string name = e.path().filename().string();
-        if (IsOwnTempName(name) && std::regex_search(name, during) && e.file_size(ec) >= c.atLeast) killed = true;
-      }
-      if (killed) kill(child, SIGKILL);
-      if (!killed && waitpid(child, nullptr, WNOHANG) == child) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (!killed) kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
+    const Snapshot before = krvtest::ReadFolder(Out());
+    const bool killed = krvtest::KillWhileStaged(Out(), c.during, c.atLeast, [&] { Convert(c.type, large, Out()); });
     EXPECT_TRUE(killed) << "the conversion ended before it could be killed";
     int leftovers = 0;
     for (const std::string& name : krvtest::ListFiles(Out())) leftovers += IsOwnTempName(name) ? 1 : 0;
     EXPECT_GE(leftovers, 1);
     EXPECT_EQ(RemoveStaleTempFiles(Out().string()), leftovers);
-    const Snapshot after = Take(Out());
+    const Snapshot after = krvtest::ReadFolder(Out());
     for (const auto& [name, bytes] : after) {
       const auto old = before.find(name);
       EXPECT_TRUE(old != before.end()) << name << " is new (" << bytes.size() << " bytes)";

@@ -20,16 +20,10 @@ using krvtest::ReadFile;
 using krvtest::Rec;
 using krvtest::WriteFile;
 using Names = std::vector<std::string>;
-using Snapshot = std::map<std::string, std::string>;
+using Snapshot = krvtest::FolderContents;
 
 const std::string kTrack = "PTGM_20130325102030";
 
-Snapshot Take(const fs::path& dir) {
-  Snapshot files;
-  for (const std::string& name : ListFiles(dir))
-    if (fs::is_regular_file(fs::symlink_status(dir / name))) files[name] = ReadFile(dir / name);
-  return files;
-}
 
 class PhotoOutputsRemake : public krvtest::PhotoTrackTest {
  protected:
@@ -98,13 +92,13 @@ TEST_F(PhotoOutputsRemake, FewerPhotosLeaveOnlyTheNewPackagesCopies) {
         if (name != request.section.fileName) fs::remove_all(dir / name);
     Photos(3, "earlier");
     ASSERT_TRUE(Make(c.track).ok);
-    const Snapshot earlier = Take(tmp / "work");
+    const Snapshot earlier = krvtest::ReadFolder(tmp / "work");
     if (c.otherPackage) {
       request.photos.pop_back();
       ASSERT_TRUE(MakePhotoMap(request, {}).ok);
     }
     AddOthers(tmp / "work");
-    const Snapshot between = Take(tmp / "work");
+    const Snapshot between = krvtest::ReadFolder(tmp / "work");
 
     Photos(1, "new");
     const PhotoOutputOutcome out = Make(c.track);
@@ -112,10 +106,10 @@ TEST_F(PhotoOutputsRemake, FewerPhotosLeaveOnlyTheNewPackagesCopies) {
     Snapshot expected = between;
     for (const std::string& name : c.superseded) expected.erase(name);
     for (const std::string& name : out.files) expected[name] = ReadFile(tmp / "work" / name);
-    EXPECT_EQ(Take(tmp / "work"), expected);
+    EXPECT_EQ(krvtest::ReadFolder(tmp / "work"), expected);
     Snapshot trashed;
     for (const std::string& name : c.superseded) trashed[name] = between.at(name);
-    EXPECT_EQ(Take(TrashFiles()), trashed);
+    EXPECT_EQ(krvtest::ReadFolder(TrashFiles()), trashed);
     if (c.track) {
       EXPECT_EQ(ReadFile(tmp / "work" / (kTrack + ".txt")), "1");
     }
@@ -129,7 +123,7 @@ TEST_F(PhotoOutputsRemake, AFailedRemakeRetiresNothing) {
     SCOPED_TRACE(track ? "photo-track page" : "photo map page");
     Photos(3, "earlier");
     ASSERT_TRUE(Make(track).ok);
-    const Snapshot before = Take(tmp / "work");
+    const Snapshot before = krvtest::ReadFolder(tmp / "work");
     Photos(1, "new");
     PhotoOutputOutcome out;
     {
@@ -137,7 +131,7 @@ TEST_F(PhotoOutputsRemake, AFailedRemakeRetiresNothing) {
       out = Make(track);
     }
     EXPECT_FALSE(out.ok);
-    EXPECT_EQ(Take(tmp / "work"), before);
+    EXPECT_EQ(krvtest::ReadFolder(tmp / "work"), before);
     EXPECT_FALSE(fs::exists(TrashFiles()));
   }
 }

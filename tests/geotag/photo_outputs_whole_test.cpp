@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using krvtest::ReadFile;
 using krvtest::Rec;
-using Snapshot = std::map<std::string, std::string>;
+using Snapshot = krvtest::FolderContents;
 
 enum class Kind { PhotoKmz, PhotoPage, TrackKmz, TrackPage };
 const char* Name(Kind k) {
@@ -38,11 +38,6 @@ const char* Name(Kind k) {
   }
 }
 
-Snapshot Take(const fs::path& dir) {
-  Snapshot files;
-  for (const std::string& name : krvtest::ListFiles(dir)) files[name] = ReadFile(dir / name);
-  return files;
-}
 
 // The names that appear in a folder (created or moved in) while it is watched.
 class FolderWatch {
@@ -113,13 +108,13 @@ TEST_F(PhotoOutputsWholeTest, ARemakeOnAFullDiskKeepsEveryEarlierFile) {
     Photos(true);
     ASSERT_TRUE(Make(kind, ref).ok);
     std::set<uintmax_t> limits = {512};  // and one early in the first file
-    for (const auto& [name, bytes] : Take(ref))
+    for (const auto& [name, bytes] : krvtest::ReadFolder(ref))
       if (bytes.size() > 513 && name != request.section.fileName) limits.insert(bytes.size() - 1);
     ASSERT_GE(limits.size(), 2u);
 
     Photos(false);
     ASSERT_TRUE(Make(kind, work).ok);
-    const Snapshot before = Take(work);
+    const Snapshot before = krvtest::ReadFolder(work);
     Photos(true);
     for (uintmax_t limit : limits) {
       PhotoOutputOutcome out;
@@ -129,7 +124,7 @@ TEST_F(PhotoOutputsWholeTest, ARemakeOnAFullDiskKeepsEveryEarlierFile) {
       }
       EXPECT_FALSE(out.ok) << "limit " << limit;
       EXPECT_EQ(out.refreshPattern, "") << "limit " << limit;
-      const Snapshot now = Take(work);
+      const Snapshot now = krvtest::ReadFolder(work);
       for (const auto& [name, bytes] : before) {
         ASSERT_EQ(now.count(name), 1u) << name << " went at limit " << limit;
         EXPECT_TRUE(now.at(name) == bytes) << name << " changed at limit " << limit;

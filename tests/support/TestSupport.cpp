@@ -5,15 +5,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <thread>
 
 #include "common/Settings.h"
 #include "demo/DemoTracks.h"
+#include "platform/AtomicFile.h"
 #include "sections/TrackSection.h"
 
 extern char** environ;
@@ -115,6 +118,39 @@ std::vector<std::string> ListFiles(const fs::path& dir, const std::string& prefi
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+FolderContents ReadFolder(const fs::path& dir, const std::string& prefix) {
+  FolderContents files;
+  for (const std::string& name : ListFiles(dir, prefix))
+    if (fs::is_regular_file(fs::symlink_status(dir / name))) files[name] = ReadFile(dir / name);
+  return files;
+}
+
+bool KillWhileStaged(const fs::path& dir, const std::string& during, uintmax_t atLeast,
+                     const std::function<void()>& work) {
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    work();
+    _exit(0);
+  }
+  const std::regex pattern(during);
+  bool killed = false;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!killed && std::chrono::steady_clock::now() < until) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+      const std::string name = e.path().filename().string();
+      if (IsOwnTempName(name) && std::regex_search(name, pattern) && e.file_size(ec) >= atLeast) killed = true;
+    }
+    if (killed) kill(child, SIGKILL);
+    if (!killed && waitpid(child, nullptr, WNOHANG) == child) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (!killed) kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  return killed;
 }
 
 namespace {

@@ -6,7 +6,9 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -47,6 +49,15 @@ void WriteFile(const fs::path& p, const std::string& bytes);
 std::vector<std::string> SplitLines(const std::string& text, const std::string& eol = "\r\n");
 // Files of a folder whose names start with prefix, sorted.
 std::vector<std::string> ListFiles(const fs::path& dir, const std::string& prefix = "");
+// The regular files of a folder whose names start with prefix, with their bytes (links and
+// folders left out): what a failed or killed re-make must leave as it was.
+using FolderContents = std::map<std::string, std::string>;
+FolderContents ReadFolder(const fs::path& dir, const std::string& prefix = "");
+// Runs work in a child process and kills it as soon as dir holds a file of the program's own
+// temporary name that matches the pattern `during` and has at least atLeast bytes. True when
+// the child was killed so; false when it ended first (or ran on for a minute).
+bool KillWhileStaged(const fs::path& dir, const std::string& during, uintmax_t atLeast,
+                     const std::function<void()>& work);
 
 struct ToolResult {
   int exitCode = -1;

@@ -1,7 +1,8 @@
 // The LOG Data Transfer tab driven through the main window: the output list by format, its copy,
 // delete, open and mail commands with their dialogs and messages, the zone and unit settings, the
 // Transfer button with its checks, busy window and failures, and the start-up conversion; and the
-// output list's commands once more as a user gives them (clicks on rows, the popups, keys).
+// output list's commands once more as a user gives them (clicks on rows, the popups, keys), and
+// a map page re-made with fewer tracks, whose Copy to...(html) copies only what the new page names.
 #include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,12 +14,15 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMouseEvent>
 #include <atomic>
 #include <chrono>
 #include <future>
 #include <functional>
+#include <regex>
+#include <set>
 
 #include "app/ConversionRun.h"
 #include "app/KrvToolDlg.h"
@@ -26,6 +30,7 @@
 #include "app/base/UiGlobals.h"
 #include "common/Format.h"
 #include "common/Settings.h"
+#include "demo/DemoTracks.h"
 #include "device/LogParams.h"
 #include "device/ParamFiles.h"
 #include "device/SysParams.h"
@@ -1161,4 +1166,84 @@ TEST_F(TransferTab, ByUserThePopupsShowTheSameEntriesInEveryLanguage) {
     ChooseFormat(6);
     EXPECT_EQ(ChooseFromPopup(List(), -1, "Delete all..."), files);
   }
+}
+
+namespace {
+
+const std::string kStamp = "20130325102030";  // the first point's local time (+8)
+
+// `tracks` tracks of three rows from the same first point; with `push`, each track's second row
+// is a push point.
+std::string RemakeLog(int tracks, bool push) {
+  std::vector<TesRecord> records;
+  for (int n = 0; n < tracks * 3; ++n) {
+    uint16_t flags = n % 3 == 0 ? TES_FLAG_NEW_TRACK : 0;
+    if (push && n % 3 == 1) flags |= TES_FLAG_PUSH;
+    records.push_back(krvtest::Rec(2013, 3, 25, 2, 20, 30 + n, 25.0 + n * 1e-4, 121.5, 10, flags));
+  }
+  return LogFileBytes(records);
+}
+
+// The data files a page names ("nowxml=" of its cases), each with the script twin a page opened
+// from disk loads, and the page itself.
+std::vector<std::string> NamedByPage(const std::string& pageName, const std::string& page) {
+  std::set<std::string> names = {pageName};
+  const std::regex data("nowxml=\"([^\"]+)\"");
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), data); it != std::sregex_iterator(); ++it) {
+    names.insert((*it)[1]);
+    names.insert((*it)[1].str() + ".js");
+  }
+  return {names.begin(), names.end()};
+}
+
+}  // namespace
+
+TEST_F(TransferTab, CopyToHtmlAfterAShorterRemakeCopiesExactlyWhatThePageNames) {
+  using Names = std::vector<std::string>;
+  const std::string& S = kStamp;
+  // Two LOG files of one trip: the later holds only its first two tracks, without the pushes.
+  Start({{"20130325/10_20_30.TES", RemakeLog(4, true)}, {"20130325/11_00_00.TES", RemakeLog(2, false)}});
+  dlg.show();
+  dlg.activateWindow();
+  QTabBar* tabs = dlg.Tabs()->tabBar();
+  QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+  ASSERT_EQ(dlg.Tabs()->currentIndex(), 1);
+  // A combo's entry picked by a key, as the user does.
+  const auto pick = [this](int id, int key) {
+    auto* combo = Ctl<QComboBox>(dlg, id);
+    combo->setFocus();
+    TypeKey(combo, key);
+  };
+  pick(IDC_TARGET_FORMAT, Qt::Key_End);
+  pick(IDC_TARGET_FORMAT, Qt::Key_Home);  // "Google Maps"
+
+  const std::string page = "GM_" + S + ".html";
+  pick(IDC_LOG_COMBO, Qt::Key_Up);  // from the newest to the first
+  ClickButton(Ctl<QAbstractButton>(dlg, IDC_TRANSFER));
+  ASSERT_EQ(krvtest::ListFiles(Out(), "G").size(), 12u) << "four tracks, the push file, their twins, page and archive";
+  pick(IDC_LOG_COMBO, Qt::Key_Down);
+  ClickButton(Ctl<QAbstractButton>(dlg, IDC_TRANSFER));
+  ASSERT_EQ(Rows(List()), Names{page});
+
+  const Names package = {page,
+                         "GM_" + S + ".zip",
+                         "GTK_" + S + "_0.xml",
+                         "GTK_" + S + "_0.xml.js",
+                         "GTK_" + S + "_1.xml",
+                         "GTK_" + S + "_1.xml.js"};
+  EXPECT_EQ(krvtest::ListFiles(Out(), "G"), package);
+  EXPECT_EQ(krvtest::ListFiles(Trash() / "files"),
+            (Names{"GPH_" + S + ".xml", "GPH_" + S + ".xml.js", "GTK_" + S + "_2.xml", "GTK_" + S + "_2.xml.js",
+                   "GTK_" + S + "_3.xml", "GTK_" + S + "_3.xml.js"}));
+
+  ClickRow(List(), 0);
+  dialogs.AnswerSave(Pc("trip.html").string());
+  ChooseFromPopup(List(), 0, "Copy to...(html)");
+  const fs::path copied = Pc("GM_" + S);
+  const Names named = NamedByPage(page, ReadFile(Out() / page));
+  EXPECT_EQ(named.size(), 5u);
+  EXPECT_EQ(krvtest::ListFiles(copied), named);
+  for (const std::string& name : named) EXPECT_EQ(ReadFile(copied / name), ReadFile(Out() / name)) << name;
+  notifier.Verify();
+  dialogs.Verify();
 }
