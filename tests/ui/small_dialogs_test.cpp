@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 #include "app/base/SmallDialogs.h"
 #include "common/Settings.h"
@@ -226,6 +227,43 @@ TEST_F(SmallDialogs, ClickWhileABusyNoteComesUpIsRefused) {
   EXPECT_EQ(clicks, 0);
   QApplication::processEvents();  // nor does it turn up late
   EXPECT_EQ(clicks, 0);
+}
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+// Nothing else of the program runs while a note comes up: a timer already due, a queued call and
+// another window's update wait until the caller's work has had its turn.
+TEST_F(SmallDialogs, NothingElseRunsWhileABusyNoteComesUp) {
+  QWidget other;
+  PaintCounter otherPaints;
+  other.installEventFilter(&otherPaints);
+  other.show();
+  ASSERT_TRUE(WaitFor([&] { return otherPaints.paints > 0; }));
+  otherPaints.paints = 0;
+
+  int timers = 0, calls = 0;
+  QTimer due;
+  due.setSingleShot(true);
+  QObject::connect(&due, &QTimer::timeout, [&timers] { ++timers; });
+  due.start(0);
+  QMetaObject::invokeMethod(qApp, [&calls] { ++calls; }, Qt::QueuedConnection);
+  other.update();
+  CDLGANAL note;
+  note.Create();
+  EXPECT_EQ(timers, 0);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(otherPaints.paints, 0);
+  EXPECT_TRUE(WaitFor([&] { return timers == 1 && calls == 1 && otherPaints.paints > 0; }));
 }
 
 TEST_F(SmallDialogs, ShownBusyNoteIsUpForItsGuardsScopeOnly) {

@@ -6,9 +6,9 @@
 #include <QApplication>
 #include <QCursor>
 #include <QImage>
+#include <QTimer>
 #include <cstdlib>
 #include <functional>
-#include <mutex>
 #include <vector>
 
 #include "app/ConversionRun.h"
@@ -31,8 +31,9 @@ using krvx11::WindowWatch;
 using krvx11::XServer;
 using krvx11::XWindow;
 
-// What a user sees of a busy note at one moment. It asks only the X server and reads the pointer
-// the program set, so it is taken on any thread and without handling an event first.
+// What a user sees of a busy note at one moment: the X server's answers and the pointer the
+// program set, taken without handling an event first. It reads the note's widget and the
+// pointer, so it is taken on the interface thread.
 struct NoteSeen {
   bool there = false;  // a note existed to look at
   XWindow window = 0;
@@ -122,15 +123,22 @@ class BusyNote : public X11BusyTest, public ::testing::WithParamInterface<NoteCa
 
 TEST_P(BusyNote, IsMappedPaintedAndBusyWhenMadeAndGoneWhenDeleted) {
   const NoteCase& c = GetParam();
+  // Due or queued before the note: run only once the caller's work could have run.
+  int timers = 0, calls = 0;
+  QTimer::singleShot(0, qApp, [&timers] { ++timers; });
+  QMetaObject::invokeMethod(qApp, [&calls] { ++calls; }, Qt::QueuedConnection);
   CBusyDlg* note = c.make();
   note->Create();
   const NoteSeen seen = Look(*server, note);  // where the caller's work starts
+  EXPECT_EQ(timers, 0) << "a timer ran while the note came up";
+  EXPECT_EQ(calls, 0) << "a queued call ran while the note came up";
   const TitleText title = Title(*server, *note);
   KeepShot(GrabScreen(title.frame), c.name);
   delete note;
   ExpectShown(seen, c.caption, "when made");
   EXPECT_TRUE(Gone(seen.window)) << "busy note still shown once deleted";
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "busy pointer left behind";
+  EXPECT_TRUE(WaitFor([&] { return timers == 1 && calls == 1; })) << "what waited did not run after the note";
 
   // The caption whole in the title bar: drawn as wide as on a window with room to spare.
   QWidget wide;
@@ -228,7 +236,6 @@ class BusyNoteFlow : public X11BusyTest, public ::testing::WithParamInterface<Fl
     for (int i = 0; i < count; ++i) notifier.Expect("Can't access LOG data!", "NOTE", MsgIcon::Warning);
   }
 
-  std::mutex lookLock;  // the conversion's look is taken on its worker thread
   std::vector<NoteSeen> looks;
 };
 
@@ -240,9 +247,10 @@ TEST_P(BusyNoteFlow, NoteIsShownWhenTheWorkReadsItsFirstFileAndGoneAfter) {
     ExpectScanNotes(c.looks);
     SetNotifier(&looking);
   } else {
+    // The worker waits while the interface thread, which only runs the conversion's wait, looks.
     SetConversionWorkHookForTest([&] {
-      const std::lock_guard<std::mutex> lock(lookLock);
-      looks.push_back(Look(*server, g_pConvertingDlg));
+      QMetaObject::invokeMethod(
+          qApp, [&] { looks.push_back(Look(*server, g_pConvertingDlg)); }, Qt::BlockingQueuedConnection);
     });
   }
   c.run(*this);
@@ -251,7 +259,6 @@ TEST_P(BusyNoteFlow, NoteIsShownWhenTheWorkReadsItsFirstFileAndGoneAfter) {
   SetConversionWorkHookForTest(nullptr);
   notifier.Verify();
 
-  const std::lock_guard<std::mutex> lock(lookLock);
   ASSERT_EQ(static_cast<int>(looks.size()), c.looks);
   for (size_t i = 0; i < looks.size(); ++i) {
     ExpectShown(looks[i], c.caption, "at look " + std::to_string(i + 1));

@@ -1,7 +1,6 @@
 #include "app/base/SmallDialogs.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -10,11 +9,9 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
@@ -50,6 +47,17 @@ constexpr int kBusyMargin = 8;
 // then starts without it rather than not at all.
 constexpr int kBusyShowCeilingMs = 3000;
 
+// What the user does to the program's windows (closing one too).
+constexpr QEvent::Type kUserInput[] = {
+    QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick, QEvent::Wheel,
+    QEvent::KeyPress,         QEvent::KeyRelease,         QEvent::Shortcut,            QEvent::ShortcutOverride,
+    QEvent::ContextMenu,      QEvent::TouchBegin,         QEvent::TouchUpdate,         QEvent::TouchEnd,
+    QEvent::Close};
+
+bool IsUserInput(QEvent::Type type) {
+  return std::find(std::begin(kUserInput), std::end(kUserInput), type) != std::end(kUserInput);
+}
+
 }  // namespace
 
 UserInputRefusal::UserInputRefusal() {
@@ -61,25 +69,9 @@ UserInputRefusal::~UserInputRefusal() {
 }
 
 bool UserInputRefusal::eventFilter(QObject* watched, QEvent* event) {
-  switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Shortcut:
-    case QEvent::ShortcutOverride:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::Close:
-      event->ignore();
-      return true;
-    default:
-      return QObject::eventFilter(watched, event);
-  }
+  if (!IsUserInput(event->type())) return QObject::eventFilter(watched, event);
+  event->ignore();
+  return true;
 }
 
 CBusyDlg::CBusyDlg(QWidget* parent) : KrvDialog(parent) {
@@ -110,23 +102,20 @@ bool CBusyDlg::Create() {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     m_busyPointer = true;
   }
-  winId();  // the native window, so the window system can be asked to keep what it shows
-  if (QWindow* window = windowHandle()) KeepContentsWhileMapped(*window);
-  show();
-  // The caller's work handles no events until it ends, so the note is mapped and painted here.
-  // User input that comes meanwhile is refused, as during a conversion.
-  if (!m_shownPainted) {
-    QEventLoop wait;
-    const UserInputRefusal refusal;
-    const QPointer<CBusyDlg> alive(this);
-    connect(this, &QObject::destroyed, &wait, &QEventLoop::quit);  // deleted by what ran meanwhile
-    QTimer::singleShot(kBusyShowCeilingMs, &wait, &QEventLoop::quit);
-    m_wait = &wait;
-    wait.exec();
-    if (!alive) return false;
-    m_wait = nullptr;
+  // Input posted before the note and not yet handled belongs to no step the user can see: it is
+  // dropped rather than run once the work is over.
+  for (const QEvent::Type type : kUserInput) QCoreApplication::removePostedEvents(nullptr, type);
+  // The caller's work handles no events until it ends, and nothing else may run before it starts
+  // (a timer or queued call could change what the work reads): no event loop turns here. The
+  // server is handed the note's picture to paint by itself, and asked when the note is in view.
+  winId();
+  QWindow* window = windowHandle();
+  if (window) {
+    KeepContentsWhileMapped(*window);
+    PaintByServer(*window, grab().toImage());
   }
-  QGuiApplication::sync();  // what was painted has reached the window system
+  show();
+  if (window) WaitUntilViewable(*window, kBusyShowCeilingMs);
   return true;
 }
 
@@ -147,12 +136,6 @@ void CBusyDlg::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setPen(palette().color(QPalette::WindowText));
   painter.drawText(rect(), Qt::AlignCenter, windowTitle());
-  painter.end();
-  // Painted where it can be seen (what is painted before is lost, and an expose follows).
-  if (windowHandle() && WindowShown(*windowHandle())) {
-    m_shownPainted = true;
-    if (m_wait) m_wait->quit();  // returns once this paint has been flushed
-  }
 }
 
 bool CCOVDlg::OnInitDialog() {

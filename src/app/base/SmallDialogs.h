@@ -8,8 +8,6 @@
 
 #include "app/base/KrvDialog.h"
 
-class QEventLoop;
-
 // Busy window: the caption in the title bar and again in a one-line client area (a window
 // manager may show no title bar), centred on the screen. While it exists the busy pointer is set
 // (the ordinary one while a message box shown meanwhile is up).
@@ -20,8 +18,11 @@ class CBusyDlg : public KrvDialog {
   ~CBusyDlg() override;
   virtual bool OnInitDialog();
   // Initialises and shows the note, and returns once the window system shows it painted, so the
-  // caller's long step, which handles no events, runs under a note that can be seen. User input
-  // that comes meanwhile is refused; a ceiling stops a hang where the note is never exposed.
+  // caller's long step, which handles no events, runs under a note that can be seen. No event is
+  // handled meanwhile: no timer, queued call or other window's work runs before the caller's
+  // step, and user input posted but not yet handled is dropped. On X11 the server paints the
+  // note from its picture; a ceiling stops a hang where it never comes into view. Elsewhere the
+  // note is painted at the next turn of the event loop.
   bool Create();
 
  protected:
@@ -31,8 +32,6 @@ class CBusyDlg : public KrvDialog {
  private:
   bool m_busyPointer = false;
   bool m_blocked = false;  // a modal window (a message box) is up over it
-  bool m_shownPainted = false;
-  QEventLoop* m_wait = nullptr;  // Create's wait for the first paint on screen
 };
 
 class CCOVDlg : public CBusyDlg {  // converting a LOG file
