@@ -127,7 +127,17 @@ void TypeKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers) {
 }
 
 void TypeText(QWidget* widget, const QString& text) {
-  QTest::keyClicks(widget, text);
+  for (const QChar c : text) {
+    if (c.unicode() < 0x80) {
+      QTest::keyClicks(widget, QString(c));
+      continue;
+    }
+    // A letter beyond ASCII comes as a keyboard layout gives it: its key (Latin-1 letters have
+    // one, by their capital) and the text it types.
+    const char16_t capital = c.toUpper().unicode();
+    const Qt::Key key = capital <= 0xFF ? static_cast<Qt::Key>(capital) : Qt::Key_unknown;
+    QTest::sendKeyEvent(QTest::Click, widget, key, QString(c), Qt::NoModifier);
+  }
 }
 
 void ClickButton(QAbstractButton* button) {

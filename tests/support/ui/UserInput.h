@@ -38,7 +38,7 @@ std::vector<std::string> ChooseFromPopup(QAbstractItemView* view, int row, const
 
 // A key press and release on the widget, as the keyboard gives them to the focused control.
 void TypeKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-// Types the text into the focused control key by key.
+// Types the text into the focused control key by key, letters beyond ASCII too.
 void TypeText(QWidget* widget, const QString& text);
 // A left click in the middle of the button; fails the test when it is hidden or disabled.
 void ClickButton(QAbstractButton* button);
