@@ -6,10 +6,14 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <algorithm>
 #include <memory>
+
+#include "support/ui/UiTestSupport.h"
 
 namespace krvui {
 
@@ -166,6 +170,34 @@ std::shared_ptr<const ModalTurn> AtNextModal(std::function<void(QWidget& modal)>
   turn->user = std::move(user);
   QMetaObject::invokeMethod(qApp, [turn] { TakeTurn(turn); }, Qt::QueuedConnection);
   return turn;
+}
+
+std::shared_ptr<const ModalTurn> AnswerNextFileDialog(const std::string& path, std::function<void()> meanwhile) {
+  return AtNextModal([path, meanwhile](QWidget& modal) {
+    auto* dlg = qobject_cast<QFileDialog*>(&modal);
+    if (!dlg) {
+      ADD_FAILURE() << "no file dialog";
+      modal.close();
+      return;
+    }
+    if (meanwhile) meanwhile();
+    auto* edit = dlg->findChild<QLineEdit*>("fileNameEdit");
+    // A name field without the focus takes the names of the files the dialog marks.
+    dlg->activateWindow();
+    if (!edit || !WaitFor([&] { return dlg->isActiveWindow(); })) {
+      ADD_FAILURE() << "no name field, or the dialog never became active";
+      dlg->reject();
+      return;
+    }
+    edit->setFocus();
+    TypeKey(edit, Qt::Key_A, Qt::ControlModifier);
+    TypeText(edit, QString::fromStdString(path));
+    TypeKey(edit, Qt::Key_Return);
+    if (dlg->isVisible()) {
+      ADD_FAILURE() << "the dialog did not take " << path;
+      dlg->reject();
+    }
+  });
 }
 
 }  // namespace krvui

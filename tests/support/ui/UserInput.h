@@ -52,5 +52,10 @@ struct ModalTurn {
   int waits = 0;
 };
 std::shared_ptr<const ModalTurn> AtNextModal(std::function<void(QWidget& modal)> user);
+// The user at the next file dialog (a real one): `meanwhile` runs first, inside the dialog's own
+// loop (what the program does while the user looks at it), then the user types `path` into the
+// name field and presses Enter. A dialog that stays open after that fails the test and is closed.
+std::shared_ptr<const ModalTurn> AnswerNextFileDialog(const std::string& path,
+                                                      std::function<void()> meanwhile = nullptr);
 
 }  // namespace krvui
