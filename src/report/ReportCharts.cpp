@@ -70,14 +70,16 @@ ReportSeries BuildReportSeries(int chart, const ReportTrack& track, double dista
   out.labels.reserve(n);
   out.values.reserve(n);
   out.valueTexts.reserve(n);
-  double journey = 0.0;
+  // Summed unrounded, in the order the reader sums the track's distance, so the last label
+  // reads as the report's distance does: rounded steps would count every 6.5 m as 10 m.
+  double journeyKm = 0.0;
   for (size_t i = 0; i < n; ++i) {
     const ReportPoint& p = track.points[i];
     // The rows carry distance and speed with two decimals; the charts plot those.
     const double rowKm = Round2(p.distanceKm);
     if (spec.journey) {
-      if (i > 0) journey += rowKm / distanceFactor;
-      out.labels.push_back(Format("%.2f", journey));
+      if (i > 0) journeyKm += p.distanceKm;
+      out.labels.push_back(Format("%.2f", journeyKm / distanceFactor));
     } else {
       out.labels.push_back(ReportTimeLabel(p));
     }

@@ -36,7 +36,8 @@ struct ReportSeries {
 // Row i's time label, "2013-03-25T10:20:30".
 std::string ReportTimeLabel(const ReportPoint& p);
 // Chart k's labels and values. distanceFactor 1.60934 turns km into miles, altitudeFactor 3.28084
-// metres into feet. Values use the rows' two-decimal distances and speeds, as the rows hold them.
+// metres into feet. Values use the rows' two-decimal distances and speeds, as the rows hold them;
+// journey labels are the distance travelled, the sum of the unrounded distances.
 ReportSeries BuildReportSeries(int chart, const ReportTrack& track, double distanceFactor, double altitudeFactor);
 
 // prefix + stamp + ".bmp"

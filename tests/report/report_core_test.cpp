@@ -11,6 +11,7 @@
 #include "common/Settings.h"
 #include "common/UiText.h"
 #include "common/UiTextGeo.h"
+#include "demo/DemoTracks.h"
 #include "mapwriter/MapFileWriter.h"
 #include "mapwriter/PhotoTrackPage.h"
 #include "mapwriter/TrackPage.h"
@@ -19,6 +20,7 @@
 #include "report/ReportHtml.h"
 #include "report/ReportOptions.h"
 #include "report/ReportSave.h"
+#include "report/ReportTrack.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -116,6 +118,34 @@ TEST_F(ReportSeriesTest, TitlesFollowTheLanguageAndUnits) {
   EXPECT_EQ(t.yAxis, "Altitude(Feet)");
   EXPECT_EQ(ReportChartBmpName(6, "2013-03-25T10-20-30"), "JHEAD2013-03-25T10-20-30.bmp");
   EXPECT_EQ(ReportChartJpgName(0, "2013-03-25T10-20-30"), "SPD2013-03-25T10-20-30.jpg");
+}
+
+// The demo walk: 1,200 points 5 s apart, steps of about 6.5 m that each row shows as 0.01 km.
+class ReportJourneyTest : public krvtest::CoreTest {};
+
+TEST_F(ReportJourneyTest, LastJourneyLabelIsTheReportsDistance) {
+  g_bZoneChosen = true;
+  g_strZoneText = "+8";
+  const fs::path file = tmp / "20130325_082030.tef";
+  krvtest::WriteFile(file, krvtest::SectionFileBytes(MakeDemoTrack(DemoTrackSet()[0])));
+  ReportTrack track;
+  ReportTrackStats stats;
+  ASSERT_EQ(ReadReportTrack(file, 1200, track, stats), REPORT_TRACK_OK);
+  ReportOptions options;
+  options.SetStatistics(stats);
+  LoadGeoTexts(kLangEn);
+  const std::string distance = ReportSummaryRows(options, 1200, "KRV-505")[2].value;  // "7.80 Km(4.85 Mile)"
+  const std::string km = distance.substr(0, distance.find(" Km("));
+  const size_t open = distance.find('(') + 1;
+  const std::string miles = distance.substr(open, distance.find(" Mile") - open);
+  for (int chart = 4; chart < 8; ++chart)
+    for (bool imperial : {false, true}) {
+      SCOPED_TRACE(chart * 10 + imperial);
+      const ReportSeries s = BuildReportSeries(chart, track, imperial ? 1.60934 : 1.0, imperial ? 3.28084 : 1.0);
+      ASSERT_EQ(s.labels.size(), 1200u);
+      EXPECT_EQ(s.labels.front(), "0.00");
+      EXPECT_EQ(s.labels.back(), imperial ? miles : km);
+    }
 }
 
 uint32_t Le32(const std::string& b, size_t at) {

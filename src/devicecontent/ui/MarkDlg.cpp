@@ -11,6 +11,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <cstring>
 
 #include "app/base/FitToText.h"
 #include "app/base/UiGlobals.h"
@@ -29,6 +30,8 @@
 namespace {
 
 constexpr int kColumns = 5;
+constexpr int kNameColumn = 4;
+constexpr int kNameFieldRole = Qt::UserRole;  // the row's 19 name bytes
 
 std::string Text(const QLineEdit* edit) {
   return edit->text().toStdString();
@@ -178,11 +181,13 @@ void DLGMARK::OnNMClickIconList() {
   ShowIcon(selected.first()->text(0).toInt());
 }
 
-void DLGMARK::AppendMarkRow(const MarkRow& row) {
+void DLGMARK::AppendMarkRow(const MarkRow& row, const std::array<uint8_t, kMarkNameSize>& nameField) {
   auto* list = Ctl<QTreeWidget>(IDC_MARK_LIST);
   auto* item = new QTreeWidgetItem(list, {QString::fromStdString(row.icon), QString::fromStdString(row.latitude),
                                           QString::fromStdString(row.longitude), QString::fromStdString(row.altitude),
                                           QString::fromStdString(row.name)});
+  item->setData(kNameColumn, kNameFieldRole,
+                QByteArray(reinterpret_cast<const char*>(nameField.data()), static_cast<int>(nameField.size())));
   const QPixmap image = MarkIconImage(static_cast<int>(ParseInt(row.icon)), 16);
   if (!image.isNull()) item->setIcon(0, QIcon(image));
 }
@@ -199,6 +204,22 @@ std::vector<MarkRow> DLGMARK::ListRows() const {
   return rows;
 }
 
+std::vector<MarkRecord> DLGMARK::ListRecords() const {
+  const std::vector<MarkRow> rows = ListRows();
+  const auto* list = Ctl<QTreeWidget>(IDC_MARK_LIST);
+  std::vector<MarkRecord> records;
+  records.reserve(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    MarkRecord r = MarkRecordFromRow(rows[i], static_cast<int16_t>(i));
+    // The name bytes the row stands for: its text is their decoding, which need not encode back
+    // to them (0xE9 reads as the lead byte of a pair).
+    const QByteArray field = list->topLevelItem(static_cast<int>(i))->data(kNameColumn, kNameFieldRole).toByteArray();
+    if (field.size() == static_cast<int>(kMarkNameSize)) std::memcpy(r.name.data(), field.constData(), kMarkNameSize);
+    records.push_back(r);
+  }
+  return records;
+}
+
 void DLGMARK::LoadMarks() {
   Ctl<QLineEdit>(IDC_MARK_LATITUDE)->setText("0.0");
   Ctl<QLineEdit>(IDC_MARK_LONGITUDE)->setText("0.0");
@@ -212,7 +233,7 @@ void DLGMARK::LoadMarks() {
     ShowMessage(this, MarkReadMessage(read), kMarkErrorCaption, MsgIcon::Error);
     return;
   }
-  for (const MarkRecord& r : records) AppendMarkRow(MarkRowFromRecord(r));
+  for (const MarkRecord& r : records) AppendMarkRow(MarkRowFromRecord(r), r.name);
   if (list->topLevelItemCount() > 0) list->scrollToItem(list->topLevelItem(0));
   list->setFocus();
 }
@@ -239,7 +260,10 @@ void DLGMARK::OnBnClickedAddMark() {
       break;
   }
   if (altitudeClamped) Ctl<QLineEdit>(IDC_MARK_ALTITUDE)->setText(QString::fromStdString(row.altitude));
-  AppendMarkRow(row);
+  // The list shows the name as the device will hold it, so a save and reload change nothing.
+  const std::array<uint8_t, kMarkNameSize> nameField = EncodeMarkName(row.name);
+  row.name = DecodeMarkName(nameField.data());
+  AppendMarkRow(row, nameField);
   auto* list = Ctl<QTreeWidget>(IDC_MARK_LIST);
   list->scrollToItem(list->topLevelItem(list->topLevelItemCount() - 1));
   list->setFocus();
@@ -247,11 +271,7 @@ void DLGMARK::OnBnClickedAddMark() {
 }
 
 void DLGMARK::OnBnClickedSaveMarks() {
-  const std::vector<MarkRow> rows = ListRows();
-  std::vector<MarkRecord> records;
-  records.reserve(rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) records.push_back(MarkRecordFromRow(rows[i], static_cast<int16_t>(i)));
-  const MarkWriteResult written = WriteMarkFile(records);
+  const MarkWriteResult written = WriteMarkFile(ListRecords());
   if (written == MarkWriteResult::Ok)
     ShowMessage(this, MarkWriteMessage(written), kMarkSavedCaption, MsgIcon::None);
   else

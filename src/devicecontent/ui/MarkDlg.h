@@ -70,9 +70,12 @@ class DLGMARK : public ToolWindow {
 
  private:
   void BuildControls();
-  void AppendMarkRow(const MarkRow& row);
+  // The row shows row.name; nameField is what the device holds (or will hold) for it.
+  void AppendMarkRow(const MarkRow& row, const std::array<uint8_t, kMarkNameSize>& nameField);
   void ShowIcon(int number);  // number and 48 x 48 preview (a missing file keeps the preview)
   void ApplyDragReport(const QString& pageText);
+  // The rows as Save writes them: each name as the bytes its row was made from.
+  std::vector<MarkRecord> ListRecords() const;
 
   bool m_pageLoaded = false;
 };

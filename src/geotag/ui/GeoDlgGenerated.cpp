@@ -115,13 +115,9 @@ void GeneratedFilesPanel::OnNMDblclkOutputList() {
 }
 
 // A KMZ file is copied itself; a map page as its archive (the page alone is of no use elsewhere).
-ListCopies GeneratedFilesPanel::OutputCopies() const {
+ListCopies GeneratedFilesPanel::OutputCopies(const std::vector<std::string>& rows) const {
   const bool kmz = KmzMode();
-  QListWidget* list = m_list;
-  const auto nameOf = [kmz, list](int row) {
-    const std::string name = list->item(row)->text().toStdString();
-    return kmz ? name : CompanionArchiveName(name);
-  };
+  const auto nameOf = [kmz, &rows](int row) { return kmz ? rows[row] : CompanionArchiveName(rows[row]); };
   ListCopies copies;
   copies.owner = &m_dlg;
   copies.filter =
@@ -140,11 +136,15 @@ ListCopies GeneratedFilesPanel::OutputCopies() const {
 }
 
 void GeneratedFilesPanel::OnCommandCopyTo() {
-  if (m_list) CopySelectedRowTo(m_list, OutputCopies());
+  if (!m_list) return;
+  const std::vector<std::string> rows = ListRowTexts(m_list, false);
+  CopySelectedRowTo(m_list, OutputCopies(rows));
 }
 
 void GeneratedFilesPanel::OnCommandCopyAllTo() {
-  if (m_list) CopyAllRowsTo(m_list, OutputCopies());
+  if (!m_list) return;
+  const std::vector<std::string> rows = ListRowTexts(m_list, false);
+  CopyAllRowsTo(m_list, OutputCopies(rows));
 }
 
 void GeneratedFilesPanel::OnCommandDelete() {

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <string>
+#include <vector>
 
 class KrvDialog;
 class QListWidget;
@@ -49,7 +50,9 @@ class GeneratedFilesPanel : public QObject {
 
  private:
   void Show(std::initializer_list<int> ids, bool visible) const;
-  ListCopies OutputCopies() const;
+  // The copies of rows, the list's texts taken when the command started (the list may be
+  // refilled while a dialog is open); rows outlives the result.
+  ListCopies OutputCopies(const std::vector<std::string>& rows) const;
 
   KrvDialog& m_dlg;
   QListWidget* m_list;

@@ -319,9 +319,8 @@ void CSHPDLG::RefreshShapefileList(int kind) {
 // ---- archive list commands ----
 
 // An archive is copied from the output folder under the name the list shows.
-ListCopies CSHPDLG::ArchiveCopies() {
-  auto* list = Ctl<QListWidget>(IDC_SHP_LIST);
-  const auto nameOf = [list](int row) { return list->item(row)->text().toStdString(); };
+ListCopies CSHPDLG::ArchiveCopies(const std::vector<std::string>& rows) {
+  const auto nameOf = [&rows](int row) { return rows[row]; };
   ListCopies copies;
   copies.owner = this;
   copies.filter = kZipFilter;
@@ -339,11 +338,15 @@ ListCopies CSHPDLG::ArchiveCopies() {
 }
 
 void CSHPDLG::OnCommandCopyTo() {
-  CopySelectedRowTo(Ctl<QListWidget>(IDC_SHP_LIST), ArchiveCopies());
+  const auto* list = Ctl<QListWidget>(IDC_SHP_LIST);
+  const std::vector<std::string> rows = ListRowTexts(list, false);
+  CopySelectedRowTo(list, ArchiveCopies(rows));
 }
 
 void CSHPDLG::OnCommandCopyAllTo() {
-  CopyAllRowsTo(Ctl<QListWidget>(IDC_SHP_LIST), ArchiveCopies());
+  const auto* list = Ctl<QListWidget>(IDC_SHP_LIST);
+  const std::vector<std::string> rows = ListRowTexts(list, false);
+  CopyAllRowsTo(list, ArchiveCopies(rows));
 }
 
 void CSHPDLG::OnCommandDelete() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/base/PopupMenu.h"
 #include "app/base/ToolWindow.h"
@@ -84,7 +85,9 @@ class CSHPDLG : public ToolWindow {
  private:
   void BuildControls();
   void ShowPointKinds(bool visible);
-  ListCopies ArchiveCopies();
+  // The copies of rows, the list's texts taken when the command started (a transfer may refill
+  // the list while a dialog is open); rows outlives the result.
+  ListCopies ArchiveCopies(const std::vector<std::string>& rows);
 
   const PopupCommands<CSHPDLG> m_listPopup;
 };

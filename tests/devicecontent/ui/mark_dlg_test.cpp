@@ -500,4 +500,37 @@ TEST_F(MarkDlgByUser, EveryCommandActsOnTheRowsTheUserClicked) {
   }
 }
 
+// The device's code reads 0xE9 (é) as the first byte of a pair, which takes the blank after it:
+// the list shows a typed name as MARK.BIN will hold it, so saving and reloading change nothing.
+TEST_F(MarkDlgByUser, ATypedNameReadsBackAsTheListShowedIt) {
+  g_strCodePage = "CP1252";
+  const std::string deviceBefore = ReadFile(MarkBin());
+  for (const QString& typed : {QString("Caf\u00E9 \u00D6l"), QString("Cr\u00E8me br\u00FBl\u00E9e"), QString("Gate")}) {
+    SCOPED_TRACE(typed.toStdString());
+    WriteFile(MarkBin(), deviceBefore);
+    Open();
+    Dlg().activateWindow();
+    Type(IDC_MARK_NAME, typed);
+    Press(IDC_MARK_ADD);
+    ASSERT_EQ(List()->topLevelItemCount(), 5);
+    const std::string shown = List()->topLevelItem(4)->text(4).toStdString();
+    notifier.Expect("Save View Mark OK.", "OK!", MsgIcon::None);
+    Press(IDC_MARK_SAVE);
+    Press(IDC_MARK_RELOAD);
+    ASSERT_EQ(List()->topLevelItemCount(), 5);
+    EXPECT_EQ(List()->topLevelItem(4)->text(4).toStdString(), shown);
+    // The device gets the name's code as typed.
+    std::vector<MarkRecord> records;
+    ASSERT_EQ(ReadMarkFile(records), MarkReadResult::Ok);
+    EXPECT_EQ(records[4].name, EncodeMarkName(typed.toStdString()));
+    notifier.Verify();
+    // Saved once more from the reloaded list, the device's bytes stay.
+    notifier.Expect("Save View Mark OK.", "OK!", MsgIcon::None);
+    Press(IDC_MARK_SAVE);
+    ASSERT_EQ(ReadMarkFile(records), MarkReadResult::Ok);
+    EXPECT_EQ(records[4].name, EncodeMarkName(typed.toStdString()));
+    notifier.Verify();
+  }
+}
+
 }  // namespace

@@ -16,7 +16,9 @@
 #include "geotag/ui/GeoDlgGenerated.h"
 #include "geotag/ui/GeoDlgOutputIds.h"
 #include "geotag/ui/GeoDlgOutputs.h"
+#include "platform/qt/QtPlatform.h"
 #include "support/ui/UiTestSupport.h"
+#include "support/ui/UserInput.h"
 
 namespace {
 
@@ -195,6 +197,58 @@ TEST_F(GeoOutputsTest, CopyAllToUsesOnlyTheChosenFolder) {
   dialogs.AnswerSave((work / "x.kmz").string());
   win->generated->RunCommand(ids::kCmdCopyAllTo);
   EXPECT_EQ(krvtest::ReadFile(work / "PTGE_20130325102030.kmz"), "content of PTGE_20130325102030.kmz");
+}
+
+// A page made while a copy dialog is open lists anew, above the others; the command still copies
+// the archives of the rows as they were when the user chose it.
+TEST_F(GeoOutputsTest, ACopyCopiesTheRowsChosenThoughTheListIsRefilledMeanwhile) {
+  using Names = std::vector<std::string>;
+  const fs::path out = tmp.path() / "out";
+  const auto refill = [this] {
+    Files({"PGM_Photo1.html", "PGM_Photo1.zip"});
+    win->generated->OnCbnSelchangeOutputType();
+  };
+  QtFileDialogs qt;
+  SetFileDialogs(&qt);
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    Names copied;
+  };
+  const Case cases[] = {
+      {"a click on the second row, Copy to...",
+       [&] {
+         ClickRow(List(), 1);
+         const auto turn = AnswerNextFileDialog((out / "mine.zip").string(), refill);
+         ChooseFromPopup(List(), 1, "Copy to...");
+         EXPECT_TRUE(turn->taken);
+         EXPECT_EQ(krvtest::ReadFile(out / "mine.zip"), "content of PGM_URL2.zip");
+       },
+       {"mine.zip"}},
+      {"Copy all to...",
+       [&] {
+         const auto turn = AnswerNextFileDialog((out / "any.zip").string(), refill);
+         ChooseFromPopup(List(), -1, "Copy all to...");
+         EXPECT_TRUE(turn->taken);
+       },
+       {"PGM_Photo3.zip", "PGM_URL2.zip"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(work);
+    fs::create_directories(work);
+    fs::remove_all(out);
+    fs::create_directories(out);
+    Files({"PGM_Photo3.html", "PGM_Photo3.zip", "PGM_URL2.html", "PGM_URL2.zip"});
+    MapType(1);
+    win->activateWindow();
+    ASSERT_EQ(Rows(List()), (Names{"PGM_Photo3.html", "PGM_URL2.html"}));
+    c.act();
+    EXPECT_EQ(Rows(List()).front(), "PGM_Photo1.html");  // the list did change
+    EXPECT_EQ(krvtest::ListFiles(out), c.copied);
+    notifier.Verify();
+  }
+  SetFileDialogs(&dialogs);
 }
 
 TEST_F(GeoOutputsTest, DeleteRemovesPageAndArchiveAndDeleteAllAsksFirst) {

@@ -16,6 +16,7 @@
 #include "common/Settings.h"
 #include "convert/ConvertCommon.h"
 #include "demo/DemoDevice.h"
+#include "platform/qt/QtPlatform.h"
 #include "device/TesRecord.h"
 #include "sections/TrackSection.h"
 #include "shapefile/ui/ShapefileDlg.h"
@@ -428,6 +429,64 @@ TEST_F(ShapefileDlgTest, ByUserEveryCommandActsOnTheRowsTheUserClicked) {
     notifier.Verify();
     dialogs.Verify();
   }
+}
+
+// A transfer that ends while a copy dialog is open lists its archive anew, above the others; the
+// command still copies the rows as they were when the user chose it.
+TEST_F(ShapefileDlgTest, ByUserACopyCopiesTheRowsChosenThoughTheListIsRefilledMeanwhile) {
+  using Names = std::vector<std::string>;
+  const Names lines = {"SH_POLYLINE_20130325102030.zip", "SH_POLYLINE_20130326080000.zip",
+                       "SH_POLYLINE_20130327090000.zip"};
+  const std::string added = "SH_POLYLINE_20120101000000.zip";
+  const fs::path pc = tmp.path() / "pc";
+  const auto refill = [&] {
+    Archives({added});
+    g_pShapefileDlg->RefreshShapefileList(1);
+  };
+  QtFileDialogs qt;
+  SetFileDialogs(&qt);
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    Names copied;
+  };
+  const Case cases[] = {
+      {"a click on the second row, Copy to...",
+       [&] {
+         ClickRow(List(), 1);
+         const auto turn = AnswerNextFileDialog((pc / "copy.zip").string(), refill);
+         ChooseFromPopup(List(), 1, "Copy to...");
+         EXPECT_TRUE(turn->taken);
+         EXPECT_EQ(ReadFile(pc / "copy.zip"), ReadFile(Out() / lines[1]));
+       },
+       {"copy.zip"}},
+      {"Copy all to...",
+       [&] {
+         const auto turn = AnswerNextFileDialog((pc / "any.zip").string(), refill);
+         ChooseFromPopup(List(), -1, "Copy all to... ");
+         EXPECT_TRUE(turn->taken);
+       },
+       lines},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Out());
+    fs::create_directories(Out());
+    fs::remove_all(pc);
+    fs::create_directories(pc);
+    MakeDevice(StartDir(), FixtureDevice{});
+    Archives(lines);
+    delete g_pShapefileDlg;
+    Open();
+    g_pShapefileDlg->activateWindow();
+    ChooseType(0);
+    ASSERT_EQ(Rows(List()), lines);
+    c.act();
+    EXPECT_EQ(Rows(List()).front(), added);  // the list did change
+    EXPECT_EQ(krvtest::ListFiles(pc), c.copied);
+    notifier.Verify();
+  }
+  SetFileDialogs(&dialogs);
 }
 
 }  // namespace

@@ -6,10 +6,14 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <algorithm>
 #include <memory>
+
+#include "support/ui/UiTestSupport.h"
 
 namespace krvui {
 
@@ -127,7 +131,17 @@ void TypeKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers) {
 }
 
 void TypeText(QWidget* widget, const QString& text) {
-  QTest::keyClicks(widget, text);
+  for (const QChar c : text) {
+    if (c.unicode() < 0x80) {
+      QTest::keyClicks(widget, QString(c));
+      continue;
+    }
+    // A letter beyond ASCII comes as a keyboard layout gives it: its key (Latin-1 letters have
+    // one, by their capital) and the text it types.
+    const char16_t capital = c.toUpper().unicode();
+    const Qt::Key key = capital <= 0xFF ? static_cast<Qt::Key>(capital) : Qt::Key_unknown;
+    QTest::sendKeyEvent(QTest::Click, widget, key, QString(c), Qt::NoModifier);
+  }
 }
 
 void ClickButton(QAbstractButton* button) {
@@ -156,6 +170,34 @@ std::shared_ptr<const ModalTurn> AtNextModal(std::function<void(QWidget& modal)>
   turn->user = std::move(user);
   QMetaObject::invokeMethod(qApp, [turn] { TakeTurn(turn); }, Qt::QueuedConnection);
   return turn;
+}
+
+std::shared_ptr<const ModalTurn> AnswerNextFileDialog(const std::string& path, std::function<void()> meanwhile) {
+  return AtNextModal([path, meanwhile](QWidget& modal) {
+    auto* dlg = qobject_cast<QFileDialog*>(&modal);
+    if (!dlg) {
+      ADD_FAILURE() << "no file dialog";
+      modal.close();
+      return;
+    }
+    if (meanwhile) meanwhile();
+    auto* edit = dlg->findChild<QLineEdit*>("fileNameEdit");
+    // A name field without the focus takes the names of the files the dialog marks.
+    dlg->activateWindow();
+    if (!edit || !WaitFor([&] { return dlg->isActiveWindow(); })) {
+      ADD_FAILURE() << "no name field, or the dialog never became active";
+      dlg->reject();
+      return;
+    }
+    edit->setFocus();
+    TypeKey(edit, Qt::Key_A, Qt::ControlModifier);
+    TypeText(edit, QString::fromStdString(path));
+    TypeKey(edit, Qt::Key_Return);
+    if (dlg->isVisible()) {
+      ADD_FAILURE() << "the dialog did not take " << path;
+      dlg->reject();
+    }
+  });
 }
 
 }  // namespace krvui

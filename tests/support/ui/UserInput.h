@@ -38,7 +38,7 @@ std::vector<std::string> ChooseFromPopup(QAbstractItemView* view, int row, const
 
 // A key press and release on the widget, as the keyboard gives them to the focused control.
 void TypeKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-// Types the text into the focused control key by key.
+// Types the text into the focused control key by key, letters beyond ASCII too.
 void TypeText(QWidget* widget, const QString& text);
 // A left click in the middle of the button; fails the test when it is hidden or disabled.
 void ClickButton(QAbstractButton* button);
@@ -52,5 +52,10 @@ struct ModalTurn {
   int waits = 0;
 };
 std::shared_ptr<const ModalTurn> AtNextModal(std::function<void(QWidget& modal)> user);
+// The user at the next file dialog (a real one): `meanwhile` runs first, inside the dialog's own
+// loop (what the program does while the user looks at it), then the user types `path` into the
+// name field and presses Enter. A dialog that stays open after that fails the test and is closed.
+std::shared_ptr<const ModalTurn> AnswerNextFileDialog(const std::string& path,
+                                                      std::function<void()> meanwhile = nullptr);
 
 }  // namespace krvui
