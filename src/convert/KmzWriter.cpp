@@ -46,13 +46,10 @@ ConvertResult WriteGoogleEarthKmz(const std::string&, int threeD) {
   const std::vector<TrackRow>& rows = g_trackRows;
   if (rows.empty()) return CONV_ERR_LOG_DATA;
   KmzSectionWriter writer(threeD ? 1 : 0);
-  size_t start = 0;
-  while (start < rows.size()) {
-    size_t end = start + 1;
-    while (end < rows.size() && !rows[end].newTrack) ++end;
-    const ConvertResult result = writer.Write(rows.data() + start, end - start);
-    if (result != CONV_OK) return result;
-    start = end;
-  }
-  return CONV_OK;
+  ConvertResult result = CONV_OK;
+  ForEachTrack(rows, [&](const TrackRow* track, size_t count) {
+    result = writer.Write(track, count);
+    return result == CONV_OK;
+  });
+  return result;
 }

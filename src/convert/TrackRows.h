@@ -51,6 +51,21 @@ static_assert(sizeof(TrackRow) <= 32, "a million rows must stay small");
 // Whole seconds between the date-times of two rows (calendar arithmetic, either order).
 int SecondsBetweenRows(const TrackRow& a, const TrackRow& b);
 
+// Calls track(first, count) for each track of rows in order, the rows [first, first + count): a
+// track starts at the first row and at every later row that begins one (newTrack). Stops at the
+// first call that returns false, and returns false then.
+template <typename TrackFn>
+bool ForEachTrack(const std::vector<TrackRow>& rows, TrackFn track) {
+  size_t begin = 0;
+  while (begin < rows.size()) {
+    size_t end = begin + 1;
+    while (end < rows.size() && !rows[end].newTrack) ++end;
+    if (!track(rows.data() + begin, end - begin)) return false;
+    begin = end;
+  }
+  return true;
+}
+
 // Builds the row of one record; the time is decoded with the zone now in g_dZoneHours.
 TrackRow MakeTrackRow(const TesRecord& r, bool firstRecord);
 

@@ -13,6 +13,7 @@
 #include "convert/ConvertCommon.h"
 #include "geotag/PhotoExif.h"
 #include "geotag/PhotoItems.h"
+#include "platform/AtomicFile.h"
 
 namespace fs = std::filesystem;
 
@@ -119,5 +120,5 @@ void WriteGpsToPhotos(std::vector<GpsWriteJob>& jobs, int threads) {
   std::unordered_set<std::string> folders;
   for (const GpsWriteJob& j : jobs)
     if (j.result == GpsWriteResult::Ok && folders.insert(fs::path(j.path).parent_path().string()).second)
-      SyncPhotoFolder(j.path);
+      SyncFolderOf(j.path);
 }

@@ -1,7 +1,6 @@
 #include "geotag/PhotoExif.h"
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <exiv2/exiv2.hpp>
 #include <filesystem>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 #include "common/TextCodec.h"
@@ -149,74 +149,23 @@ bool ReadWhole(const std::string& path, std::string& out, mode_t* mode) {
   return ok;
 }
 
-bool WriteAll(int fd, const std::string& data) {
-  size_t at = 0;
-  while (at < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + at, data.size() - at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    at += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// A unique temporary file beside target holding data, flushed to the disk and closed; "" on failure.
-std::string TempCopyBeside(const std::string& target, const std::string& data, mode_t mode) {
-  std::string temp = MakeTempPathBeside(target);
-  if (temp.empty()) return {};
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
-  bool ok = fd >= 0;
-  if (ok) {
-    (void)::fchmod(fd, mode);  // FAT refuses; harmless
-    ok = WriteAll(fd, data) && ::fsync(fd) == 0;
-    if (::close(fd) != 0) ok = false;
-  }
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return {};
-  }
-  return temp;
-}
-
-enum class NewFile { Created, Exists, Failed };
-
-bool Exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
-// Writes data as a new file that never replaces one already there.
-NewFile WriteNewFile(const std::string& target, const std::string& data, mode_t mode) {
-  if (Exists(target)) return NewFile::Exists;
-  const std::string temp = TempCopyBeside(target, data, mode);
-  if (temp.empty()) return NewFile::Failed;
-  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return NewFile::Created;
-  const int error = errno;
-  NewFile result = NewFile::Failed;
-  if (error == EEXIST) {
-    result = NewFile::Exists;
-  } else if ((error == EINVAL || error == ENOSYS) && !Exists(target)) {
-    // A file system without the no-replace rename: the check just made has to do.
-    if (::rename(temp.c_str(), target.c_str()) == 0) return NewFile::Created;
-  } else if (error == EINVAL || error == ENOSYS) {
-    result = NewFile::Exists;
-  }
-  ::unlink(temp.c_str());
-  return result;
+// Writes data whole as a new file with the photo's mode that never replaces one already there.
+NewFileResult WriteNewFile(const std::string& target, const std::string& data, mode_t mode) {
+  std::error_code ec;  // a link of the name counts, wherever it points
+  if (fs::exists(fs::symlink_status(target, ec))) return NewFileResult::Exists;  // no copy for nothing
+  AtomicFile file;
+  if (!file.Open(target, mode) || !file.Write(data.data(), data.size())) return NewFileResult::Failed;
+  return file.CommitNew(false);  // its folder is made durable with the photo's
 }
 
 // The photo's new content, whole and flushed, renamed over it: the photo is the old one or the new
-// one at every moment. The folder entry is made durable by SyncPhotoFolder (once per folder when
-// many photos are tagged).
+// one at every moment. With syncFolder false the folder entry is made durable by the caller (once
+// per folder when many photos are tagged).
 bool ReplaceWhole(const std::string& target, const std::string& data, mode_t mode, bool syncFolder) {
-  const std::string temp = TempCopyBeside(target, data, mode);
-  if (temp.empty()) return false;
-  if ((g_photoRenameFault && g_photoRenameFault()) || ::rename(temp.c_str(), target.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  if (syncFolder) SyncPhotoFolder(target);
-  return true;
+  AtomicFile file;
+  if (!file.Open(target, mode) || !file.Write(data.data(), data.size())) return false;
+  if (g_photoRenameFault && g_photoRenameFault()) return false;  // the file's end removes the copy
+  return file.Commit(syncFolder);
 }
 
 Exiv2::URationalValue DegreesValue(double absDegrees) {
@@ -384,15 +333,6 @@ bool PhotoBytesHoldGps(const std::string& jpeg, double latitude, double longitud
   }
 }
 
-void SyncPhotoFolder(const std::string& photo) {
-  const fs::path p(photo);
-  const std::string dir = p.has_parent_path() ? p.parent_path().string() : std::string(".");
-  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)::fsync(fd);  // some file systems refuse it on a folder; the rename stands anyway
-  ::close(fd);
-}
-
 GpsWriteResult WriteGpsToPhoto(const std::string& path, double latitude, double longitude, double altitudeMetres,
                                bool backup, bool syncFolder) {
   if (!std::isfinite(latitude) || !std::isfinite(longitude) || !std::isfinite(altitudeMetres) ||
@@ -410,9 +350,9 @@ GpsWriteResult WriteGpsToPhoto(const std::string& path, double latitude, double 
     const fs::path p(path);
     backupPath = (p.parent_path() / ("BACK_" + p.filename().string())).string();
     switch (WriteNewFile(backupPath, original, mode)) {
-      case NewFile::Created: break;
-      case NewFile::Exists: backupPath.clear(); break;  // kept: the original of an earlier tagging
-      case NewFile::Failed: return GpsWriteResult::BackupFailed;
+      case NewFileResult::Created: break;
+      case NewFileResult::Exists: backupPath.clear(); break;  // kept: the original of an earlier tagging
+      case NewFileResult::Failed: return GpsWriteResult::BackupFailed;
     }
   }
   if (!ReplaceWhole(path, tagged, mode, syncFolder)) {

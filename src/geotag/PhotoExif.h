@@ -1,8 +1,8 @@
 // EXIF of the user's photos: reading the date-time, GPS position, datum and pixel size, and
 // writing the GPS item set. A photo is never damaged: the new metadata is put into a copy held in
 // memory (the image data is not re-encoded), written whole under a unique temporary name beside
-// the photo, flushed and only then renamed over it. exiv2 never opens the photo for writing, and
-// every library exception ends here as a result code.
+// the photo, flushed and only then renamed over it (platform/AtomicFile.h). exiv2 never opens the
+// photo for writing, and every library exception ends here as a result code.
 #pragma once
 
 #include <cstdint>
@@ -56,13 +56,12 @@ bool PhotoBytesHoldGps(const std::string& jpeg, double latitude, double longitud
 // untouched original of an earlier tagging (or the user's own file) and is kept. Only files this
 // call created are ever removed; on any failure the photo is byte-identical and no temporary file
 // is left.
-// With syncFolder false the caller runs SyncPhotoFolder itself (once for a batch of photos).
+// With syncFolder false the caller runs SyncFolderOf (platform/AtomicFile.h) itself, once for a
+// batch of photos.
 GpsWriteResult WriteGpsToPhoto(const std::string& path, double latitude, double longitude, double altitudeMetres,
                                bool backup, bool syncFolder = true);
 // Call once before photos are read or written on several threads (exiv2's XMP set-up is not).
 void PrepareExifThreads();
-// Makes the renames in the photo's folder durable (fsync of the folder).
-void SyncPhotoFolder(const std::string& photo);
 
 // Test seam: when set and it returns true, the rename of the tagged copy over the photo fails.
 // The installed program leaves it null; its setter is built into the test programs only

@@ -41,13 +41,13 @@ std::vector<const PhotoItem*> Qualifying(const std::vector<PhotoItem>& items) {
 }
 
 // The HTML description of a KMZ placemark.
-std::string KmlDescription(const PhotoItem& item, const ItemTexts& t, bool imperial) {
+std::string KmlDescription(const PhotoItem& item, const ItemTexts& t, const PhotoPlacemarkForm& form) {
   std::string d;
   if (item.IsPhoto()) {
     d = "<br>" + KmlBalloonText(item.timeText) + "</br><br>Latitude : " + t.lat +
         "&deg;</br><br>Longitude : " + t.lon + "&deg;</br>";
-    d += imperial ? "<br>Altitude : " + AltitudeFeetText(item.altitudeM) + " ft</br>"
-                  : "<br>Altitude : " + t.alt + " meter</br>";
+    d += form.altitudeInFeet ? "<br>Altitude : " + AltitudeFeetText(item.altitudeM) + " ft</br>"
+                             : "<br>Altitude : " + t.alt + " " + form.metreUnit + "</br>";
   } else {
     d = "<br>Latitude : " + t.lat + "&deg;</br><br>Longitude : " + t.lon + "&deg;</br>";
   }
@@ -62,29 +62,12 @@ PhotoOutputOutcome MakePhotoKmz(const PhotoOutputRequest& r, const std::string& 
   if (!kmz.Open(r.workDir + base + ".kmz", base + ".kml", OutputFile::Binary)) return Failure(kKmzFailed);
   CMapFileWriter& w = kmz.Kml();
   w.WriteKmlHead(base, false);
-  w.BeginFolder("Photo");
-  ArchiveEntryNames names;
+  PhotoPlacemarkForm form;
+  form.relativeAltitude = r.relativeAltitude;
+  form.maxSize = r.maxSize;
+  form.altitudeInFeet = r.imperial;
   std::vector<std::pair<std::string, std::string>> entries;  // source path, entry name
-  std::string size[2];
-  for (const PhotoItem* p : photos) {
-    const ItemTexts t = TextsOf(*p);
-    const std::string src = names.Claim(p->fileName, ".jpg");
-    const DisplaySize s = FitPhotoDisplaySize(p->width, p->height, r.maxSize);
-    size[0] = Format("%d", s.height);
-    size[1] = Format("%d", s.width);
-    w.WritePhotoPlacemark(r.relativeAltitude, src, KmlDescription(*p, t, r.imperial), t.lon + "," + t.lat + "," + t.alt,
-                          size[0], size[1], p->description, false, "");
-    entries.emplace_back(p->Path(), src);
-  }
-  const DisplaySize us = UrlDisplaySize(r.maxSize);
-  for (const PhotoItem* u : urls) {
-    const ItemTexts t = TextsOf(*u);
-    const bool picture = ShowsAsPicture(*u);
-    const std::string alt = Format(picture ? "URL-Photo%d" : "URL-Video%d", u->listIndex);
-    w.WritePhotoPlacemark(r.relativeAltitude, u->link, KmlDescription(*u, t, r.imperial), t.lon + "," + t.lat,
-                          Format("%d", us.height), Format("%d", us.width), u->description, !picture, alt);
-  }
-  w.EndFolder();
+  WritePhotoFolder(w, form, photos, urls, entries);
   if (!kmz.Finish(entries)) return Failure(kKmzFailed);
   PhotoOutputOutcome out;
   out.ok = true;
@@ -200,6 +183,30 @@ PhotoLinkValues UrlLinkValues(const PhotoItem& url, const DisplaySize& size) {
   else
     v.html = url.link;
   return v;
+}
+
+void WritePhotoFolder(CMapFileWriter& w, const PhotoPlacemarkForm& form, const std::vector<const PhotoItem*>& photos,
+                      const std::vector<const PhotoItem*>& urls,
+                      std::vector<std::pair<std::string, std::string>>& entries) {
+  w.BeginFolder("Photo");
+  ArchiveEntryNames names;
+  for (const PhotoItem* p : photos) {
+    const ItemTexts t = TextsOf(*p);
+    const std::string src = names.Claim(p->fileName, ".jpg");
+    const DisplaySize s = FitPhotoDisplaySize(p->width, p->height, form.maxSize);
+    w.WritePhotoPlacemark(form.relativeAltitude, src, KmlDescription(*p, t, form), t.lon + "," + t.lat + "," + t.alt,
+                          Format("%d", s.height), Format("%d", s.width), p->description, false, "");
+    entries.emplace_back(p->Path(), src);
+  }
+  const DisplaySize us = UrlDisplaySize(form.maxSize);
+  for (const PhotoItem* u : urls) {
+    const ItemTexts t = TextsOf(*u);
+    const bool picture = ShowsAsPicture(*u);
+    const std::string alt = Format(picture ? "URL-Photo%d" : "URL-Video%d", u->listIndex);
+    w.WritePhotoPlacemark(form.relativeAltitude, u->link, KmlDescription(*u, t, form), t.lon + "," + t.lat,
+                          Format("%d", us.height), Format("%d", us.width), u->description, !picture, alt);
+  }
+  w.EndFolder();
 }
 
 std::string PhotoMapBaseName(const PhotoOutputRequest& r) {

@@ -9,11 +9,14 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geotag/PhotoItems.h"
 #include "sections/PhotoTrackDataFile.h"
 #include "platform/Notifier.h"
+
+class CMapFileWriter;
 
 struct PhotoOutputRequest {
   std::vector<PhotoItem> photos;  // every row of the photo list, in list order
@@ -73,3 +76,17 @@ std::string PhotoDataDescription(const PhotoItem& photo, bool imperial);
 PhotoLinkValues PhotoLinkValuesOf(const PhotoItem& photo, int maxSize, bool imperial);
 // The data-file entry of a positioned URL item on the photo and photo-track map pages.
 PhotoLinkValues UrlLinkValues(const PhotoItem& url, const DisplaySize& size);
+
+// What tells the photo KMZ's placemarks from the photo-track KMZ's.
+struct PhotoPlacemarkForm {
+  bool relativeAltitude = false;  // the points lifted relative to the ground
+  int maxSize = kDefaultPhotoShowSize;
+  bool altitudeInFeet = false;      // a photo's altitude in feet ("ft"), else
+  const char* metreUnit = "meter";  // in whole metres, followed by this word
+};
+// The "Photo" folder of a KMZ document: a placemark for each photo, whose picture becomes an
+// entry of the archive (its source path and entry name are added to entries), then one for each
+// URL item.
+void WritePhotoFolder(CMapFileWriter& w, const PhotoPlacemarkForm& form, const std::vector<const PhotoItem*>& photos,
+                      const std::vector<const PhotoItem*>& urls,
+                      std::vector<std::pair<std::string, std::string>>& entries);

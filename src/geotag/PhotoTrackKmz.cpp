@@ -5,7 +5,6 @@
 // speeds, bands and total time.
 #include <algorithm>
 
-#include "common/Escape.h"
 #include "common/Format.h"
 #include "convert/ConvertCommon.h"
 #include "convert/KmzWriter.h"
@@ -22,18 +21,17 @@ class TrackKmzWriter {
   TrackKmzWriter(const PhotoTrackRequest& r, const std::vector<const PhotoItem*>& photos,
                  const std::vector<const PhotoItem*>& urls);
 
-  // One track [begin, end) of g_photoTrackRows into workDir + the name's stem + ".kmz", its entry
-  // kmlName first, then the photos.
-  bool Write(size_t begin, size_t end, const std::string& kmlName);
+  // One track [rows, rows + count) of g_photoTrackRows into workDir + the name's stem + ".kmz",
+  // its entry kmlName first, then the photos.
+  bool Write(const TrackRow* rows, size_t count, const std::string& kmlName);
 
  private:
-  void WriteItems(CMapFileWriter& w, std::vector<std::pair<std::string, std::string>>& entries);
-
   const PhotoTrackRequest& m_r;
   const std::vector<const PhotoItem*>& m_photos;
   const std::vector<const PhotoItem*>& m_urls;
   const std::string m_lineColor;
   TrackKmlStyle m_style;
+  PhotoPlacemarkForm m_placemarks;
   TrackKmlWriter m_kml;
 };
 
@@ -50,69 +48,43 @@ TrackKmzWriter::TrackKmzWriter(const PhotoTrackRequest& r, const std::vector<con
   m_style.lineColor = m_lineColor;
   m_style.pushSpeedMark = ':';  // this package's own forms, kept as its readers know them
   m_style.postsShortWay = false;
+  m_placemarks.relativeAltitude = r.track3d;
+  m_placemarks.maxSize = r.maxSize;
+  m_placemarks.metreUnit = "Meter";  // a photo's altitude in metres, imperial or not
 }
 
-void TrackKmzWriter::WriteItems(CMapFileWriter& w, std::vector<std::pair<std::string, std::string>>& entries) {
-  ArchiveEntryNames names;
-  for (const PhotoItem* p : m_photos) {
-    const ItemTexts t = TextsOf(*p);
-    std::string d = "<br>" + KmlBalloonText(p->timeText) + "</br><br>Latitude : " + t.lat +
-                    "&deg;</br><br>Longitude : " + t.lon + "&deg;</br><br>Altitude : " + t.alt + " Meter</br>";
-    if (!p->description.empty()) d += "<br>Description : " + KmlBalloonText(p->description) + "</br>";
-    const std::string src = names.Claim(p->fileName, ".jpg");
-    const DisplaySize s = FitPhotoDisplaySize(p->width, p->height, m_r.maxSize);
-    w.WritePhotoPlacemark(m_r.track3d, src, d, t.lon + "," + t.lat + "," + t.alt, Format("%d", s.height),
-                          Format("%d", s.width), p->description, false, "");
-    entries.emplace_back(p->Path(), src);
-  }
-  const DisplaySize us = UrlDisplaySize(m_r.maxSize);
-  for (const PhotoItem* u : m_urls) {
-    const ItemTexts t = TextsOf(*u);
-    std::string d = "<br>Latitude : " + t.lat + "&deg;</br><br>Longitude : " + t.lon + "&deg;</br>";
-    if (!u->description.empty()) d += "<br>Description : " + KmlBalloonText(u->description) + "</br>";
-    const bool picture = ShowsAsPicture(*u);
-    w.WritePhotoPlacemark(m_r.track3d, u->link, d, t.lon + "," + t.lat, Format("%d", us.height), Format("%d", us.width),
-                          u->description, !picture, Format(picture ? "URL-Photo%d" : "URL-Video%d", u->listIndex));
-  }
-}
-
-bool TrackKmzWriter::Write(size_t begin, size_t end, const std::string& kmlName) {
+bool TrackKmzWriter::Write(const TrackRow* rows, size_t count, const std::string& kmlName) {
   const std::string stem = kmlName.substr(0, kmlName.size() - 4);
   KmzPackage kmz;
   if (!kmz.Open(m_r.workDir + stem + ".kmz", kmlName, OutputFile::Binary)) return false;
   CMapFileWriter& w = kmz.Kml();
-  m_kml.Write(w, stem, TrackRowsKml(g_photoTrackRows.data() + begin, end - begin), m_style);
-  w.BeginFolder("Photo");
+  m_kml.Write(w, stem, TrackRowsKml(rows, count), m_style);
   std::vector<std::pair<std::string, std::string>> entries;
-  WriteItems(w, entries);
-  w.EndFolder();
+  WritePhotoFolder(w, m_placemarks, m_photos, m_urls, entries);
   return kmz.Finish(entries);
 }
 
 }  // namespace
 
 PhotoOutputOutcome WritePhotoTrackKmz(const PhotoTrackRequest& r) {
-  const std::vector<TrackRow>& rows = g_photoTrackRows;
   PhotoOutputOutcome out;
   const std::vector<const PhotoItem*> photos = ReadablePhotos(PhotoTrackPhotos(r), out.leftOut);
   const std::vector<const PhotoItem*> urls = PhotoTrackUrls(r);
   TrackKmzWriter writer(r, photos, urls);
   OutputNameClaims names;
-  size_t begin = 0;
-  while (begin < rows.size()) {
-    size_t end = begin + 1;
-    while (end < rows.size() && !rows[end].newTrack) ++end;
-    const std::string kmlName = names.Claim("PTGE_" + rows[begin].Stamp() + ".kml");
-    if (!writer.Write(begin, end, kmlName)) {
-      out.ok = false;
-      out.message = kKmzFailed;
-      out.caption = "ERROR";
-      out.icon = MsgIcon::Error;
-      out.refreshPattern.clear();
-      return out;  // the archives of earlier tracks stay
-    }
+  const bool written = ForEachTrack(g_photoTrackRows, [&](const TrackRow* track, size_t count) {
+    const std::string kmlName = names.Claim("PTGE_" + track[0].Stamp() + ".kml");
+    if (!writer.Write(track, count, kmlName)) return false;
     out.files.push_back(kmlName.substr(0, kmlName.size() - 4) + ".kmz");
-    begin = end;
+    return true;
+  });
+  if (!written) {
+    out.ok = false;
+    out.message = kKmzFailed;
+    out.caption = "ERROR";
+    out.icon = MsgIcon::Error;
+    out.refreshPattern.clear();
+    return out;  // the archives of earlier tracks stay
   }
   out.ok = true;
   out.refreshPattern = "P*.kmz";

@@ -30,27 +30,46 @@ bool WriteAll(int fd, const void* data, size_t size) {
   return true;
 }
 
-// After the rename: makes the new directory entry durable. Some file systems refuse fsync on a
-// directory (EINVAL); the rename itself has succeeded then, so this is not a failure.
-void SyncParentDir(const std::string& target) {
-  const fs::path t(target);
-  const std::string dir = t.has_parent_path() ? t.parent_path().string() : std::string(".");
-  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd < 0) return;
-  (void)::fsync(dfd);
-  ::close(dfd);
-}
-
-bool SyncCloseRename(int fd, const std::string& tempPath, const std::string& target) {
+// fsync and close; the temporary file is removed when either fails.
+bool SyncClose(int fd, const std::string& tempPath) {
   bool ok = ::fsync(fd) == 0;
   if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(tempPath.c_str(), target.c_str()) != 0) ok = false;
-  if (!ok) {
+  if (!ok) ::unlink(tempPath.c_str());
+  return ok;
+}
+
+// Moves a finished temporary file over the target; it is removed when that fails.
+bool RenameOver(const std::string& tempPath, const std::string& target, bool syncFolder) {
+  if (::rename(tempPath.c_str(), target.c_str()) != 0) {
     ::unlink(tempPath.c_str());
     return false;
   }
-  SyncParentDir(target);
+  if (syncFolder) SyncFolderOf(target);
   return true;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Gives the finished temporary file the target's name unless a file has that name already; the
+// temporary file is removed unless it became the target.
+NewFileResult RenameNoReplace(const std::string& tempPath, const std::string& target) {
+  if (::renameat2(AT_FDCWD, tempPath.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+    return NewFileResult::Created;
+  const int error = errno;
+  NewFileResult result = NewFileResult::Failed;
+  if (error == EEXIST) {
+    result = NewFileResult::Exists;
+  } else if ((error == EINVAL || error == ENOSYS) && !Exists(target)) {
+    // A file system without the no-replace rename: the check just made has to do.
+    if (::rename(tempPath.c_str(), target.c_str()) == 0) return NewFileResult::Created;
+  } else if (error == EINVAL || error == ENOSYS) {
+    result = NewFileResult::Exists;
+  }
+  ::unlink(tempPath.c_str());
+  return result;
 }
 
 }  // namespace
@@ -163,17 +182,36 @@ bool AtomicFile::Write(const void* data, size_t size) {
   return !m_failed;
 }
 
-bool AtomicFile::Commit() {
-  if (m_fd < 0) return false;
+bool AtomicFile::Open(const std::string& target, mode_t mode) {
+  if (!Open(target)) return false;
+  (void)::fchmod(m_fd, mode & 07777);  // FAT refuses; harmless
+  return true;
+}
+
+std::string AtomicFile::CloseTemp() {
+  if (m_fd < 0) return {};
   if (m_failed) {
     Abort();
-    return false;
+    return {};
   }
   const int fd = m_fd;
   m_fd = -1;
-  const bool ok = SyncCloseRename(fd, m_tempPath, m_target);
+  std::string temp = std::move(m_tempPath);
   m_tempPath.clear();
-  return ok;
+  return SyncClose(fd, temp) ? temp : std::string();
+}
+
+bool AtomicFile::Commit(bool syncFolder) {
+  const std::string temp = CloseTemp();
+  return !temp.empty() && RenameOver(temp, m_target, syncFolder);
+}
+
+NewFileResult AtomicFile::CommitNew(bool syncFolder) {
+  const std::string temp = CloseTemp();
+  if (temp.empty()) return NewFileResult::Failed;
+  const NewFileResult result = RenameNoReplace(temp, m_target);
+  if (result == NewFileResult::Created && syncFolder) SyncFolderOf(m_target);
+  return result;
 }
 
 void AtomicFile::Abort() {
@@ -201,5 +239,15 @@ bool ReplaceWithTempFile(const std::string& tempPath, const std::string& target)
     ::unlink(tempPath.c_str());
     return false;
   }
-  return SyncCloseRename(fd, tempPath, target);
+  return SyncClose(fd, tempPath) && RenameOver(tempPath, target, true);
+}
+
+// After the rename: makes the new directory entry durable.
+void SyncFolderOf(const std::string& path) {
+  const fs::path p(path);
+  const std::string dir = p.has_parent_path() ? p.parent_path().string() : std::string(".");
+  const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return;
+  (void)::fsync(dfd);  // some file systems refuse it on a folder (EINVAL): the rename stands
+  ::close(dfd);
 }

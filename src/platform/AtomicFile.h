@@ -3,6 +3,8 @@
 // pulled cable or a full disk leaves either the old file or the new one, never a mix.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -16,6 +18,12 @@ enum class AtomicWriteResult {
 // Writes `size` bytes as the whole new content of `path`.
 AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data, size_t size);
 
+enum class NewFileResult {
+  Created,
+  Exists,  // a file of the target's name was there: it is untouched and the new one is gone
+  Failed,
+};
+
 // The same in steps, for content produced piece by piece. Destroying an uncommitted file removes
 // the temporary file and leaves the target untouched.
 class AtomicFile {
@@ -28,28 +36,42 @@ class AtomicFile {
   // Creates the temporary file beside `target` (mode of an existing target kept where the file
   // system allows). False when it cannot be created.
   bool Open(const std::string& target);
+  // The same with the permission bits `mode`, for a file that takes another file's (a backup).
+  bool Open(const std::string& target, mode_t mode);
   bool IsOpen() const { return m_fd >= 0; }
   // Sticky: after one failed write every later call fails and Commit reports the failure.
   bool Write(const void* data, size_t size);
   // fsync, close, rename over the target, fsync of the folder. True only when all succeeded.
-  bool Commit();
+  // With syncFolder false the caller makes the folder durable (SyncFolderOf), once for many files.
+  bool Commit(bool syncFolder = true);
+  // The same for a file that never replaces one already there (no-replace rename; on a file
+  // system without it, a check just before the rename).
+  NewFileResult CommitNew(bool syncFolder = true);
   // Removes the temporary file; the target stays as it was.
   void Abort();
   const std::string& TempPath() const { return m_tempPath; }
 
  private:
+  // fsync and close: the temporary file's path when it holds the whole content, else "" (and
+  // the file is removed).
+  std::string CloseTemp();
+
   int m_fd = -1;
   bool m_failed = false;
   std::string m_target;
   std::string m_tempPath;
 };
 
-// For files that another library writes in place (photo metadata): a new, empty temporary file
-// beside the target (its path; "" when it cannot be created), and the step that moves such a
-// finished file over the target (fsync, rename, folder fsync; the temporary file is removed on
-// failure).
+// For files that another writer fills by path (the zip writer, staged files): a new, empty
+// temporary file beside the target (its path; "" when it cannot be created), and the step that
+// moves such a finished file over the target (fsync, rename, folder fsync; the temporary file is
+// removed on failure).
 std::string MakeTempPathBeside(const std::string& target);
 bool ReplaceWithTempFile(const std::string& tempPath, const std::string& target);
+
+// Makes the renames in the folder of `path` durable (fsync of the folder). Some file systems
+// refuse it on a folder; the renames stand anyway, so that is no failure.
+void SyncFolderOf(const std::string& path);
 
 // The program's own temporary names, the one pattern every writer uses:
 // "." + target name + "." + pid + "." + counter + "." + 8 hex digits + ".tmp". The start-up sweep

@@ -87,6 +87,53 @@ TEST(AtomicFile, AnUncommittedFileChangesNothing) {
   EXPECT_EQ(ListFiles(dir.path()), std::vector<std::string>{"SYS.BIN"});
 }
 
+// A photo's backup: made whole with the mode it is given, or, where a file or a link of its name
+// is there, not made at all and that one left as it was.
+TEST(AtomicFile, ANewFileTakesItsModeAndNeverReplacesOneThere) {
+  enum class There { Nothing, File, Link };
+  const struct {
+    There there;
+    NewFileResult result;
+  } kCases[] = {
+      {There::Nothing, NewFileResult::Created},
+      {There::File, NewFileResult::Exists},
+      {There::Link, NewFileResult::Exists},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(static_cast<int>(c.there));
+    krvtest::TempDir dir;
+    const auto target = dir / "BACK_p.jpg";
+    if (c.there == There::File) WriteFile(target, "the user's");
+    if (c.there == There::Link) fs::create_symlink(dir / "nowhere", target);
+    AtomicFile f;
+    ASSERT_TRUE(f.Open(target.string(), 0640));
+    ASSERT_TRUE(f.Write("original", 8));
+    EXPECT_EQ(f.CommitNew(false), c.result);
+    EXPECT_EQ(ListFiles(dir.path()), std::vector<std::string>{"BACK_p.jpg"});
+    if (c.there == There::Link) {
+      EXPECT_TRUE(fs::is_symlink(target));
+      continue;
+    }
+    EXPECT_EQ(ReadFile(target), c.there == There::File ? "the user's" : "original");
+    struct stat st {};
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    if (c.there == There::Nothing) {
+      EXPECT_EQ(st.st_mode & 0777, 0640u);
+    }
+  }
+
+  krvtest::TempDir dir;
+  AtomicFile f;
+  ASSERT_TRUE(f.Open((dir / "BACK_q.jpg").string(), 0640));
+  {  // The disk fills up: no file of the name, no temporary file.
+    FileSizeLimit limit(100);
+    const std::string big(4096, 'n');
+    EXPECT_FALSE(f.Write(big.data(), big.size()));
+  }
+  EXPECT_EQ(f.CommitNew(), NewFileResult::Failed);
+  EXPECT_TRUE(ListFiles(dir.path()).empty());
+}
+
 TEST(AtomicFile, TemporaryCopyWrittenByAnotherLibraryReplacesTheTarget) {
   krvtest::TempDir dir;
   const auto photo = dir / "IMG_0001.JPG";
