@@ -17,14 +17,32 @@ namespace fuzz {
 
 namespace fs = std::filesystem;
 
-// The private folder of this process, made once (shared memory when there is some: fast).
-inline const fs::path& Root() {
-  static const fs::path root = [] {
+// A folder of its own, removed with what it holds when the object goes.
+class OwnFolder {
+ public:
+  OwnFolder() {
     std::string templ = (fs::exists("/dev/shm") ? "/dev/shm" : "/tmp") + std::string("/krv_fuzz_XXXXXX");
     if (!mkdtemp(templ.data())) std::abort();
-    return fs::path(templ);
-  }();
-  return root;
+    m_path = templ;
+  }
+  ~OwnFolder() {
+    std::error_code ec;
+    fs::remove_all(m_path, ec);
+  }
+  OwnFolder(const OwnFolder&) = delete;
+  OwnFolder& operator=(const OwnFolder&) = delete;
+  const fs::path& Path() const { return m_path; }
+
+ private:
+  fs::path m_path;
+};
+
+// The private folder of this process, made once (shared memory when there is some: fast). It
+// goes when the process exits: libFuzzer ends a run through exit(), which destroys it. A finding
+// (crash, timeout, leak) stops the process at once and leaves it, beside the finding.
+inline const fs::path& Root() {
+  static const OwnFolder root;
+  return root.Path();
 }
 
 inline fs::path Device() {

@@ -212,52 +212,61 @@ bool IsPlainCdataText(std::string_view text) {
 std::string EscapeJsString(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 8);
-  for (size_t i = 0; i < text.size(); ++i) {
+  uint32_t cp = 0;
+  for (size_t i = 0; i < text.size();) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) {
+      const size_t n = Utf8Sequence(text, i, cp);
+      if (n == 0) {
+        out += kReplacement;  // invalid UTF-8 is repaired as in every page text
+        ++i;
+        continue;
+      }
+      if (cp == 0x2028 || cp == 0x2029)  // they end a line inside a script
+        out += cp == 0x2028 ? "\\u2028" : "\\u2029";
+      else if (IsXmlChar(cp))
+        out.append(text.substr(i, n));
+      i += n;
+      continue;
+    }
+    ++i;
     switch (c) {
       case '\\':
         out += "\\\\";
-        continue;
+        break;
       case '"':
         out += "\\\"";
-        continue;
+        break;
       case '\'':
         out += "\\'";
-        continue;
+        break;
       case '\n':
         out += "\\n";
-        continue;
+        break;
       case '\r':
         out += "\\r";
-        continue;
+        break;
       case '\t':
         out += "\\t";
-        continue;
+        break;
       case '<':
         out += "\\x3C";
-        continue;
+        break;
       case '>':
         out += "\\x3E";
-        continue;
+        break;
       case '&':
         out += "\\x26";
-        continue;
+        break;
       default:
+        if (c < 0x20 || c == 0x7F)
+          AppendFormat(out, "\\x%02X", c);
+        else
+          out += static_cast<char>(c);
         break;
     }
-    if (c < 0x20 || c == 0x7F) {
-      AppendFormat(out, "\\x%02X", c);
-    } else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-               (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
-      // U+2028 and U+2029 end a line inside a script.
-      out += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
-      i += 2;
-    } else {
-      out += static_cast<char>(c);
-    }
   }
-  // Controls are escaped by now; invalid UTF-8 is repaired as in every page text.
-  return IsXmlSafeText(out) ? out : XmlSafeText(out);
+  return out;
 }
 
 std::string QuotedJsString(std::string_view text) {

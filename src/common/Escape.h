@@ -10,8 +10,9 @@
 
 // ---- XML characters ----
 // Text as XML 1.0 allows it: control characters other than tab, LF and CR, U+FFFE and U+FFFF are
-// dropped, each byte of invalid UTF-8 becomes U+FFFD. Every rule below passes the text through
-// here first, so no document is made malformed by a device name, a file name or typed text.
+// dropped, each byte of invalid UTF-8 becomes U+FFFD. The markup, CDATA and JavaScript rules
+// below pass the text through here too, so no document is made malformed by a device name, a file
+// name or typed text.
 bool IsXmlSafeText(std::string_view text);  // true: AppendXmlSafeText would copy it unchanged
 void AppendXmlSafeText(std::string& out, std::string_view text);
 std::string XmlSafeText(std::string_view text);
@@ -59,8 +60,8 @@ bool IsPlainCdataText(std::string_view text);
 // ---- JavaScript ----
 // Text placed inside a double- or single-quoted JavaScript string in a script element or a script
 // file: backslash, quotes, "<", ">", "&", control characters and U+2028/U+2029 escaped, so it can
-// neither end the string nor the script element ("</script", "<!--"). Invalid UTF-8 as U+FFFD;
-// other UTF-8 passes unchanged.
+// neither end the string nor the script element ("</script", "<!--"). As in XmlSafeText,
+// invalid UTF-8 becomes U+FFFD and U+FFFE, U+FFFF are dropped; other UTF-8 passes unchanged.
 std::string EscapeJsString(std::string_view text);
 // The same between double quotes.
 std::string QuotedJsString(std::string_view text);

@@ -67,7 +67,7 @@ void ShiftByZone(CalendarTime& t) { ShiftByZone(t, g_dZoneHours); }
 
 WrittenZone ZoneAsWritten(double zoneHours) {
   int h = 0, m = 0;
-  ZoneParts(zoneHours, h, m);  // both toward zero: never of opposite signs
+  ZoneParts(zoneHours, h, m);  // of one sign: never -5 h +30 min
   const bool negative = h < 0 || m < 0;
   return {negative, negative ? -h : h, negative ? -m : m};
 }

@@ -22,18 +22,22 @@ inline CalendarTime WithFullYear(CalendarTime t) {
   return t;
 }
 
-// Whole hours and minutes of g_dZoneHours, both toward zero; minutes are rounded
-// (5.75 gives 5 h 45 min even when the value is 5.7499999). Offsets beyond +-24 h count as +-24 h.
+// The hours and minutes of zoneHours: the whole hours toward zero, the rest rounded to the
+// nearest minute (5.75 gives 5 h 45 min even when the value is 5.7499999; 5.9999 gives 6 h 0 min).
+// Each is 0 or of the value's sign (-3.5 gives -3 h -30 min). Offsets beyond +-24 h count as
+// +-24 h, a value that is no number as 0.
 void ZoneParts(double zoneHours, int& hours, int& minutes);
 
-// Adds g_dZoneHours to an already decoded date-time and applies the carries into minute, hour,
-// day, month and year (one step per unit, enough for offsets within +-24 h). Day carries follow
-// the month; a month outside 1..12 (damaged data) gets no day adjustment.
+// Adds the zone's ZoneParts (zoneHours; g_dZoneHours in the first form) to an already decoded
+// date-time and carries the minutes into the hour, the hour into the day, the day into the month
+// and the month into the year (one step per unit, enough for offsets within +-24 h). Day carries
+// follow the month; a month outside 1..12 (damaged data) gets no day adjustment, though a month
+// 0 or 13 still becomes December of the year before or January of the year after.
 void ShiftByZone(CalendarTime& t);
 void ShiftByZone(CalendarTime& t, double zoneHours);
 
 // The zone as every file and window writes it: ZoneParts' hours and minutes as magnitudes, with
-// their sign, so a zone that rounds to no minutes is "+00:00" whatever the sign of the value.
+// their sign, so a zone that rounds to 0 h 0 min is "+00:00" whatever the sign of the value.
 struct WrittenZone {
   bool negative = false;
   int hours = 0;    // 0..24
@@ -47,7 +51,8 @@ char* PutZoneSuffix(char* p, double zoneHours);
 // Rebuilds g_strZoneSuffix from g_dZoneHours.
 void FormatZoneSuffix();
 
-// Absolute seconds between two date-times given with full years; safe on damaged fields.
+// Absolute seconds between two date-times given with full years, at most INT_MAX; safe on
+// damaged fields.
 int SecondsBetween(int year1, int month1, int day1, int hour1, int minute1, int second1, int year2, int month2,
                    int day2, int hour2, int minute2, int second2);
 

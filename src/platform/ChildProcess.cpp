@@ -10,6 +10,8 @@
 
 extern char** environ;
 
+std::atomic<ChildReapedHook> g_childReapedHook{nullptr};
+
 namespace {
 
 constexpr auto kPollStep = std::chrono::milliseconds(10);
@@ -69,6 +71,7 @@ int RunBriefly(const std::vector<std::string>& argv, std::chrono::milliseconds w
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    if (const ChildReapedHook reaped = g_childReapedHook.load()) reaped(pid);
   }).detach();
   return kChildStillRunning;
 }

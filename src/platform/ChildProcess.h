@@ -2,6 +2,9 @@
 // never through a shell, looked up on PATH, with standard input from /dev/null.
 #pragma once
 
+#include <sys/types.h>
+
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -20,3 +23,9 @@ int RunBriefly(const std::vector<std::string>& argv, std::chrono::milliseconds w
 // Runs argv to its end with its standard output read into `text` (standard error discarded).
 // False when it cannot be started or does not exit with 0.
 bool RunForOutput(const std::vector<std::string>& argv, std::string& text);
+
+// Test seam: called on the reaper's thread with the pid it has just reaped. Null in the installed
+// program; its setter is built into the test programs only (ChildProcessTestSeam.cpp).
+using ChildReapedHook = void (*)(pid_t pid);
+extern std::atomic<ChildReapedHook> g_childReapedHook;
+void SetChildReapedHookForTest(ChildReapedHook hook);
