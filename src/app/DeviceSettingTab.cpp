@@ -29,17 +29,6 @@ QValidator* DigitsOnly(QObject* parent) {
   return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), parent);
 }
 
-// Exactly four digits; the value goes to `pin`.
-bool FourDigits(const QString& text, int& pin) {
-  if (text.size() != 4) return false;
-  pin = 0;
-  for (QChar c : text) {
-    if (c < QChar('0') || c > QChar('9')) return false;
-    pin = pin * 10 + (c.unicode() - '0');
-  }
-  return true;
-}
-
 }  // namespace
 
 bool CKrvToolDlg::RequireLogin() {
@@ -210,7 +199,7 @@ void CKrvToolDlg::OnBnClickedChangePassword() {
   const qsizetype newLength = newEdit->text().size();
   const qsizetype confirmLength = confirmEdit->text().size();
   int pin = 0;
-  if ((newLength != 0 && newLength != 4) || (newLength == 4 && !FourDigits(newEdit->text(), pin))) {
+  if ((newLength != 0 && newLength != 4) || (newLength == 4 && !ReadPin(newEdit->text().toStdString(), pin))) {
     ShowMessage(this, "New Password length should be 4 Number.", "Error", MsgIcon::Error);
     clearBoth();
     return;
