@@ -126,7 +126,7 @@ void CKrvToolDlg::FillDeviceSettingTab() {
 }
 
 void CKrvToolDlg::ApplyDeviceSettingTexts() {
-  const std::pair<int, const char*> texts[] = {
+  m_ctl.SetTexts({
       {IDC_PASSWORD_GROUP, g_txtPasswordGroup},
       {IDC_NEW_PASSWORD_LABEL, g_txtNewPassword},
       {IDC_CONFIRM_PASSWORD_LABEL, g_txtConfirmPassword},
@@ -147,13 +147,7 @@ void CKrvToolDlg::ApplyDeviceSettingTexts() {
       {IDC_SET_AUTO_OFF, g_txtSetSleep},
       {IDC_DEVICE_INFO_GROUP, g_txtDeviceInfoGroup},
       {IDC_CHANGE_DEVICE_INFO, g_txtChangeInfo},
-  };
-  for (const auto& [id, slot] : texts) {
-    QWidget* w = Ctl(id);
-    if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(UiText(slot));
-    if (auto* l = qobject_cast<QLabel*>(w)) l->setText(UiText(slot));
-    if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(UiText(slot));
-  }
+  });
 }
 
 namespace {

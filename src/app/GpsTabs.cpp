@@ -178,7 +178,7 @@ void CKrvToolDlg::BuildGpsTabs(QWidget* behaviorPage, QWidget* parameterPage) {
 }
 
 void CKrvToolDlg::ApplyGpsTexts() {
-  const std::pair<int, const char*> texts[] = {
+  m_ctl.SetTexts({
       {IDC_GPS_GROUP, g_txtGpsSettingGroup},
       {IDC_SET_SBAS, g_txtSetCaps},
       {IDC_SET_NMEA, g_txtSetCaps},
@@ -206,13 +206,7 @@ void CKrvToolDlg::ApplyGpsTexts() {
       {IDC_GPS_PARAMETERS_GROUP, g_txtGpsParametersGroup},
       {IDC_RESTART_GROUP, g_txtGpsRestartGroup},
       {IDC_GPS_MODE_LABEL, g_txtGpsMode},
-  };
-  for (const auto& [id, slot] : texts) {
-    QWidget* w = Ctl(id);
-    if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(UiText(slot));
-    if (auto* l = qobject_cast<QLabel*>(w)) l->setText(UiText(slot));
-    if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(UiText(slot));
-  }
+  });
   RefillCombo(Ctl<QComboBox>(IDC_FIX_MODE), {UiText(g_txtFix2D), UiText(g_txtFix3D), UiText(g_txtFixAuto)});
   RefillCombo(Ctl<QComboBox>(IDC_GPS_PRESET),
               {UiText(g_txtPresetHighAccuracy), UiText(g_txtPresetMiddleAccuracy), UiText(g_txtPresetFactory),
