@@ -103,14 +103,13 @@ void CKrvToolDlg::BuildDeviceSettingTab(QWidget* page) {
                     IDC_CHANGE_DEVICE_INFO, IDC_SET_AUTO_OFF, IDC_SHAKE_SET},
                    false);
 
-  auto connectButton = [this](int id, void (CKrvToolDlg::*handler)()) {
-    connect(Ctl<QPushButton>(id), &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
-  };
-  connectButton(IDC_CHANGE_DEVICE_NAME, &CKrvToolDlg::OnBnClickedChangeDeviceName);
-  connectButton(IDC_CHANGE_DEVICE_INFO, &CKrvToolDlg::OnBnClickedChangeDeviceInfo);
-  connectButton(IDC_CHANGE_PASSWORD, &CKrvToolDlg::OnBnClickedChangePassword);
-  connectButton(IDC_SET_AUTO_OFF, &CKrvToolDlg::OnBnClickedSetAutoSleep);
-  connectButton(IDC_SHAKE_SET, &CKrvToolDlg::OnBnClickedShakeSet);
+  ConnectButtons({
+      {IDC_CHANGE_DEVICE_NAME, &CKrvToolDlg::OnBnClickedChangeDeviceName},
+      {IDC_CHANGE_DEVICE_INFO, &CKrvToolDlg::OnBnClickedChangeDeviceInfo},
+      {IDC_CHANGE_PASSWORD, &CKrvToolDlg::OnBnClickedChangePassword},
+      {IDC_SET_AUTO_OFF, &CKrvToolDlg::OnBnClickedSetAutoSleep},
+      {IDC_SHAKE_SET, &CKrvToolDlg::OnBnClickedShakeSet},
+  });
 }
 
 void CKrvToolDlg::FillDeviceSettingTab() {

@@ -163,16 +163,15 @@ void CKrvToolDlg::BuildGpsTabs(QWidget* behaviorPage, QWidget* parameterPage) {
       {IDC_SET_SBAS, IDC_SET_NMEA, IDC_SET_LED, IDC_COLD_START, IDC_WARM_START, IDC_HOT_START, IDC_SET_GPS_PARAMETER},
       false);
 
-  auto connectButton = [this](int id, void (CKrvToolDlg::*handler)()) {
-    connect(Ctl<QPushButton>(id), &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
-  };
-  connectButton(IDC_SET_GPS_PARAMETER, &CKrvToolDlg::OnBnClickedSetGpsParameter);
-  connectButton(IDC_SET_NMEA, &CKrvToolDlg::OnBnClickedSetNmeaOutput);
-  connectButton(IDC_SET_LED, &CKrvToolDlg::OnBnClickedSetLedCycle);
-  connectButton(IDC_SET_SBAS, &CKrvToolDlg::OnBnClickedSetSbas);
-  connectButton(IDC_COLD_START, &CKrvToolDlg::OnBnClickedColdStart);
-  connectButton(IDC_WARM_START, &CKrvToolDlg::OnBnClickedWarmStart);
-  connectButton(IDC_HOT_START, &CKrvToolDlg::OnBnClickedHotStart);
+  ConnectButtons({
+      {IDC_SET_GPS_PARAMETER, &CKrvToolDlg::OnBnClickedSetGpsParameter},
+      {IDC_SET_NMEA, &CKrvToolDlg::OnBnClickedSetNmeaOutput},
+      {IDC_SET_LED, &CKrvToolDlg::OnBnClickedSetLedCycle},
+      {IDC_SET_SBAS, &CKrvToolDlg::OnBnClickedSetSbas},
+      {IDC_COLD_START, &CKrvToolDlg::OnBnClickedColdStart},
+      {IDC_WARM_START, &CKrvToolDlg::OnBnClickedWarmStart},
+      {IDC_HOT_START, &CKrvToolDlg::OnBnClickedHotStart},
+  });
   // Only the user's choice writes; device access selects the preset without a write.
   connect(preset, &QComboBox::activated, this, [this] { OnCbnSelchangeGpsPreset(); });
 }
