@@ -7,6 +7,8 @@
 #     src/ but common/ and platform/.
 #   - Windows: a ui/ folder and the windows' base (app/base/) include core, platform and the
 #     base, never the main window (the rest of app/); the base includes no ui/ folder either.
+#     A ui/ folder includes another ui/ folder only where the "Tool windows that open another"
+#     line of HACKING.md lists the pair ("geotag/ui opens report/ui"); a core folder includes none.
 #   - Project headers are named by their path from src/ in quotes: no "../" or "./" (nor, under
 #     src/, a path relative to the including folder, such as "ui/Dlg.h" from geotag/), and no
 #     <common/Time.h>, which the checks above would not see.
@@ -36,6 +38,10 @@ for ((i = 0; i < ${#layers[@]}; i++)); do
   done
   if includes "$top/src/$low" "app/" --exclude-dir=ui; then
     echo "src/$low includes a window header (app/); only its ui/ folder may, and only app/base/" >&2
+    status=1
+  fi
+  if includes "$top/src/$low" '[a-z]+/ui/' --exclude-dir=ui; then
+    echo "src/$low includes a tool window (a ui/ folder); only the windows may" >&2
     status=1
   fi
   if includes "$top/src/$low" "platform/qt/" --exclude-dir=ui; then
@@ -69,6 +75,34 @@ if [ -d "$top/src/app/base" ] && includes "$top/src/app/base" '[a-z]+/ui/'; then
   echo "src/app/base includes a tool window (a ui/ folder)" >&2
   status=1
 fi
+
+# Which tool window opens which: "Tool windows that open another: `a/ui` opens `b/ui`, ...".
+openings=()
+if line="$(grep -m1 '^Tool windows that open another:' "$top/HACKING.md")"; then
+  IFS=',' read -r -a pairs <<<"$(echo "${line#*:}" | tr -d '`.')"
+  for pair in "${pairs[@]}"; do
+    read -r opener verb opened rest <<<"$pair"
+    if [ "$verb" != opens ] || [ -z "$opened" ] || [ -n "$rest" ]; then
+      echo "HACKING.md: \"$pair\" is not \"<folder>/ui opens <folder>/ui\"" >&2
+      exit 2
+    fi
+    openings+=("$opener>$opened")
+  done
+fi
+for dir in "${window_dirs[@]}"; do
+  own="${dir#"$top"/src/}"
+  [ "$own" = app/base ] && continue
+  while IFS= read -r hit; do
+    opened="$(echo "$hit" | sed -E 's/^[^"]*"([a-z]+\/ui)\/.*/\1/')"
+    [ "$opened" = "$own" ] && continue
+    allowed=no
+    for pair in "${openings[@]}"; do [ "$pair" = "$own>$opened" ] && allowed=yes; done
+    [ $allowed = yes ] && continue
+    echo "$hit" >&2
+    echo "src/$own includes the tool window $opened, which HACKING.md does not let it open" >&2
+    status=1
+  done < <(includes "$dir" '[a-z]+/ui/' || true)
+done
 
 # How project headers are named: by their path from src/ (or from tests/, tools/ for the tests'
 # support/ and the demo/ generator), in quotes.

@@ -29,17 +29,6 @@ QValidator* DigitsOnly(QObject* parent) {
   return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), parent);
 }
 
-// Exactly four digits; the value goes to `pin`.
-bool FourDigits(const QString& text, int& pin) {
-  if (text.size() != 4) return false;
-  pin = 0;
-  for (QChar c : text) {
-    if (c < QChar('0') || c > QChar('9')) return false;
-    pin = pin * 10 + (c.unicode() - '0');
-  }
-  return true;
-}
-
 }  // namespace
 
 bool CKrvToolDlg::RequireLogin() {
@@ -114,14 +103,13 @@ void CKrvToolDlg::BuildDeviceSettingTab(QWidget* page) {
                     IDC_CHANGE_DEVICE_INFO, IDC_SET_AUTO_OFF, IDC_SHAKE_SET},
                    false);
 
-  auto connectButton = [this](int id, void (CKrvToolDlg::*handler)()) {
-    connect(Ctl<QPushButton>(id), &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
-  };
-  connectButton(IDC_CHANGE_DEVICE_NAME, &CKrvToolDlg::OnBnClickedChangeDeviceName);
-  connectButton(IDC_CHANGE_DEVICE_INFO, &CKrvToolDlg::OnBnClickedChangeDeviceInfo);
-  connectButton(IDC_CHANGE_PASSWORD, &CKrvToolDlg::OnBnClickedChangePassword);
-  connectButton(IDC_SET_AUTO_OFF, &CKrvToolDlg::OnBnClickedSetAutoSleep);
-  connectButton(IDC_SHAKE_SET, &CKrvToolDlg::OnBnClickedShakeSet);
+  ConnectButtons({
+      {IDC_CHANGE_DEVICE_NAME, &CKrvToolDlg::OnBnClickedChangeDeviceName},
+      {IDC_CHANGE_DEVICE_INFO, &CKrvToolDlg::OnBnClickedChangeDeviceInfo},
+      {IDC_CHANGE_PASSWORD, &CKrvToolDlg::OnBnClickedChangePassword},
+      {IDC_SET_AUTO_OFF, &CKrvToolDlg::OnBnClickedSetAutoSleep},
+      {IDC_SHAKE_SET, &CKrvToolDlg::OnBnClickedShakeSet},
+  });
 }
 
 void CKrvToolDlg::FillDeviceSettingTab() {
@@ -137,7 +125,7 @@ void CKrvToolDlg::FillDeviceSettingTab() {
 }
 
 void CKrvToolDlg::ApplyDeviceSettingTexts() {
-  const std::pair<int, const char*> texts[] = {
+  m_ctl.SetTexts({
       {IDC_PASSWORD_GROUP, g_txtPasswordGroup},
       {IDC_NEW_PASSWORD_LABEL, g_txtNewPassword},
       {IDC_CONFIRM_PASSWORD_LABEL, g_txtConfirmPassword},
@@ -158,13 +146,7 @@ void CKrvToolDlg::ApplyDeviceSettingTexts() {
       {IDC_SET_AUTO_OFF, g_txtSetSleep},
       {IDC_DEVICE_INFO_GROUP, g_txtDeviceInfoGroup},
       {IDC_CHANGE_DEVICE_INFO, g_txtChangeInfo},
-  };
-  for (const auto& [id, slot] : texts) {
-    QWidget* w = Ctl(id);
-    if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(UiText(slot));
-    if (auto* l = qobject_cast<QLabel*>(w)) l->setText(UiText(slot));
-    if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(UiText(slot));
-  }
+  });
 }
 
 namespace {
@@ -210,7 +192,7 @@ void CKrvToolDlg::OnBnClickedChangePassword() {
   const qsizetype newLength = newEdit->text().size();
   const qsizetype confirmLength = confirmEdit->text().size();
   int pin = 0;
-  if ((newLength != 0 && newLength != 4) || (newLength == 4 && !FourDigits(newEdit->text(), pin))) {
+  if ((newLength != 0 && newLength != 4) || (newLength == 4 && !ReadPin(newEdit->text().toStdString(), pin))) {
     ShowMessage(this, "New Password length should be 4 Number.", "Error", MsgIcon::Error);
     clearBoth();
     return;

@@ -163,22 +163,21 @@ void CKrvToolDlg::BuildGpsTabs(QWidget* behaviorPage, QWidget* parameterPage) {
       {IDC_SET_SBAS, IDC_SET_NMEA, IDC_SET_LED, IDC_COLD_START, IDC_WARM_START, IDC_HOT_START, IDC_SET_GPS_PARAMETER},
       false);
 
-  auto connectButton = [this](int id, void (CKrvToolDlg::*handler)()) {
-    connect(Ctl<QPushButton>(id), &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
-  };
-  connectButton(IDC_SET_GPS_PARAMETER, &CKrvToolDlg::OnBnClickedSetGpsParameter);
-  connectButton(IDC_SET_NMEA, &CKrvToolDlg::OnBnClickedSetNmeaOutput);
-  connectButton(IDC_SET_LED, &CKrvToolDlg::OnBnClickedSetLedCycle);
-  connectButton(IDC_SET_SBAS, &CKrvToolDlg::OnBnClickedSetSbas);
-  connectButton(IDC_COLD_START, &CKrvToolDlg::OnBnClickedColdStart);
-  connectButton(IDC_WARM_START, &CKrvToolDlg::OnBnClickedWarmStart);
-  connectButton(IDC_HOT_START, &CKrvToolDlg::OnBnClickedHotStart);
+  ConnectButtons({
+      {IDC_SET_GPS_PARAMETER, &CKrvToolDlg::OnBnClickedSetGpsParameter},
+      {IDC_SET_NMEA, &CKrvToolDlg::OnBnClickedSetNmeaOutput},
+      {IDC_SET_LED, &CKrvToolDlg::OnBnClickedSetLedCycle},
+      {IDC_SET_SBAS, &CKrvToolDlg::OnBnClickedSetSbas},
+      {IDC_COLD_START, &CKrvToolDlg::OnBnClickedColdStart},
+      {IDC_WARM_START, &CKrvToolDlg::OnBnClickedWarmStart},
+      {IDC_HOT_START, &CKrvToolDlg::OnBnClickedHotStart},
+  });
   // Only the user's choice writes; device access selects the preset without a write.
   connect(preset, &QComboBox::activated, this, [this] { OnCbnSelchangeGpsPreset(); });
 }
 
 void CKrvToolDlg::ApplyGpsTexts() {
-  const std::pair<int, const char*> texts[] = {
+  m_ctl.SetTexts({
       {IDC_GPS_GROUP, g_txtGpsSettingGroup},
       {IDC_SET_SBAS, g_txtSetCaps},
       {IDC_SET_NMEA, g_txtSetCaps},
@@ -206,13 +205,7 @@ void CKrvToolDlg::ApplyGpsTexts() {
       {IDC_GPS_PARAMETERS_GROUP, g_txtGpsParametersGroup},
       {IDC_RESTART_GROUP, g_txtGpsRestartGroup},
       {IDC_GPS_MODE_LABEL, g_txtGpsMode},
-  };
-  for (const auto& [id, slot] : texts) {
-    QWidget* w = Ctl(id);
-    if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(UiText(slot));
-    if (auto* l = qobject_cast<QLabel*>(w)) l->setText(UiText(slot));
-    if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(UiText(slot));
-  }
+  });
   RefillCombo(Ctl<QComboBox>(IDC_FIX_MODE), {UiText(g_txtFix2D), UiText(g_txtFix3D), UiText(g_txtFixAuto)});
   RefillCombo(Ctl<QComboBox>(IDC_GPS_PRESET),
               {UiText(g_txtPresetHighAccuracy), UiText(g_txtPresetMiddleAccuracy), UiText(g_txtPresetFactory),

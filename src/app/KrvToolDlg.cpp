@@ -179,6 +179,11 @@ void CKrvToolDlg::BuildLogManageTab(QWidget* page) {
   list->installEventFilter(this);
 }
 
+void CKrvToolDlg::ConnectButtons(std::initializer_list<std::pair<int, void (CKrvToolDlg::*)()>> buttons) {
+  for (const auto& [id, handler] : buttons)
+    connect(Ctl<QPushButton>(id), &QPushButton::clicked, this, [this, handler = handler] { (this->*handler)(); });
+}
+
 QWidget* CKrvToolDlg::TabPage(int index) const {
   return m_tabs->widget(index);
 }

@@ -9,7 +9,9 @@
 #include <QString>
 #include <QTimer>
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/TrayIconDialog.h"
@@ -295,6 +297,8 @@ class CKrvToolDlg : public CTrayIconDialog {
   void BuildLogModeTab(QWidget* page);
   void BuildGpsTabs(QWidget* behaviorPage, QWidget* parameterPage);
   bool RequireLogin();                      // "Please Log in, first" when not logged in
+  // Runs each handler on a click of its button.
+  void ConnectButtons(std::initializer_list<std::pair<int, void (CKrvToolDlg::*)()>> buttons);
   void AskGpsRestart(const char* question, int request);
   void EndProgram(int exitCode);
   void PostMinimize();

@@ -60,17 +60,6 @@ CKrvToolDlg::DeviceGoneAction& GoneAction() {
   return action;
 }
 
-// Exactly four digits, else no PIN at all.
-bool PinValue(const QString& text, int& value) {
-  if (text.size() != 4) return false;
-  value = 0;
-  for (QChar c : text) {
-    if (c < QChar('0') || c > QChar('9')) return false;
-    value = value * 10 + (c.unicode() - '0');
-  }
-  return true;
-}
-
 }  // namespace
 
 CKrvToolDlg::DeviceGoneAction CKrvToolDlg::SetDeviceGoneAction(DeviceGoneAction action) {
@@ -152,7 +141,7 @@ bool CKrvToolDlg::OnInitDialog() {
 
 bool CKrvToolDlg::VerifyPassword(const QString& text) {
   int pin = 0;
-  if (!PinValue(text, pin) || ScramblePin(pin) != SysParams.password()) {
+  if (!ReadPin(text.toStdString(), pin) || ScramblePin(pin) != SysParams.password()) {
     pin = 0;
     ShowMessage(this, "Password incorrect!\nThe Program will exit!!", "ERROR", MsgIcon::Error);
     EndProgram(1);

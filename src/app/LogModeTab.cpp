@@ -184,7 +184,7 @@ void CKrvToolDlg::BuildLogModeTab(QWidget* page) {
 }
 
 void CKrvToolDlg::ApplyLogModeTexts() {
-  const std::pair<int, const char*> texts[] = {
+  m_ctl.SetTexts({
       {IDC_LOG_MODE_GROUP, g_txtLogModeGroup},
       {IDC_LOG_TYPE_LABEL, g_txtLogTypeLabel},
       {IDC_USER_LOG_GROUP, g_txtUserLogModeGroup},
@@ -208,13 +208,7 @@ void CKrvToolDlg::ApplyLogModeTexts() {
       {IDC_NO_LOG_ABOVE, g_txtNoLog},
       {IDC_METHOD_MIX, g_txtMethodMix},
       {IDC_FACTORY_SETTING, g_txtFactorySetting},
-  };
-  for (const auto& [id, slot] : texts) {
-    QWidget* w = Ctl(id);
-    if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(UiText(slot));
-    if (auto* l = qobject_cast<QLabel*>(w)) l->setText(UiText(slot));
-    if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(UiText(slot));
-  }
+  });
   RefillCombo(Ctl<QComboBox>(IDC_LOG_TYPE), {UiText(g_txtLogTypeUser), UiText(g_txtLogTypeWalk),
                                              UiText(g_txtLogTypeBicycle), UiText(g_txtLogTypeCar)});
   QStringList mix;

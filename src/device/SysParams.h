@@ -32,6 +32,17 @@ constexpr bool PinScrambleNeverGivesNoPassword() {
   return true;
 }
 static_assert(PinScrambleNeverGivesNoPassword());
+// A typed PIN: exactly four digits (ASCII), else no PIN at all.
+constexpr bool ReadPin(std::string_view text, int& pin) {
+  if (text.size() != 4) return false;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  pin = value;
+  return true;
+}
 
 struct SysParamsImage : ParamBytes<149> {
   uint32_t headMarker() const { return u32<0>(); }

@@ -191,3 +191,12 @@ bool ParsePositionReport(std::string_view body, PickedPosition& position) {
   position = std::move(p);
   return true;
 }
+
+std::string PickedNumberText(const std::string& reported) {
+  const double value = ParseDouble(reported);
+  std::string rounded;
+  AppendFixed(rounded, value, 7);
+  while (rounded.back() == '0') rounded.pop_back();
+  if (rounded.back() == '.') rounded.pop_back();
+  return ParseDouble(rounded) == value ? reported : rounded;
+}

@@ -69,3 +69,7 @@ struct PickedPosition {
   bool south = false, west = false;
 };
 bool ParsePositionReport(std::string_view body, PickedPosition& position);
+// A reported number as the coordinate fields show it, as if typed: the page's text when it is
+// exact to the position cells' seven decimals, else the number rounded to seven decimals without
+// trailing zeros (a dragged marker's "52.543800000000005" shows as "52.5438").
+std::string PickedNumberText(const std::string& reported);

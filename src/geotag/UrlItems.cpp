@@ -71,6 +71,10 @@ UrlLinkCheck CheckUrlLink(std::string_view link, UrlLinkType type) {
   return UrlLinkCheck::Ok;
 }
 
+const char* InvalidUrlLinkText(std::string_view link) {
+  return IsWebLink(link) ? kInvalidUrlLink : kNotWebUrlLink;
+}
+
 UrlRow MakeUrlRow(std::string_view link, UrlLinkType type) {
   UrlRow row;
   row.link.assign(link);

@@ -185,7 +185,11 @@ void CMapFileWriter::WritePositionPickerPage(int /*width*/, std::string_view cen
   WritePageBlock(*this, 1, kPickerScript, BlockIndent::Nested);
   WriteLine(1, "//]]>");
   WriteLine(1, "</script>");
-  WritePageStyleSheet(*this, 1, "body {margin: 0; padding: 0;}");
+  // The window shows the page narrow: the message line in the mark page's smaller type, and a long
+  // word of it (the settings file's path) broken where it must rather than run out of sight.
+  WritePageStyleSheet(*this, 1,
+                      "body {margin: 0; padding: 0;}\n"
+                      "#PageMessage {font-family: Arial, sans-serif; font-size: small; overflow-wrap: anywhere;}");
   WriteLine(1, "<basefont size=\"3\" color=\"#7d7d7d\"/>");
   WriteLine(0, "</head>");
   WriteLine(0, "<body onload=\"load()\">");

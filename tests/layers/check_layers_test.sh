@@ -9,8 +9,10 @@ failures=0
 # case NAME EXPECTED(pass|fail) FILE INCLUDE: FILE (from the tree's top) holds `#include INCLUDE`.
 case_() {
   local name="$1" expected="$2" file="$3" include="$4" tree="$work/$1"
-  mkdir -p "$tree/src"/{common,device,geotag/ui,app/base,platform/qt} "$tree/tests/support" "$tree/tools/demo"
-  echo 'Layers, lowest first: common, device, geotag.' >"$tree/HACKING.md"
+  mkdir -p "$tree/src"/{common,device/ui,report/ui,geotag/ui,app/base,platform/qt} "$tree/tests/support" \
+    "$tree/tools/demo"
+  printf '%s\n' 'Layers, lowest first: common, device, report, geotag.' \
+    'Tool windows that open another: `geotag/ui` opens `report/ui`.' >"$tree/HACKING.md"
   mkdir -p "$(dirname "$tree/$file")"
   printf '#include %s\n' "$include" >"$tree/$file"
   if "$check" "$tree" >/dev/null 2>&1; then got=pass; else got=fail; fi
@@ -30,6 +32,14 @@ case_ ui_spaced_include      fail src/geotag/ui/Dlg.cpp        '"app/MenuCommand
 case_ base_into_main_window  fail src/app/base/ToolWindow.cpp  '"app/KrvToolDlg.h"'
 case_ base_into_tool_window  fail src/app/base/ToolWindow.cpp  '"geotag/ui/Dlg.h"'
 case_ main_window_into_ui    pass src/app/MenuCommands.cpp     '"geotag/ui/Dlg.h"'
+case_ core_into_tool_window  fail src/geotag/Photo.cpp         '"device/ui/Dlg.h"'
+
+# Which tool window opens which: only the pairs the guide lists.
+case_ ui_into_its_own        pass src/geotag/ui/Dlg.cpp        '"geotag/ui/Panel.h"'
+case_ ui_opens_listed        pass src/geotag/ui/Dlg.cpp        '"report/ui/ReportDlg.h"'
+case_ ui_opens_unlisted      fail src/geotag/ui/Dlg.cpp        '"device/ui/MarkDlg.h"'
+case_ ui_opens_the_opener    fail src/report/ui/ReportDlg.cpp  '"geotag/ui/Dlg.h"'
+case_ ui_opens_unlisted_low  fail src/device/ui/MarkDlg.cpp    '"report/ui/ReportDlg.h"'
 case_ core_uses_platform     pass src/device/Log.cpp           '"platform/ZipWriter.h"'
 case_ core_into_platform_qt  fail src/device/Log.cpp           '"platform/qt/QtPlatform.h"'
 case_ ui_into_platform_qt    pass src/geotag/ui/Dlg.cpp        '"platform/qt/QtPlatform.h"'

@@ -1,5 +1,11 @@
 #include "app/base/ControlTable.h"
 
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+
+#include "app/base/UiTextQt.h"
+
 void ControlTable::Add(int id, QWidget* w) {
   w->setObjectName(QStringLiteral("ctl%1").arg(id));
   m_controls[id] = w;
@@ -18,4 +24,16 @@ void ControlTable::SetVisible(std::initializer_list<int> ids, bool visible) cons
 void ControlTable::SetEnabled(std::initializer_list<int> ids, bool enabled) const {
   for (int id : ids)
     if (QWidget* w = Find(id)) w->setEnabled(enabled);
+}
+
+void ControlTable::SetTexts(std::initializer_list<std::pair<int, const char*>> texts) const {
+  for (const auto& [id, slot] : texts) {
+    QWidget* w = Find(id);
+    if (auto* group = qobject_cast<QGroupBox*>(w))
+      group->setTitle(UiText(slot));
+    else if (auto* label = qobject_cast<QLabel*>(w))
+      label->setText(UiText(slot));
+    else if (auto* button = qobject_cast<QAbstractButton*>(w))
+      button->setText(UiText(slot));
+  }
 }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QWidget>
+#include <initializer_list>
 #include <map>
+#include <utility>
 
 class ControlTable {
  public:
@@ -21,6 +23,9 @@ class ControlTable {
   // Shows or hides every listed control.
   void SetVisible(std::initializer_list<int> ids, bool visible) const;
   void SetEnabled(std::initializer_list<int> ids, bool enabled) const;
+  // Gives each listed control its text slot (UTF-8) by its kind: a group box's title, a label's or
+  // a button's text. An id without a control of these kinds is passed over.
+  void SetTexts(std::initializer_list<std::pair<int, const char*>> texts) const;
 
  private:
   std::map<int, QWidget*> m_controls;

@@ -143,16 +143,18 @@ bool DLGMARK::Create(int templateId, QWidget* parent) {
 
 void DLGMARK::ApplyLanguage(int language) {
   LoadMarkTexts(language);
-  Ctl<QGroupBox>(IDC_MARK_GROUP)->setTitle(UiText(g_txtMarkEditorGroup));
-  const std::pair<int, const char*> texts[] = {
-      {IDC_MARK_ICON_LABEL, g_txtMarkIconList}, {IDC_MARK_LAT_LABEL, g_txtMarkLatitude},
-      {IDC_MARK_LON_LABEL, g_txtMarkLongitude}, {IDC_MARK_ALT_LABEL, g_txtMarkAltitude},
-      {IDC_MARK_NAME_LABEL, g_txtMarkName},     {IDC_MARK_LIST_LABEL, g_txtMarkDeviceList},
-  };
-  for (auto [id, text] : texts) Ctl<QLabel>(id)->setText(UiText(text));
-  Ctl<QPushButton>(IDC_MARK_ADD)->setText(UiText(g_txtMarkAdd));
-  Ctl<QPushButton>(IDC_MARK_SAVE)->setText(UiText(g_txtMarkSave));
-  Ctl<QPushButton>(IDC_MARK_RELOAD)->setText(UiText(g_txtMarkReload));
+  m_ctl.SetTexts({
+      {IDC_MARK_GROUP, g_txtMarkEditorGroup},
+      {IDC_MARK_ICON_LABEL, g_txtMarkIconList},
+      {IDC_MARK_LAT_LABEL, g_txtMarkLatitude},
+      {IDC_MARK_LON_LABEL, g_txtMarkLongitude},
+      {IDC_MARK_ALT_LABEL, g_txtMarkAltitude},
+      {IDC_MARK_NAME_LABEL, g_txtMarkName},
+      {IDC_MARK_LIST_LABEL, g_txtMarkDeviceList},
+      {IDC_MARK_ADD, g_txtMarkAdd},
+      {IDC_MARK_SAVE, g_txtMarkSave},
+      {IDC_MARK_RELOAD, g_txtMarkReload},
+  });
 }
 
 void DLGMARK::LoadMarkIcons() {

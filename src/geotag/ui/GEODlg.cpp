@@ -442,7 +442,7 @@ void GEODlg::ApplyLanguage(int language) {
 }
 
 void GEODlg::ApplyTexts() {
-  const std::pair<int, const char*> texts[] = {
+  m_ctl.SetTexts({
       {IDC_GEO_3D_TRACK, g_txtGeoThreeD},
       {IDC_GEO_HYBRID_MAP, g_txtGeoHybridMap},
       {IDC_GEO_BACKUP, g_txtGeoBackup},
@@ -475,13 +475,7 @@ void GEODlg::ApplyTexts() {
       {IDC_GEO_LAST_TIME_LABEL, g_txtGeoLastTime},
       {IDC_GEO_OUTPUT_GROUP, g_txtGeoOutputGroup},
       {IDC_GEO_LINE_GROUP, g_txtGeoLineGroup},
-  };
-  for (const auto& [id, text] : texts) {
-    QWidget* w = Ctl(id);
-    if (auto* button = qobject_cast<QAbstractButton*>(w)) button->setText(T(text));
-    else if (auto* label = qobject_cast<QLabel*>(w)) label->setText(T(text));
-    else if (auto* group = qobject_cast<QGroupBox*>(w)) group->setTitle(T(text));
-  }
+  });
   const auto refill = [this](int id, const char* first, const char* second) {
     auto* box = Ctl<QComboBox>(id);
     const QSignalBlocker block(box);

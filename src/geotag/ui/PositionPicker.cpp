@@ -8,6 +8,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <filesystem>
+#include <utility>
 
 #include "app/base/KrvDialog.h"
 #include "common/Settings.h"
@@ -144,8 +145,12 @@ void PositionPicker::OnStatusTextChangeBrowser() {
 }
 
 void PositionPicker::ApplyReport(const PickedPosition& p) {
-  if (m_lat) m_lat->setText(QString::fromStdString(p.latitude));
-  if (m_lon) m_lon->setText(QString::fromStdString(p.longitude));
+  // A text set whole leaves the field scrolled to its end; the degrees come first, so the start.
+  for (auto [field, number] : {std::pair{m_lat, &p.latitude}, std::pair{m_lon, &p.longitude}}) {
+    if (!field) continue;
+    field->setText(QString::fromStdString(PickedNumberText(*number)));
+    field->setCursorPosition(0);
+  }
   if (m_ns) m_ns->setCurrentIndex(p.south ? 1 : 0);
   if (m_ew) m_ew->setCurrentIndex(p.west ? 1 : 0);
 }

@@ -59,7 +59,7 @@ void UrlItemsPanel::OnBnClickedAddUrl() {
     case UrlLinkCheck::Empty:
       return;
     case UrlLinkCheck::Invalid:
-      ShowMessage(&m_dlg, kInvalidUrlLink, "Error", MsgIcon::Error);
+      ShowMessage(&m_dlg, InvalidUrlLinkText(link), "Error", MsgIcon::Error);
       return;
     case UrlLinkCheck::Ok:
       break;

@@ -362,9 +362,11 @@ void CREPDlg::ApplyLanguage(int language) {
   LoadGeoTexts(language);
   for (size_t p = 0; p < kReportPages.size(); ++p)
     if (auto* box = Ctl<QCheckBox>(kReportPages[p].check)) box->setText(UiText(*kJoinTexts[p]));
-  if (auto* label = Ctl<QLabel>(IDC_REPORT_DESC_LABEL)) label->setText(UiText(g_txtRepDescription));
-  if (auto* b = Ctl<QPushButton>(IDC_REPORT_CREATE)) b->setText(UiText(g_txtRepCreate));
-  if (auto* b = Ctl<QPushButton>(IDC_REPORT_SAVE)) b->setText(UiText(g_txtRepSave));
+  m_ctl.SetTexts({
+      {IDC_REPORT_DESC_LABEL, g_txtRepDescription},
+      {IDC_REPORT_CREATE, g_txtRepCreate},
+      {IDC_REPORT_SAVE, g_txtRepSave},
+  });
   ApplyTabCaptions();
   for (int k = 0; k < kReportCharts; ++k)
     if (m_charts[k] && m_charts[k]->chart())

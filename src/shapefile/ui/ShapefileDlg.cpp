@@ -180,17 +180,19 @@ bool CSHPDLG::Create(int templateId, QWidget* parent) {
 
 void CSHPDLG::ApplyLanguage(int language) {
   LoadShapefileTexts(language);
-  const std::pair<int, const char*> labels[] = {
-      {IDC_SHP_SECTION_LABEL, g_txtShpSection}, {IDC_SHP_FIRST_LABEL, g_txtShpFirstTime},
-      {IDC_SHP_LAST_LABEL, g_txtShpLastTime},   {IDC_SHP_TOTAL_LABEL, g_txtShpTotalPoints},
-      {IDC_SHP_PUSH_LABEL, g_txtShpPushPoints}, {IDC_SHP_SHAKE_LABEL, g_txtShpShakePoints},
-  };
-  for (auto [id, text] : labels) Ctl<QLabel>(id)->setText(UiText(text));
-  Ctl<QGroupBox>(IDC_SHP_TYPE_GROUP)->setTitle(UiText(g_txtShpType));
-  Ctl<QRadioButton>(IDC_SHP_ALL_POINTS)->setText(UiText(g_txtShpAllPoints));
-  Ctl<QRadioButton>(IDC_SHP_PUSH_ONLY)->setText(UiText(g_txtShpPushOnly));
-  Ctl<QRadioButton>(IDC_SHP_SHAKE_ONLY)->setText(UiText(g_txtShpShakeOnly));
-  Ctl<QPushButton>(IDC_SHP_TRANSFER)->setText(UiText(g_txtShpTransfer));
+  m_ctl.SetTexts({
+      {IDC_SHP_SECTION_LABEL, g_txtShpSection},
+      {IDC_SHP_FIRST_LABEL, g_txtShpFirstTime},
+      {IDC_SHP_LAST_LABEL, g_txtShpLastTime},
+      {IDC_SHP_TOTAL_LABEL, g_txtShpTotalPoints},
+      {IDC_SHP_PUSH_LABEL, g_txtShpPushPoints},
+      {IDC_SHP_SHAKE_LABEL, g_txtShpShakePoints},
+      {IDC_SHP_TYPE_GROUP, g_txtShpType},
+      {IDC_SHP_ALL_POINTS, g_txtShpAllPoints},
+      {IDC_SHP_PUSH_ONLY, g_txtShpPushOnly},
+      {IDC_SHP_SHAKE_ONLY, g_txtShpShakeOnly},
+      {IDC_SHP_TRANSFER, g_txtShpTransfer},
+  });
   auto* type = Ctl<QComboBox>(IDC_SHP_TYPE);
   {
     const QSignalBlocker block(type);

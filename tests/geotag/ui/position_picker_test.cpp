@@ -14,7 +14,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTest>
 #include <QTreeWidget>
+#include <QUrl>
+#include <utility>
 
 #include "app/base/SmallDialogs.h"
 #include "app/base/UiGlobals.h"
@@ -26,6 +29,7 @@
 #include "geotag/ui/PositionPicker.h"
 #include "geotag/ui/UrlItemsPanel.h"
 #include "mapwriter/PickerPages.h"
+#include "support/ui/CaptionFit.h"
 
 namespace {
 
@@ -70,14 +74,19 @@ class PositionPickerTest : public UiTest {
   QVariantList PageCentre() { return PageValue(*browser, "PageCentre").toList(); }
   // Moves the marker as a drag does: the stand-in's marker gets its new position, then the page's
   // own dragend handler reports it.
-  void Drag(double lat, double lng) {
+  void Drag(double lat, double lng) { Drag(QString("%1").arg(lat), QString("%1").arg(lng)); }
+  // The numbers as script literals: a drop point as the map computes it, to the last digit.
+  void Drag(const QString& lat, const QString& lng) {
     const int seen = changes->Count();
     PageValue(*browser, QString("google.maps.event.trigger(Shape_ModifyPoint, 'dragstart');"
                                 "Shape_ModifyPoint.setPosition(new google.maps.LatLng(%1, %2));"
                                 "google.maps.event.trigger(Shape_ModifyPoint, 'dragend'); 1")
-                            .arg(lat)
-                            .arg(lng));
+                            .arg(lat, lng));
     ASSERT_TRUE(changes->SettleAfter(seen));
+  }
+  void ClickMapCoordTab(int index) const {
+    QTabBar* tabs = win->MapCoordTab();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(index).center());
   }
   // Writes a report into the page as a foreign script could, and waits for the window to see it.
   void ForgeReport(const QString& text) {
@@ -159,6 +168,41 @@ TEST_F(PositionPickerTest, PreviewCentresThePageAndTheFieldsFollowLoadAndDrags) 
   // The read-back never touches the altitude or the label.
   EXPECT_EQ(Field(IDC_GEO_ALT), "100");
   EXPECT_EQ(Label(), "IMG_0001.JPG");
+}
+
+// A marker stops where the map's arithmetic puts it, binary noise in the last digits and all; the
+// fields show the position as a typed one reads (seven decimals at most), from its degrees on.
+TEST_F(PositionPickerTest, DraggedPositionShowsAsTypedFromItsStart) {
+  const struct {
+    const char *lat, *lng;
+    const char *shownLat, *shownLon;
+    int ns, ew;
+  } cases[] = {
+      {"52.543800000000005", "-13.404954000000002", "52.5438", "13.404954", 0, 1},
+      {"-33.868812345678912", "151.20929999999998", "33.8688123", "151.2093", 1, 0},
+      {"0.000000012345", "179.99999999", "0", "180", 0, 0},
+      {"24.6", "-121.4", "24.6", "121.4", 0, 1},  // as typed already
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lat);
+    Drag(c.lat, c.lng);
+    ClickMapCoordTab(1);
+    for (const auto& [id, shown] : {std::pair{IDC_GEO_LAT, c.shownLat}, std::pair{IDC_GEO_LON, c.shownLon}}) {
+      auto* field = win->Ctl<QLineEdit>(id);
+      ASSERT_TRUE(field->isVisible());
+      EXPECT_EQ(field->text().toStdString(), shown);
+      field->grab();  // laid out and scrolled as it is painted
+      // The first character stands at the field's left edge: nothing of the degrees scrolled away.
+      const QRect inside = field->contentsRect();
+      EXPECT_EQ(field->cursorPositionAt(QPoint(inside.left() + 3, inside.center().y())), 0);
+    }
+    EXPECT_EQ(Hemisphere(IDC_GEO_NS), c.ns);
+    EXPECT_EQ(Hemisphere(IDC_GEO_EW), c.ew);
+    MaybeSaveShot(win.get(), QString("geotag_dragged_%1").arg(&c - cases));
+    const int loads = changes->Loads();
+    ClickMapCoordTab(0);  // the map again, centred on the fields
+    WaitForLoad(loads);
+  }
 }
 
 TEST_F(PositionPickerTest, MalformedOrEarlyReportsChangeNothing) {
@@ -386,6 +430,54 @@ TEST_F(PositionPickerTest, ManualGeotagWithoutASelectionOrAWritablePhotoChangesN
   EXPECT_EQ(names, std::vector<std::string>{"a.jpg"});
 }
 
+// ---- without the map service ----
+
+// The map script cannot be loaded (a file that is not there); the settings file lies outside the
+// home folder, so the page names it by its whole path.
+class NoMapServiceTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    g_strWorkDir = (tmp.path() / "work").string() + "/";
+    fs::create_directories(tmp.path() / "work");
+    const QString gone = QString::fromStdString((tmp.path() / "gone" / "maps.js").string());
+    g_strGoogleMapsScriptUrl = QUrl::fromLocalFile(gone).toString().toStdString();
+    g_strSettingsFileName = (tmp.path() / "cfg" / "KRV_Tool" / "KRV_Tool.ini").string();
+  }
+  void TearDown() override {
+    win.reset();
+    UiTest::TearDown();
+  }
+  std::unique_ptr<GEODlg> win;
+};
+
+TEST_F(NoMapServiceTest, MapMessageShowsTheSettingsFileWhole) {
+  win = std::make_unique<GEODlg>();
+  BrowserView* browser = win->Browser();
+  pickertest::ChangeCounter changes(*browser);
+  g_pGeoDlg = win.get();
+  win->Create(155, nullptr);
+  win->show();
+  ASSERT_TRUE(WaitUntil([&] { return changes.Loads() > 0; }));
+  ASSERT_TRUE(browser->isVisible());
+  const QVariantList seen =
+      PageValue(*browser,
+                "(function () {"
+                "  var box = document.getElementById('PageMessage'), r = box.getBoundingClientRect();"
+                "  return [box.textContent, box.scrollWidth <= box.clientWidth, r.left >= 0 && r.top >= 0 &&"
+                "          r.right <= window.innerWidth && r.bottom <= window.innerHeight];"
+                "})()")
+          .toList();
+  ASSERT_EQ(seen.size(), 3);
+  const std::string text = seen[0].toString().toStdString();
+  EXPECT_NE(text.find("The map service is unavailable"), std::string::npos);
+  EXPECT_NE(text.find(g_strSettingsFileName + "."), std::string::npos) << text;
+  EXPECT_TRUE(seen[1].toBool()) << "the text runs out of its box: " << text;
+  EXPECT_TRUE(seen[2].toBool()) << "the box runs out of the view";
+  ASSERT_TRUE(pickertest::WaitForPageFrames(*browser));
+  MaybeSaveShot(win.get(), "geotag_no_map_service");  // under xvfb-run, to look at it
+}
+
 // ---- URL items ----
 
 class UrlItemsTest : public PositionPickerTest {
@@ -416,33 +508,38 @@ class UrlItemsTest : public PositionPickerTest {
 };
 
 TEST_F(UrlItemsTest, AddTakesWebLinksAndPictureLinksWithAJpegNameOnly) {
-  const std::string invalid = "Invalid URL-JPEG Link.\n Can't find (*.jpg/*.jpeg/*.JPG/*.JPEG) in the URL";
+  // Each refusal says the rule the link breaks: a link that is no web link is not blamed on its name.
+  const char* noJpeg = "Invalid URL-JPEG Link.\n Can't find (*.jpg/*.jpeg/*.JPG/*.JPEG) in the URL";
+  const char* notWeb = "Invalid URL Link.\n Only http:// and https:// links are taken.";
   struct Case {
     const char* link;
     int type;
-    bool added;
+    const char* refusal;  // null: added
   };
   const Case cases[] = {
-      {"http://example.org/a.png", 0, false},
-      {"http://example.org/a.png", 1, true},
-      {"http://example.org/show?img=a.jpg", 0, true},
-      {"http://example.org/a.Jpg", 0, false},
-      {"http://example.org/same.jpg", 0, true},
-      {"http://example.org/same.jpg", 0, true},
-      {"javascript:alert(1)//a.jpg", 0, false},
-      {"javascript:alert(1)//a.jpg", 1, false},
-      {"file:///home/me/a.jpg", 0, false},
-      {"https://example.org/b.JPEG", 0, true},
+      {"http://example.org/a.png", 0, noJpeg},
+      {"http://example.org/a.png", 1, nullptr},
+      {"http://example.org/show?img=a.jpg", 0, nullptr},
+      {"http://example.org/a.Jpg", 0, noJpeg},
+      {"http://example.org/same.jpg", 0, nullptr},
+      {"http://example.org/same.jpg", 0, nullptr},
+      {"javascript:alert(1)//a.jpg", 0, notWeb},
+      {"javascript:alert(1)//a.jpg", 1, notWeb},
+      {"file:///home/me/a.jpg", 0, notWeb},
+      {"ftp://example.com/a.jpg", 0, notWeb},
+      {"ftp://example.com/a.png", 0, notWeb},
+      {"https://example.org/b.JPEG", 0, nullptr},
   };
   std::vector<std::string> expected;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.link);
-    if (!c.added) notifier.Expect(invalid, "Error", MsgIcon::Error);
+    const bool added = c.refusal == nullptr;
+    if (!added) notifier.Expect(c.refusal, "Error", MsgIcon::Error);
     Add(c.link, c.type);
     notifier.Verify();
-    if (c.added) expected.push_back(c.link);
+    if (added) expected.push_back(c.link);
     EXPECT_EQ(Column(UrlRow::kLink), expected);
-    EXPECT_EQ(Field(IDC_GEO_URL_LINK), c.added ? "" : c.link);  // a refused link stays for mending
+    EXPECT_EQ(Field(IDC_GEO_URL_LINK), added ? "" : c.link);  // a refused link stays for mending
   }
   EXPECT_EQ(Column(UrlRow::kType), (std::vector<std::string>{"V", "P", "P", "P", "P"}));
   EXPECT_EQ(Column(UrlRow::kGeoTag), (std::vector<std::string>(5, "N")));
