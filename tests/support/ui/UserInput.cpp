@@ -8,6 +8,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QTest>
+#include <QWheelEvent>
 #include <algorithm>
 #include <memory>
 
@@ -128,6 +129,13 @@ void TypeKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers) {
 
 void TypeText(QWidget* widget, const QString& text) {
   QTest::keyClicks(widget, text);
+}
+
+void TurnWheel(QWidget* widget, int notches) {
+  const QPointF at = QRectF(widget->rect()).center();
+  QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, QWheelEvent::DefaultDeltasPerStep * notches),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(widget, &event);
 }
 
 void ClickButton(QAbstractButton* button) {
