@@ -203,7 +203,7 @@ class CKrvToolDlg : public CTrayIconDialog {
   // ---- LOG Data Transfer tab (TransferTab.cpp) ----
   // Types are TargetFormat values (format index + 1; 15, 16 the archives of the map pages).
   void OnCbnSelchangeTargetFormat();
-  // The format combo's entry (0..10); an entry out of range is set back to the first.
+  // The format combo's entry (0 .. TargetFormatCount() - 1); one out of range is set back to the first.
   int SelectedFormatIndex();
   void ListOutputFiles(int type);
   void OnCommandCopyTo();

@@ -74,7 +74,8 @@ std::span<const PopupCommand<CKrvToolDlg>> OutputListPopup(bool pages) {
   return kFilesPopup;
 }
 
-// What the output list shows of a type and what its Save-As dialog offers.
+// What the output list shows of a type and what its Save-As dialog offers: a row for each format
+// of the dispatcher's table, and the two map pages' archives.
 struct OutputFormat {
   int type;
   const char* pattern;  // one "*"; "" for the archives, which are never listed
@@ -203,11 +204,11 @@ QListWidget* OutputList(const CKrvToolDlg& dlg) {
 }
 
 // The four file commands serve every format but the two map pages, the page commands only those.
-bool IsFileFormatIndex(int index) {
-  return index == 1 || (index >= 3 && index <= 10);
-}
 int PageTypeOfIndex(int index) {
   return index == 0 ? FMT_GOOGLE_MAPS : index == 2 ? FMT_VIRTUAL_EARTH : 0;
+}
+bool IsFileFormatIndex(int index) {
+  return index >= 0 && index < TargetFormatCount() && !PageTypeOfIndex(index);
 }
 
 // The data files and push file a page names, from the "nowxml=" of its cases, once each in the
@@ -293,7 +294,7 @@ void CKrvToolDlg::BuildTransferTab(QWidget* page) {
   grid->addWidget(AddLabel(IDC_TARGET_FORMAT_LABEL, "Target File Format:", access), 0, 0);
   auto* format = new QComboBox(access);
   m_ctl.Add(IDC_TARGET_FORMAT, format);
-  for (int type = FMT_GOOGLE_MAPS; type <= FMT_TWD67; ++type) format->addItem(TargetFormatText(type));
+  for (int type = 1; type <= TargetFormatCount(); ++type) format->addItem(TargetFormatText(type));
   format->setCurrentIndex(0);
   grid->addWidget(format, 0, 1);
   auto* threeD = new QCheckBox("3D Track", access);
@@ -376,7 +377,7 @@ void CKrvToolDlg::ApplyTransferTexts() {
 int CKrvToolDlg::SelectedFormatIndex() {
   auto* format = Ctl<QComboBox>(IDC_TARGET_FORMAT);
   const int index = format->currentIndex();
-  if (index >= 0 && index <= 10) return index;
+  if (index >= 0 && index < TargetFormatCount()) return index;
   const QSignalBlocker block(format);
   format->setCurrentIndex(0);
   return 0;
