@@ -226,7 +226,6 @@ bool CKrvToolDlg::eventFilter(QObject* watched, QEvent* event) {
     OnLvnKeydownLogList(key);
     if (key == Qt::Key_Delete) return true;
   }
-  // Enter in the zone field ends the typing there, as leaving the field does; it goes no further.
   if (key == Qt::Key_Return || key == Qt::Key_Enter) {
     auto* zone = Ctl<ZoneCombo>(IDC_REFERENCE_ZONE);
     if (zone && (watched == zone || watched == zone->lineEdit())) {

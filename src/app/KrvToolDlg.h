@@ -286,6 +286,8 @@ class CKrvToolDlg : public CTrayIconDialog {
   const DevicePresence& Presence() const { return m_presence; }
 
  protected:
+  // Ahead of the base's key filter: the LOG list's keys, and Enter in the zone field, which ends
+  // the typing there as leaving the field does (and, like every Enter, goes no further).
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
