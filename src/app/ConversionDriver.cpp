@@ -18,6 +18,7 @@
 #include "app/ConversionRun.h"
 #include "app/KrvToolDlg.h"
 #include "app/SettingsTabHelpers.h"
+#include "app/ZoneCombo.h"
 #include "app/base/SmallDialogs.h"
 #include "app/base/UiGlobals.h"
 #include "common/Format.h"
@@ -113,14 +114,6 @@ void SetDeviceValueText(const KrvDialog& dlg, int id, const QString& text, doubl
   }
 }
 
-// Puts a zone into the combo. Its entry, when the list holds one, becomes the current one, so Up
-// and Down move to the neighbours of the zone shown, not from the top of the list.
-void ShowZone(QComboBox* zone, const QString& text) {
-  const int index = zone->findText(text);
-  if (zone->currentIndex() != index) zone->setCurrentIndex(index);
-  zone->setEditText(text);
-}
-
 }  // namespace
 
 // ---- zone and units ----
@@ -134,8 +127,8 @@ void CKrvToolDlg::FillUnitsAndZone() {
     unitCombo->setCurrentIndex(units);
   }
   const double hours = static_cast<float>(SysParams.zoneHundredths()) / 100.0f;
-  auto* zone = Ctl<QComboBox>(IDC_REFERENCE_ZONE);
-  ShowZone(zone, QString::fromStdString(hours >= 0 ? Format("+%g", hours) : Format("%g", hours)));
+  auto* zone = Ctl<ZoneCombo>(IDC_REFERENCE_ZONE);
+  zone->ShowZone(QString::fromStdString(hours >= 0 ? Format("+%g", hours) : Format("%g", hours)));
   g_strZoneText = zone->currentText().toStdString();
   g_dZoneHours = ParseDouble(g_strZoneText);
   FormatZoneSuffix();
@@ -150,14 +143,14 @@ void CKrvToolDlg::UpdateZoneOffset() {
 }
 
 void CKrvToolDlg::OnCbnSelchangeReferenceZone() {
-  auto* zone = Ctl<QComboBox>(IDC_REFERENCE_ZONE);
+  auto* zone = Ctl<ZoneCombo>(IDC_REFERENCE_ZONE);
   if (!g_bLoggedIn) {
     ShowMessage(this, "Please Log in, first", "ERROR", MsgIcon::Error);
     // The combo and the zone setting go back to the zone shown before the choice.
     const QString before = m_zoneTextBefore;
     {
       const QSignalBlocker block(zone);
-      ShowZone(zone, before);
+      zone->ShowZone(before);
     }
     m_zoneText = before;
     if (g_hMainWnd == this) g_strZoneText = before.toStdString();
@@ -165,7 +158,7 @@ void CKrvToolDlg::OnCbnSelchangeReferenceZone() {
   }
   g_bZoneChosen = true;
   const int index = zone->currentIndex();
-  const std::string text = index >= 0 && index < 58 ? zone->itemText(index).toStdString() : "+0";
+  const char* text = index >= 0 && index < kZoneEntryCount ? kZoneEntries[index] : "+0";
   SysParams.setZoneHundredths(static_cast<int16_t>(static_cast<int>(ParseDouble(text) * 100)));
   if (WriteParamFile(PARAM_SYS)) ShowMessage(this, "Reference Zone Setting OK.", "Success", MsgIcon::Information);
 }

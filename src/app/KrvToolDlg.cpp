@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -13,6 +14,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include "app/ZoneCombo.h"
 #include "app/base/FileListLook.h"
 #include "app/base/UiGlobals.h"
 #include "app/base/UiTextQt.h"
@@ -223,10 +225,18 @@ bool CKrvToolDlg::OnCommand(int id) {
 }
 
 bool CKrvToolDlg::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == LogList() && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
+  if (event->type() != QEvent::KeyPress) return CTrayIconDialog::eventFilter(watched, event);
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  if (watched == LogList()) {
     OnLvnKeydownLogList(key);
     if (key == Qt::Key_Delete) return true;
+  }
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    auto* zone = Ctl<ZoneCombo>(IDC_REFERENCE_ZONE);
+    if (zone && (watched == zone || watched == zone->lineEdit())) {
+      zone->EndTyping();
+      return true;
+    }
   }
   return CTrayIconDialog::eventFilter(watched, event);
 }

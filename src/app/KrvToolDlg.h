@@ -205,7 +205,7 @@ class CKrvToolDlg : public CTrayIconDialog {
   // ---- LOG Data Transfer tab (TransferTab.cpp) ----
   // Types are TargetFormat values (format index + 1; 15, 16 the archives of the map pages).
   void OnCbnSelchangeTargetFormat();
-  // The format combo's entry (0..10); an entry out of range is set back to the first.
+  // The format combo's entry (0 .. TargetFormatCount() - 1); one out of range is set back to the first.
   int SelectedFormatIndex();
   void ListOutputFiles(int type);
   void OnCommandCopyTo();
@@ -288,6 +288,8 @@ class CKrvToolDlg : public CTrayIconDialog {
   const DevicePresence& Presence() const { return m_presence; }
 
  protected:
+  // Ahead of the base's key filter: the LOG list's keys, and Enter in the zone field, which ends
+  // the typing there as leaving the field does (and, like every Enter, goes no further).
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:

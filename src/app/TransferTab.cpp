@@ -1,7 +1,8 @@
 // The LOG Data Transfer tab of the main window: the format combo, the output list of the chosen
-// format and its open, copy, delete and mail commands. Every file these commands touch is the
-// output folder plus a name taken from the list, and a listed name that could reach outside that
-// folder ("/" or "..") is refused, so nothing typed or planted in the list leaves the folder.
+// format and its open, copy, delete and mail commands, and the unit and zone combos. Every file
+// these commands touch is the output folder plus a name taken from the list (or, for the data
+// files a copied map page takes along, from the page), and a name that could reach outside that
+// folder ("/" or "..") is refused, so nothing typed or planted in the list or a page leaves it.
 #include <QAbstractButton>
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -15,9 +16,13 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <span>
+#include <string_view>
 
 #include "app/KrvToolDlg.h"
+#include "app/ZoneCombo.h"
 #include "app/base/ListCopies.h"
 #include "app/base/PopupMenu.h"
 #include "app/base/SmallDialogs.h"
@@ -69,7 +74,8 @@ std::span<const PopupCommand<CKrvToolDlg>> OutputListPopup(bool pages) {
   return kFilesPopup;
 }
 
-// What the output list shows of a type and what its Save-As dialog offers.
+// What the output list shows of a type and what its Save-As dialog offers: a row for each format
+// of the dispatcher's table, and the two map pages' archives.
 struct OutputFormat {
   int type;
   const char* pattern;  // one "*"; "" for the archives, which are never listed
@@ -198,15 +204,43 @@ QListWidget* OutputList(const CKrvToolDlg& dlg) {
 }
 
 // The four file commands serve every format but the two map pages, the page commands only those.
-bool IsFileFormatIndex(int index) {
-  return index == 1 || (index >= 3 && index <= 10);
-}
 int PageTypeOfIndex(int index) {
   return index == 0 ? FMT_GOOGLE_MAPS : index == 2 ? FMT_VIRTUAL_EARTH : 0;
 }
+bool IsFileFormatIndex(int index) {
+  return index >= 0 && index < TargetFormatCount() && !PageTypeOfIndex(index);
+}
 
-// A page goes into a folder named after it, with its data files beside it; the chosen path only
-// gives the folder. False when the page itself could not be copied; the data files are silent.
+// The data files and push file a page names, from the "nowxml=" of its cases, once each in the
+// page's order. Only plain names of the page kind's data files count ("GTK_…xml", "GPH_…xml" for
+// a Google Maps page), so a page takes along nothing else of the folder.
+std::vector<std::string> DataFilesNamedByPage(int type, const fs::path& page) {
+  static constexpr std::string_view kKey = "nowxml=\"";
+  const std::string_view data = type == FMT_GOOGLE_MAPS ? "GTK_" : "VTK_";
+  const std::string_view push = type == FMT_GOOGLE_MAPS ? "GPH_" : "VPH_";
+  std::vector<std::string> names;
+  std::set<std::string> seen;
+  std::ifstream in(page, std::ios::binary);
+  std::string line;
+  while (names.size() <= static_cast<size_t>(kMaxPageDataFiles) && std::getline(in, line)) {
+    for (size_t at = line.find(kKey); at != std::string::npos; at = line.find(kKey, at)) {
+      at += kKey.size();
+      const size_t end = line.find('"', at);
+      if (end == std::string::npos) break;
+      std::string name = line.substr(at, end - at);
+      const std::string_view n(name);
+      const bool own = (n.substr(0, data.size()) == data || n.substr(0, push.size()) == push) && n.size() > 4 &&
+                       n.substr(n.size() - 4) == ".xml";
+      if (own && IsPlainFileName(name) && seen.insert(name).second) names.push_back(std::move(name));
+      at = end;
+    }
+  }
+  return names;
+}
+
+// A page goes into a folder named after it, with the data files it names beside it; the chosen
+// path only gives the folder. False when the page itself could not be copied; the data files are
+// silent.
 bool CopyPage(int type, const std::string& name, const fs::path& chosen) {
   const std::string base = Stem(name);
   const fs::path folder = chosen.parent_path() / base;
@@ -215,16 +249,11 @@ bool CopyPage(int type, const std::string& name, const fs::path& chosen) {
   const fs::path page = haveFolder ? folder / (base + (type == FMT_GOOGLE_MAPS ? ".html" : ".htm")) : chosen;
   const fs::path dataFolder = haveFolder ? folder : chosen.parent_path();
   if (!CopyReplacing(ListedPath(name), page)) return false;
-  const std::string stamp = PageStamp(name);
-  // Each data file with its script twin, which the page reads when it is opened from disk.
-  const std::string push = PagePushName(type, stamp);
-  if (CopyReplacing(ListedPath(push), dataFolder / push))
-    CopyReplacing(ListedPath(DataTwinName(push)), dataFolder / DataTwinName(push));
-  for (int i = 0; i < kMaxPageDataFiles; ++i) {
-    const std::string data = PageDataName(type, stamp, i);
-    if (!CopyReplacing(ListedPath(data), dataFolder / data)) break;
-    CopyReplacing(ListedPath(DataTwinName(data)), dataFolder / DataTwinName(data));
-  }
+  // Read from the copy, so the data files are those of the page that was copied. Each goes with
+  // its script twin, which the page reads when it is opened from disk.
+  for (const std::string& data : DataFilesNamedByPage(type, page))
+    if (CopyReplacing(ListedPath(data), dataFolder / data))
+      CopyReplacing(ListedPath(DataTwinName(data)), dataFolder / DataTwinName(data));
   return true;
 }
 
@@ -265,7 +294,7 @@ void CKrvToolDlg::BuildTransferTab(QWidget* page) {
   grid->addWidget(AddLabel(IDC_TARGET_FORMAT_LABEL, "Target File Format:", access), 0, 0);
   auto* format = new QComboBox(access);
   m_ctl.Add(IDC_TARGET_FORMAT, format);
-  for (int type = FMT_GOOGLE_MAPS; type <= FMT_TWD67; ++type) format->addItem(TargetFormatText(type));
+  for (int type = 1; type <= TargetFormatCount(); ++type) format->addItem(TargetFormatText(type));
   format->setCurrentIndex(0);
   grid->addWidget(format, 0, 1);
   auto* threeD = new QCheckBox("3D Track", access);
@@ -296,19 +325,8 @@ void CKrvToolDlg::BuildTransferTab(QWidget* page) {
   units->addItems({"1. Metric System", "2. Imperial System"});
   (new QVBoxLayout(unitGroup))->addWidget(units);
   auto* zoneGroup = AddGroup(IDC_REFERENCE_ZONE_GROUP, "[ Reference Zone ]", page);
-  auto* zone = new QComboBox(zoneGroup);
-  zone->setEditable(true);
-  zone->setInsertPolicy(QComboBox::NoInsert);
+  auto* zone = new ZoneCombo(zoneGroup);
   m_ctl.Add(IDC_REFERENCE_ZONE, zone);
-  // +14 down to -14 in half hours, with -5.75 in place of -5.5 .. -6's quarter.
-  QStringList zones;
-  for (int half = 28; half >= -28; --half) {
-    if (half == -12) zones << "-5.75";
-    const double hours = half / 2.0;
-    zones << QString::fromStdString(half >= 0 ? Format("+%g", hours) : Format("%g", hours));
-  }
-  zone->addItems(zones);
-  zone->setCurrentIndex(-1);
   (new QVBoxLayout(zoneGroup))->addWidget(zone);
   settings->addWidget(unitGroup);
   settings->addWidget(zoneGroup);
@@ -321,6 +339,7 @@ void CKrvToolDlg::BuildTransferTab(QWidget* page) {
   connect(format, &QComboBox::activated, this, [this] { OnCbnSelchangeTargetFormat(); });
   connect(Ctl<QPushButton>(IDC_TRANSFER), &QPushButton::clicked, this, [this] { OnBnClickedTransfer(); });
   connect(units, &QComboBox::activated, this, [this] { OnCbnSelchangeReferenceUnit(); });
+  // A pick from the list, a step by key or wheel, or a typed text equal to an entry in value.
   connect(zone, &QComboBox::activated, this, [this] { OnCbnSelchangeReferenceZone(); });
   // The zone text is a setting the core reads (RefreshZoneOffset), typed or picked.
   connect(zone, &QComboBox::editTextChanged, this, [this](const QString& text) {
@@ -358,7 +377,7 @@ void CKrvToolDlg::ApplyTransferTexts() {
 int CKrvToolDlg::SelectedFormatIndex() {
   auto* format = Ctl<QComboBox>(IDC_TARGET_FORMAT);
   const int index = format->currentIndex();
-  if (index >= 0 && index <= 10) return index;
+  if (index >= 0 && index < TargetFormatCount()) return index;
   const QSignalBlocker block(format);
   format->setCurrentIndex(0);
   return 0;

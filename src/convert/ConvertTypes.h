@@ -30,7 +30,9 @@ enum ConvertResult : int {
   CONV_ERR_FAILED = 7,       // anything else (out of memory): "Convert Failed!"
 };
 
-// The combo text of a conversion type 1..11 ("8. NMEA (*.nmea)"); "" for other values.
+// The number of conversion types, 1 .. TargetFormatCount(): the rows of the dispatcher's table.
+int TargetFormatCount();
+// The combo text of a conversion type ("8. NMEA (*.nmea)"); "" for other values.
 const char* TargetFormatText(int type);
 // The message box text of a result; "" for CONV_OK.
 const char* ConvertResultMessage(int result);

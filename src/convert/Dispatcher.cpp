@@ -17,20 +17,35 @@
 #include "convert/UtmTwdWriter.h"
 
 namespace {
-// Adding a format: its writer file plus one row here.
-const WriterEntry kWriters[] = {
-    {FMT_GOOGLE_MAPS, RowTime::Local, [](const std::string& p, int) { return WriteMapPage(p, true); }},
-    {FMT_VIRTUAL_EARTH, RowTime::Local, [](const std::string& p, int) { return WriteMapPage(p, false); }},
-    {FMT_GOOGLE_EARTH, RowTime::Local, [](const std::string& p, int threeD) { return WriteGoogleEarthKmz(p, threeD); }},
-    {FMT_TK2, RowTime::UtcRowsLocalZone, [](const std::string& p, int) { return WriteTk2(p); }},
-    {FMT_NMEA, RowTime::Utc, [](const std::string& p, int) { return WriteNmea(p); }},
-    {FMT_CSV, RowTime::Local, [](const std::string& p, int) { return WriteCsv(p); }},
-    {FMT_OZI_PLT, RowTime::Utc, [](const std::string& p, int) { return WriteOziPlt(p); }},
-    {FMT_PAPAGO, RowTime::Local, [](const std::string& p, int) { return WritePapagoTxt(p); }},
-    {FMT_GPX, RowTime::Utc, [](const std::string& p, int) { return WriteGpx(p); }},
-    {FMT_UTM, RowTime::Local, [](const std::string& p, int) { return WriteUtmText(p); }},
-    {FMT_TWD67, RowTime::Local, [](const std::string& p, int) { return WriteTwd67Text(p); }},
+// Adding a format: its writer file plus one row here, in the order of the types (a TargetFormat
+// value, the next after the last row's). The rows are the format combo's entries.
+constexpr WriterEntry kWriters[] = {
+    {FMT_GOOGLE_MAPS, "1. Google Maps (*.html)", RowTime::Local, true,
+     [](const std::string& p, int) { return WriteMapPage(p, true); }},
+    {FMT_GOOGLE_EARTH, "2. Google Earth (*.kmz)", RowTime::Local, false,
+     [](const std::string& p, int threeD) { return WriteGoogleEarthKmz(p, threeD); }},
+    {FMT_VIRTUAL_EARTH, "3. Virtual Earth (*.htm)", RowTime::Local, true,
+     [](const std::string& p, int) { return WriteMapPage(p, false); }},
+    {FMT_TK2, "4. Voyaluma (*.tk2)", RowTime::UtcRowsLocalZone, false,
+     [](const std::string& p, int) { return WriteTk2(p); }},
+    {FMT_OZI_PLT, "5. OziExplorer (*.plt)", RowTime::Utc, false,
+     [](const std::string& p, int) { return WriteOziPlt(p); }},
+    {FMT_PAPAGO, "6. PaPaGo (*.txt)", RowTime::Local, false,
+     [](const std::string& p, int) { return WritePapagoTxt(p); }},
+    {FMT_GPX, "7. GPX (*.gpx)", RowTime::Utc, false, [](const std::string& p, int) { return WriteGpx(p); }},
+    {FMT_NMEA, "8. NMEA (*.nmea)", RowTime::Utc, false, [](const std::string& p, int) { return WriteNmea(p); }},
+    {FMT_CSV, "9. Excel (*.csv)", RowTime::Local, false, [](const std::string& p, int) { return WriteCsv(p); }},
+    {FMT_UTM, "10. UTM (*.txt)", RowTime::Local, false, [](const std::string& p, int) { return WriteUtmText(p); }},
+    {FMT_TWD67, "11. TWD67TM2 (*.txt)", RowTime::Local, false,
+     [](const std::string& p, int) { return WriteTwd67Text(p); }},
 };
+
+constexpr bool RowsInTypeOrder() {
+  for (size_t i = 0; i < std::size(kWriters); ++i)
+    if (kWriters[i].type != static_cast<int>(i) + 1) return false;
+  return true;
+}
+static_assert(RowsInTypeOrder(), "a format's row sits at its type - 1: the combo's index is the type - 1");
 
 void UseUtc() {
   g_dZoneHours = 0;
@@ -39,9 +54,12 @@ void UseUtc() {
 }  // namespace
 
 const WriterEntry* FindWriter(int type) {
-  for (const WriterEntry& e : kWriters)
-    if (e.type == type) return &e;
-  return nullptr;
+  if (type < 1 || type > TargetFormatCount()) return nullptr;
+  return &kWriters[type - 1];
+}
+
+int TargetFormatCount() {
+  return static_cast<int>(std::size(kWriters));
 }
 
 ConvertResult ConvertTrack(int type, const std::string& logPath, int threeD) {
@@ -63,12 +81,8 @@ ConvertResult ConvertTrack(int type, const std::string& logPath, int threeD) {
 }
 
 const char* TargetFormatText(int type) {
-  static const char* const kTexts[] = {
-      "1. Google Maps (*.html)", "2. Google Earth (*.kmz)", "3. Virtual Earth (*.htm)", "4. Voyaluma (*.tk2)",
-      "5. OziExplorer (*.plt)",  "6. PaPaGo (*.txt)",       "7. GPX (*.gpx)",           "8. NMEA (*.nmea)",
-      "9. Excel (*.csv)",        "10. UTM (*.txt)",         "11. TWD67TM2 (*.txt)"};
-  if (type < 1 || type > static_cast<int>(std::size(kTexts))) return "";
-  return kTexts[type - 1];
+  const WriterEntry* writer = FindWriter(type);
+  return writer ? writer->text : "";
 }
 
 const char* ConvertResultMessage(int result) {

@@ -1,4 +1,5 @@
-// One conversion: zone fixed for the target, LOG loaded into rows, the target's writer called.
+// One conversion: zone fixed for the target, LOG loaded into rows, the target's writer called;
+// and the table of the formats, one row each, which the format combo and the loader read too.
 #pragma once
 
 #include <string>
@@ -14,11 +15,14 @@ enum class RowTime {
 
 struct WriterEntry {
   TargetFormat type;
+  const char* text;  // the format combo's entry
   RowTime time;
+  bool pushRows;  // the writer reads g_pushRows, which the loader then fills
   ConvertResult (*write)(const std::string& logPath, int threeD);
 };
 
-// The writers, one row per format (see Dispatcher.cpp). Nullptr for a type without a writer.
+// The writers, one row per format in the order of their types 1, 2, .. (see Dispatcher.cpp);
+// TargetFormatCount() of ConvertTypes.h is their number. Nullptr for a type without a writer.
 const WriterEntry* FindWriter(int type);
 
 // Refreshes the zone (RefreshZoneOffset), loads the rows and runs the writer of `type`.

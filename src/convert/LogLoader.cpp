@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/Settings.h"
+#include "convert/Dispatcher.h"
 #include "convert/TrackRows.h"
 #include "device/TesRecord.h"
 
@@ -58,7 +59,8 @@ ConvertResult Load(const std::string& logPath, int type) {
   file.reset();
   if (g_trackRows.empty()) return CONV_ERR_LOG_DATA;
   g_nLogPoints = static_cast<int>(g_trackRows.size());
-  if ((type == 1 || type == 3) && g_nPushPoints > 0) {
+  const WriterEntry* writer = FindWriter(type);
+  if (writer && writer->pushRows && g_nPushPoints > 0) {
     g_pushRows.reserve(static_cast<size_t>(g_nPushPoints));
     for (const TrackRow& row : g_trackRows)
       if (row.push) g_pushRows.push_back(row);

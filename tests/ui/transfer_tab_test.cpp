@@ -74,6 +74,32 @@ class ObservingNotifier : public Notifier {
   std::function<void()> m_look;
 };
 
+const std::string kStamp = "20130325102030";  // the first point's local time (+8)
+
+// `tracks` tracks of three rows from the same first point; with `push`, each track's second row
+// is a push point.
+std::string RemakeLog(int tracks, bool push) {
+  std::vector<TesRecord> records;
+  for (int n = 0; n < tracks * 3; ++n) {
+    uint16_t flags = n % 3 == 0 ? TES_FLAG_NEW_TRACK : 0;
+    if (push && n % 3 == 1) flags |= TES_FLAG_PUSH;
+    records.push_back(krvtest::Rec(2013, 3, 25, 2, 20, 30 + n, 25.0 + n * 1e-4, 121.5, 10, flags));
+  }
+  return LogFileBytes(records);
+}
+
+// The data files a page names ("nowxml=" of its cases), each with the script twin a page opened
+// from disk loads, and the page itself.
+std::vector<std::string> NamedByPage(const std::string& pageName, const std::string& page) {
+  std::set<std::string> names = {pageName};
+  const std::regex data("nowxml=\"([^\"]+)\"");
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), data); it != std::sregex_iterator(); ++it) {
+    names.insert((*it)[1]);
+    names.insert((*it)[1].str() + ".js");
+  }
+  return {names.begin(), names.end()};
+}
+
 class TransferTab : public UiTest {
  protected:
   void SetUp() override {
@@ -132,6 +158,47 @@ class TransferTab : public UiTest {
     dlg.OnCbnSelchangeTargetFormat();
   }
   QListWidget* List() { return Ctl<QListWidget>(dlg, IDC_OUTPUT_LIST); }
+  // The window shown and active (so a click gives a control the focus), the Transfer tab opened
+  // by a click on it.
+  void ShowTransferTabAsAUser() {
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(WaitFor([this] { return dlg.isActiveWindow(); }));
+    QTabBar* tabs = dlg.Tabs()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
+    ASSERT_EQ(dlg.Tabs()->currentIndex(), 1);
+  }
+  static void ClickIn(QWidget* widget) {
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+  }
+  // By keys and clicks: the Google Maps page of a LOG of four tracks with pushes, then of one that
+  // holds only the first two tracks of the same trip (so the same page name).
+  void MakeAPageThenAShorterRemake() {
+    Start({{"20130325/10_20_30.TES", RemakeLog(4, true)}, {"20130325/11_00_00.TES", RemakeLog(2, false)}});
+    ShowTransferTabAsAUser();
+    // A combo's entry picked by a key, as the user does.
+    const auto pick = [this](int id, int key) {
+      auto* combo = Ctl<QComboBox>(dlg, id);
+      combo->setFocus();
+      TypeKey(combo, key);
+    };
+    pick(IDC_TARGET_FORMAT, Qt::Key_End);
+    pick(IDC_TARGET_FORMAT, Qt::Key_Home);  // "Google Maps"
+    pick(IDC_LOG_COMBO, Qt::Key_Up);        // from the newest to the first
+    ClickButton(Ctl<QAbstractButton>(dlg, IDC_TRANSFER));
+    ASSERT_EQ(krvtest::ListFiles(Out(), "G").size(), 12u)
+        << "four tracks, the push file, their twins, page and archive";
+    pick(IDC_LOG_COMBO, Qt::Key_Down);
+    ClickButton(Ctl<QAbstractButton>(dlg, IDC_TRANSFER));
+    ASSERT_EQ(Rows(List()), std::vector<std::string>{"GM_" + kStamp + ".html"});
+  }
+  // A click in the zone field, Control+A, then the text key by key.
+  void TypeZone(const QString& text) {
+    QLineEdit* field = Ctl<QComboBox>(dlg, IDC_REFERENCE_ZONE)->lineEdit();
+    ClickIn(field);
+    TypeKey(field, Qt::Key_A, Qt::ControlModifier);
+    TypeText(field, text);
+  }
   QString Status() { return Ctl<QLabel>(dlg, IDC_STATUS_LINE)->text(); }
 
   CKrvToolDlg dlg;
@@ -301,31 +368,38 @@ TEST_F(TransferTab, CopyToHtmlPutsThePageAndItsDataFilesInAFolderNamedAfterIt) {
   Outputs({kPage, "GTK_20130325102030_0.xml", "GTK_20130325102030_0.xml.js", "GTK_20130325102030_1.xml",
            "GTK_20130325102030_1.xml.js", "GTK_20130325102030_3.xml", "GTK_20130325102030_3.xml.js",
            "GPH_20130325102030.xml", "GPH_20130325102030.xml.js", "GM_20130325102030.zip", "GTK_20130402170000_0.xml"});
+  // The page names its two tracks and the push file, as its cases do.
+  const std::string cases =
+      "case \"0\":nowxml=\"GTK_20130325102030_0.xml\";break;\r\n"
+      "case \"1\":nowxml=\"GTK_20130325102030_1.xml\";break;\r\n"
+      "case \"2\":nowxml=\"GPH_20130325102030.xml\";break;\r\n";
+  const std::string pageText = std::string("content of ") + kPage + "\r\n" + cases;
+  WriteFile(Out() / kPage, pageText);
   ChooseFormat(0);
   SelectRows(List(), {kPage});
   dialogs.AnswerSave(Pc("mytrip.html").string());
   dlg.OnCommand(ID_PAGE_COPY_HTML);
   const fs::path folder = Pc("GM_20130325102030");
-  // Data files up to the first missing index, the push file, each with its script twin (the page
-  // opened from disk reads those); not the archive or other pages' files.
+  // The data files and push file the page names, each with its script twin (the page opened from
+  // disk reads those); not the archive, a data file it does not name or other pages' files.
   EXPECT_EQ(krvtest::ListFiles(folder),
             (std::vector<std::string>{"GM_20130325102030.html", "GPH_20130325102030.xml", "GPH_20130325102030.xml.js",
                                       "GTK_20130325102030_0.xml", "GTK_20130325102030_0.xml.js",
                                       "GTK_20130325102030_1.xml", "GTK_20130325102030_1.xml.js"}));
   EXPECT_EQ(ReadFile(folder / "GTK_20130325102030_1.xml.js"), "content of GTK_20130325102030_1.xml.js");
-  EXPECT_EQ(ReadFile(folder / kPage), std::string("content of ") + kPage);
+  EXPECT_EQ(ReadFile(folder / kPage), pageText);
   EXPECT_FALSE(fs::exists(Pc("mytrip.html")));
   // Again into the same folder: reused, files replaced.
-  WriteFile(Out() / kPage, "newer page");
+  WriteFile(Out() / kPage, "newer page\r\n" + cases);
   dialogs.AnswerSave(Pc("other.html").string());
   dlg.OnCommand(ID_PAGE_COPY_HTML);
-  EXPECT_EQ(ReadFile(folder / kPage), "newer page");
+  EXPECT_EQ(ReadFile(folder / kPage), "newer page\r\n" + cases);
   // Where no folder can be made, the page goes to the chosen path and its data files beside it.
   fs::remove_all(folder);
   WriteFile(folder, "a file in the way");
   dialogs.AnswerSave(Pc("mytrip.html").string());
   dlg.OnCommand(ID_PAGE_COPY_HTML);
-  EXPECT_EQ(ReadFile(Pc("mytrip.html")), "newer page");
+  EXPECT_EQ(ReadFile(Pc("mytrip.html")), "newer page\r\n" + cases);
   EXPECT_TRUE(fs::exists(Pc("GTK_20130325102030_1.xml")));
   EXPECT_TRUE(fs::exists(Pc("GTK_20130325102030_1.xml.js")));
   EXPECT_TRUE(fs::exists(Pc("GPH_20130325102030.xml")));
@@ -634,26 +708,108 @@ TEST_F(TransferTab, ZoneKeysMoveFromTheZoneShown) {
   }
 }
 
-// A zone the list does not hold stays as it is shown; the keys then work from no entry, as before.
+// A zone the list does not hold shows with no current entry; Up and Down (Page Up and Down, the
+// wheel) go from it to the nearest entry above or below it in value.
 TEST_F(TransferTab, ZoneKeysFromAZoneWithoutAnEntry) {
-  for (bool readAgain : {false, true}) {  // at start; read again after a zone with an entry
-    SCOPED_TRACE(readAgain ? "read again" : "at start");
-    Start({}, readAgain ? -300 : 825);
-    if (readAgain) {
-      SetZone(825);
+  enum class From { Device, ReadAgain, Typing, Typed };  // Typed: typed, then the field left
+  constexpr int kWheelUp = -1, kWheelDown = -2;
+  const struct {
+    From from;
+    int zone;  // hundredths, the device's or typed
+    int key;
+    const char* shown;  // after the key
+    int stored;         // SYS.BIN after the key
+  } cases[] = {
+      {From::Device, 575, Qt::Key_Down, "+5.5", 550},        {From::Device, 575, Qt::Key_Up, "+6", 600},
+      {From::Device, 875, Qt::Key_Down, "+8.5", 850},        {From::Device, 875, Qt::Key_PageUp, "+9", 900},
+      {From::Device, 1275, Qt::Key_Up, "+13", 1300},         {From::Device, 1275, kWheelDown, "+12.5", 1250},
+      {From::Typing, 1425, Qt::Key_Up, "+14.25", -300},      {From::Typing, 1425, Qt::Key_Down, "+14", 1400},
+      {From::Typed, -1450, Qt::Key_PageDown, "-14.5", -300}, {From::Typed, -1450, kWheelUp, "-14", -1400},
+      {From::ReadAgain, 825, Qt::Key_Down, "+8", 800},       {From::ReadAgain, 825, Qt::Key_Up, "+8.5", 850},
+      {From::Typing, 825, Qt::Key_Down, "+8", 800},          {From::Typed, 825, Qt::Key_Up, "+8.5", 850},
+      {From::Typed, 575, Qt::Key_Down, "+5.5", 550},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "zone " << c.zone << " from " << static_cast<int>(c.from) << " key " << c.key);
+    const bool typed = c.from == From::Typing || c.from == From::Typed;
+    const int before = typed ? -300 : c.zone;  // SYS.BIN before the key
+    Start({}, c.from == From::ReadAgain ? -300 : before);
+    ShowTransferTabAsAUser();
+    auto* zone = Ctl<QComboBox>(dlg, IDC_REFERENCE_ZONE);
+    const QString text = QString::fromStdString(Format(c.zone >= 0 ? "+%g" : "%g", c.zone / 100.0));
+    if (c.from == From::ReadAgain) {
+      SetZone(c.zone);
       ASSERT_TRUE(dlg.ReadParamFile(PARAM_SYS));
       ASSERT_TRUE(dlg.AccessDevice());
+    } else if (typed) {
+      TypeZone(text);
+      if (c.from == From::Typed) {
+        TypeKey(zone->lineEdit(), Qt::Key_Tab);
+        ClickIn(zone->lineEdit());
+      }
     }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(zone->currentText(), text);
+    if (c.from != From::Typing) {
+      EXPECT_EQ(zone->currentIndex(), -1);
+    }
+    EXPECT_EQ(StoredZone(), before);
+    if (c.stored != before) notifier.Expect("Reference Zone Setting OK.", "Success", MsgIcon::Information);
+    if (c.key == kWheelUp || c.key == kWheelDown) {
+      TurnWheel(zone, c.key == kWheelUp ? 1 : -1);
+    } else {
+      TypeKey(zone->lineEdit(), c.key);
+    }
+    EXPECT_EQ(zone->currentText().toStdString(), c.shown);
+    EXPECT_EQ(StoredZone(), c.stored);
+    notifier.Verify();
+  }
+}
+
+// Text typed into the zone field is never completed to another entry. When the field is left
+// (Tab) or Enter is pressed, a text equal in value to an entry chooses that entry, written to the
+// device as a pick from the list; any other text is only the zone of the next conversion.
+TEST_F(TransferTab, ByUserATypedZoneChoosesTheEntryOfItsValueAndNoOther) {
+  const struct {
+    const char* typed;
+    int key;            // Tab leaves the field; Enter stays in it
+    const char* shown;  // afterwards
+    int stored;         // SYS.BIN afterwards; -300 before
+  } cases[] = {
+      {"+1", Qt::Key_Tab, "+1", 100},
+      {"+5", Qt::Key_Tab, "+5", 500},
+      {"+3", Qt::Key_Return, "+3", 300},
+      {"+0", Qt::Key_Tab, "+0", 0},
+      {"8", Qt::Key_Tab, "+8", 800},
+      {"+8", Qt::Key_Enter, "+8", 800},
+      {"8.0", Qt::Key_Return, "+8", 800},
+      {"-5.75", Qt::Key_Tab, "-5.75", -575},
+      {"-3", Qt::Key_Tab, "-3", -300},
+      {"+8.25", Qt::Key_Tab, "+8.25", -300},
+      {"+5.75", Qt::Key_Return, "+5.75", -300},
+      {"+1h", Qt::Key_Tab, "+1h", -300},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.typed << " key " << c.key);
+    Start({}, -300);
+    ShowTransferTabAsAUser();
     auto* zone = Ctl<QComboBox>(dlg, IDC_REFERENCE_ZONE);
-    EXPECT_EQ(zone->currentText(), "+8.25");
-    EXPECT_EQ(zone->currentIndex(), -1);
-    TypeKey(zone->lineEdit(), Qt::Key_Up);  // nothing above no entry
-    EXPECT_EQ(zone->currentText(), "+8.25");
-    EXPECT_EQ(StoredZone(), 825);
-    notifier.Expect("Reference Zone Setting OK.", "Success", MsgIcon::Information);
-    TypeKey(zone->lineEdit(), Qt::Key_Down);
-    EXPECT_EQ(zone->currentText(), "+14");
-    EXPECT_EQ(StoredZone(), 1400);
+    TypeZone(c.typed);
+    const bool chosen = std::string(c.typed) == "-3" || c.stored != -300;
+    if (chosen) notifier.Expect("Reference Zone Setting OK.", "Success", MsgIcon::Information);
+    TypeKey(zone->lineEdit(), c.key);
+    EXPECT_EQ(zone->hasFocus(), c.key != Qt::Key_Tab);
+    EXPECT_EQ(zone->currentText().toStdString(), c.shown);
+    EXPECT_EQ(zone->currentIndex(), zone->findText(c.shown));
+    EXPECT_EQ(StoredZone(), c.stored);
+    EXPECT_EQ(g_strZoneText, c.shown);  // the zone of the next conversion
+    notifier.Verify();
+    // Leaving the field after Enter, or coming back and leaving without typing, chooses nothing more.
+    if (c.key != Qt::Key_Tab) TypeKey(zone->lineEdit(), Qt::Key_Tab);
+    ClickIn(zone->lineEdit());
+    TypeKey(zone->lineEdit(), Qt::Key_Tab);
+    EXPECT_EQ(zone->currentText().toStdString(), c.shown);
+    EXPECT_EQ(StoredZone(), c.stored);
   }
 }
 
@@ -1168,62 +1324,12 @@ TEST_F(TransferTab, ByUserThePopupsShowTheSameEntriesInEveryLanguage) {
   }
 }
 
-namespace {
-
-const std::string kStamp = "20130325102030";  // the first point's local time (+8)
-
-// `tracks` tracks of three rows from the same first point; with `push`, each track's second row
-// is a push point.
-std::string RemakeLog(int tracks, bool push) {
-  std::vector<TesRecord> records;
-  for (int n = 0; n < tracks * 3; ++n) {
-    uint16_t flags = n % 3 == 0 ? TES_FLAG_NEW_TRACK : 0;
-    if (push && n % 3 == 1) flags |= TES_FLAG_PUSH;
-    records.push_back(krvtest::Rec(2013, 3, 25, 2, 20, 30 + n, 25.0 + n * 1e-4, 121.5, 10, flags));
-  }
-  return LogFileBytes(records);
-}
-
-// The data files a page names ("nowxml=" of its cases), each with the script twin a page opened
-// from disk loads, and the page itself.
-std::vector<std::string> NamedByPage(const std::string& pageName, const std::string& page) {
-  std::set<std::string> names = {pageName};
-  const std::regex data("nowxml=\"([^\"]+)\"");
-  for (auto it = std::sregex_iterator(page.begin(), page.end(), data); it != std::sregex_iterator(); ++it) {
-    names.insert((*it)[1]);
-    names.insert((*it)[1].str() + ".js");
-  }
-  return {names.begin(), names.end()};
-}
-
-}  // namespace
-
 TEST_F(TransferTab, CopyToHtmlAfterAShorterRemakeCopiesExactlyWhatThePageNames) {
   using Names = std::vector<std::string>;
   const std::string& S = kStamp;
-  // Two LOG files of one trip: the later holds only its first two tracks, without the pushes.
-  Start({{"20130325/10_20_30.TES", RemakeLog(4, true)}, {"20130325/11_00_00.TES", RemakeLog(2, false)}});
-  dlg.show();
-  dlg.activateWindow();
-  QTabBar* tabs = dlg.Tabs()->tabBar();
-  QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
-  ASSERT_EQ(dlg.Tabs()->currentIndex(), 1);
-  // A combo's entry picked by a key, as the user does.
-  const auto pick = [this](int id, int key) {
-    auto* combo = Ctl<QComboBox>(dlg, id);
-    combo->setFocus();
-    TypeKey(combo, key);
-  };
-  pick(IDC_TARGET_FORMAT, Qt::Key_End);
-  pick(IDC_TARGET_FORMAT, Qt::Key_Home);  // "Google Maps"
-
+  MakeAPageThenAShorterRemake();
+  ASSERT_FALSE(HasFatalFailure());
   const std::string page = "GM_" + S + ".html";
-  pick(IDC_LOG_COMBO, Qt::Key_Up);  // from the newest to the first
-  ClickButton(Ctl<QAbstractButton>(dlg, IDC_TRANSFER));
-  ASSERT_EQ(krvtest::ListFiles(Out(), "G").size(), 12u) << "four tracks, the push file, their twins, page and archive";
-  pick(IDC_LOG_COMBO, Qt::Key_Down);
-  ClickButton(Ctl<QAbstractButton>(dlg, IDC_TRANSFER));
-  ASSERT_EQ(Rows(List()), Names{page});
 
   const Names package = {page,
                          "GM_" + S + ".zip",
@@ -1246,4 +1352,43 @@ TEST_F(TransferTab, CopyToHtmlAfterAShorterRemakeCopiesExactlyWhatThePageNames) 
   for (const std::string& name : named) EXPECT_EQ(ReadFile(copied / name), ReadFile(Out() / name)) << name;
   notifier.Verify();
   dialogs.Verify();
+}
+
+// A re-make killed while it retires the earlier make's higher-numbered files leaves some of them
+// beside the new page: the copy takes the page and what it names, and none of them.
+TEST_F(TransferTab, CopyToHtmlBesideLeftoversOfAnEarlierMakeCopiesOnlyWhatThePageNames) {
+  using Names = std::vector<std::string>;
+  const std::string& S = kStamp;
+  const std::string page = "GM_" + S + ".html";
+  MakeAPageThenAShorterRemake();
+  ASSERT_FALSE(HasFatalFailure());
+  const Names named = NamedByPage(page, ReadFile(Out() / page));
+  ASSERT_EQ(named.size(), 5u);
+  const Names leftoverCases[] = {
+      {"GTK_" + S + "_2.xml"},
+      {"GTK_" + S + "_2.xml", "GTK_" + S + "_2.xml.js", "GTK_" + S + "_3.xml", "GTK_" + S + "_3.xml.js"},
+      {"GPH_" + S + ".xml", "GPH_" + S + ".xml.js", "GTK_" + S + "_3.xml"},
+  };
+  for (const Names& leftovers : leftoverCases) {
+    SCOPED_TRACE(leftovers.front() + ", " + std::to_string(leftovers.size()) + " files left over");
+    for (const std::string& name : leftovers) WriteFile(Out() / name, "an earlier make's " + name);
+    for (const bool folder : {true, false}) {  // into the page's folder; beside the chosen path
+      fs::remove_all(Pc());
+      const fs::path copied = Pc("GM_" + S);
+      if (!folder) WriteFile(copied, "a file in the way");
+      ClickRow(List(), 0);
+      dialogs.AnswerSave(Pc("trip.html").string());
+      ChooseFromPopup(List(), 0, "Copy to...(html)");
+      Names expected = named;
+      if (!folder) {
+        std::replace(expected.begin(), expected.end(), page, std::string("trip.html"));
+        expected.push_back(copied.filename().string());
+        std::sort(expected.begin(), expected.end());
+      }
+      EXPECT_EQ(krvtest::ListFiles(folder ? copied : Pc()), expected) << (folder ? "folder" : "beside");
+      dialogs.Verify();
+    }
+    for (const std::string& name : leftovers) fs::remove(Out() / name);
+  }
+  notifier.Verify();
 }

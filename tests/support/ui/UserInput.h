@@ -1,8 +1,8 @@
 // Input as a user gives it: mouse clicks on a row's rectangle in a list's viewport (Control or
 // Shift held for several rows), double clicks, a right click that opens the list's popup and a
-// click on one of its entries, key presses on a control and mouse clicks on buttons. Nothing here
-// sets a selection or calls a handler directly, so what the list makes of the events (current
-// row, selection, the row a popup belongs to) is what the window's commands get.
+// click on one of its entries, key presses on a control, wheel turns and mouse clicks on buttons.
+// Nothing here sets a selection or calls a handler directly, so what the list makes of the events
+// (current row, selection, the row a popup belongs to) is what the window's commands get.
 #pragma once
 
 #include <QPoint>
@@ -40,6 +40,9 @@ std::vector<std::string> ChooseFromPopup(QAbstractItemView* view, int row, const
 void TypeKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Types the text into the focused control key by key, letters beyond ASCII too.
 void TypeText(QWidget* widget, const QString& text);
+// Turns the mouse wheel over the middle of the widget by `notches` (positive: away from the user);
+// the turn goes to that widget, not on to its parent.
+void TurnWheel(QWidget* widget, int notches);
 // A left click in the middle of the button; fails the test when it is hidden or disabled.
 void ClickButton(QAbstractButton* button);
 

@@ -1,0 +1,150 @@
+#include "app/ZoneCombo.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QWheelEvent>
+#include <array>
+#include <string>
+
+#include "common/Format.h"
+
+namespace {
+
+double EntryValue(int index) {
+  static const std::array<double, kZoneEntryCount> values = [] {
+    std::array<double, kZoneEntryCount> v{};
+    for (int i = 0; i < kZoneEntryCount; ++i) v[i] = ParseDouble(kZoneEntries[i]);
+    return v;
+  }();
+  return values[static_cast<size_t>(index)];
+}
+
+// The value of a text that is a number as a whole: an optional sign, digits with at most one
+// point, blanks around them. "8h" or "" has none, though a conversion reads "8h" as 8.
+bool ZoneValue(const QString& text, double& value) {
+  const std::string s = text.trimmed().toStdString();
+  size_t i = !s.empty() && (s[0] == '+' || s[0] == '-') ? 1 : 0;
+  bool digit = false, point = false;
+  for (; i < s.size(); ++i) {
+    if (s[i] >= '0' && s[i] <= '9') {
+      digit = true;
+    } else if (s[i] == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (!digit) return false;
+  value = ParseDouble(s);
+  return true;
+}
+
+int EntryOfValue(double value) {
+  for (int i = 0; i < kZoneEntryCount; ++i)
+    if (EntryValue(i) == value) return i;
+  return -1;
+}
+
+}  // namespace
+
+ZoneCombo::ZoneCombo(QWidget* parent) : QComboBox(parent) {
+  setEditable(true);
+  setInsertPolicy(QComboBox::NoInsert);
+  setCompleter(nullptr);  // "+1" stays "+1", never "+14"
+  for (const char* entry : kZoneEntries) addItem(QString::fromLatin1(entry));
+  setCurrentIndex(-1);
+  connect(lineEdit(), &QLineEdit::textEdited, this, [this] { m_typed = true; });
+  connect(lineEdit(), &QLineEdit::editingFinished, this, [this] { EndTyping(); });
+  // A pick from the list ends the typing too. Connected first, so it runs before the handlers.
+  connect(this, &QComboBox::activated, this, [this] { m_typed = false; });
+}
+
+void ZoneCombo::ShowZone(const QString& text) {
+  m_typed = false;
+  const int index = findText(text);
+  if (currentIndex() != index) setCurrentIndex(index);
+  setEditText(text);
+}
+
+void ZoneCombo::EndTyping() {
+  if (!m_typed) return;
+  m_typed = false;
+  const QString text = currentText();
+  double value = 0;
+  const int entry = ZoneValue(text, value) ? EntryOfValue(value) : -1;
+  if (entry >= 0) {
+    Choose(entry);
+  } else if (currentIndex() != -1) {
+    // No entry is current for a zone the list does not hold; the text itself stays.
+    const QSignalBlocker block(this);
+    setCurrentIndex(-1);
+    setEditText(text);
+  }
+}
+
+void ZoneCombo::Choose(int index) {
+  m_typed = false;
+  if (currentIndex() != index) setCurrentIndex(index);
+  if (currentText() != itemText(index)) setEditText(itemText(index));
+  emit activated(index);
+  emit textActivated(itemText(index));
+}
+
+bool ZoneCombo::Step(int direction) {
+  double value = 0;
+  if (!ZoneValue(currentText(), value)) return false;
+  int target = -1;
+  const int entry = EntryOfValue(value);
+  if (entry >= 0) {
+    target = entry + direction;
+  } else if (direction > 0) {  // the list runs from +14 down
+    for (int i = 0; i < kZoneEntryCount && target < 0; ++i)
+      if (EntryValue(i) < value) target = i;
+  } else {
+    for (int i = kZoneEntryCount - 1; i >= 0 && target < 0; --i)
+      if (EntryValue(i) > value) target = i;
+  }
+  if (target >= 0 && target < kZoneEntryCount) Choose(target);  // else nothing beyond the ends
+  return true;
+}
+
+void ZoneCombo::keyPressEvent(QKeyEvent* event) {
+  const Qt::KeyboardModifiers modifiers = event->modifiers();
+  int direction = 0;
+  switch (event->key()) {
+    case Qt::Key_Up:
+      if (!(modifiers & (Qt::ControlModifier | Qt::AltModifier))) direction = -1;
+      break;
+    case Qt::Key_Down:
+      if (!(modifiers & (Qt::ControlModifier | Qt::AltModifier))) direction = 1;
+      break;
+    case Qt::Key_PageUp:
+      direction = -1;
+      break;
+    case Qt::Key_PageDown:
+      direction = 1;
+      break;
+    default:
+      break;
+  }
+  if (direction != 0 && Step(direction)) {
+    event->accept();
+    return;
+  }
+  QComboBox::keyPressEvent(event);
+}
+
+void ZoneCombo::wheelEvent(QWheelEvent* event) {
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  const int delta = event->angleDelta().y();
+  if (delta != 0 && style()->styleHint(QStyle::SH_ComboBox_AllowWheelScrolling, &option, this) &&
+      Step(delta > 0 ? -1 : 1)) {
+    event->accept();
+    return;
+  }
+  QComboBox::wheelEvent(event);
+}
