@@ -12,6 +12,7 @@
 
 #include "common/Escape.h"
 #include "platform/FileCopy.h"
+#include "platform/WriteSteps.h"
 
 namespace fs = std::filesystem;
 
@@ -88,6 +89,7 @@ TrashResult MoveToTrash(const std::string& path, const std::string& trashFolder)
       ::unlink(infoPath.c_str());
       continue;
     }
+    if (written && closed) NoteWriteStep(WriteStep::Renaming, path, target.string());
     bool moved = written && closed && ::rename(path.c_str(), target.c_str()) == 0;
     if (!moved && written && closed && errno == EXDEV) {
       moved = CopyFileWhole(path, target.string()) == FileCopyResult::Ok;
