@@ -103,7 +103,10 @@ bool StagedFiles::Commit(const FileSetNames& own) {
     const std::string path = folder + name;
     if (!std::binary_search(named.begin(), named.end(), path)) leftovers.push_back(path);
   }
+  if (leftovers.empty()) return true;
+  // What a kill in an earlier retire left in the trash goes first.
   const std::string trash = HomeTrashFolder();
+  RemoveOwnTrashLeftovers(trash);
   for (const std::string& path : leftovers)
     if (MoveToTrash(path, trash) == TrashResult::Failed) ::unlink(path.c_str());
   return true;

@@ -48,8 +48,9 @@ class StagedFiles {
   bool Commit();
   // Commit; then, once every staged file has its name, each other regular file of own.folder that
   // own names is an earlier set's leftover (a track or a photo copy the new set no longer has) and
-  // goes the way earlier outputs go at start-up: to the desktop's trash, else removed. A failed
-  // commit retires nothing.
+  // goes the way earlier outputs go at start-up: to the desktop's trash, else removed. Before the
+  // first goes, what a kill in an earlier retire left in the trash is cleared
+  // (RemoveOwnTrashLeftovers). A failed commit retires nothing.
   bool Commit(const FileSetNames& own);
   // Removes every staged file; the targets stay as they were.
   void Abort();
