@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/Escape.h"
+#include "common/Time.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileCopy.h"
 #include "platform/WriteSteps.h"
@@ -26,9 +27,10 @@ std::string DeletionDate() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
-  return text;
+  const CalendarTime t{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                       local.tm_hour,        local.tm_min,     local.tm_sec};
+  char text[kDateTimeRoom];
+  return std::string(text, PutDateTime(text, t));
 }
 
 // "name", then "stem.2.ext", "stem.3.ext", ...
