@@ -1,5 +1,5 @@
-// Shared helpers of the core tests: a fresh temporary folder per test, file reading, running
-// peer tools with argument lists, and LOG files built from records.
+// Shared helpers of the core tests: a fresh temporary folder per test, file reading, kills at a
+// writer's step, running peer tools with argument lists, and LOG files built from records.
 #pragma once
 
 #include <gtest/gtest.h>
