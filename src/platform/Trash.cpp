@@ -125,7 +125,8 @@ TrashResult MoveToTrash(const std::string& path, const std::string& trashFolder)
     const int fd = CreateTempFileBeside(infoPath, &note);
     if (fd < 0) return TrashResult::Failed;
     NoteWriteStep(WriteStep::Staged, note, infoPath);
-    const bool written = ::fchmod(fd, 0600) == 0 && WriteAll(fd, record);
+    (void)::fchmod(fd, 0600);  // as private as the info file it becomes; FAT refuses, harmlessly
+    const bool written = WriteAll(fd, record);
     const bool closed = ::close(fd) == 0;
     const Reserved reserved = written && closed ? ReserveInfo(note, infoPath, record) : Reserved::Failed;
     if (reserved != Reserved::Made) {
