@@ -253,6 +253,8 @@ void CKrvToolDlg::SweepOutputFolder(const std::string& folder) {
   if (g_strListDir.empty() || g_strListDir.back() != '/') g_strListDir += '/';
   g_strWorkDir = g_strListDir;
   const std::string own = OwnOutputFolder(GetSpecialFolderPath(CSIDL_PERSONAL));
+  // What a kill in a retire left in the trash goes before more files join it.
+  RemoveOwnTrashLeftovers(HomeTrashFolder());
   if (!own.empty() && g_strListDir == own) SweepOutputFiles(g_strListDir, HomeTrashFolder());
   // What a crash or kill left half-written: the program's own temporary names only.
   RemoveStaleTempFiles(g_strListDir);

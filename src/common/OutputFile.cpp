@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/AtomicFile.h"
+#include "platform/WriteSteps.h"
 
 namespace {
 constexpr size_t kFlushAt = 1 << 20;
@@ -26,6 +27,7 @@ bool OutputFile::Open(const std::string& path, Mode mode) {
   m_buffer.clear();
   m_buffer.reserve(kFlushAt + 4096);
   m_tempPath.clear();
+  m_written = 0;
   struct stat st {};
   const bool exists = ::stat(path.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) {
@@ -44,6 +46,14 @@ bool OutputFile::Open(const std::string& path, Mode mode) {
     m_failed = true;
     return false;
   }
+  if (!m_tempPath.empty()) NoteWriteStep(WriteStep::Staged, m_tempPath, m_path);
+  return true;
+}
+
+bool OutputFile::WriteToFile(const char* data, size_t size) {
+  if (std::fwrite(data, 1, size, m_file) != size) return false;
+  m_written += size;
+  if (!m_tempPath.empty()) NoteWriteStep(WriteStep::Written, m_tempPath, m_path, m_written);
   return true;
 }
 
@@ -54,7 +64,7 @@ void OutputFile::FlushBuffer() {
   }
   if (m_sink) {
     if (!m_sink(m_buffer.data(), m_buffer.size())) m_failed = true;
-  } else if (std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) != m_buffer.size()) {
+  } else if (!WriteToFile(m_buffer.data(), m_buffer.size())) {
     m_failed = true;
   }
   if (m_tee && !m_failed) m_tee(m_buffer.data(), m_buffer.size());
@@ -69,7 +79,7 @@ bool OutputFile::WriteDirect(const char* data, size_t size) {
   if (m_failed) return true;
   if (m_sink) {
     if (!m_sink(data, size)) m_failed = true;
-  } else if (std::fwrite(data, 1, size, m_file) != size) {
+  } else if (!WriteToFile(data, size)) {
     m_failed = true;
   }
   if (m_tee && !m_failed) m_tee(data, size);
@@ -152,6 +162,7 @@ bool OutputFile::Close() {
   if (std::fclose(m_file) != 0) m_failed = true;
   m_file = nullptr;
   if (!m_tempPath.empty()) {
+    if (!m_failed) NoteWriteStep(WriteStep::Renaming, m_tempPath, m_path);
     if (!m_failed && std::rename(m_tempPath.c_str(), m_path.c_str()) != 0) m_failed = true;
     if (m_failed) ::unlink(m_tempPath.c_str());
     m_tempPath.clear();

@@ -7,6 +7,7 @@
 // is written directly.)
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -52,6 +53,7 @@ class OutputFile {
  private:
   void FlushBuffer();
   bool WriteDirect(const char* data, size_t size);  // false: too small, buffer it
+  bool WriteToFile(const char* data, size_t size);
   FILE* m_file = nullptr;
   Sink m_sink;  // set instead of m_file while writing to a sink
   Tee m_tee;
@@ -61,4 +63,5 @@ class OutputFile {
   std::string m_buffer;
   std::string m_path;
   std::string m_tempPath;  // empty when writing the target directly (a device)
+  uint64_t m_written = 0;  // bytes handed to the file
 };

@@ -113,7 +113,7 @@ PhotoOutputOutcome MakePhotoMapPackage(const PhotoOutputRequest& r, const std::s
   data.Finish();
 
   PhotoMapPackage package(r.workDir, base);
-  if (!package.WriteData(data)) return Failure(kHtmFailed);
+  if (!package.WriteCopies(photos, copies) || !package.WriteData(data)) return Failure(kHtmFailed);
 
   const PhotoItem& first = photos.empty() ? *urls.front() : *photos.front();
   const double lat = first.latitude, lon = first.longitude, m = kBoundingBoxMargin;
@@ -127,7 +127,7 @@ PhotoOutputOutcome MakePhotoMapPackage(const PhotoOutputRequest& r, const std::s
                              Format("%.6f,%.6f", lat, lon), "0000ff", dataName, "", false, r.hybridMap, "", false);
     ok = page.Close();
   }
-  if (!ok || !package.WriteCopiesAndArchive(photos, copies) || !package.Commit(PhotoMapPackageNames(r.workDir, base)))
+  if (!ok || !package.WriteArchive() || !package.Commit(PhotoMapPackageNames(r.workDir, base)))
     return Failure(kHtmFailed);
   PhotoOutputOutcome out;
   out.ok = true;

@@ -22,20 +22,24 @@ std::string PhotoMapPackage::StagePage() {
   return m_pageTemp;
 }
 
-bool PhotoMapPackage::WriteCopiesAndArchive(const std::vector<const PhotoItem*>& photos,
-                                            const std::vector<std::string>& copies) {
-  std::vector<std::string> copyTemps;
-  copyTemps.reserve(photos.size());
-  bool ok = true;
-  for (size_t k = 0; k < photos.size() && ok; ++k) {
-    copyTemps.push_back(m_staged.Stage(m_workDir + copies[k]));
-    ok = !copyTemps.back().empty() && CopyFileWhole(photos[k]->Path(), copyTemps.back()) == FileCopyResult::Ok;
+bool PhotoMapPackage::WriteCopies(const std::vector<const PhotoItem*>& photos,
+                                  const std::vector<std::string>& copies) {
+  m_copies = copies;
+  m_copyTemps.clear();
+  m_copyTemps.reserve(photos.size());
+  for (size_t k = 0; k < photos.size(); ++k) {
+    m_copyTemps.push_back(m_staged.Stage(m_workDir + copies[k]));
+    if (m_copyTemps.back().empty() || CopyFileWhole(photos[k]->Path(), m_copyTemps.back()) != FileCopyResult::Ok)
+      return false;
   }
-  if (!ok) return false;
+  return true;
+}
+
+bool PhotoMapPackage::WriteArchive() {
   const std::string zipTemp = m_staged.Stage(m_workDir + m_stem + ".zip");
   ZipWriter zip;
-  ok = !zipTemp.empty() && zip.Create(zipTemp) && zip.AddFile(m_pageTemp, m_stem + ".html") &&
-       AddDataFileAndTwin(zip, m_dataTemp, m_twinTemp, m_stem + ".xml", m_framed);
-  for (size_t k = 0; k < copies.size() && ok; ++k) ok = zip.AddFile(copyTemps[k], copies[k]);
+  bool ok = !zipTemp.empty() && zip.Create(zipTemp) && zip.AddFile(m_pageTemp, m_stem + ".html") &&
+            AddDataFileAndTwin(zip, m_dataTemp, m_twinTemp, m_stem + ".xml", m_framed);
+  for (size_t k = 0; k < m_copyTemps.size() && ok; ++k) ok = zip.AddFile(m_copyTemps[k], m_copies[k]);
   return zip.Close() && ok;
 }

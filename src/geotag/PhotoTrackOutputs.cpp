@@ -108,7 +108,13 @@ PhotoOutputOutcome WritePhotoTrackPage(const PhotoTrackRequest& r) {
     out.leftOut = leftOut;
     return out;
   };
-  if (!package.WriteData(data)) return failed();
+  if (!package.WriteCopies(photos, copies) || !package.WriteData(data)) return failed();
+  // The count file is a convenience for the report's map page: without it the package is whole,
+  // and an earlier count, which may name copies this package does not have, goes with the commit.
+  const std::string countPath = r.workDir + stem + ".txt";
+  const std::string countTemp = package.Stage(countPath);
+  const bool counted = !countTemp.empty() && WritePhotoTrackCountFile(countTemp, photos.size());
+  if (!counted) package.Drop(countTemp);
 
   const int width = r.lineWidth >= 1 && r.lineWidth <= 10 ? r.lineWidth : 5;
   const std::string pageTemp = package.StagePage();
@@ -124,15 +130,9 @@ PhotoOutputOutcome WritePhotoTrackPage(const PhotoTrackRequest& r) {
     ok = page.Close();
   }
   if (!ok) return failed();
-  // The count file is a convenience for the report's map page: without it the package is whole,
-  // and an earlier count, which may name copies this package does not have, goes with the commit.
-  const std::string countPath = r.workDir + stem + ".txt";
-  const std::string countTemp = package.Stage(countPath);
-  const bool counted = !countTemp.empty() && WritePhotoTrackCountFile(countTemp, photos.size());
-  if (!counted) package.Drop(countTemp);
   // An earlier package's photo copies beyond this one's, and its count when this one has none, go.
   const FileSetNames own{r.workDir, {stem + ".txt"}, {{prefix + "Photo", ".jpg"}}};
-  if (!package.WriteCopiesAndArchive(photos, copies) || !package.Commit(own)) return failed();
+  if (!package.WriteArchive() || !package.Commit(own)) return failed();
   PhotoOutputOutcome out;
   out.ok = true;
   out.refreshPattern = "P*.html";

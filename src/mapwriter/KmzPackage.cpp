@@ -1,5 +1,10 @@
 #include "mapwriter/KmzPackage.h"
 
+KmzPackage::~KmzPackage() {
+  m_kml.Abort();  // the sink goes before the archive it writes into
+  m_zip.Abort();
+}
+
 bool KmzPackage::Open(const std::string& kmzPath, const std::string& kmlName, OutputFile::Mode mode) {
   if (m_zip.Create(kmzPath) && m_zip.BeginEntry(kmlName) &&
       m_kml.OpenSink([this](const char* data, size_t size) { return m_zip.WriteEntry(data, size); }, mode))

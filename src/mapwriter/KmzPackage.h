@@ -1,7 +1,9 @@
 // The steps of a KMZ archive, shared by every Google Earth package: the KML streams into the
 // archive's first entry as it is written (no KML file is written and read back), then the files
-// the document shows (photos) follow it whole. A kill leaves no KML file; a failure leaves an
-// earlier archive of the name as it was.
+// the document shows (photos) follow it whole. The archive is built under a temporary name beside
+// its target and takes the name only when Finish succeeds: a failure, or a package that goes out
+// of scope unfinished, removes it and leaves an earlier archive of the name as it was; a kill
+// leaves it under the program's temporary name (the start-up sweep removes it) and no KML file.
 #pragma once
 
 #include <string>
@@ -15,6 +17,7 @@
 class KmzPackage {
  public:
   KmzPackage() = default;
+  ~KmzPackage();  // an archive not finished is dropped (Abort), never closed under its name
   KmzPackage(const KmzPackage&) = delete;
   KmzPackage& operator=(const KmzPackage&) = delete;
 

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <vector>
 
 #include "platform/AtomicFile.h"
+#include "platform/WriteSteps.h"
 
 namespace {
 
@@ -36,7 +38,9 @@ FileCopyResult CopyFileWhole(const std::string& from, const std::string& to) {
     ::close(in);
     return FileCopyResult::WriteFailed;
   }
+  NoteWriteStep(WriteStep::Staged, out.TempPath(), to);
   std::vector<char> buffer(1 << 20);
+  uint64_t written = 0;
   for (;;) {
     const ssize_t n = ::read(in, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
@@ -51,7 +55,10 @@ FileCopyResult CopyFileWhole(const std::string& from, const std::string& to) {
       out.Abort();
       return FileCopyResult::WriteFailed;
     }
+    written += static_cast<uint64_t>(n);
+    NoteWriteStep(WriteStep::Written, out.TempPath(), to, written);
   }
   ::close(in);
+  NoteWriteStep(WriteStep::Renaming, out.TempPath(), to);
   return out.Commit() ? FileCopyResult::Ok : FileCopyResult::WriteFailed;
 }

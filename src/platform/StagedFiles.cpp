@@ -10,6 +10,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Trash.h"
+#include "platform/WriteSteps.h"
 
 namespace fs = std::filesystem;
 
@@ -55,7 +56,9 @@ std::string StagedFiles::Stage(const std::string& target) {
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return {};
   std::string temp = MakeTempPathBeside(target);
-  if (!temp.empty()) m_files.emplace_back(temp, target);
+  if (temp.empty()) return temp;
+  m_files.emplace_back(temp, target);
+  NoteWriteStep(WriteStep::Staged, temp, target);
   return temp;
 }
 
@@ -71,6 +74,7 @@ void StagedFiles::Drop(const std::string& tempPath) {
 bool StagedFiles::Commit() {
   bool ok = true;
   for (const auto& [temp, target] : m_files) {
+    if (ok) NoteWriteStep(WriteStep::Renaming, temp, target);
     if (ok && std::rename(temp.c_str(), target.c_str()) == 0) continue;
     ok = false;
     std::remove(temp.c_str());
@@ -99,7 +103,10 @@ bool StagedFiles::Commit(const FileSetNames& own) {
     const std::string path = folder + name;
     if (!std::binary_search(named.begin(), named.end(), path)) leftovers.push_back(path);
   }
+  if (leftovers.empty()) return true;
+  // What a kill in an earlier retire left in the trash goes first.
   const std::string trash = HomeTrashFolder();
+  RemoveOwnTrashLeftovers(trash);
   for (const std::string& path : leftovers)
     if (MoveToTrash(path, trash) == TrashResult::Failed) ::unlink(path.c_str());
   return true;

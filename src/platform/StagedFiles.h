@@ -1,7 +1,10 @@
 // The files of one output that belong together (a map page, its data file, its photo copies and
 // their archive): each is written whole under a temporary name of its own beside its target, and
-// they take their names together only once all of them are written. A failure or a kill on the
-// way leaves every earlier file of the set as it was, and no file that names a missing one.
+// they take their names together only once all of them are written, in the order they were
+// staged. A set stages what its other files name before them (photo copies, then data files and
+// twins, the page and the archive last), so a failure or a kill before the commit leaves every
+// earlier file of the set as it was, and a kill between two of its renames leaves no file that
+// names a missing or older one.
 #pragma once
 
 #include <string>
@@ -45,8 +48,9 @@ class StagedFiles {
   bool Commit();
   // Commit; then, once every staged file has its name, each other regular file of own.folder that
   // own names is an earlier set's leftover (a track or a photo copy the new set no longer has) and
-  // goes the way earlier outputs go at start-up: to the desktop's trash, else removed. A failed
-  // commit retires nothing.
+  // goes the way earlier outputs go at start-up: to the desktop's trash, else removed. Before the
+  // first goes, what a kill in an earlier retire left in the trash is cleared
+  // (RemoveOwnTrashLeftovers). A failed commit retires nothing.
   bool Commit(const FileSetNames& own);
   // Removes every staged file; the targets stay as they were.
   void Abort();

@@ -16,5 +16,14 @@ enum class TrashResult {
 
 // Moves the regular file at `path` (absolute) into the trash folder, made when missing. A name
 // already in the trash gets a number ("GM_1.2.html"). Across file systems the file is copied
-// whole into the trash and then removed.
+// whole into the trash and then removed. While the file is on its way, a note of the program's
+// own lies in info/ (a temporary name of the program, a second name of the info file): what a
+// kill on the way leaves is known by it.
 TrashResult MoveToTrash(const std::string& path, const std::string& trashFolder);
+
+// Clears what a killed MoveToTrash of this program left in the trash: the notes, a half-made copy
+// in files/, and an info file whose file never arrived (where it is the note's second name; a file
+// system without second names keeps it). Notes of a process still running are left alone, and
+// nothing a note does not name is touched: another program's or the user's entries stay, whole
+// or not. Returns how many files it removed.
+int RemoveOwnTrashLeftovers(const std::string& trashFolder);

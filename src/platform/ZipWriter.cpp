@@ -1,6 +1,7 @@
 #include "platform/ZipWriter.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/WriteSteps.h"
 
 #include <sys/stat.h>
 #include <zip.h>
@@ -84,8 +85,10 @@ bool ZipWriter::Create(const std::string& archivePath) {
     return false;
   }
   m_tempPath = MakeTempPathBeside(archivePath);
+  m_written = 0;
   m_zip = m_tempPath.empty() ? nullptr : zipOpen64(m_tempPath.c_str(), APPEND_STATUS_CREATE);
   if (!m_zip) m_failed = true;
+  else NoteWriteStep(WriteStep::Staged, m_tempPath, m_path);
   return m_zip != nullptr;
 }
 
@@ -147,6 +150,8 @@ bool ZipWriter::WriteRaw(const void* data, size_t size) {
     if (zipWriteInFileInZip(m_zip, p, n) != ZIP_OK) return false;
     p += n;
     size -= n;
+    m_written += n;
+    NoteWriteStep(WriteStep::Written, m_tempPath, m_path, m_written);
   }
   return true;
 }
@@ -189,15 +194,9 @@ bool ZipWriter::WriteEntry(const void* data, size_t size) {
     if (!m_entryZip64 && m_deflater->InBytes() >= kZip32Limit) m_failed = true;
     return !m_failed;
   }
-  const char* p = static_cast<const char*>(data);
   m_storedBytes += size;
   if (!m_entryZip64 && m_storedBytes >= kZip32Limit) m_failed = true;
-  while (size > 0 && !m_failed) {
-    const unsigned n = static_cast<unsigned>(std::min<size_t>(size, kChunk));
-    if (zipWriteInFileInZip(m_zip, p, n) != ZIP_OK) m_failed = true;
-    p += n;
-    size -= n;
-  }
+  if (!m_failed && !WriteRaw(data, size)) m_failed = true;
   return !m_failed;
 }
 
@@ -305,6 +304,7 @@ bool ZipWriter::Close() {
   if (m_inEntry) EndEntryStep();
   if (zipClose(m_zip, nullptr) != ZIP_OK) m_failed = true;
   m_zip = nullptr;
+  if (!m_failed) NoteWriteStep(WriteStep::Renaming, m_tempPath, m_path);
   if (!m_failed && !ReplaceWithTempFile(m_tempPath, m_path)) m_failed = true;
   if (m_failed) std::remove(m_tempPath.c_str());
   return !m_failed;

@@ -106,12 +106,13 @@ ReportMapResult WriteTrackMapPage(const ReportTrack& track, ReportInputs& inputs
   }
   data.AddTotals();
   data.Finish();
-  // The data file and its script twin take their names together: a failure keeps the earlier pair.
+  // The data file, its script twin and the page are one set: they take their names together, the
+  // page last, so a failure keeps the earlier three.
   StagedFiles staged;
   const std::string dataTemp = staged.Stage(g_strReportMapDataPath);
   const std::string twinTemp = staged.Stage(DataTwinName(g_strReportMapDataPath));
   if (dataTemp.empty() || twinTemp.empty() || !data.Save(dataTemp) ||
-      !WriteDataTwin(twinTemp, o.mapDataName, data.Text()) || !staged.Commit())
+      !WriteDataTwin(twinTemp, o.mapDataName, data.Text()))
     return ReportMapResult::DataFailed;
 
   const std::string centre = Format("%.6f,%.6f", first.lat, first.lon);
@@ -119,9 +120,10 @@ ReportMapResult WriteTrackMapPage(const ReportTrack& track, ReportInputs& inputs
   const std::string bounds = Format("new google.maps.LatLng(%.7f,%.7f), new google.maps.LatLng(%.7f,%.7f)",
                                     box.South(), box.West(), box.North(), box.East());
   o.movingAverageSpeedKmh = o.movingSeconds > 0 ? o.distanceKm / o.movingSeconds * 3600.0 : 0.0;
+  const std::string pageTemp = staged.Stage(g_strReportMapPagePath);
   CMapFileWriter page;
-  if (!page.Open(g_strReportMapPagePath)) return ReportMapResult::PageFailed;
+  if (pageTemp.empty() || !page.Open(pageTemp)) return ReportMapResult::PageFailed;
   page.WritePhotoTrackPage(inputs.lineWidth, inputs.mapApiKey, bounds, centre, inputs.trackColor, o.mapDataName,
                            PushIndexScript(push), true, inputs.hybridMap, "", false);
-  return page.Close() ? ReportMapResult::Written : ReportMapResult::PageFailed;
+  return page.Close() && staged.Commit() ? ReportMapResult::Written : ReportMapResult::PageFailed;
 }

@@ -1,6 +1,7 @@
 // The report's track map: a photo-track page the geotagging window already wrote for the same
-// section (PTGM_<stamp>.html, photos and all) is reused as it is; otherwise REPGM_<stamp>.html and
-// its data file REPGM_<stamp>.xml are written into the work folder.
+// section (PTGM_<stamp>.html, photos and all) is reused as it is; otherwise REPGM_<stamp>.html, its
+// data file REPGM_<stamp>.xml and the data file's script twin are written into the work folder as
+// one set (platform/StagedFiles.h).
 #pragma once
 
 #include <string>
@@ -11,8 +12,8 @@
 enum class ReportMapResult {
   Written,
   Reused,
-  DataFailed,  // the data file could not be written: no page either
-  PageFailed,  // the page could not be written (the data file stays)
+  DataFailed,  // the data file or its twin could not be written: the earlier set stays as it was
+  PageFailed,  // the page could not be written (the same), or a rename of the set failed
   NoPoints,
 };
 

@@ -225,6 +225,41 @@ TEST_F(MapPageRemakeKilled, TheEarlierPackageStaysWhole) {
   }
 }
 
+// Killed between two renames of its commit, a package leaves no new page that names a missing or
+// older data file: the data files, push file and twins take their names first, the page and the
+// archive last. A kill falls before each rename of the package in turn, first make and re-make.
+TEST_F(MapPageRemakeKilled, BetweenTwoRenamesNoPageNamesAMissingOrOlderFile) {
+  for (const Kind& k : kKinds) {
+    const std::string remade = Log(Tracks(2, 3, true), "remade.TES");
+    const fs::path ref = tmp / "ref" / k.what;
+    fs::create_directories(ref);
+    ASSERT_EQ(Convert(k.type, remade, ref), CONV_OK);
+    const Snapshot reference = krvtest::ReadFolder(ref);
+    const Names files = PackageFiles(k, 2, true);
+    ASSERT_EQ(ListFiles(ref), files);
+    // The page names every other file but the archive.
+    const std::string page = k.page + (k.type == FMT_GOOGLE_MAPS ? ".html" : ".htm");
+    krvtest::NamedFiles names{{page, {}}};
+    for (const std::string& name : files)
+      if (name != page && name != k.page + ".zip") names[page].push_back(name);
+    for (const bool remake : {false, true}) {
+      int renames = 0;
+      for (bool killed = true; killed; ++renames) {
+        SCOPED_TRACE(std::string(k.what) + (remake ? " re-made" : " first made") + ", killed before rename " +
+                     std::to_string(renames + 1));
+        for (const std::string& name : ListFiles(Out())) fs::remove(Out() / name);
+        if (remake) {
+          ASSERT_EQ(Convert(k.type, Earlier(), Out()), CONV_OK);
+        }
+        const Snapshot before = krvtest::ReadFolder(Out());
+        killed = krvtest::KillBeforeRename(Out(), renames + 1, [&] { Convert(k.type, remade, Out()); });
+        EXPECT_EQ(krvtest::NamesMissingOrOlder(krvtest::ReadFolder(Out()), before, reference, names), "");
+      }
+      EXPECT_EQ(renames - 1, static_cast<int>(files.size())) << "a kill before each rename of the package";
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, MapPageRemake, ::testing::ValuesIn(kKinds),
                          [](const auto& info) { return std::string(info.param.what); });
 

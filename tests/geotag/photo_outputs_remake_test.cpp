@@ -136,4 +136,49 @@ TEST_F(PhotoOutputsRemake, AFailedRemakeRetiresNothing) {
   }
 }
 
+// Killed between two renames of its commit, a photo package leaves no new page or data file that
+// names a missing or older file (the copies missing at a first make, older at a re-make): the
+// copies take their names first, then the data file, its twin and the count, the page and the
+// archive last. A kill falls before each rename of the package in turn.
+TEST_F(PhotoOutputsRemake, AKillBetweenTwoRenamesLeavesNoFileNamingAMissingOrOlderOne) {
+  for (const bool track : {false, true}) {
+    const std::string stem = track ? kTrack : "PGM_Photo3";
+    const std::string copy = track ? kTrack + "_Photo" : "PGM_Photo";
+    const Names copies = {copy + "0.jpg", copy + "1.jpg"};
+    krvtest::NamedFiles names = {{stem + ".html", {stem + ".xml", stem + ".xml.js"}},
+                                 {stem + ".xml", copies},
+                                 {stem + ".xml.js", copies}};
+    if (track) names[stem + ".txt"] = copies;
+    for (const bool remake : {false, true}) {
+      const auto clear = [&] {
+        for (const fs::path& dir : {tmp / "work", tmp / "data"})
+          for (const std::string& name : ListFiles(dir))
+            if (name != request.section.fileName) fs::remove_all(dir / name);
+      };
+      const auto earlier = [&] {
+        clear();
+        if (!remake) return;
+        Photos(3, "earlier");
+        ASSERT_TRUE(Make(track).ok);
+      };
+      earlier();
+      Photos(2, "new");
+      ASSERT_TRUE(Make(track).ok);
+      const Snapshot remade = krvtest::ReadFolder(tmp / "work");
+      int renames = 0;
+      for (bool killed = true; killed; ++renames) {
+        SCOPED_TRACE(stem + (remake ? " re-made" : " first made") + ", killed before rename " +
+                     std::to_string(renames + 1));
+        earlier();
+        const Snapshot before = krvtest::ReadFolder(tmp / "work");
+        Photos(2, "new");
+        killed = krvtest::KillBeforeRename(tmp / "work", renames + 1, [&] { Make(track); });
+        EXPECT_EQ(krvtest::NamesMissingOrOlder(krvtest::ReadFolder(tmp / "work"), before, remade, names), "");
+      }
+      // The copies, the data file and its twin, the count, the page and the archive.
+      EXPECT_EQ(renames - 1, track ? 7 : 6);
+    }
+  }
+}
+
 }  // namespace

@@ -6,10 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include "platform/StagedFiles.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -18,6 +21,7 @@ namespace fs = std::filesystem;
 using krvtest::ListFiles;
 using krvtest::ReadFile;
 using krvtest::WriteFile;
+using Snapshot = krvtest::FolderContents;
 
 std::string InfoPath(const std::string& info) {
   const size_t at = info.find("\nPath=");
@@ -106,6 +110,118 @@ TEST(Trash, HomeTrashFollowsTheDataHome) {
   EXPECT_EQ(HomeTrashFolder(), "");
   if (savedData) setenv("XDG_DATA_HOME", keepData.c_str(), 1);
   if (savedHome) setenv("HOME", keepHome.c_str(), 1);
+}
+
+// A re-made set retires an earlier set's file to the trash and is killed on the way; the next
+// retire, or the start-up sweep, clears what the program itself left in the trash and nothing
+// else: every entry of another program or of the user stays, whole or not.
+struct KilledRetire {
+  const char* what;
+  bool otherFileSystem;  // the set's folder on another file system than the trash
+  bool nextRetire;       // cleared by the next retire, else by the start-up sweep
+};
+
+void PrintTo(const KilledRetire& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class TrashLeftovers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* data = std::getenv("XDG_DATA_HOME")) m_savedDataHome = data;
+    setenv("XDG_DATA_HOME", (tmp / "data").c_str(), 1);
+  }
+  void TearDown() override {
+    if (m_savedDataHome)
+      setenv("XDG_DATA_HOME", m_savedDataHome->c_str(), 1);
+    else
+      unsetenv("XDG_DATA_HOME");
+    if (!m_shm.empty()) fs::remove_all(m_shm);
+  }
+  // The set's folder: beside the trash, or in /dev/shm when that is another file system ("" when
+  // it is not).
+  fs::path Folder(bool otherFileSystem) {
+    if (!otherFileSystem) {
+      fs::create_directories(tmp / "out");
+      return tmp / "out";
+    }
+    struct stat shm {}, here{};
+    if (stat("/dev/shm", &shm) != 0 || stat(tmp.path().c_str(), &here) != 0 || shm.st_dev == here.st_dev) return {};
+    m_shm = fs::path("/dev/shm") / ("krv-trash-" + std::to_string(getpid()));
+    fs::remove_all(m_shm);
+    fs::create_directories(m_shm);
+    return m_shm;
+  }
+  fs::path Trash() const { return tmp / "data" / "Trash"; }
+  krvtest::TempDir tmp;
+  fs::path m_shm;
+  std::optional<std::string> m_savedDataHome;
+};
+
+// Stages A_0.xml and commits it as the set A_<n>.xml, which retires A_1.xml.
+void RemakeSet(const fs::path& folder) {
+  StagedFiles staged;
+  WriteFile(staged.Stage((folder / "A_0.xml").string()), "new A_0");
+  staged.Commit(FileSetNames{folder.string() + "/", {}, {{"A_", ".xml"}}});
+}
+
+TEST_F(TrashLeftovers, WhatAKilledRetireLeftIsClearedAndNothingElse) {
+  const KilledRetire cases[] = {
+      {"killed before the file moves, cleared by the next retire", false, true},
+      {"killed before the file moves, cleared by the start-up sweep", false, false},
+      {"killed while the file is copied across, cleared by the next retire", true, true},
+      {"killed while the file is copied across, cleared by the start-up sweep", true, false},
+  };
+  for (const KilledRetire& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c));
+    fs::remove_all(Trash());
+    const fs::path folder = Folder(c.otherFileSystem);
+    if (folder.empty()) {
+      std::printf("%s: no second file system, skipped\n", c.what);
+      continue;
+    }
+    WriteFile(folder / "A_0.xml", "earlier A_0");
+    WriteFile(folder / "A_1.xml", "earlier A_1");
+    // Entries of others: an info file without its file, a trashed file with a name like the
+    // program's temporary ones, such a file without an entry, and a note of a process that runs.
+    fs::create_directories(Trash() / "files");
+    fs::create_directories(Trash() / "info");
+    WriteFile(Trash() / "info" / "C.xml.trashinfo", "[Trash Info]\nPath=/elsewhere/C.xml\n");
+    const std::string userTemp = ".A_1.xml.1234567.0.abcdef01.tmp";
+    WriteFile(Trash() / "files" / userTemp, "the user's");
+    WriteFile(Trash() / "info" / (userTemp + ".trashinfo"), "[Trash Info]\nPath=/home/u/" + userTemp + "\n");
+    WriteFile(Trash() / "files" / ".A_1.xml.7654321.0.abcdef01.tmp", "another program's");
+    const std::string running = ".B.xml.trashinfo." + std::to_string(getpid()) + ".0.abcdef01.tmp";
+    WriteFile(Trash() / "info" / running, "[Trash Info]\nPath=/elsewhere/B.xml\n");
+    fs::create_hard_link(Trash() / "info" / running, Trash() / "info" / "B.xml.trashinfo");
+    const Snapshot othersFiles = krvtest::ReadFolder(Trash() / "files");
+    const Snapshot othersInfo = krvtest::ReadFolder(Trash() / "info");
+
+    const bool killed =
+        c.otherFileSystem
+            ? krvtest::KillWhileStaged(Trash() / "files", R"(^\.A_1\.xml\.)", 0, [&] { RemakeSet(folder); })
+            : krvtest::KillBeforeRename(Trash() / "files", 1, [&] { RemakeSet(folder); });
+    ASSERT_TRUE(killed);
+    // Where the kill fell: an info file of A_1.xml whose file is not there.
+    ASSERT_TRUE(fs::exists(Trash() / "info" / "A_1.xml.trashinfo"));
+    ASSERT_FALSE(fs::exists(Trash() / "files" / "A_1.xml"));
+
+    Snapshot files = othersFiles, info = othersInfo;
+    if (c.nextRetire) {
+      RemakeSet(folder);
+      files["A_1.xml"] = "earlier A_1";
+      info["A_1.xml.trashinfo"] = ReadFile(Trash() / "info" / "A_1.xml.trashinfo");
+      EXPECT_EQ(InfoPath(info["A_1.xml.trashinfo"]), (folder / "A_1.xml").string());
+      EXPECT_EQ(krvtest::ReadFolder(folder), (Snapshot{{"A_0.xml", "new A_0"}}));
+    } else {
+      // The note and the info file, and the half-made copy.
+      EXPECT_EQ(RemoveOwnTrashLeftovers(Trash().string()), c.otherFileSystem ? 3 : 2);
+      EXPECT_EQ(krvtest::ReadFolder(folder), (Snapshot{{"A_0.xml", "new A_0"}, {"A_1.xml", "earlier A_1"}}));
+    }
+    EXPECT_EQ(krvtest::ReadFolder(Trash() / "files"), files);
+    EXPECT_EQ(krvtest::ReadFolder(Trash() / "info"), info);
+    fs::remove_all(folder);
+  }
 }
 
 }  // namespace

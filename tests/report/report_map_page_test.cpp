@@ -133,6 +133,31 @@ TEST_F(ReportMapPageTest, ADataFileThatDoesNotFitKeepsTheEarlierPageAndData) {
   EXPECT_EQ(krvtest::ListFiles(tmp.path()).size(), 3u);
 }
 
+// The page, its data file and the twin are one set: a page that does not fit keeps the earlier
+// three as they were, the data file and twin that did fit included.
+TEST_F(ReportMapPageTest, APageThatDoesNotFitKeepsTheEarlierPageAndData) {
+  track.points = {At(25.0, 121.5, 30)};
+  ASSERT_EQ(WriteTrackMapPage(track, inputs, options), ReportMapResult::Written);
+  const krvtest::FolderContents before = krvtest::ReadFolder(tmp.path());
+  ASSERT_EQ(before.size(), 3u);
+  track.points.push_back(At(25.001, 121.5, 40));
+  // The sizes of the new set, written elsewhere.
+  fs::create_directories(tmp / "probe");
+  g_strWorkDir = (tmp / "probe").string() + "/";
+  ASSERT_EQ(WriteTrackMapPage(track, inputs, options), ReportMapResult::Written);
+  const krvtest::FolderContents sizes = krvtest::ReadFolder(tmp / "probe");
+  fs::remove_all(tmp / "probe");
+  g_strWorkDir = outDir();
+  const size_t twin = sizes.at("REPGM_20130325102030.xml.js").size();
+  ASSERT_LT(sizes.at("REPGM_20130325102030.xml").size(), twin);
+  ASSERT_LT(twin, sizes.at("REPGM_20130325102030.html").size());
+  {
+    krvtest::FileSizeLimit full(twin);
+    EXPECT_EQ(WriteTrackMapPage(track, inputs, options), ReportMapResult::PageFailed);
+  }
+  EXPECT_EQ(krvtest::ReadFolder(tmp.path()), before);
+}
+
 // The first point and the centre come from the rows' seven-decimal text: 25.0330015 rounds to
 // 25.033002, while the stored value x 1e-7 lies just below the half and gave 25.033001.
 TEST_F(ReportMapPageTest, FirstPointAndCentreAreTheRowTextRounded) {

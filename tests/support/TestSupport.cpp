@@ -1,11 +1,12 @@
 #include "support/TestSupport.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "common/Settings.h"
 #include "demo/DemoTracks.h"
 #include "platform/AtomicFile.h"
+#include "platform/WriteSteps.h"
 #include "sections/TrackSection.h"
 
 extern char** environ;
@@ -127,30 +129,73 @@ FolderContents ReadFolder(const fs::path& dir, const std::string& prefix) {
   return files;
 }
 
-bool KillWhileStaged(const fs::path& dir, const std::string& during, uintmax_t atLeast,
-                     const std::function<void()>& work) {
+namespace {
+
+bool InFolder(const std::string& path, const fs::path& dir) {
+  return fs::path(path).parent_path().lexically_normal() == (dir / "x").parent_path().lexically_normal();
+}
+
+// Runs work in a child whose writers tell every step to `kill`, which ends the child with SIGKILL
+// where it returns true. True when the child ended so.
+bool KillAtStep(const std::function<bool(const WriteStepNote&)>& kill, const std::function<void()>& work) {
   const pid_t child = fork();
   if (child < 0) return false;
   if (child == 0) {
+    SetWriteStepHookForTest([&kill](const WriteStepNote& note) {
+      if (kill(note)) raise(SIGKILL);
+    });
     work();
     _exit(0);
   }
-  const std::regex pattern(during);
-  bool killed = false;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!killed && std::chrono::steady_clock::now() < until) {
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir, ec)) {
-      const std::string name = e.path().filename().string();
-      if (IsOwnTempName(name) && std::regex_search(name, pattern) && e.file_size(ec) >= atLeast) killed = true;
-    }
-    if (killed) kill(child, SIGKILL);
-    if (!killed && waitpid(child, nullptr, WNOHANG) == child) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  if (!killed) kill(child, SIGKILL);
-  waitpid(child, nullptr, 0);
-  return killed;
+  return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+}  // namespace
+
+bool KillWhileStaged(const fs::path& dir, const std::string& during, uintmax_t atLeast,
+                     const std::function<void()>& work) {
+  const std::regex pattern(during);
+  return KillAtStep(
+      [&](const WriteStepNote& note) {
+        if (note.step == WriteStep::Renaming || note.bytes < atLeast || !InFolder(note.temp, dir)) return false;
+        const std::string name = fs::path(note.temp).filename().string();
+        return IsOwnTempName(name) && std::regex_search(name, pattern);
+      },
+      work);
+}
+
+bool KillBeforeRename(const fs::path& dir, int nth, const std::function<void()>& work) {
+  int renames = 0;
+  return KillAtStep(
+      [&](const WriteStepNote& note) {
+        return note.step == WriteStep::Renaming && InFolder(note.target, dir) &&
+               !IsOwnTempName(fs::path(note.target).filename().string()) && ++renames == nth;
+      },
+      work);
+}
+
+std::string NamesMissingOrOlder(const FolderContents& after, const FolderContents& earlier,
+                                const FolderContents& remade, const NamedFiles& names) {
+  auto holds = [](const FolderContents& files, const std::string& name, const std::string* bytes) {
+    const auto it = files.find(name);
+    return it != files.end() && (!bytes || it->second == *bytes);
+  };
+  std::string faults;
+  for (const auto& [namer, named] : names) {
+    const auto now = after.find(namer);
+    if (now == after.end() || !holds(remade, namer, &now->second) || holds(earlier, namer, &now->second)) continue;
+    for (const std::string& name : named) {
+      const auto file = after.find(name);
+      if (file == after.end())
+        faults += namer + " names " + name + ", which is missing\n";
+      else if (!holds(remade, name, &file->second))
+        faults += namer + " names " + name + ", which is older\n";
+    }
+  }
+  return faults;
 }
 
 namespace {

@@ -1,5 +1,5 @@
-// Shared helpers of the core tests: a fresh temporary folder per test, file reading, running
-// peer tools with argument lists, and LOG files built from records.
+// Shared helpers of the core tests: a fresh temporary folder per test, file reading, kills at a
+// writer's step, running peer tools with argument lists, and LOG files built from records.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -53,11 +53,24 @@ std::vector<std::string> ListFiles(const fs::path& dir, const std::string& prefi
 // folders left out): what a failed or killed re-make must leave as it was.
 using FolderContents = std::map<std::string, std::string>;
 FolderContents ReadFolder(const fs::path& dir, const std::string& prefix = "");
-// Runs work in a child process and kills it as soon as dir holds a file of the program's own
-// temporary name that matches the pattern `during` and has at least atLeast bytes. True when
-// the child was killed so; false when it ended first (or ran on for a minute).
+// Runs work in a child process and kills it at one step of its writers, told through the seam of
+// platform/WriteSteps.h, so the kill falls exactly there on every run: KillWhileStaged as soon as
+// a file of the program's own temporary name in dir whose name matches the pattern `during` is
+// made (atLeast 0) or has been handed at least atLeast bytes; KillBeforeRename just before the
+// nth rename of a file in dir to its own name (a temporary name over a name that is none), the
+// renames of a set's commit one by one. True when the child was killed so; false when it ended
+// first.
 bool KillWhileStaged(const fs::path& dir, const std::string& during, uintmax_t atLeast,
                      const std::function<void()>& work);
+bool KillBeforeRename(const fs::path& dir, int nth, const std::function<void()>& work);
+// Which files of a package name which others: a page its data files and twins, a data file its
+// photo copies.
+using NamedFiles = std::map<std::string, std::vector<std::string>>;
+// A kill between two renames of a package may leave some of its new files beside earlier ones,
+// but no new file (one that holds its bytes in `remade`, the package made whole, and not those of
+// `earlier`) that names a missing or older file. The faults in `after`, one a line; "" when none.
+std::string NamesMissingOrOlder(const FolderContents& after, const FolderContents& earlier,
+                                const FolderContents& remade, const NamedFiles& names);
 
 struct ToolResult {
   int exitCode = -1;

@@ -1,0 +1,3 @@
+#include "platform/WriteSteps.h"
+
+WriteStepHook g_writeStepHook;
