@@ -123,11 +123,31 @@ void AddOthers(const fs::path& out) {
   fs::create_symlink(out / "notes.txt", out / ("VTK_" + S + "_7.xml"));
 }
 
+// An archive's entries carry the time they were made, in two-second steps, so two makes of one
+// package may differ there: archives are compared by the names and bytes of their entries.
+Snapshot WithArchivesUnpacked(Snapshot files, const fs::path& dir) {
+  for (auto& [name, bytes] : files) {
+    if (name.size() < 4 || name.compare(name.size() - 4, 4, ".zip") != 0) continue;
+    const std::string archive = (dir / name).string();
+    const krvtest::ToolResult list = krvtest::RunTool({"unzip", "-Z1", archive});
+    EXPECT_EQ(list.exitCode, 0) << name << ": " << list.err;
+    std::string held;
+    size_t start = 0;
+    for (size_t end; (end = list.out.find('\n', start)) != std::string::npos; start = end + 1) {
+      const std::string entry = list.out.substr(start, end - start);
+      held += entry + "\n" + krvtest::RunTool({"unzip", "-p", archive, entry}).out + "\n";
+    }
+    bytes = held;
+  }
+  return files;
+}
+
 TEST_P(MapPageRemake, FewerTracksAndNoPushPointsLeaveOnlyTheNewPackage) {
   const Kind& k = GetParam();
   // What the new package is, made where nothing was before.
   ASSERT_EQ(Convert(k.type, Fewer(), tmp / "ref"), CONV_OK);
   const Snapshot reference = krvtest::ReadFolder(tmp / "ref");
+  const Snapshot referenceHeld = WithArchivesUnpacked(reference, tmp / "ref");
   ASSERT_EQ(ListFiles(tmp / "ref"), PackageFiles(k, 2, false));
 
   // The earlier package, the other kind's package of the same track, and files that are not ours.
@@ -137,13 +157,13 @@ TEST_P(MapPageRemake, FewerTracksAndNoPushPointsLeaveOnlyTheNewPackage) {
   const Kind& otherKind = k.type == FMT_GOOGLE_MAPS ? kKinds[1] : kKinds[0];
   ASSERT_EQ(Convert(otherKind.type, Earlier(), Out()), CONV_OK);
   AddOthers(Out());
-  Snapshot expected = krvtest::ReadFolder(Out());
+  Snapshot expected = WithArchivesUnpacked(krvtest::ReadFolder(Out()), Out());
   for (const auto& [name, bytes] : earlier) expected.erase(name);
-  for (const auto& [name, bytes] : reference) expected[name] = bytes;
+  for (const auto& [name, bytes] : referenceHeld) expected[name] = bytes;
 
   ASSERT_EQ(Convert(k.type, Fewer(), Out()), CONV_OK);
-  // Exactly the new package, byte for byte, and every other file as it was.
-  EXPECT_EQ(krvtest::ReadFolder(Out()), expected);
+  // Exactly the new package, byte for byte (its archive by entries), and every other file as it was.
+  EXPECT_EQ(WithArchivesUnpacked(krvtest::ReadFolder(Out()), Out()), expected);
   for (const std::string& link : {"GTK_" + S + "_7.xml", "VTK_" + S + "_7.xml"})
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Out() / link))) << link;
 
