@@ -39,6 +39,7 @@
 #include "platform/Mailer.h"
 #include "platform/Notifier.h"
 #include "platform/ShellOpener.h"
+#include "platform/StagedFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -212,12 +213,13 @@ bool IsFileFormatIndex(int index) {
 }
 
 // The data files and push file a page names, from the "nowxml=" of its cases, once each in the
-// page's order. Only plain names of the page kind's data files count ("GTK_…xml", "GPH_…xml" for
-// a Google Maps page), so a page takes along nothing else of the folder.
-std::vector<std::string> DataFilesNamedByPage(int type, const fs::path& page) {
+// page's order. Only the names of this page's own data files and push file count, so a page takes
+// along nothing else of the folder.
+std::vector<std::string> DataFilesNamedByPage(int type, const std::string& stamp, const fs::path& page) {
   static constexpr std::string_view kKey = "nowxml=\"";
-  const std::string_view data = type == FMT_GOOGLE_MAPS ? "GTK_" : "VTK_";
-  const std::string_view push = type == FMT_GOOGLE_MAPS ? "GPH_" : "VPH_";
+  const std::string push = PagePushName(type, stamp);
+  const std::string first = PageDataName(type, stamp, 0);  // "GTK_<stamp>_0.xml"
+  const std::string_view dataPrefix = std::string_view(first).substr(0, first.size() - 5);
   std::vector<std::string> names;
   std::set<std::string> seen;
   std::ifstream in(page, std::ios::binary);
@@ -228,10 +230,9 @@ std::vector<std::string> DataFilesNamedByPage(int type, const fs::path& page) {
       const size_t end = line.find('"', at);
       if (end == std::string::npos) break;
       std::string name = line.substr(at, end - at);
-      const std::string_view n(name);
-      const bool own = (n.substr(0, data.size()) == data || n.substr(0, push.size()) == push) && n.size() > 4 &&
-                       n.substr(n.size() - 4) == ".xml";
-      if (own && IsPlainFileName(name) && seen.insert(name).second) names.push_back(std::move(name));
+      unsigned long number = 0;
+      const bool own = name == push || NumberedName(name, dataPrefix, ".xml", &number);
+      if (own && seen.insert(name).second) names.push_back(std::move(name));
       at = end;
     }
   }
@@ -251,7 +252,7 @@ bool CopyPage(int type, const std::string& name, const fs::path& chosen) {
   if (!CopyReplacing(ListedPath(name), page)) return false;
   // Read from the copy, so the data files are those of the page that was copied. Each goes with
   // its script twin, which the page reads when it is opened from disk.
-  for (const std::string& data : DataFilesNamedByPage(type, page))
+  for (const std::string& data : DataFilesNamedByPage(type, PageStamp(name), page))
     if (CopyReplacing(ListedPath(data), dataFolder / data))
       CopyReplacing(ListedPath(DataTwinName(data)), dataFolder / DataTwinName(data));
   return true;
