@@ -229,18 +229,6 @@ TEST_F(SmallDialogs, ClickWhileABusyNoteComesUpIsRefused) {
   EXPECT_EQ(clicks, 0);
 }
 
-// Counts the paint events a widget gets.
-class PaintCounter : public QObject {
- public:
-  int paints = 0;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
-    return QObject::eventFilter(watched, event);
-  }
-};
-
 // Nothing else of the program runs while a note comes up: a timer already due, a queued call and
 // another window's update wait until the caller's work has had its turn.
 TEST_F(SmallDialogs, NothingElseRunsWhileABusyNoteComesUp) {

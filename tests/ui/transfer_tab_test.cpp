@@ -947,18 +947,6 @@ TEST_F(TransferTab, OnlyTheFirstConversionShowsTheBusyWindowAndAFailureSaysWhy) 
   EXPECT_EQ(Rows(List()), std::vector<std::string>{"CSV_20130325182030.csv"});
 }
 
-// Counts the paint events a widget gets.
-class PaintCounter : public QObject {
- public:
-  int paints = 0;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint) ++paints;
-    return QObject::eventFilter(watched, event);
-  }
-};
-
 // The conversion runs off the user-interface thread: while it lasts the window and the busy
 // window still repaint, and a second Transfer (a real mouse click or the command itself) is
 // refused, not queued; when it ends the result shows as before.
@@ -989,6 +977,9 @@ TEST_F(TransferTab, DuringALongConversionTheWindowRepaintsAndASecondTransferIsRe
     status->installEventFilter(&statusPaints);
     dlg.update();
     status->update();
+    // The paint the status text asked for before the conversion is still queued, at low priority
+    // behind this call, and a loop nested in this call does not reach it: hand it on here.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     WaitFor([&] { return mainPaints.paints > 0 && statusPaints.paints > 0; });
     EXPECT_GT(mainPaints.paints, 0) << "the main window repaints during the conversion";
     EXPECT_GT(statusPaints.paints, 0) << "the status line repaints during the conversion";

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QEvent>
 #include <QListWidget>
+#include <QObject>
 #include <QString>
 #include <chrono>
 #include <deque>
@@ -171,6 +173,18 @@ void Click(const KrvDialog& dlg, int id);
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds ceiling = std::chrono::minutes(2));
 void PressKey(QWidget* w, int key);
 std::vector<std::string> Rows(const QListWidget* list);
+
+// Counts the paint events a widget gets (install it as the widget's event filter).
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return QObject::eventFilter(watched, event);
+  }
+};
 void SelectRows(QListWidget* list, const std::vector<std::string>& rows);
 
 // A running child process (argument list, extra environment, working folder) whose stderr is read
