@@ -1,5 +1,6 @@
 #include "app/KrvToolDlg.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -172,9 +173,9 @@ void CKrvToolDlg::BuildLogManageTab(QWidget* page) {
   grid->setRowStretch(1, 1);
   grid->setColumnStretch(0, 1);
 
-  connect(Ctl<QPushButton>(IDC_CLEAR_ALL_LOG), &QPushButton::clicked, this, [this] { OnBnClickedClearAllLog(); });
-  connect(Ctl<QPushButton>(IDC_COPY_ALL_LOG), &QPushButton::clicked, this, [this] { OnBnClickedCopyAllLog(); });
-  connect(Ctl<QPushButton>(IDC_ADD_LOG), &QPushButton::clicked, this, [this] { OnBnClickedAddLog(); });
+  ConnectButtons({{IDC_CLEAR_ALL_LOG, &CKrvToolDlg::OnBnClickedClearAllLog},
+                  {IDC_COPY_ALL_LOG, &CKrvToolDlg::OnBnClickedCopyAllLog},
+                  {IDC_ADD_LOG, &CKrvToolDlg::OnBnClickedAddLog}});
   connect(list, &QListWidget::customContextMenuRequested, this,
           [this, list](const QPoint& pos) { OnNMRclickLogList(list->viewport()->mapToGlobal(pos)); });
   connect(list, &QListWidget::itemDoubleClicked, this, [this] { OnNMDblclkLogList(); });
@@ -183,7 +184,8 @@ void CKrvToolDlg::BuildLogManageTab(QWidget* page) {
 
 void CKrvToolDlg::ConnectButtons(std::initializer_list<std::pair<int, void (CKrvToolDlg::*)()>> buttons) {
   for (const auto& [id, handler] : buttons)
-    connect(Ctl<QPushButton>(id), &QPushButton::clicked, this, [this, handler = handler] { (this->*handler)(); });
+    connect(Ctl<QAbstractButton>(id), &QAbstractButton::clicked, this,
+            [this, handler = handler] { (this->*handler)(); });
 }
 
 QWidget* CKrvToolDlg::TabPage(int index) const {
@@ -242,16 +244,16 @@ bool CKrvToolDlg::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CKrvToolDlg::ApplyTexts() {
-  // Before the first device access the slots are empty: the built-in English stays then.
-  auto text = [](const char* slot, const char* builtIn) { return UiText(slot && *slot ? slot : builtIn); };
   const char* tabSlots[6] = {g_txtTabLogManage, g_txtTabTransfer,    g_txtTabDeviceSetting,
                              g_txtTabLogMode,   g_txtTabGpsBehavior, g_txtTabGpsParameters};
-  for (int i = 0; i < 6; ++i) m_tabs->setTabText(i, text(tabSlots[i], kTabTexts[i]));
-  Ctl<QGroupBox>(IDC_LOG_GROUP)->setTitle(text(g_txtLogManageGroup, "[ LOG Data Manage ]"));
-  Ctl<QLabel>(IDC_LOG_LIST_LABEL)->setText(text(g_txtLogListLabel, "LOG Data List:"));
-  Ctl<QPushButton>(IDC_CLEAR_ALL_LOG)->setText(text(g_txtClearAllLog, "Clear All LOG DATA"));
-  Ctl<QPushButton>(IDC_COPY_ALL_LOG)->setText(text(g_txtCopyAllLog, "Copy All LOG DATA to PC"));
-  Ctl<QPushButton>(IDC_ADD_LOG)->setText(text(g_txtAddLog, "Copy LOG DATA from PC"));
+  for (int i = 0; i < 6; ++i) m_tabs->setTabText(i, UiText(tabSlots[i]));
+  m_ctl.SetTexts({
+      {IDC_LOG_GROUP, g_txtLogManageGroup},
+      {IDC_LOG_LIST_LABEL, g_txtLogListLabel},
+      {IDC_CLEAR_ALL_LOG, g_txtClearAllLog},
+      {IDC_COPY_ALL_LOG, g_txtCopyAllLog},
+      {IDC_ADD_LOG, g_txtAddLog},
+  });
   ApplyTransferTexts();
   ApplyDeviceSettingTexts();
   ApplyLogModeTexts();

@@ -299,7 +299,7 @@ class CKrvToolDlg : public CTrayIconDialog {
   void BuildLogModeTab(QWidget* page);
   void BuildGpsTabs(QWidget* behaviorPage, QWidget* parameterPage);
   bool RequireLogin();                      // "Please Log in, first" when not logged in
-  // Runs each handler on a click of its button.
+  // Runs each handler on a click of its button (push, check or radio button).
   void ConnectButtons(std::initializer_list<std::pair<int, void (CKrvToolDlg::*)()>> buttons);
   void AskGpsRestart(const char* question, int request);
   void EndProgram(int exitCode);

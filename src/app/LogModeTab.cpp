@@ -170,17 +170,14 @@ void CKrvToolDlg::BuildLogModeTab(QWidget* page) {
   // the user's choice (activated, clicked) does.
   connect(type, &QComboBox::activated, this, [this] { OnCbnSelchangeLogType(); });
   connect(mix, &QComboBox::activated, this, [this] { OnCbnSelchangeMixMode(); });
-  connect(Ctl<QPushButton>(IDC_SET_LOG_MODE), &QPushButton::clicked, this, [this] { OnBnClickedSetLogMode(); });
-  connect(Ctl<QPushButton>(IDC_FACTORY_SETTING), &QPushButton::clicked, this, [this] { OnBnClickedFactorySetting(); });
-  const std::pair<int, void (CKrvToolDlg::*)()> radioHandlers[] = {
-      {IDC_METHOD_DISABLE, &CKrvToolDlg::OnBnClickedDisableLog},
-      {IDC_METHOD_TIME, &CKrvToolDlg::OnBnClickedByTimeInterval},
-      {IDC_METHOD_DISTANCE, &CKrvToolDlg::OnBnClickedByDistanceInterval},
-      {IDC_METHOD_HEADING, &CKrvToolDlg::OnBnClickedByHeadingChange},
-      {IDC_METHOD_SPEED, &CKrvToolDlg::OnBnClickedBySpeedChange},
-      {IDC_METHOD_MIX, &CKrvToolDlg::OnBnClickedMixMode}};
-  for (const auto& [id, handler] : radioHandlers)
-    connect(Ctl<QRadioButton>(id), &QRadioButton::clicked, this, [this, handler] { (this->*handler)(); });
+  ConnectButtons({{IDC_SET_LOG_MODE, &CKrvToolDlg::OnBnClickedSetLogMode},
+                  {IDC_FACTORY_SETTING, &CKrvToolDlg::OnBnClickedFactorySetting},
+                  {IDC_METHOD_DISABLE, &CKrvToolDlg::OnBnClickedDisableLog},
+                  {IDC_METHOD_TIME, &CKrvToolDlg::OnBnClickedByTimeInterval},
+                  {IDC_METHOD_DISTANCE, &CKrvToolDlg::OnBnClickedByDistanceInterval},
+                  {IDC_METHOD_HEADING, &CKrvToolDlg::OnBnClickedByHeadingChange},
+                  {IDC_METHOD_SPEED, &CKrvToolDlg::OnBnClickedBySpeedChange},
+                  {IDC_METHOD_MIX, &CKrvToolDlg::OnBnClickedMixMode}});
 }
 
 void CKrvToolDlg::ApplyLogModeTexts() {

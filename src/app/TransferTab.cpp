@@ -16,8 +16,6 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <filesystem>
-#include <fstream>
-#include <set>
 #include <span>
 #include <string_view>
 
@@ -32,20 +30,18 @@
 #include "common/Settings.h"
 #include "common/UiTextMain.h"
 #include "convert/Dispatcher.h"
-#include "mapwriter/DataTwin.h"
+#include "mapwriter/TrackPageFiles.h"
 #include "platform/FileCopy.h"
 #include "platform/FileDialogs.h"
 #include "platform/FileLookup.h"
 #include "platform/Mailer.h"
 #include "platform/Notifier.h"
 #include "platform/ShellOpener.h"
-#include "platform/StagedFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kMaxPageDataFiles = 100000;
 constexpr size_t kMailBodyLimit = 2048;
 constexpr const char* kCopyFailed = "Copy File failed.";
 constexpr const char* kMailSubject = "My trajectory.";
@@ -128,33 +124,6 @@ std::string ListedPath(const std::string& name) {
   return g_strListDir + name;
 }
 
-std::string WithZipExtension(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const size_t dot = path.rfind('.');
-  const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  return (hasExtension ? path.substr(0, dot) : path) + ".zip";
-}
-
-std::string Stem(const std::string& name) {
-  const size_t dot = name.rfind('.');
-  return dot == std::string::npos ? name : name.substr(0, dot);
-}
-
-// The fourteen digits of GM_<stamp>.html / VE_<stamp>.htm: the name less its first three
-// characters and its extension.
-std::string PageStamp(const std::string& pageName) {
-  const std::string stem = Stem(pageName);
-  return stem.size() > 3 ? stem.substr(3) : std::string();
-}
-
-std::string PageDataName(int type, const std::string& stamp, int index) {
-  return Format(type == FMT_GOOGLE_MAPS ? "GTK_%s_%d.xml" : "VTK_%s_%d.xml", stamp.c_str(), index);
-}
-
-std::string PagePushName(int type, const std::string& stamp) {
-  return Format(type == FMT_GOOGLE_MAPS ? "GPH_%s.xml" : "VPH_%s.xml", stamp.c_str());
-}
-
 // Whole or not at all: a failed copy keeps what the target held.
 bool CopyReplacing(const fs::path& from, const fs::path& to) {
   return CopyFileWhole(from.string(), to.string()) == FileCopyResult::Ok;
@@ -167,18 +136,10 @@ bool RemoveFile(const std::string& path) {
 
 // A listed file and, for a map page, its data files, push file and archive. Failures are silent.
 void DeleteOutput(int type, const std::string& name) {
-  RemoveFile(ListedPath(name));
-  if (type != FMT_GOOGLE_MAPS && type != FMT_VIRTUAL_EARTH) return;
-  const std::string stamp = PageStamp(name);
-  for (int i = 0; i < kMaxPageDataFiles && RemoveFile(ListedPath(PageDataName(type, stamp, i))); ++i)
-    RemoveFile(ListedPath(DataTwinName(PageDataName(type, stamp, i))));
-  RemoveFile(ListedPath(PagePushName(type, stamp)));
-  RemoveFile(ListedPath(DataTwinName(PagePushName(type, stamp))));
-  RemoveFile(WithZipExtension(ListedPath(name)));
-}
-
-QString Text(const char* slot, const char* fallback) {
-  return UiText(slot && *slot ? slot : fallback);
+  if (type == FMT_GOOGLE_MAPS || type == FMT_VIRTUAL_EARTH)
+    DeleteTrackPage(type == FMT_GOOGLE_MAPS, g_strListDir, name);
+  else
+    RemoveFile(ListedPath(name));
 }
 
 // Keys of the output list (F4, F10 and Delete) reach the tab's key handler before the list.
@@ -212,52 +173,6 @@ bool IsFileFormatIndex(int index) {
   return index >= 0 && index < TargetFormatCount() && !PageTypeOfIndex(index);
 }
 
-// The data files and push file a page names, from the "nowxml=" of its cases, once each in the
-// page's order. Only the names of this page's own data files and push file count, so a page takes
-// along nothing else of the folder.
-std::vector<std::string> DataFilesNamedByPage(int type, const std::string& stamp, const fs::path& page) {
-  static constexpr std::string_view kKey = "nowxml=\"";
-  const std::string push = PagePushName(type, stamp);
-  const std::string first = PageDataName(type, stamp, 0);  // "GTK_<stamp>_0.xml"
-  const std::string_view dataPrefix = std::string_view(first).substr(0, first.size() - 5);
-  std::vector<std::string> names;
-  std::set<std::string> seen;
-  std::ifstream in(page, std::ios::binary);
-  std::string line;
-  while (names.size() <= static_cast<size_t>(kMaxPageDataFiles) && std::getline(in, line)) {
-    for (size_t at = line.find(kKey); at != std::string::npos; at = line.find(kKey, at)) {
-      at += kKey.size();
-      const size_t end = line.find('"', at);
-      if (end == std::string::npos) break;
-      std::string name = line.substr(at, end - at);
-      unsigned long number = 0;
-      const bool own = name == push || NumberedName(name, dataPrefix, ".xml", &number);
-      if (own && seen.insert(name).second) names.push_back(std::move(name));
-      at = end;
-    }
-  }
-  return names;
-}
-
-// A page goes into a folder named after it, with the data files it names beside it; the chosen
-// path only gives the folder. False when the page itself could not be copied; the data files are
-// silent.
-bool CopyPage(int type, const std::string& name, const fs::path& chosen) {
-  const std::string base = Stem(name);
-  const fs::path folder = chosen.parent_path() / base;
-  std::error_code ec;
-  const bool haveFolder = fs::is_directory(folder, ec) || fs::create_directory(folder, ec);
-  const fs::path page = haveFolder ? folder / (base + (type == FMT_GOOGLE_MAPS ? ".html" : ".htm")) : chosen;
-  const fs::path dataFolder = haveFolder ? folder : chosen.parent_path();
-  if (!CopyReplacing(ListedPath(name), page)) return false;
-  // Read from the copy, so the data files are those of the page that was copied. Each goes with
-  // its script twin, which the page reads when it is opened from disk.
-  for (const std::string& data : DataFilesNamedByPage(type, PageStamp(name), page))
-    if (CopyReplacing(ListedPath(data), dataFolder / data))
-      CopyReplacing(ListedPath(DataTwinName(data)), dataFolder / DataTwinName(data));
-  return true;
-}
-
 // The copies of the output list's rows (taken before the first dialog) as files of the type: a
 // map page with its data files, a page's archive (types 15, 16) offered under its full path, any
 // other file under its name. Rows that are no plain file name are passed over.
@@ -272,11 +187,12 @@ ListCopies OutputCopies(QWidget* owner, int type, const std::vector<std::string>
   copies.failedText = kCopyFailed;
   copies.passOver = [&rows](int row) { return !IsPlainFileName(rows[row]); };
   const auto source = [&rows, archive](int row) {
-    return archive ? WithZipExtension(ListedPath(rows[row])) : ListedPath(rows[row]);
+    return archive ? ListedPath(TrackPageArchiveName(rows[row])) : ListedPath(rows[row]);
   };
   copies.offeredName = [&rows, archive, source](int row) { return archive ? source(row) : rows[row]; };
   copies.copyTo = [&rows, type, page, source](int row, const fs::path& target) {
-    return page ? CopyPage(type, rows[row], target) : CopyReplacing(source(row), target);
+    return page ? CopyTrackPage(type == FMT_GOOGLE_MAPS, g_strListDir, rows[row], target.string())
+                : CopyReplacing(source(row), target);
   };
   copies.copyInto = [&rows](int row, const fs::path& folder) {
     return CopyReplacing(ListedPath(rows[row]), folder / rows[row]);
@@ -338,7 +254,7 @@ void CKrvToolDlg::BuildTransferTab(QWidget* page) {
   if (auto* outer = qobject_cast<QBoxLayout*>(this->layout())) outer->insertWidget(outer->indexOf(m_tabs) + 1, status);
 
   connect(format, &QComboBox::activated, this, [this] { OnCbnSelchangeTargetFormat(); });
-  connect(Ctl<QPushButton>(IDC_TRANSFER), &QPushButton::clicked, this, [this] { OnBnClickedTransfer(); });
+  ConnectButtons({{IDC_TRANSFER, &CKrvToolDlg::OnBnClickedTransfer}});
   connect(units, &QComboBox::activated, this, [this] { OnCbnSelchangeReferenceUnit(); });
   // A pick from the list, a step by key or wheel, or a typed text equal to an entry in value.
   connect(zone, &QComboBox::activated, this, [this] { OnCbnSelchangeReferenceZone(); });
@@ -359,18 +275,20 @@ void CKrvToolDlg::BuildTransferTab(QWidget* page) {
 }
 
 void CKrvToolDlg::ApplyTransferTexts() {
-  Ctl<QGroupBox>(IDC_ACCESS_GROUP)->setTitle(Text(g_txtLogDataAccessGroup, "[ LOG Data Access ]"));
-  Ctl<QLabel>(IDC_TARGET_FORMAT_LABEL)->setText(Text(g_txtTargetFormatLabel, "Target File Format:"));
-  Ctl<QCheckBox>(IDC_THREE_D_TRACK)->setText(Text(g_txtThreeDTrack, "3D Track"));
-  Ctl<QGroupBox>(IDC_SOURCE_GROUP)->setTitle(Text(g_txtLogSourceGroup, "[ LOG data source ]"));
-  Ctl<QRadioButton>(IDC_SOURCE_DEVICE)->setText(Text(g_txtDeviceLabel, "Device :"));
-  Ctl<QPushButton>(IDC_TRANSFER)->setText(Text(g_txtTransfer, "Transfer"));
-  Ctl<QGroupBox>(IDC_REFERENCE_UNIT_GROUP)->setTitle(Text(g_txtReferenceUnitGroup, "[ Reference Unit ]"));
-  Ctl<QGroupBox>(IDC_REFERENCE_ZONE_GROUP)->setTitle(Text(g_txtReferenceZoneGroup, "[ Reference Zone ]"));
+  m_ctl.SetTexts({
+      {IDC_ACCESS_GROUP, g_txtLogDataAccessGroup},
+      {IDC_TARGET_FORMAT_LABEL, g_txtTargetFormatLabel},
+      {IDC_THREE_D_TRACK, g_txtThreeDTrack},
+      {IDC_SOURCE_GROUP, g_txtLogSourceGroup},
+      {IDC_SOURCE_DEVICE, g_txtDeviceLabel},
+      {IDC_TRANSFER, g_txtTransfer},
+      {IDC_REFERENCE_UNIT_GROUP, g_txtReferenceUnitGroup},
+      {IDC_REFERENCE_ZONE_GROUP, g_txtReferenceZoneGroup},
+  });
   auto* units = Ctl<QComboBox>(IDC_REFERENCE_UNIT);
   const QSignalBlocker block(units);
-  units->setItemText(0, Text(g_txtUnitMetric, "1. Metric System"));
-  units->setItemText(1, Text(g_txtUnitImperial, "2. Imperial System"));
+  units->setItemText(0, UiText(g_txtUnitMetric));
+  units->setItemText(1, UiText(g_txtUnitImperial));
 }
 
 // ---- format combo and output list ----
@@ -549,7 +467,7 @@ void CKrvToolDlg::OnCommandMailToFriend() {
   if (OutputList(*this)->count() == 0) return;
   for (const std::string& row : ListRowTexts(OutputList(*this), true)) {
     if (!IsPlainFileName(row)) continue;
-    const std::string attachment = WithZipExtension(ListedPath(row));  // the page's archive
+    const std::string attachment = ListedPath(TrackPageArchiveName(row));
     ShowMessage(this, "Mail Client must be running first.", "NOTE!!", MsgIcon::Information);
     if (!SendMailWithAttachments(g_hMainWnd, attachment, kMailSubject, kMailBody))
       ShowMessage(this,

@@ -12,6 +12,7 @@
 #include "convert/TrackRows.h"
 #include "mapwriter/DataTwin.h"
 #include "mapwriter/MapFileWriter.h"
+#include "mapwriter/TrackPageFiles.h"
 #include "platform/StagedFiles.h"
 #include "platform/ZipWriter.h"
 
@@ -179,20 +180,8 @@ class MapPageWriter {
   ConvertResult Write();
 
  private:
-  std::string DataName(int track) const {
-    std::string s = m_gm ? "GTK_" : "VTK_";
-    s += m_stamp;
-    s += '_';
-    AppendInt(s, track);
-    return s + ".xml";
-  }
-  std::string PushName() const { return (m_gm ? "GPH_" : "VPH_") + m_stamp + ".xml"; }
-  // The data files, push file and twins that a package of this stamp and kind may have: what an
-  // earlier package had beyond the new one's goes, or the copy command would take it along.
-  FileSetNames OwnNames() const {
-    const std::string data = (m_gm ? "GTK_" : "VTK_") + m_stamp + "_";
-    return {g_strOutputDir, {PushName(), DataTwinName(PushName())}, {{data, ".xml"}, {data, DataTwinName(".xml")}}};
-  }
+  std::string DataName(int track) const { return TrackPageDataName(m_gm, m_stamp, track); }
+  std::string PushName() const { return TrackPagePushName(m_gm, m_stamp); }
   void WriteCases();
   // Stages the data file `name` and its twin and starts both.
   bool OpenDataFile(OutputFile& out, DataTwinFile& twin, const std::string& name);
@@ -244,24 +233,23 @@ void MapPageWriter::WriteCases() {
     SecondsToHms(f.seconds > UINT32_MAX ? UINT32_MAX : static_cast<unsigned>(f.seconds), h, m, s);
     const int t = static_cast<int>(track);
     line.clear();
+    AppendTrackPageCaseHead(line, t, DataName(t));
     AppendFormat(line,
-                 m_gm ? "case \"%d\":nowxml=\"GTK_%s_%d.xml\";cname=\"%s\";cpoint=\"%zu\";ctime=\"%dh:%dm:%ds\";"
-                        "cdis=\"%.2f%s\";nowBounds=Bounds%d;"
-                      : "case \"%d\":nowxml=\"VTK_%s_%d.xml\";cname=\"%s\";cpoint=\"%zu\";ctime=\"%dh:%dm:%ds\";"
-                        "cdis=\"%.2f%s\";nowid ='%d';",
-                 t, m_stamp.c_str(), t, TrackName(m_rows[f.first]).c_str(), f.count, h, m, s, f.distance,
-                 m_imperial ? "mile" : "km", t);
+                 m_gm ? "cname=\"%s\";cpoint=\"%zu\";ctime=\"%dh:%dm:%ds\";cdis=\"%.2f%s\";nowBounds=Bounds%d;"
+                      : "cname=\"%s\";cpoint=\"%zu\";ctime=\"%dh:%dm:%ds\";cdis=\"%.2f%s\";nowid ='%d';",
+                 TrackName(m_rows[f.first]).c_str(), f.count, h, m, s, f.distance, m_imperial ? "mile" : "km", t);
     AppendFormat(line, "nowConnectTrack=ConnectTrack%d;nowPushTrack=PushTrack%d;allPushFlag = 0;break;", t, t);
     m_page.WriteTrackPageCase(line);
   }
   if (!m_push.empty()) {
     line.clear();
+    AppendTrackPageCaseHead(line, m_tracks, PushName());
     AppendFormat(line,
-                 m_gm ? "case \"%d\":nowxml=\"GPH_%s.xml\";cname=\"All Push LOG Points\";cpoint=\"%zu\";ctime=\"\";"
+                 m_gm ? "cname=\"All Push LOG Points\";cpoint=\"%zu\";ctime=\"\";"
                         "cdis=\"\";nowBounds=Bounds%d;nowConnectTrack=null;nowPushTrack=null;allPushFlag = 1;break;"
-                      : "case \"%d\":nowxml=\"VPH_%s.xml\";cname=\"All Push LOG Points\";cpoint=\"%zu\";ctime=\"\";"
+                      : "cname=\"All Push LOG Points\";cpoint=\"%zu\";ctime=\"\";"
                         "cdis=\"\";nowid ='%d';nowConnectTrack=null;nowPushTrack=null;allPushFlag = 1;break;",
-                 m_tracks, m_stamp.c_str(), m_push.size(), m_tracks);
+                 m_push.size(), m_tracks);
     m_page.WriteTrackPageCase(line);
   }
 }
@@ -412,7 +400,7 @@ ConvertResult MapPageWriter::Write() {
   if (m_rows.empty()) return CONV_ERR_LOG_DATA;
   const TrackRow& first = m_rows[0];
   m_stamp = first.Stamp();
-  const std::string pageName = (m_gm ? "GM_" : "VE_") + m_stamp + (m_gm ? ".html" : ".htm");
+  const std::string pageName = TrackPageName(m_gm, m_stamp);
   const std::string pagePath = g_strOutputDir + pageName;
   g_strLastPageDir = pagePath.substr(0, pagePath.rfind('/') + 1);
   // The data files come first: the page's cases give figures summed while they are written.
@@ -422,7 +410,7 @@ ConvertResult MapPageWriter::Write() {
   // archive fails the package: an earlier archive would hold another page.
   const std::string pageTemp = m_staged.Stage(pagePath);
   const std::string zipTemp =
-      pageTemp.empty() ? std::string() : m_staged.Stage(pagePath.substr(0, pagePath.rfind('.')) + ".zip");
+      pageTemp.empty() ? std::string() : m_staged.Stage(g_strOutputDir + TrackPageArchiveName(pageName));
   ZipWriter zip;
   // Every early return drops the archive and the page's tee into it.
   struct DropArchive {
@@ -454,7 +442,7 @@ ConvertResult MapPageWriter::Write() {
   m_page.WriteTrackPageTail(m_gm);
   m_page.WriteTrackPageEnd();
   if (!m_page.Close() || !Pack(zip)) return CONV_ERR_OPEN_TARGET;
-  return m_staged.Commit(OwnNames()) ? CONV_OK : CONV_ERR_OPEN_TARGET;
+  return m_staged.Commit(TrackPageOwnNames(m_gm, m_stamp, g_strOutputDir)) ? CONV_OK : CONV_ERR_OPEN_TARGET;
 }
 }  // namespace
 

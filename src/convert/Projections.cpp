@@ -103,22 +103,22 @@ ArcSeries MakeArcSeries(double a, double e2) {
           15 * e4 / 256 + 45 * e6 / 1024, 35 * e6 / 3072};
 }
 
-double ArcOf(const ArcSeries& s, double phi) {
+double MeridianArc(const ArcSeries& s, double phi) {
   if (phi == 0) return 0;
   return s.a * (s.c0 * phi - s.c2 * std::sin(2 * phi) + s.c4 * std::sin(4 * phi) - s.c6 * std::sin(6 * phi));
 }
 
 // Transverse Mercator on the ellipsoid of `arc`. On entry x, y hold longitude and latitude
 // (degrees), on exit easting (without false easting) and northing.
-void TmForward(const ArcSeries& arc, double e2, double ep2, double latOrigin, double centralMeridian, double k0,
-               double* x, double* y) {
+void TransverseMercatorForward(const ArcSeries& arc, double e2, double ep2, double latOrigin, double centralMeridian,
+                               double k0, double* x, double* y) {
   const double a = arc.a;
   const double lambda = *x * kDegToRad;
   const double phi = *y * kDegToRad;
   const double lambda0 = centralMeridian * kDegToRad;
   const double phi0 = latOrigin * kDegToRad;
-  const double m = ArcOf(arc, phi);
-  const double m0 = ArcOf(arc, phi0);
+  const double m = MeridianArc(arc, phi);
+  const double m0 = MeridianArc(arc, phi0);
   const double s = std::sin(phi), c = std::cos(phi), t = std::tan(phi);
   const double N = a / std::sqrt(1 - e2 * s * s);
   const double T = t * t;
@@ -206,7 +206,7 @@ void Wgs84ToTwd67Grid(double latitude, double longitude, double height, double* 
   ShiftWgs84ToTwd67(&lon, &lat, &h);
   double x = lon, y = lat;
   static const ArcSeries kGrs67Arc = MakeArcSeries(kGrs67A, kGrs67E2);
-  TmForward(kGrs67Arc, kGrs67E2, kGrs67Ep2, 0.0, kTm2CentralMeridian, kTm2K0, &x, &y);
+  TransverseMercatorForward(kGrs67Arc, kGrs67E2, kGrs67Ep2, 0.0, kTm2CentralMeridian, kTm2K0, &x, &y);
   *easting = x + kTm2FalseEasting;
   *northing = y;
 }

@@ -29,6 +29,35 @@ void MakeDefaultUbxFrame(GpsParamsImage& p, unsigned slot) {
   if (frame) std::memcpy(p.slot(slot), frame, kUbxSlots[slot].size);
 }
 
+void MakeDefaultUbxGll(GpsParamsImage& p) {
+  MakeDefaultUbxFrame(p, UBX_SLOT_GLL);
+}
+void MakeDefaultUbxVtg(GpsParamsImage& p) {
+  MakeDefaultUbxFrame(p, UBX_SLOT_VTG);
+}
+void MakeDefaultUbxZda(GpsParamsImage& p) {
+  MakeDefaultUbxFrame(p, UBX_SLOT_ZDA);
+}
+void MakeDefaultUbxNavx5(GpsParamsImage& p) {
+  MakeDefaultUbxFrame(p, UBX_SLOT_NAVX5);
+}
+void MakeDefaultUbxNav5(GpsParamsImage& p) {
+  MakeDefaultUbxFrame(p, UBX_SLOT_NAV5);
+}
+void MakeDefaultUbxTp(GpsParamsImage& p) {
+  MakeDefaultUbxFrame(p, UBX_SLOT_TP);
+}
+void MakeDefaultUbxSbas(GpsParamsImage& p) {
+  MakeDefaultUbxFrame(p, UBX_SLOT_SBAS);
+}
+
+namespace {
+// Slot order, as kUbxSlots.
+void (*const kMakeDefaultUbx[kUbxSlotCount])(GpsParamsImage&) = {
+    MakeDefaultUbxGll,  MakeDefaultUbxVtg, MakeDefaultUbxZda, MakeDefaultUbxNavx5,
+    MakeDefaultUbxNav5, MakeDefaultUbxTp,  MakeDefaultUbxSbas};
+}  // namespace
+
 bool RepairGpsParams(GpsParamsImage& p) {
   bool repaired = false;
   if (p.gpsPreset() > kGpsPresetUser) {
@@ -37,7 +66,7 @@ bool RepairGpsParams(GpsParamsImage& p) {
   }
   for (unsigned i = 0; i < kUbxSlotCount; ++i) {
     if (CheckUbxMessage(p.slot(i), static_cast<uint16_t>(kUbxSlots[i].size))) continue;
-    MakeDefaultUbxFrame(p, i);
+    kMakeDefaultUbx[i](p);
     repaired = true;
   }
   return repaired;

@@ -33,6 +33,14 @@ bool UbxChecksum(GpsParamsImage& p, unsigned slot);
 bool UbxChecksum(unsigned slot);
 // Copies the default frame of slot 0..6 into the image (other slots: nothing).
 void MakeDefaultUbxFrame(GpsParamsImage& p, unsigned slot);
+// The same for one slot each, GLL to SBAS in slot order.
+void MakeDefaultUbxGll(GpsParamsImage& p = GpsParams);
+void MakeDefaultUbxVtg(GpsParamsImage& p = GpsParams);
+void MakeDefaultUbxZda(GpsParamsImage& p = GpsParams);
+void MakeDefaultUbxNavx5(GpsParamsImage& p = GpsParams);
+void MakeDefaultUbxNav5(GpsParamsImage& p = GpsParams);
+void MakeDefaultUbxTp(GpsParamsImage& p = GpsParams);
+void MakeDefaultUbxSbas(GpsParamsImage& p = GpsParams);
 
 // Checks gpsPreset, then every slot; a failing slot gets its default frame. True when anything
 // was repaired. (The factory preset that goes with a rewrite is set by ValidateParamImages.)

@@ -14,6 +14,7 @@
 #include "convert/Dispatcher.h"
 #include "convert/MapPageWriter.h"
 #include "convert/TrackRows.h"
+#include "mapwriter/TrackPageFiles.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -285,3 +286,25 @@ TEST_F(MapPageWriterTest, MissingOutputFolderWritesNothing) {
 }
 
 }  // namespace
+
+// The output list finds a page's files by the names the writer gave them: what the page names
+// is every data file and the push file of its package, and a delete takes the package whole.
+TEST_F(MapPageWriterTest, WhatAPageNamesIsWhatItsWriterWrote) {
+  for (const bool gm : {true, false}) {
+    SCOPED_TRACE(gm);
+    ASSERT_EQ(Convert(StopsLog(), gm ? FMT_GOOGLE_MAPS : FMT_VIRTUAL_EARTH), CONV_OK);
+    const std::string page = TrackPageName(gm, S);
+    EXPECT_EQ(page, gm ? "GM_" + S + ".html" : "VE_" + S + ".htm");
+    EXPECT_EQ(TrackPageStamp(page), S);
+    const std::vector<std::string> named = TrackPageNamedFiles(gm, S, outDir() + page);
+    EXPECT_EQ(named, (std::vector<std::string>{TrackPageDataName(gm, S, 0), TrackPageDataName(gm, S, 1),
+                                               TrackPagePushName(gm, S)}));
+    for (const std::string& name : named) EXPECT_TRUE(std::filesystem::exists(tmp / name)) << name;
+    EXPECT_TRUE(std::filesystem::exists(tmp / TrackPageArchiveName(page)));
+
+    const std::string prefix = gm ? "G" : "V";
+    EXPECT_EQ(krvtest::ListFiles(tmp.path(), prefix).size(), 8u);  // page, archive, 3 files, 3 twins
+    DeleteTrackPage(gm, outDir(), page);
+    EXPECT_TRUE(krvtest::ListFiles(tmp.path(), prefix).empty());
+  }
+}

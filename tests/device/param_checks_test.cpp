@@ -183,6 +183,28 @@ TEST(UbxFrames, DefaultFramesPassTheCheckAndTheirChecksumIsStable) {
   EXPECT_EQ(at, GpsParamsImage::kSize);
 }
 
+// Each named default writes its own slot of the run's image and leaves the other six alone.
+TEST_F(ParamChecksTest, EachNamedDefaultFillsOnlyItsSlotOfTheRunsImage) {
+  const struct {
+    void (*make)(GpsParamsImage&);
+    unsigned slot;
+  } cases[] = {{MakeDefaultUbxGll, UBX_SLOT_GLL},   {MakeDefaultUbxVtg, UBX_SLOT_VTG},
+               {MakeDefaultUbxZda, UBX_SLOT_ZDA},   {MakeDefaultUbxNavx5, UBX_SLOT_NAVX5},
+               {MakeDefaultUbxNav5, UBX_SLOT_NAV5}, {MakeDefaultUbxTp, UBX_SLOT_TP},
+               {MakeDefaultUbxSbas, UBX_SLOT_SBAS}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.slot);
+    GpsParams = GpsParamsImage{};
+    c.make(GpsParams);
+    GpsParamsImage expected;
+    std::memcpy(expected.slot(c.slot), DefaultUbxFrame(c.slot), kUbxSlots[c.slot].size);
+    EXPECT_EQ(GpsParams.bytes, expected.bytes);
+  }
+  GpsParams = GpsParamsImage{};
+  MakeDefaultUbxSbas();  // no argument: the run's image
+  EXPECT_EQ(std::memcmp(GpsParams.slot(UBX_SLOT_SBAS), DefaultUbxFrame(UBX_SLOT_SBAS), 16), 0);
+}
+
 TEST(UbxFrames, FrameCheckRefusesEveryDamage) {
   const uint8_t* good = DefaultUbxFrame(UBX_SLOT_SBAS);  // 16 bytes
   const struct {
