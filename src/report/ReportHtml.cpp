@@ -32,7 +32,7 @@ std::string AltitudeText(int metres) {
 class PageText {
  public:
   // One tab, the fixed text, a line end.
-  void Line(std::string_view text) {
+  void WriteIndentedLine(std::string_view text) {
     m_out += '\t';
     m_out += text;
     m_out += '\n';
@@ -45,13 +45,13 @@ class PageText {
 };
 
 void SectionHeader(PageText& page, const std::string& label) {
-  page.Line(
+  page.WriteIndentedLine(
       "<table class=\"block_c\" width=\"100%\" rules=\"none\" align=\"left\" border=\"0\" cellspacing=\"0\" "
       "cellpadding=\"0\">");
-  page.Line("<tr><td class=\"selected\" width=\"14%\" align=\"center\"><font color=\"#ffffff\">");
+  page.WriteIndentedLine("<tr><td class=\"selected\" width=\"14%\" align=\"center\"><font color=\"#ffffff\">");
   page.Raw(Html(label));
-  page.Line("</font></td><td width=\"86%\">&nbsp;</td></tr>");
-  page.Line("</table>");
+  page.WriteIndentedLine("</font></td><td width=\"86%\">&nbsp;</td></tr>");
+  page.WriteIndentedLine("</table>");
 }
 
 const std::string* ChartTitle(int chart) {
@@ -182,19 +182,19 @@ std::string BuildHtmlReport(const ReportOptions& o, int32_t pointCount, const st
   PageText page;
   const std::string iconFolder = iconBase + "/img/";
   page.Raw("<!DOCTYPE html>\n<html>\n<head>\n");
-  page.Line("<title>KRV_Tool</title>");
-  page.Line("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">");
-  page.Line("<style type=\"text/css\">");
-  page.Line(".grey { background: #ecedf4; }");
-  page.Line(".block_c { border-bottom: #9b9b9b 1px solid; margin: 0.5em 0 1px 1px; float: left; width: 100%; }");
-  page.Line(".selected { background-color: #9b9b9b; }");
-  page.Line("H6 { padding: 0.3em; margin-top: 0; margin-bottom: 0.3em; font-size: 1em; background: #9b9b9b; "
+  page.WriteIndentedLine("<title>KRV_Tool</title>");
+  page.WriteIndentedLine("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">");
+  page.WriteIndentedLine("<style type=\"text/css\">");
+  page.WriteIndentedLine(".grey { background: #ecedf4; }");
+  page.WriteIndentedLine(".block_c { border-bottom: #9b9b9b 1px solid; margin: 0.5em 0 1px 1px; float: left; width: 100%; }");
+  page.WriteIndentedLine(".selected { background-color: #9b9b9b; }");
+  page.WriteIndentedLine("H6 { padding: 0.3em; margin-top: 0; margin-bottom: 0.3em; font-size: 1em; background: #9b9b9b; "
             "color: #fff; }");
-  page.Line("body { margin: 10px; padding: 10px; }");
-  page.Line("div#intro0, div#intro1, div#intro2, div#intro3, div#intro4, div#intro5 { font-size: 14pt; }");
-  page.Line("div#ChartDesc { white-space: pre-wrap; }");
-  page.Line("</style>");
-  page.Line("<basefont size=\"3\" color=\"#7d7d7d\">");
+  page.WriteIndentedLine("body { margin: 10px; padding: 10px; }");
+  page.WriteIndentedLine("div#intro0, div#intro1, div#intro2, div#intro3, div#intro4, div#intro5 { font-size: 14pt; }");
+  page.WriteIndentedLine("div#ChartDesc { white-space: pre-wrap; }");
+  page.WriteIndentedLine("</style>");
+  page.WriteIndentedLine("<basefont size=\"3\" color=\"#7d7d7d\">");
 
   // Slideshow data: escaped string literals, shown with textContent.
   std::vector<std::string> desc, imgs, titles;
@@ -203,57 +203,57 @@ std::string BuildHtmlReport(const ReportOptions& o, int32_t pointCount, const st
     imgs.push_back(o.chartImageNames[k]);
     titles.push_back(*ChartTitle(k));
   }
-  page.Line("<script type=\"text/javascript\">");
-  page.Line("//<![CDATA[");
-  page.Line("var Photo_Timer = null;");
-  page.Line("var onPause = false;");
-  page.Line("var nowIndex = 0;");
-  page.Line(JsArray("desc", desc));
-  page.Line(JsArray("imgs", imgs));
-  page.Line(JsArray("cTitle", titles));
-  page.Line("var IconFolder = " + QuotedJsString(iconFolder) + ";");
-  page.Line("var PlayTitle = " + QuotedJsString(Text(g_txtRepPagePlay)) + ";");
-  page.Line("var PauseTitle = " + QuotedJsString(Text(g_txtRepPagePause)) + ";");
+  page.WriteIndentedLine("<script type=\"text/javascript\">");
+  page.WriteIndentedLine("//<![CDATA[");
+  page.WriteIndentedLine("var Photo_Timer = null;");
+  page.WriteIndentedLine("var onPause = false;");
+  page.WriteIndentedLine("var nowIndex = 0;");
+  page.WriteIndentedLine(JsArray("desc", desc));
+  page.WriteIndentedLine(JsArray("imgs", imgs));
+  page.WriteIndentedLine(JsArray("cTitle", titles));
+  page.WriteIndentedLine("var IconFolder = " + QuotedJsString(iconFolder) + ";");
+  page.WriteIndentedLine("var PlayTitle = " + QuotedJsString(Text(g_txtRepPagePlay)) + ";");
+  page.WriteIndentedLine("var PauseTitle = " + QuotedJsString(Text(g_txtRepPagePause)) + ";");
   page.Raw(kSlideshowScript);
-  page.Line("//]]>");
-  page.Line("</script>");
+  page.WriteIndentedLine("//]]>");
+  page.WriteIndentedLine("</script>");
   page.Raw("</head>\n");
-  page.Line("<body onload=\"REFF();\" bgcolor=\"#ffffff\">");
+  page.WriteIndentedLine("<body onload=\"REFF();\" bgcolor=\"#ffffff\">");
 
   if (o.items[kReportMapItem].checked) {
     SectionHeader(page, Text(g_txtRepTabTrackMap));
     if (!o.mapDescription.empty()) {
-      page.Line("<div id=\"intro0\">");
+      page.WriteIndentedLine("<div id=\"intro0\">");
       page.Raw(EscapeHtmlLines(o.mapDescription));
-      page.Line("<br></div>");
+      page.WriteIndentedLine("<br></div>");
     }
-    page.Line("<div><iframe src=\"" + Html(o.mapPageName) +
+    page.WriteIndentedLine("<div><iframe src=\"" + Html(o.mapPageName) +
               "\" width=\"100%\" height=\"500\" scrolling=\"no\" frameborder=\"0\" align=\"midle\"></iframe></div>");
   }
 
   // Summary table.
-  page.Line("<table width=\"99%\"><tr><td>");
+  page.WriteIndentedLine("<table width=\"99%\"><tr><td>");
   SectionHeader(page, Text(g_txtRepPageTrackInfo));
-  page.Line("<div id=\"intro5\">");
-  page.Line("<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"0\">");
-  page.Line("<tr><th colspan=\"2\"><H6>");
+  page.WriteIndentedLine("<div id=\"intro5\">");
+  page.WriteIndentedLine("<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"0\">");
+  page.WriteIndentedLine("<tr><th colspan=\"2\"><H6>");
   page.Raw(Html(Text(g_txtRepPageTrackInfo)));
-  page.Line("</H6></th></tr>");
+  page.WriteIndentedLine("</H6></th></tr>");
   const std::vector<ReportSummaryRow> rows = ReportSummaryRows(o, pointCount, deviceName);
   for (size_t i = 0; i < rows.size(); ++i) {
     const bool bold = i >= 3;  // from "Total Time" on
-    page.Line(i % 2 == 0 ? "<tr class=\"grey\">" : "<tr>");
-    page.Line(bold ? "<td align=\"left\" width=\"30%\"><b>" : "<td align=\"left\" width=\"30%\">");
+    page.WriteIndentedLine(i % 2 == 0 ? "<tr class=\"grey\">" : "<tr>");
+    page.WriteIndentedLine(bold ? "<td align=\"left\" width=\"30%\"><b>" : "<td align=\"left\" width=\"30%\">");
     page.Raw(Html(rows[i].label));
-    page.Line(bold ? "</b></td>" : "</td>");
-    page.Line("<td width=\"70%\">");
+    page.WriteIndentedLine(bold ? "</b></td>" : "</td>");
+    page.WriteIndentedLine("<td width=\"70%\">");
     // The device name is outside text; the other values are numbers and times.
     page.Raw(i == 0 ? Html(rows[i].value) : EscapeXmlText(rows[i].value));
-    page.Line("</td></tr>");
+    page.WriteIndentedLine("</td></tr>");
   }
-  page.Line("</table>");
-  page.Line("</div>");
-  page.Line("</td></tr></table>");
+  page.WriteIndentedLine("</table>");
+  page.WriteIndentedLine("</div>");
+  page.WriteIndentedLine("</td></tr></table>");
 
   // Slideshow.
   struct Button {
@@ -266,23 +266,23 @@ std::string BuildHtmlReport(const ReportOptions& o, int32_t pointCount, const st
                             {"RUN_PAUSE", Text(g_txtRepPagePause), "BTN_PAUSE.jpg", "RUN_PAUSE1()"},
                             {"STOP", Text(g_txtRepPageStop), "BTN_STOP.jpg", "STOP1()"},
                             {"FORD", Text(g_txtRepPageNext), "BTN_FORD.jpg", "FORD1()"}};
-  page.Line(
+  page.WriteIndentedLine(
       "<table class=\"block_c\" width=\"100%\" rules=\"none\" align=\"left\" border=\"0\" cellspacing=\"0\" "
       "cellpadding=\"0\">");
-  page.Line("<tr><td class=\"selected\" width=\"14%\" align=\"center\"><div id=\"ChartTitle\" "
+  page.WriteIndentedLine("<tr><td class=\"selected\" width=\"14%\" align=\"center\"><div id=\"ChartTitle\" "
             "style=\"color:#ffffff\"></div></td>");
-  page.Line("<td width=\"86%\"><table id=\"ImgCtrlTable\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\"><tr>");
+  page.WriteIndentedLine("<td width=\"86%\"><table id=\"ImgCtrlTable\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\"><tr>");
   for (const Button& b : buttons) {
     const std::string title = Html(b.title);
-    page.Line(std::string("<td style=\"cursor:pointer\"><img id=\"") + b.id + "\" name=\"" + b.id + "\" src=\"" +
+    page.WriteIndentedLine(std::string("<td style=\"cursor:pointer\"><img id=\"") + b.id + "\" name=\"" + b.id + "\" src=\"" +
               Html(iconFolder + b.picture) + "\" title=\"" + title + "\" alt=\"" + title + "\" onclick=\"" + b.call +
               "\"></td>");
   }
-  page.Line("</tr><tr><td colspan=\"4\"></td></tr></table></td></tr>");
-  page.Line("</table>");
-  page.Line("<div id=\"ChartDesc\"></div>");
-  page.Line("<div id=\"chart1\" align=\"center\"><img id=\"ChartImg\" alt=\"\"></div>");
-  page.Line("</body>");
+  page.WriteIndentedLine("</tr><tr><td colspan=\"4\"></td></tr></table></td></tr>");
+  page.WriteIndentedLine("</table>");
+  page.WriteIndentedLine("<div id=\"ChartDesc\"></div>");
+  page.WriteIndentedLine("<div id=\"chart1\" align=\"center\"><img id=\"ChartImg\" alt=\"\"></div>");
+  page.WriteIndentedLine("</body>");
   page.Raw("</html>\n");
   return page.Take();
 }
