@@ -116,8 +116,7 @@ void CKrvToolDlg::UpdateZoneOffset() {
 
 void CKrvToolDlg::OnCbnSelchangeReferenceZone() {
   auto* zone = Ctl<ZoneCombo>(IDC_REFERENCE_ZONE);
-  if (!g_bLoggedIn) {
-    ShowMessage(this, "Please Log in, first", "ERROR", MsgIcon::Error);
+  if (!RequireLogin()) {
     // The combo and the zone setting go back to the zone shown before the choice.
     const QString before = m_zoneTextBefore;
     {
@@ -138,8 +137,7 @@ void CKrvToolDlg::OnCbnSelchangeReferenceZone() {
 void CKrvToolDlg::OnCbnSelchangeReferenceUnit() {
   auto* units = Ctl<QComboBox>(IDC_REFERENCE_UNIT);
   const bool before = g_bImperial;
-  if (!g_bLoggedIn) {
-    ShowMessage(this, "Please Log in, first", "ERROR", MsgIcon::Error);
+  if (!RequireLogin()) {
     const QSignalBlocker block(units);
     units->setCurrentIndex(before ? 1 : 0);
     return;
@@ -150,14 +148,12 @@ void CKrvToolDlg::OnCbnSelchangeReferenceUnit() {
     const QSignalBlocker block(units);
     units->setCurrentIndex(0);
   }
-  const uint8_t beforeByte = SysParams.units();
   g_bImperial = index == 1;
   SysParams.setUnits(g_bImperial ? 1 : 0);
   if (g_bImperial == before) return;
   if (!WriteParamFile(PARAM_SYS)) {
     ShowMessage(this, "Change reference unit fail!", "Fail", MsgIcon::Error);
-    g_bImperial = before;
-    SysParams.setUnits(beforeByte);
+    g_bImperial = before;  // the writer has put the image back
     const QSignalBlocker block(units);
     units->setCurrentIndex(before ? 1 : 0);
     return;
