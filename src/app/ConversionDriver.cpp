@@ -7,7 +7,6 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <atomic>
@@ -17,7 +16,7 @@
 
 #include "app/ConversionRun.h"
 #include "app/KrvToolDlg.h"
-#include "app/SettingsTabHelpers.h"
+#include "app/SettingsTabIds.h"
 #include "app/ZoneCombo.h"
 #include "app/base/SmallDialogs.h"
 #include "app/base/UiGlobals.h"
@@ -27,11 +26,9 @@
 #include "convert/ConvertCommon.h"
 #include "convert/Dispatcher.h"
 #include "geotag/ui/GEODlg.h"
-#include "device/LogParams.h"
 #include "device/LogStore.h"
 #include "device/ParamFiles.h"
 #include "device/SysParams.h"
-#include "device/Ubx.h"
 #include "platform/FileLookup.h"
 #include "platform/Notifier.h"
 #include "platform/ShellOpener.h"
@@ -45,17 +42,6 @@ bool g_bFirstConversion = true;
 namespace {
 
 [[maybe_unused]] const bool kResetRegistered = RegisterGlobalsReset([] { g_bFirstConversion = true; });
-
-constexpr double kFeetPerMetre = 3.28084;
-constexpr double kKmPerMile = 1.60934;
-
-// Controls of the LOG Mode and GPS Parameter tabs that a unit change redisplays.
-constexpr int kLogTypeCombo = 1145;
-constexpr int kDistanceEdit = 1019;
-constexpr int kSpeedEdits[5] = {1022, 1023, 1024, 1025, 1026};  // highest .. lowest
-constexpr int kFixedAltitudeEdit = 1171;
-constexpr int kPAccEdit = 1185;
-constexpr int kTAccEdit = 1319;
 
 enum class LogFileCheck { Ok, Missing, Unreadable, Empty };
 
@@ -100,20 +86,6 @@ fs::path TypedLogPath(const std::string& text) {
                                                    std::string_view(text).substr(slash + 1)}));
 }
 
-// "%hd" of a value truncated to an integer, as the device's 16-bit fields are shown.
-QString ShortText(double value) {
-  return QString::number(static_cast<int16_t>(static_cast<int>(value)));
-}
-
-// A device value in the new unit; Set keeps the value while the text stays as shown.
-void SetDeviceValueText(const KrvDialog& dlg, int id, const QString& text, double deviceValue) {
-  if (auto* edit = dlg.Ctl<QLineEdit>(id)) {
-    edit->setText(text);
-    edit->setProperty(settingstab::kShownTextProperty, text);
-    edit->setProperty(settingstab::kDeviceValueProperty, deviceValue);
-  }
-}
-
 }  // namespace
 
 // ---- zone and units ----
@@ -144,8 +116,7 @@ void CKrvToolDlg::UpdateZoneOffset() {
 
 void CKrvToolDlg::OnCbnSelchangeReferenceZone() {
   auto* zone = Ctl<ZoneCombo>(IDC_REFERENCE_ZONE);
-  if (!g_bLoggedIn) {
-    ShowMessage(this, "Please Log in, first", "ERROR", MsgIcon::Error);
+  if (!RequireLogin()) {
     // The combo and the zone setting go back to the zone shown before the choice.
     const QString before = m_zoneTextBefore;
     {
@@ -166,8 +137,7 @@ void CKrvToolDlg::OnCbnSelchangeReferenceZone() {
 void CKrvToolDlg::OnCbnSelchangeReferenceUnit() {
   auto* units = Ctl<QComboBox>(IDC_REFERENCE_UNIT);
   const bool before = g_bImperial;
-  if (!g_bLoggedIn) {
-    ShowMessage(this, "Please Log in, first", "ERROR", MsgIcon::Error);
+  if (!RequireLogin()) {
     const QSignalBlocker block(units);
     units->setCurrentIndex(before ? 1 : 0);
     return;
@@ -178,14 +148,12 @@ void CKrvToolDlg::OnCbnSelchangeReferenceUnit() {
     const QSignalBlocker block(units);
     units->setCurrentIndex(0);
   }
-  const uint8_t beforeByte = SysParams.units();
   g_bImperial = index == 1;
   SysParams.setUnits(g_bImperial ? 1 : 0);
   if (g_bImperial == before) return;
   if (!WriteParamFile(PARAM_SYS)) {
     ShowMessage(this, "Change reference unit fail!", "Fail", MsgIcon::Error);
-    g_bImperial = before;
-    SysParams.setUnits(beforeByte);
+    g_bImperial = before;  // the writer has put the image back
     const QSignalBlocker block(units);
     units->setCurrentIndex(before ? 1 : 0);
     return;
@@ -195,25 +163,13 @@ void CKrvToolDlg::OnCbnSelchangeReferenceUnit() {
   if (g_pGeoDlg) GEODlg::ApplyUnitChange();  // open or closed: its altitude edit follows
 
   // The device's values again, in the new unit.
-  const double length = g_bImperial ? kFeetPerMetre : 1.0;
-  const double speed = g_bImperial ? kKmPerMile : 1.0;
-  const auto* logType = Ctl<QComboBox>(kLogTypeCombo);
+  const auto* logType = Ctl<QComboBox>(IDC_LOG_TYPE);
   const int type = logType ? logType->currentIndex() : 0;
-  if (type != 0) {
+  if (type != 0)
     FillLogModePreset(type);
-  } else {
-    SetDeviceValueText(*this, kDistanceEdit, ShortText(LogParams.distanceMetres() * length),
-                       LogParams.distanceMetres());
-    const double speeds[5] = {double(LogParams.highestSpeed()), double(LogParams.highSpeed()),
-                              double(LogParams.middleSpeed()), double(LogParams.lowSpeed()),
-                              double(LogParams.lowestSpeed())};
-    for (int i = 0; i < 5; ++i) SetDeviceValueText(*this, kSpeedEdits[i], ShortText(speeds[i] / speed), speeds[i]);
-  }
-  SetDeviceValueText(*this, kFixedAltitudeEdit,
-                     QString::fromStdString(Format("%.2f", g_ubxEdit.fixedAlt() / 100.0 * length)),
-                     g_ubxEdit.fixedAlt());
-  SetDeviceValueText(*this, kPAccEdit, ShortText(g_ubxEdit.pAcc() * length), g_ubxEdit.pAcc());
-  SetDeviceValueText(*this, kTAccEdit, ShortText(g_ubxEdit.tAcc() * length), g_ubxEdit.tAcc());
+  else
+    ShowLogUnitValues();
+  ShowGpsUnitValues();
 }
 
 // ---- the Transfer command ----

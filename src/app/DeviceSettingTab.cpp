@@ -154,10 +154,6 @@ namespace {
 // The name and information commands: at most 19 characters, and the text must also fit the
 // 19 bytes of its field in the device code page (a double-byte text can need more).
 void ChangeSysText(CKrvToolDlg& dlg, int editId, const char* tooLong, bool (SysParamsImage::*store)(std::string_view)) {
-  if (!g_bLoggedIn) {
-    ShowMessage(&dlg, "Please Log in, first", "ERROR", MsgIcon::Error);
-    return;
-  }
   auto* edit = dlg.Ctl<QLineEdit>(editId);
   const QString text = edit->text();
   if (text.size() >= 20 || !(SysParams.*store)(text.toStdString())) {
@@ -171,11 +167,13 @@ void ChangeSysText(CKrvToolDlg& dlg, int editId, const char* tooLong, bool (SysP
 }  // namespace
 
 void CKrvToolDlg::OnBnClickedChangeDeviceName() {
+  if (!RequireLogin()) return;
   ChangeSysText(*this, IDC_DEVICE_NAME, "The Device Name length too long, max 19 chars.",
                 &SysParamsImage::setDeviceNameText);
 }
 
 void CKrvToolDlg::OnBnClickedChangeDeviceInfo() {
+  if (!RequireLogin()) return;
   ChangeSysText(*this, IDC_DEVICE_INFO, "The Device Information length too long, max 19 chars.",
                 &SysParamsImage::setDeviceInfoText);
 }
@@ -220,8 +218,7 @@ void CKrvToolDlg::OnBnClickedChangePassword() {
     if (WriteParamFile(PARAM_SYS)) {
       ShowMessage(this, "Password Changed!", "Password Changed!!", MsgIcon::Information);
     } else {
-      // Not on the device: a later write of SYS.BIN must not set a PIN the user was told is not set.
-      SysParams.setPassword(before);
+      // The writer has put the image back: no later write sets a PIN the user was told is not set.
       ShowMessage(this, "Password NOT Changed!\nPlease try again!", "Error!", MsgIcon::Error);
     }
     return;
@@ -232,7 +229,6 @@ void CKrvToolDlg::OnBnClickedChangePassword() {
   if (WriteParamFile(PARAM_SYS)) {
     ShowMessage(this, "Disable Password Protect!", "Disable Password Protect!!", MsgIcon::Information);
   } else {
-    SysParams.setPassword(before);
     ShowMessage(this, "Password Protect NOT Disable!\nPlease try again!", "Error!", MsgIcon::Error);
   }
 }

@@ -20,14 +20,13 @@
 #include "app/base/UiTextQt.h"
 #include "common/Settings.h"
 #include "common/UiTextMain.h"
+#include "common/Units.h"
 #include "device/ParamFiles.h"
 #include "platform/Notifier.h"
 
 using namespace settingstab;
 
 namespace {
-
-constexpr double kFeetPerMetre = 3.28084;
 
 constexpr const char* kFixEntries[3] = {"1. 2D only", "2. 3D only", "3. Auto 2D/3D"};
 constexpr const char* kPresetEntries[6] = {"1. High Accuracy",         "2. Middle Accuracy",
@@ -37,20 +36,30 @@ constexpr const char* kPresetEntries[6] = {"1. High Accuracy",         "2. Middl
 constexpr int kParameterControls[9] = {IDC_FIX_MODE, IDC_MIN_SVS,   IDC_INITIAL_FIX_3D, IDC_MIN_CNO, IDC_PDOP,
                                        IDC_TDOP,     IDC_FIXED_ALT, IDC_PACC,           IDC_TACC};
 
+// The masks in metres, as the receiver keeps them; every preset's 2D altitude is 500 m.
 struct GpsPresetRow {
   int fixIndex;
   const char* minSvs;
   bool initialFix3D;
   const char *minCno, *pdop, *tdop;
-  const char *pAccMetric, *pAccImperial, *tAccMetric, *tAccImperial;
+  uint16_t pAcc, tAcc;
 };
 constexpr GpsPresetRow kPresets[5] = {
-    {1, "4", true, "16", "10.0", "10.0", "50", "164", "50", "164"},
-    {1, "4", true, "14", "15.0", "15.0", "75", "246", "150", "492"},
-    {2, "4", false, "12", "23.0", "23.0", "100", "328", "300", "984"},
-    {2, "3", false, "11", "25.0", "25.0", "150", "492", "300", "984"},
-    {2, "3", false, "10", "28.0", "28.0", "200", "656", "300", "984"},
+    {1, "4", true, "16", "10.0", "10.0", 50, 50},    {1, "4", true, "14", "15.0", "15.0", 75, 150},
+    {2, "4", false, "12", "23.0", "23.0", 100, 300}, {2, "3", false, "11", "25.0", "25.0", 150, 300},
+    {2, "3", false, "10", "28.0", "28.0", 200, 300},
 };
+constexpr int32_t kPresetFixedAltCm = 50000;
+
+// The 2D altitude (centimetres) and the masks (metres) as shown, with the values they show, so
+// a Set of the unchanged fields stores the very same values in either unit system.
+void ShowGpsLengths(const ControlTable& ctl, int32_t fixedAltCm, uint16_t pAcc, uint16_t tAcc) {
+  const bool imp = g_bImperial;
+  const double altitude = fixedAltCm / 100.0;
+  SetDeviceValueText(ctl, IDC_FIXED_ALT, Format("%.2f", imp ? altitude * kFeetPerMetre : altitude), fixedAltCm);
+  SetDeviceValueInt(ctl, IDC_PACC, ShownLength(pAcc, imp), pAcc);
+  SetDeviceValueInt(ctl, IDC_TACC, ShownLength(tAcc, imp), tAcc);
+}
 
 // Out of range, NaN included.
 bool Outside(double v, double lo, double hi) {
@@ -237,7 +246,6 @@ void CKrvToolDlg::FillGpsBehaviorPage() {
 }
 
 void CKrvToolDlg::ApplyGpsPreset(int preset) {
-  const bool imp = g_bImperial;
   if (preset >= 0 && preset < 5) {
     const GpsPresetRow& p = kPresets[preset];
     Ctl<QComboBox>(IDC_FIX_MODE)->setCurrentIndex(p.fixIndex);
@@ -246,31 +254,27 @@ void CKrvToolDlg::ApplyGpsPreset(int preset) {
     SetEditText(m_ctl, IDC_MIN_CNO, p.minCno);
     SetEditText(m_ctl, IDC_PDOP, p.pdop);
     SetEditText(m_ctl, IDC_TDOP, p.tdop);
-    SetEditText(m_ctl, IDC_FIXED_ALT, imp ? "1640.42" : "500.00");
-    SetEditText(m_ctl, IDC_PACC, imp ? p.pAccImperial : p.pAccMetric);
-    SetEditText(m_ctl, IDC_TACC, imp ? p.tAccImperial : p.tAccMetric);
+    ShowGpsLengths(m_ctl, kPresetFixedAltCm, p.pAcc, p.tAcc);
   }
   const bool user = preset == kGpsPresetUser;
-  if (user) {
-    const int fixMode = g_ubxEdit.fixMode();
-    if (fixMode >= 1 && fixMode <= 3) Ctl<QComboBox>(IDC_FIX_MODE)->setCurrentIndex(fixMode - 1);
-    SetEditInt(m_ctl, IDC_MIN_SVS, g_ubxEdit.minSVs());
-    SetEditInt(m_ctl, IDC_MIN_CNO, g_ubxEdit.minCNO());
-    SetEditText(m_ctl, IDC_PDOP, Format("%.1f", g_ubxEdit.pDop() / 10.0));
-    SetEditText(m_ctl, IDC_TDOP, Format("%.1f", g_ubxEdit.tDop() / 10.0));
-    const double altitude = g_ubxEdit.fixedAlt() / 100.0;
-    SetDeviceValueText(m_ctl, IDC_FIXED_ALT, Format("%.2f", imp ? altitude * kFeetPerMetre : altitude),
-                       g_ubxEdit.fixedAlt());
-    // Shown unsigned: a mask above 32767 must not read as a negative number.
-    const auto shownAccuracy = [imp](uint16_t metres) {
-      return imp ? static_cast<uint16_t>(static_cast<long long>(metres * kFeetPerMetre)) : metres;
-    };
-    SetDeviceValueInt(m_ctl, IDC_PACC, shownAccuracy(g_ubxEdit.pAcc()), g_ubxEdit.pAcc());
-    SetDeviceValueInt(m_ctl, IDC_TACC, shownAccuracy(g_ubxEdit.tAcc()), g_ubxEdit.tAcc());
-    SetChecked(m_ctl, IDC_INITIAL_FIX_3D, g_ubxEdit.iniFix3D() == 1);
-  }
+  if (user) ShowGpsUserValues();
   for (int id : kParameterControls) Ctl(id)->setEnabled(user);
   Ctl(IDC_SET_GPS_PARAMETER)->setEnabled(user);
+}
+
+void CKrvToolDlg::ShowGpsUserValues() {
+  const int fixMode = g_ubxEdit.fixMode();
+  if (fixMode >= 1 && fixMode <= 3) Ctl<QComboBox>(IDC_FIX_MODE)->setCurrentIndex(fixMode - 1);
+  SetEditInt(m_ctl, IDC_MIN_SVS, g_ubxEdit.minSVs());
+  SetEditInt(m_ctl, IDC_MIN_CNO, g_ubxEdit.minCNO());
+  SetEditText(m_ctl, IDC_PDOP, Format("%.1f", g_ubxEdit.pDop() / 10.0));
+  SetEditText(m_ctl, IDC_TDOP, Format("%.1f", g_ubxEdit.tDop() / 10.0));
+  ShowGpsUnitValues();
+  SetChecked(m_ctl, IDC_INITIAL_FIX_3D, g_ubxEdit.iniFix3D() == 1);
+}
+
+void CKrvToolDlg::ShowGpsUnitValues() {
+  ShowGpsLengths(m_ctl, g_ubxEdit.fixedAlt(), g_ubxEdit.pAcc(), g_ubxEdit.tAcc());
 }
 
 void CKrvToolDlg::OnCbnSelchangeGpsPreset() {
@@ -365,7 +369,10 @@ void CKrvToolDlg::OnBnClickedSetGpsParameter() {
 
   StoreUbxPayload(UBX_SLOT_NAV5);
   StoreUbxPayload(UBX_SLOT_NAVX5);
-  if (WriteParamFile(PARAM_GPS)) ShowMessage(this, "GPS Parameter Setting OK.", "Success", MsgIcon::Information);
+  if (!WriteParamFile(PARAM_GPS)) return;
+  // What the receiver's fields made of the entries (a unit round trip, tenths) is what they show.
+  if (Ctl<QComboBox>(IDC_GPS_PRESET)->currentIndex() == kGpsPresetUser) ShowGpsUserValues();
+  ShowMessage(this, "GPS Parameter Setting OK.", "Success", MsgIcon::Information);
 }
 
 void CKrvToolDlg::OnBnClickedSetNmeaOutput() {

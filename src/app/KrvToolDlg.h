@@ -256,6 +256,10 @@ class CKrvToolDlg : public CTrayIconDialog {
   // ---- LOG Mode tab (LogModeTab.cpp) ----
   void ShowLogMethodFields(bool enable, int method);
   int ApplyUserLogMode();  // 0 stored in LogParams, 1 a field was refused
+  // The user-defined mode's twelve edits from LogParams; the distance and the speeds alone, in
+  // the units shown (what a change of units redisplays).
+  void ShowUserLogValues();
+  void ShowLogUnitValues();
   void OnCbnSelchangeLogType();
   void OnBnClickedSetLogMode();
   void OnBnClickedFactorySetting();
@@ -272,6 +276,10 @@ class CKrvToolDlg : public CTrayIconDialog {
   void CopyUbxPayloads();
   void FillGpsBehaviorPage();
   void ApplyGpsPreset(int preset);
+  // "6. User define": the parameter edits from g_ubxEdit; the 2D altitude and the accuracy masks
+  // alone, in the units shown (what a change of units redisplays).
+  void ShowGpsUserValues();
+  void ShowGpsUnitValues();
   void OnCbnSelchangeGpsPreset();
   void OnBnClickedSetGpsParameter();
   void OnBnClickedSetNmeaOutput();

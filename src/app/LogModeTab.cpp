@@ -19,15 +19,13 @@
 #include "app/base/UiTextQt.h"
 #include "common/Settings.h"
 #include "common/UiTextMain.h"
+#include "common/Units.h"
 #include "device/ParamFiles.h"
 #include "platform/Notifier.h"
 
 using namespace settingstab;
 
 namespace {
-
-constexpr double kFeetPerMetre = 3.28084;
-constexpr double kKmPerMile = 1.60934;
 
 constexpr const char* kMixEntries[11] = {"LOGMODE_MIX_HTDS", "LOGMODE_MIX_HTS", "LOGMODE_MIX_HTD", "LOGMODE_MIX_HDS",
                                          "LOGMODE_MIX_TDS",  "LOGMODE_MIX_HT",  "LOGMODE_MIX_HD",  "LOGMODE_MIX_HS",
@@ -82,13 +80,6 @@ int RadioOfMethod(int method) {
   }
 }
 
-// Shown values: truncated toward zero to 16 bits, as the device program shows them.
-long long ShownDistance(uint16_t metres) {
-  return g_bImperial ? static_cast<uint16_t>(static_cast<long long>(metres * kFeetPerMetre)) : metres;
-}
-long long ShownSpeed(uint16_t kmh) {
-  return g_bImperial ? static_cast<uint16_t>(static_cast<long long>(kmh / kKmPerMile)) : kmh;
-}
 // Stored values: the entry converted back, truncated toward zero, kept inside the field.
 long long StoredDistance(long long entry) {
   return g_bImperial ? static_cast<long long>(entry / kFeetPerMetre) : entry;
@@ -232,20 +223,7 @@ void CKrvToolDlg::FillLogModePreset(int type) {
     case 0: {
       const int method = LogParams.logMethod();
       if (const int radio = RadioOfMethod(method)) CheckOnly(m_ctl, radios, radio);
-      SetEditInt(m_ctl, IDC_TIME_INTERVAL, LogParams.timeIntervalSeconds());
-      SetEditInt(m_ctl, IDC_HEADING, LogParams.headingDegrees());
-      SetDeviceValueInt(m_ctl, IDC_DISTANCE_INTERVAL, ShownDistance(LogParams.distanceMetres()),
-                        LogParams.distanceMetres());
-      const std::pair<int, uint16_t> speeds[] = {{IDC_SPEED_HIGHEST, LogParams.highestSpeed()},
-                                                 {IDC_SPEED_HIGH, LogParams.highSpeed()},
-                                                 {IDC_SPEED_MIDDLE, LogParams.middleSpeed()},
-                                                 {IDC_SPEED_LOW, LogParams.lowSpeed()},
-                                                 {IDC_SPEED_LOWEST, LogParams.lowestSpeed()}};
-      for (const auto& [id, kmh] : speeds) SetDeviceValueInt(m_ctl, id, ShownSpeed(kmh), kmh);
-      SetEditInt(m_ctl, IDC_BAND_HIGH_SECONDS, LogParams.highBandSeconds());
-      SetEditInt(m_ctl, IDC_BAND_MIDDLE_SECONDS, LogParams.middleBandSeconds());
-      SetEditInt(m_ctl, IDC_BAND_LOW_SECONDS, LogParams.lowBandSeconds());
-      SetEditInt(m_ctl, IDC_BAND_LOWEST_SECONDS, LogParams.lowestBandSeconds());
+      ShowUserLogValues();
       ShowLogMethodFields(true, method);
       return;
     }
@@ -269,6 +247,28 @@ void CKrvToolDlg::FillLogModePreset(int type) {
     default:
       return;
   }
+}
+
+void CKrvToolDlg::ShowUserLogValues() {
+  SetEditInt(m_ctl, IDC_TIME_INTERVAL, LogParams.timeIntervalSeconds());
+  SetEditInt(m_ctl, IDC_HEADING, LogParams.headingDegrees());
+  SetEditInt(m_ctl, IDC_BAND_HIGH_SECONDS, LogParams.highBandSeconds());
+  SetEditInt(m_ctl, IDC_BAND_MIDDLE_SECONDS, LogParams.middleBandSeconds());
+  SetEditInt(m_ctl, IDC_BAND_LOW_SECONDS, LogParams.lowBandSeconds());
+  SetEditInt(m_ctl, IDC_BAND_LOWEST_SECONDS, LogParams.lowestBandSeconds());
+  ShowLogUnitValues();
+}
+
+void CKrvToolDlg::ShowLogUnitValues() {
+  const bool imp = g_bImperial;
+  SetDeviceValueInt(m_ctl, IDC_DISTANCE_INTERVAL, ShownLength(LogParams.distanceMetres(), imp),
+                    LogParams.distanceMetres());
+  const std::pair<int, uint16_t> speeds[] = {{IDC_SPEED_HIGHEST, LogParams.highestSpeed()},
+                                             {IDC_SPEED_HIGH, LogParams.highSpeed()},
+                                             {IDC_SPEED_MIDDLE, LogParams.middleSpeed()},
+                                             {IDC_SPEED_LOW, LogParams.lowSpeed()},
+                                             {IDC_SPEED_LOWEST, LogParams.lowestSpeed()}};
+  for (const auto& [id, kmh] : speeds) SetDeviceValueInt(m_ctl, id, ShownSpeed(kmh, imp), kmh);
 }
 
 void CKrvToolDlg::ShowLogMethodFields(bool enable, int method) {
@@ -440,6 +440,8 @@ void CKrvToolDlg::OnBnClickedSetLogMode() {
   if (type == 0 && ApplyUserLogMode() != 0) return;
   if (!RequireLogin()) return;
   if (!WriteParamFile(PARAM_LOG)) return;
+  // What the device's fields made of the entries (a clamp, a unit round trip) is what they show.
+  if (type == 0) ShowUserLogValues();
   constexpr const char* kDone[4] = {"User define LOG Mode Setting OK.", "Walk LOG Mode Setting OK.",
                                     "Bicycle LOG Mode Setting OK.", "Car LOG Mode Setting OK."};
   ShowMessage(this, kDone[type], "Success", MsgIcon::Information);
@@ -462,26 +464,7 @@ void CKrvToolDlg::OnBnClickedFactorySetting() {
   LogParams.setLowBandSeconds(5);
   LogParams.setLowestBandSeconds(2);
   if (!WriteParamFile(PARAM_LOG)) return;
-  const bool imp = g_bImperial;
-  const std::pair<int, const char*> edits[] = {
-      {IDC_TIME_INTERVAL, "5"},
-      {IDC_HEADING, "10"},
-      {IDC_BAND_HIGH_SECONDS, "10"},
-      {IDC_BAND_MIDDLE_SECONDS, "8"},
-      {IDC_BAND_LOW_SECONDS, "5"},
-      {IDC_BAND_LOWEST_SECONDS, "2"},
-      {IDC_DISTANCE_INTERVAL, imp ? "328" : "100"},
-      {IDC_SPEED_HIGHEST, imp ? "62" : "100"},
-      {IDC_SPEED_HIGH, imp ? "43" : "70"},
-      {IDC_SPEED_MIDDLE, imp ? "24" : "40"},
-      {IDC_SPEED_LOW, imp ? "6" : "10"},
-      {IDC_SPEED_LOWEST, "1"},
-  };
-  for (const auto& [id, text] : edits) SetEditText(m_ctl, id, text);
-  // The converted fields show the factory values the device now holds.
-  const std::pair<int, double> held[] = {{IDC_DISTANCE_INTERVAL, 100}, {IDC_SPEED_HIGHEST, 100}, {IDC_SPEED_HIGH, 70},
-                                         {IDC_SPEED_MIDDLE, 40},       {IDC_SPEED_LOW, 10},      {IDC_SPEED_LOWEST, 1}};
-  for (const auto& [id, value] : held) SetDeviceValueText(m_ctl, id, Text(m_ctl, id), value);
+  ShowUserLogValues();
   CheckOnly(
       m_ctl,
       {IDC_METHOD_DISABLE, IDC_METHOD_TIME, IDC_METHOD_DISTANCE, IDC_METHOD_HEADING, IDC_METHOD_SPEED, IDC_METHOD_MIX},

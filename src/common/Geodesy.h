@@ -23,6 +23,3 @@ double SpeedKmh(double lat1, double lon1, double lat2, double lon2, unsigned sec
 double SpeedKmhOver(double km, unsigned seconds);
 // Whole degrees clockwise from north, 0..360 (359.5 and above round to 360).
 int BearingDeg(double lat1, double lon1, double lat2, double lon2);
-
-constexpr double kFeetPerMetre = 3.28084;
-constexpr double kKmPerMile = 1.60934;

@@ -9,6 +9,7 @@
 #include "common/OutputFile.h"
 #include "common/Settings.h"
 #include "common/Time.h"
+#include "common/Units.h"
 #include "convert/ConvertCommon.h"
 #include "convert/TrackRows.h"
 

@@ -4,10 +4,9 @@
 #include <cmath>
 
 #include "common/Format.h"
+#include "common/Units.h"
 
 namespace {
-
-constexpr double kFeetPerMetre = 3.28084;
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';

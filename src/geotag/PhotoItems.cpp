@@ -31,7 +31,7 @@ std::string AltitudeMetresText(double metres) {
 
 std::string AltitudeFeetText(double metres) {
   std::string out;
-  AppendFixed(out, static_cast<double>(ListedAltitude(metres, false)) * kFeetPerMetreExact, 2);
+  AppendFixed(out, static_cast<double>(ListedAltitude(metres, false)) * kFeetPerMetre, 2);
   return out;
 }
 

@@ -35,7 +35,7 @@ std::string PhotoCoordinateText(double absDegrees, const std::string& ref) {
 
 long long ListedAltitude(double metres, bool imperial) {
   if (!std::isfinite(metres)) return 0;
-  double value = std::fabs(metres) * (imperial ? kFeetPerMetreExact : 1.0);
+  double value = std::fabs(metres) * (imperial ? kFeetPerMetre : 1.0);
   // A value that is a whole number but for rounding (feet typed, kept as metres) stays that number.
   const double nearest = std::round(value);
   value = std::fabs(value - nearest) < 1e-6 ? nearest : std::trunc(value);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/Units.h"
+
 enum PhotoColumn : int {
   PHOTO_COL_FILE_NAME = 0,
   PHOTO_COL_TAKEN_TIME = 1,
@@ -64,5 +66,3 @@ std::string FileSizeText(uint64_t bytes);
 // The whole part, a point and the first two decimals of the value rounded at six decimals;
 // no leading zero below 1 (0.5 gives ".50").
 std::string FormatTwoDecimals(double value);
-
-inline constexpr double kFeetPerMetreExact = 3.28084;

@@ -6,6 +6,7 @@
 #include "common/Format.h"
 #include "common/Geodesy.h"
 #include "common/Settings.h"
+#include "common/Units.h"
 #include "mapwriter/MapFileWriter.h"
 
 namespace {

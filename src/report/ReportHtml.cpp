@@ -6,12 +6,10 @@
 #include "common/Format.h"
 #include "common/OutputFile.h"
 #include "common/UiTextGeo.h"
+#include "common/Units.h"
 #include "report/ReportCharts.h"
 
 namespace {
-
-constexpr double kKmPerMile = 1.60934;
-constexpr double kFeetPerMetre = 3.28084;
 
 const char* Text(const char* slot) {
   return slot ? slot : "";

@@ -8,6 +8,7 @@
 #include "common/OutputFile.h"
 #include "common/Settings.h"
 #include "common/Time.h"
+#include "common/Units.h"
 #include "sections/TrackSection.h"
 
 namespace {

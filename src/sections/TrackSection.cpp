@@ -11,6 +11,7 @@
 #include "common/Format.h"
 #include "common/OutputFile.h"
 #include "common/Settings.h"
+#include "common/Units.h"
 #include "device/LogStore.h"
 
 namespace fs = std::filesystem;
@@ -272,6 +273,6 @@ ManualCoordinates ManualCoordinatesOf(const TesRecord& r, bool imperial) {
   c.west = lon < 0;
   c.latitude = Format("%f", std::fabs(lat));
   c.longitude = Format("%f", std::fabs(lon));
-  c.altitude = imperial ? Format("%.4f ft", r.altitude * 3.28084) : Format("%d", static_cast<int>(r.altitude));
+  c.altitude = imperial ? Format("%.4f ft", r.altitude * kFeetPerMetre) : Format("%d", static_cast<int>(r.altitude));
   return c;
 }

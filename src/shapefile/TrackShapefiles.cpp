@@ -11,6 +11,7 @@
 #include "common/Settings.h"
 #include "common/TextCodec.h"
 #include "common/Time.h"
+#include "common/Units.h"
 #include "convert/ConvertCommon.h"
 #include "shapefile/ShapefileLayout.h"
 #include "shapefile/TapTrackReader.h"

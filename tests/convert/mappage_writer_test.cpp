@@ -11,6 +11,7 @@
 #include "common/Format.h"
 #include "common/Geodesy.h"
 #include "common/Settings.h"
+#include "common/Units.h"
 #include "convert/Dispatcher.h"
 #include "convert/MapPageWriter.h"
 #include "convert/TrackRows.h"

@@ -164,7 +164,7 @@ TEST_F(PhotoOutputsWholeTest, EveryOutputGivesThePhotoTheAltitudeTheListShows) {
     const char* imperial;  // and in feet
     const char* feetLine;
   } kCases[] = {
-      {22.7, "22", "74", "72.18"}, {-12.7, "-12", "-41", "-39.37"}, {100 / kFeetPerMetreExact, "30", "100", "98.43"}};
+      {22.7, "22", "74", "72.18"}, {-12.7, "-12", "-41", "-39.37"}, {100 / kFeetPerMetre, "30", "100", "98.43"}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.metres);
     PhotoRow row;

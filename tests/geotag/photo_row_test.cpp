@@ -36,7 +36,7 @@ TEST(PhotoRowText, AltitudeIsWholeMetresOrFeetTowardZero) {
   } cases[] = {
       {100, "100 m", "328 ft"},   {-12.7, "-12 m", "-41 ft"}, {-5, "-5 m", "-16 ft"},
       {0, "0 m", "0 ft"},         {8848.9, "8848 m", "29031 ft"},
-      {100 / kFeetPerMetreExact, "30 m", "100 ft"},  // typed in feet: stays 100 ft
+      {100 / kFeetPerMetre, "30 m", "100 ft"},  // typed in feet: stays 100 ft
   };
   for (const auto& c : cases) {
     EXPECT_EQ(AltitudeText(c.metres, false), c.metric) << c.metres;

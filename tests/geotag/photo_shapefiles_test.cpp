@@ -169,7 +169,7 @@ TEST_F(ItemShapefileTest, AltitudesAreTheListsNumbersInItsUnit) {
   } cases[] = {
       {false, 22.7, "22 m", "Alti.(m)", "22"},
       {false, -12.7, "-12 m", "Alti.(m)", "-12"},
-      {true, 403 / kFeetPerMetreExact, "403 ft", "Alti.(ft)", "403"},  // typed in feet, kept as metres
+      {true, 403 / kFeetPerMetre, "403 ft", "Alti.(ft)", "403"},  // typed in feet, kept as metres
       {true, -12.7, "-41 ft", "Alti.(ft)", "-41"},
       {true, 0.2, "0 ft", "Alti.(ft)", "(null)"},
   };

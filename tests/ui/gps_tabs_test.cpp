@@ -94,9 +94,9 @@ TEST_F(GpsTabs, AFixedPresetIsStoredAtOnceWithItsChecksums) {
   } cases[] = {
       {false, 0, 2, 4, 1, 16, 100, 50, 50},
       {false, 4, 3, 3, 0, 10, 280, 200, 300},
-      // The feet of the preset go back truncated: 164 ft is 49 m, 246 ft 74 m, 492 ft 149 m.
-      {true, 0, 2, 4, 1, 16, 100, 49, 49},
-      {true, 1, 2, 4, 1, 14, 150, 74, 149},
+      // The preset's metres in either unit system, though shown as 164, 246 and 492 ft.
+      {true, 0, 2, 4, 1, 16, 100, 50, 50},
+      {true, 1, 2, 4, 1, 14, 150, 75, 150},
   };
   for (const auto& c : cases) {
     ResetGlobals();

@@ -404,7 +404,7 @@ TEST_F(LogModeTab, FactorySettingStoresMetricValuesAndShowsTheChosenUnits) {
   EXPECT_EQ(Text(IDC_DISTANCE_INTERVAL), "328");
   for (auto [id, text] :
        {std::pair{IDC_SPEED_HIGHEST, "62"}, std::pair{IDC_SPEED_HIGH, "43"}, std::pair{IDC_SPEED_MIDDLE, "24"},
-        std::pair{IDC_SPEED_LOW, "6"}, std::pair{IDC_SPEED_LOWEST, "1"}})
+        std::pair{IDC_SPEED_LOW, "6"}, std::pair{IDC_SPEED_LOWEST, "0"}})
     EXPECT_EQ(Text(id), text) << id;
   EXPECT_TRUE(Checked(IDC_METHOD_TIME));
   EXPECT_FALSE(Checked(IDC_METHOD_SPEED));

@@ -508,7 +508,7 @@ void GEODlg::ApplyUnitChange() {
   if (!dlg) return;
   auto* alt = dlg->Ctl<QLineEdit>(IDC_GEO_ALT);
   const double v = ParseDouble(alt->text().toStdString());
-  const double converted = g_bImperial ? v * kFeetPerMetreExact : v / kFeetPerMetreExact;
+  const double converted = g_bImperial ? v * kFeetPerMetre : v / kFeetPerMetre;
   alt->setText(QString::fromStdString(Format("%.7f", std::isfinite(converted) ? converted : 0.0)));
   g_bAltitudeUnitPending = true;
 }

@@ -28,6 +28,7 @@
 #include "common/Settings.h"
 #include "common/UiText.h"
 #include "common/UiTextGeo.h"
+#include "common/Units.h"
 #include "mapwriter/TrackPage.h"
 #include "platform/FileDialogs.h"
 #include "platform/Notifier.h"
@@ -238,8 +239,8 @@ bool CREPDlg::Create(QWidget* parent) {
   g_strReportStamp = stats.reportStamp;
   g_nReportAxisStep = ReportAxisStep(m_inputs.pointCount);
   m_imperial = g_bImperial;  // the charts' values stay in these units, and so do their titles
-  g_dReportAltitudeFactor = g_bImperial ? 3.28084 : 1.0;
-  g_dReportDistanceFactor = g_bImperial ? 1.60934 : 1.0;
+  g_dReportAltitudeFactor = g_bImperial ? kFeetPerMetre : 1.0;
+  g_dReportDistanceFactor = g_bImperial ? kKmPerMile : 1.0;
   for (const ReportPageIds& page : kReportPages) Ctl<QCheckBox>(page.check)->setChecked(true);
   OnTcnSelchangeChartTab(0);
   BuildCharts(track);

@@ -1,0 +1,186 @@
+// The settings fields show what the device holds, in the units shown and whole: after a Set that
+// the device's field narrows (a clamp, a unit round trip), after a change of units and back, and
+// after the program is started again on the same device. Driven by clicks and keys; checked on
+// the parameter files' bytes and the fields' texts.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTest>
+
+#include "settings_tabs_fixture.h"
+#include "support/ui/UserInput.h"
+
+using namespace settingstest;
+
+namespace {
+
+constexpr int kTransferTab = 1, kGpsParameterTab = 5;
+// Offsets in GPS.BIN (slot 4 payload) and LOG.BIN.
+constexpr size_t kPAcc = 118 + 6 + 18, kTAcc = 118 + 6 + 20;
+
+struct Field {
+  int id;
+  const char *same, *other;  // shown in the units of the start, and in the other units
+};
+
+class DeviceValuesShown : public SettingsTabTest {
+ protected:
+  // A device in the given units whose GPS.BIN is on "6. User define", the window shown.
+  void StartShown(bool imperial) {
+    Start(-1, [imperial](std::string& sys, std::string&, std::string& gps) {
+      sys[144] = imperial ? 1 : 0;
+      gps[1] = kGpsPresetUser;
+    });
+    ShowWindow();
+  }
+  void ShowWindow() {
+    dlg->show();
+    dlg->activateWindow();
+    ASSERT_TRUE(WaitFor([this] { return dlg->isActiveWindow(); }));
+  }
+  // The program ended and started again on the same device.
+  void Restart() {
+    dlg.reset();
+    ResetGlobals();
+    CKrvToolDlg::HoldStartTick(true);
+    fs::current_path(StartDir());
+    dlg = std::make_unique<CKrvToolDlg>();
+    ASSERT_TRUE(dlg->OnInitDialog());
+    ShowWindow();
+  }
+  void ClickTab(int index) {
+    QTabBar* bar = dlg->Tabs()->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
+    ASSERT_EQ(dlg->Tabs()->currentIndex(), index);
+  }
+  // A click in the field, Control+A, then the text key by key.
+  void TypeInto(int id, const QString& text) {
+    QLineEdit* field = Edit(id);
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, field->rect().center());
+    TypeKey(field, Qt::Key_A, Qt::ControlModifier);
+    TypeText(field, text);
+  }
+  void ClickOn(int id) { ClickButton(Ctl<QAbstractButton>(*dlg, id)); }
+  // The other unit system chosen on the Transfer tab by a key, then back to the settings tab.
+  void ToggleUnits(int backToTab) {
+    ClickTab(kTransferTab);
+    auto* units = Ctl<QComboBox>(*dlg, IDC_REFERENCE_UNIT);
+    units->setFocus();
+    ExpectSuccess("Change reference unit success!");
+    TypeKey(units, g_bImperial ? Qt::Key_Up : Qt::Key_Down);
+    ClickTab(backToTab);
+  }
+  void ExpectShown(std::initializer_list<Field> fields, bool same, const char* when) {
+    for (const Field& f : fields) EXPECT_EQ(Text(f.id).toStdString(), same ? f.same : f.other) << f.id << " " << when;
+  }
+  // After the write, a change of units, the change back and a new start.
+  void ExpectShownThroughout(std::initializer_list<Field> fields, int tab) {
+    ExpectShown(fields, true, "after the write");
+    ToggleUnits(tab);
+    ExpectShown(fields, false, "in the other units");
+    ToggleUnits(tab);
+    ExpectShown(fields, true, "back in the first units");
+    Restart();
+    ClickTab(tab);
+    ExpectShown(fields, true, "after a new start");
+  }
+  uint16_t FileLe16(int kind, size_t offset) const {
+    const std::string s = File(kind);
+    return static_cast<uint16_t>(static_cast<uint8_t>(s[offset]) | static_cast<uint8_t>(s[offset + 1]) << 8);
+  }
+};
+
+}  // namespace
+
+TEST_F(DeviceValuesShown, AccuracyMasksShowTheStoredMetresWhole) {
+  const struct {
+    bool imperial;
+    int id;
+    const char* typed;
+    size_t offset;
+    uint16_t stored;
+    Field field;
+  } cases[] = {
+      // 215010 ft is 65535 m, which is 215009 ft, not cut to 16 bits (18401).
+      {true, IDC_PACC, "215010", kPAcc, 65535, {IDC_PACC, "215009", "65535"}},
+      // Above 32767 m: never shown as a negative number.
+      {false, IDC_TACC, "40000", kTAcc, 40000, {IDC_TACC, "40000", "131233"}},
+      // 164 ft is 49 m (49.98): the field then says 160 ft.
+      {true, IDC_PACC, "164", kPAcc, 49, {IDC_PACC, "160", "49"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ResetGlobals();
+    StartShown(c.imperial);
+    ClickTab(kGpsParameterTab);
+    TypeInto(c.id, c.typed);
+    ExpectSuccess("GPS Parameter Setting OK.");
+    ClickOn(IDC_SET_GPS_PARAMETER);
+    EXPECT_EQ(FileLe16(PARAM_GPS, c.offset), c.stored);
+    ExpectShownThroughout({c.field}, kGpsParameterTab);
+    dlg.reset();
+  }
+}
+
+TEST_F(DeviceValuesShown, AFixedPresetStoresTheMetresItShows) {
+  StartShown(true);
+  ClickTab(kGpsParameterTab);
+  auto* preset = Ctl<QComboBox>(*dlg, IDC_GPS_PRESET);
+  preset->setFocus();
+  ExpectSuccess("GPS Parameter Setting OK.");
+  TypeKey(preset, Qt::Key_Home);  // "1. High Accuracy": 50 m, shown as 164 ft
+  ASSERT_EQ(preset->currentIndex(), 0);
+  EXPECT_EQ(FileLe16(PARAM_GPS, kPAcc), 50);
+  EXPECT_EQ(FileLe16(PARAM_GPS, kTAcc), 50);
+  EXPECT_EQ(Text(IDC_PACC), "164");
+  ToggleUnits(kGpsParameterTab);
+  EXPECT_EQ(Text(IDC_PACC), "50");
+  EXPECT_EQ(Text(IDC_TACC), "50");
+}
+
+TEST_F(DeviceValuesShown, LogModeSpeedsAndDistanceShowWhatTheFieldsHold) {
+  const struct {
+    bool imperial;
+    std::initializer_list<std::pair<int, const char*>> typed;
+    std::initializer_list<std::pair<size_t, std::vector<uint8_t>>> bytes;
+    std::initializer_list<Field> fields;
+  } cases[] = {
+      // The Lowest limit is one byte: 300 km/h is kept as 255.
+      {false,
+       {{IDC_SPEED_HIGHEST, "2000"}, {IDC_SPEED_LOWEST, "300"}},
+       {{7, {0xD0, 0x07}}, {6, {255}}},
+       {{IDC_SPEED_HIGHEST, "2000", "1242"}, {IDC_SPEED_LOWEST, "255", "158"}}},
+      // 200 mph is 321 km/h, kept as 255 km/h: 158 mph. 325 ft is 99 m: 324 ft. 1244 mph is
+      // 2002 km/h: 1243 mph.
+      {true,
+       {{IDC_SPEED_HIGHEST, "1244"}, {IDC_SPEED_LOWEST, "200"}, {IDC_DISTANCE_INTERVAL, "325"}},
+       {{7, {0xD2, 0x07}}, {6, {255}}, {26, {99, 0}}},
+       {{IDC_SPEED_HIGHEST, "1243", "2002"}, {IDC_SPEED_LOWEST, "158", "255"}, {IDC_DISTANCE_INTERVAL, "324", "99"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.imperial ? "imperial" : "metric");
+    ResetGlobals();
+    StartShown(c.imperial);
+    ClickTab(kLogModeTabIndex);
+    for (const auto& [id, text] : c.typed) TypeInto(id, text);
+    ExpectSuccess("User define LOG Mode Setting OK.");
+    ClickOn(IDC_SET_LOG_MODE);
+    EXPECT_EQ(File(PARAM_LOG), Expected(PARAM_LOG, c.bytes));
+    ExpectShownThroughout(c.fields, kLogModeTabIndex);
+    dlg.reset();
+  }
+}
+
+TEST_F(DeviceValuesShown, FactorySettingShowsTheFactoryValuesAsTheDeviceHoldsThem) {
+  StartShown(true);
+  ClickTab(kLogModeTabIndex);
+  ExpectSuccess("Factory LOG Mode Setting OK.\n(User define Mode, LOG by Time Interval.)");
+  ClickOn(IDC_FACTORY_SETTING);
+  // 1 km/h is 0.62 mph: shown as 0, as every later showing of the device's value has it.
+  ExpectShownThroughout({{IDC_DISTANCE_INTERVAL, "328", "100"},
+                         {IDC_SPEED_HIGHEST, "62", "100"},
+                         {IDC_SPEED_LOW, "6", "10"},
+                         {IDC_SPEED_LOWEST, "0", "1"}},
+                        kLogModeTabIndex);
+}
