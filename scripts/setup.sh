@@ -14,6 +14,8 @@ test_pkgs=(gpsbabel libxml2-utils proj-bin libimage-exiftool-perl gdal-bin shape
 # Debian's packages are only taken when there is none.
 command -v node >/dev/null 2>&1 || test_pkgs+=(nodejs)
 command -v npm >/dev/null 2>&1 || test_pkgs+=(npm)
+# The desktop's opener with its type database, as GNOME has them (the opener tests' stand-in desktop).
+test_pkgs+=(xdg-utils libglib2.0-bin shared-mime-info)
 
 krv_missing_packages() {
   local p missing=()

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -26,6 +27,18 @@ namespace {
 
 constexpr const char* kTabTexts[6] = {"LOG Data Manage", "LOG Data Transfer", "Device Setting",
                                       "LOG Mode",        "GPS Behavior",      "GPS Parameter"};
+
+// The tab strip's style with less room beside each caption: six German captions need more than
+// the window's width with the styles' usual padding, and a window system that keeps the window's
+// size (a tiling one, a size the user chose) would cut the last tab. Every caption keeps a
+// margin on both sides; the style draws the rest as ever.
+class CompactTabStyle : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+    const int value = QProxyStyle::pixelMetric(metric, option, widget);
+    return metric == PM_TabBarTabHSpace ? std::max(12, value - 8) : value;
+  }
+};
 
 // A list view in list mode as the LOG and output lists are: Arial 14, pure blue, rows 160 px wide.
 QListWidget* MakeFileList(QWidget* parent, bool underline) {
@@ -77,10 +90,13 @@ CKrvToolDlg::CKrvToolDlg(QWidget* parent) : CTrayIconDialog(parent) {
 
   m_tabs = new QTabWidget(this);
   m_ctl.Add(IDC_TABS, m_tabs);
-  // All six captions stay whole in every language: no scrolling tab strip, no cut text; the
-  // window's minimum width follows the strip (German needs more than the default width).
+  // All six captions stay whole in every language at the window's size: no scrolling tab strip,
+  // no cut text, and captions set closer together.
   m_tabs->tabBar()->setUsesScrollButtons(false);
   m_tabs->setElideMode(Qt::ElideNone);
+  auto* tabStyle = new CompactTabStyle;
+  tabStyle->setParent(m_tabs->tabBar());
+  m_tabs->tabBar()->setStyle(tabStyle);
   for (const char* caption : kTabTexts) {
     auto* page = new QWidget(m_tabs);
     page->setAutoFillBackground(true);  // the white of the dialog, not the style's pane colour

@@ -165,7 +165,7 @@ PhotoOutputOutcome WriteItemShapefile(const std::vector<PhotoItem>& items, ItemS
     }
     parts.dbf.WriteBytes(table.Record().data(), table.Record().size());
   }
-  if (!parts.Finish(archivePath)) return Message(failed, "Error", MsgIcon::Error);
+  if (!parts.Finish(archivePath, codePage)) return Message(failed, "Error", MsgIcon::Error);
   PhotoOutputOutcome out = Message("", "", MsgIcon::Information);
   out.ok = true;
   out.message = (urls ? "URL shapefile saved:\n" : "Photo shapefile saved:\n") + archivePath;

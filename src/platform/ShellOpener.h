@@ -1,6 +1,7 @@
 // Opens a file or address with the user's default program (xdg-open with an argument list, never
-// a shell). A file whose type has no default program (xdg-mime) is answered at once, without
-// launching anything. Otherwise xdg-open's exit code is awaited briefly, so a failure is reported
+// a shell). A file for whose type no program is known, neither for the type nor for the types it
+// is a kind of (xdg-mime, the shared MIME database), is answered at once, without launching
+// anything. Otherwise xdg-open's exit code is awaited briefly, so a failure is reported
 // rather than lost ("no method" counts as no program); an opener still running after the wait
 // has started the viewer.
 #pragma once

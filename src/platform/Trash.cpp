@@ -5,10 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -89,8 +92,133 @@ bool SplitOwnTempName(std::string_view name, std::string_view& target, long& pid
   return pid > 0;
 }
 
-bool Running(long pid) {
-  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+std::string ReadSmallFile(const char* path) {
+  std::string text;
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return text;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || text.size() > 65536) break;
+    text.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return text;
+}
+
+std::string FirstLine(const std::string& text) {
+  return text.substr(0, text.find('\n'));
+}
+
+// When the process started, in clock ticks after boot (field 22 of /proc/<pid>/stat, after the
+// name in parentheses, which may hold blanks); "" when it cannot be read.
+std::string ProcessStart(long pid) {
+  const std::string stat = ReadSmallFile(("/proc/" + std::to_string(pid) + "/stat").c_str());
+  size_t at = stat.rfind(')');
+  if (at == std::string::npos) return {};
+  for (int field = 2; field < 22 && at != std::string::npos; ++field) at = stat.find(' ', at + 1);
+  if (at == std::string::npos) return {};
+  return stat.substr(at + 1, stat.find(' ', at + 1) - at - 1);
+}
+
+// What tells this process apart from every other writer on a shared trash: a home on NFS used
+// from two hosts, or a sandbox with process numbers of its own, where a number alone means nothing.
+struct Writer {
+  std::string host, boot, pidSpace, started;
+  // The same host, boot and process namespace: where a process number can be looked up.
+  bool SamePlace(const Writer& o) const { return host == o.host && boot == o.boot && pidSpace == o.pidSpace; }
+};
+
+Writer ThisWriter() {
+  Writer w;
+  char host[HOST_NAME_MAX + 1] = {};
+  if (::gethostname(host, sizeof host - 1) == 0) w.host = host;
+  w.boot = FirstLine(ReadSmallFile("/proc/sys/kernel/random/boot_id"));
+  char space[64];
+  const ssize_t n = ::readlink("/proc/self/ns/pid", space, sizeof space);
+  if (n > 0) w.pidSpace.assign(space, static_cast<size_t>(n));
+  w.started = ProcessStart(static_cast<long>(::getpid()));
+  return w;
+}
+
+// The group the note adds after the record. The info file is the note's second name, so it keeps
+// the group; the trash reads only its own group.
+constexpr std::string_view kNoteGroup = "[X-KRV_Tool Retire]";
+
+// The file on its way as it was when the retire began (device, inode, size, last change): a copy
+// in the trash whose original still is so was never finished.
+std::string FileId(const struct stat& st) {
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino) + ":" + std::to_string(st.st_size) + ":" +
+         std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
+}
+
+std::string NoteGroup(const Writer& w, const struct stat& original) {
+  return std::string(kNoteGroup) + "\nHost=" + w.host + "\nBoot=" + w.boot + "\nPidNamespace=" + w.pidSpace +
+         "\nStarted=" + w.started + "\nOriginal=" + FileId(original) + "\n";
+}
+
+// The value of key in the text's lines ("" when missing); `found` says whether the key is there.
+std::string Value(std::string_view text, std::string_view key, bool* found = nullptr) {
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    const std::string_view line = text.substr(at, end - at);
+    if (line.size() > key.size() && line.substr(0, key.size()) == key && line[key.size()] == '=') {
+      if (found) *found = true;
+      return std::string(line.substr(key.size() + 1));
+    }
+    at = end + 1;
+  }
+  if (found) *found = false;
+  return {};
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string UrlDecode(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 && HexDigit(text[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2])));
+      i += 2;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+enum class NoteState { Live, Gone, Unwritten };
+
+// A note's writer is gone when it wrote on this host, in this boot and process namespace, and its
+// process number is free or taken by a process started at another time. A note of a writer
+// elsewhere, or one that does not say where it was written, is never judged gone. A note killed
+// before its record was written names nothing and reserves nothing: it goes when no process here
+// has its number.
+NoteState JudgeNote(std::string_view noteText, const struct stat& note, long pid, const Writer& me) {
+  const size_t group = noteText.find(kNoteGroup);
+  if (group == std::string_view::npos) {
+    const bool unwritten = noteText.find("[Trash Info]") == std::string_view::npos && note.st_nlink == 1;
+    return unwritten && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH ? NoteState::Unwritten
+                                                                                   : NoteState::Live;
+  }
+  const std::string_view fields = noteText.substr(group);
+  bool hasHost = false;
+  Writer noted;
+  noted.host = Value(fields, "Host", &hasHost);
+  noted.boot = Value(fields, "Boot");
+  noted.pidSpace = Value(fields, "PidNamespace");
+  noted.started = Value(fields, "Started");
+  if (!hasHost || !noted.SamePlace(me)) return NoteState::Live;
+  if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return NoteState::Gone;
+  const std::string started = ProcessStart(pid);
+  return !noted.started.empty() && !started.empty() && started != noted.started ? NoteState::Gone : NoteState::Live;
 }
 
 }  // namespace
@@ -117,7 +245,8 @@ TrashResult MoveToTrash(const std::string& path, const std::string& trashFolder)
   }
   const std::string name = fs::path(path).filename().string();
   // The Path key holds the original path URL-escaped, "/" kept.
-  const std::string record = "[Trash Info]\nPath=" + UrlEncodePath(path) + "\nDeletionDate=" + DeletionDate() + "\n";
+  const std::string record = "[Trash Info]\nPath=" + UrlEncodePath(path) + "\nDeletionDate=" + DeletionDate() + "\n" +
+                             NoteGroup(ThisWriter(), st);
   for (int n = 1; n < 10000; ++n) {
     const std::string candidate = Candidate(name, n);
     const std::string infoPath = (info / (candidate + ".trashinfo")).string();
@@ -145,6 +274,8 @@ TrashResult MoveToTrash(const std::string& path, const std::string& trashFolder)
     bool moved = ::rename(path.c_str(), target.c_str()) == 0;
     if (!moved && errno == EXDEV) {
       moved = CopyFileWhole(path, target.string()) == FileCopyResult::Ok;
+      // The copy is in place: the original's name goes next, and with it the move is made.
+      if (moved) NoteWriteStep(WriteStep::Renaming, path, target.string());
       if (moved && ::unlink(path.c_str()) != 0) {
         ::unlink(target.c_str());  // the original stays; no second copy in the trash
         moved = false;
@@ -165,30 +296,38 @@ int RemoveOwnTrashLeftovers(const std::string& trashFolder) {
     fs::path path;
     std::string candidate;
     long pid;
+    std::string text;
   };
   std::vector<Note> notes;
+  std::optional<Writer> me;  // read once, only when there is a note to judge
   std::error_code ec;
+  int removed = 0;
+  // Names first: a trash holds many entries, and only the program's own notes are read.
   for (fs::directory_iterator it(info, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code typeEc;
-    if (it->symlink_status(typeEc).type() != fs::file_type::regular) continue;
     const std::string name = it->path().filename().string();
     std::string_view target;
     long pid = 0;
-    if (!SplitOwnTempName(name, target, pid) || !EndsWith(target, kInfoSuffix) || Running(pid)) continue;
+    if (!SplitOwnTempName(name, target, pid) || !EndsWith(target, kInfoSuffix)) continue;
+    struct stat st {};
+    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (!me) me = ThisWriter();
+    std::string text = ReadSmallFile(it->path().c_str());
+    const NoteState state = JudgeNote(text, st, pid, *me);
+    if (state == NoteState::Unwritten && ::unlink(it->path().c_str()) == 0) ++removed;
+    if (state != NoteState::Gone) continue;
     target.remove_suffix(kInfoSuffix.size());
-    notes.push_back({it->path(), std::string(target), pid});
+    notes.push_back({it->path(), std::string(target), pid, std::move(text)});
   }
-  if (notes.empty()) return 0;
-  int removed = 0;
+  if (notes.empty()) return removed;
   // A half-made copy: the noting process's temporary file of a noted name, no entry of its own.
   std::vector<fs::path> copies;
   for (fs::directory_iterator it(files, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code typeEc;
-    if (it->symlink_status(typeEc).type() != fs::file_type::regular) continue;
     const std::string name = it->path().filename().string();
     std::string_view target;
     long pid = 0;
     if (!SplitOwnTempName(name, target, pid)) continue;
+    std::error_code typeEc;
+    if (it->symlink_status(typeEc).type() != fs::file_type::regular) continue;
     for (const Note& note : notes) {
       struct stat entry {};
       if (note.pid == pid && note.candidate == target &&
@@ -200,14 +339,28 @@ int RemoveOwnTrashLeftovers(const std::string& trashFolder) {
   }
   for (const fs::path& copy : copies)
     if (::unlink(copy.c_str()) == 0) ++removed;
-  // An info file that is the note's second name belongs to no file unless its file arrived.
   for (const Note& note : notes) {
     const fs::path infoPath = info / (note.candidate + std::string(kInfoSuffix));
-    struct stat noted {}, entry {}, file {};
+    const fs::path filePath = files / note.candidate;
+    struct stat noted {}, entry {}, file {}, original {};
+    // An info file that is the note's second name is this retire's own.
     if (::lstat(note.path.c_str(), &noted) == 0 && ::lstat(infoPath.c_str(), &entry) == 0 &&
-        noted.st_dev == entry.st_dev && noted.st_ino == entry.st_ino &&
-        ::lstat((files / note.candidate).c_str(), &file) != 0 && errno == ENOENT && ::unlink(infoPath.c_str()) == 0)
-      ++removed;
+        noted.st_dev == entry.st_dev && noted.st_ino == entry.st_ino) {
+      const bool arrived = ::lstat(filePath.c_str(), &file) == 0;
+      if (!arrived && errno == ENOENT) {
+        if (::unlink(infoPath.c_str()) == 0) ++removed;  // its file never arrived
+      } else if (arrived && S_ISREG(file.st_mode)) {
+        // Copied across file systems, killed before the original went: the original is still
+        // there as it was, so the copy goes and the next retire moves the original whole.
+        const std::string id = Value(note.text.substr(note.text.find(kNoteGroup)), "Original");
+        const std::string from = UrlDecode(Value(note.text, "Path"));
+        if (!id.empty() && !from.empty() && ::lstat(from.c_str(), &original) == 0 && S_ISREG(original.st_mode) &&
+            FileId(original) == id && file.st_size == original.st_size && ::unlink(filePath.c_str()) == 0) {
+          ++removed;
+          if (::unlink(infoPath.c_str()) == 0) ++removed;
+        }
+      }
+    }
     if (::unlink(note.path.c_str()) == 0) ++removed;
   }
   return removed;

@@ -18,12 +18,16 @@ enum class TrashResult {
 // already in the trash gets a number ("GM_1.2.html"). Across file systems the file is copied
 // whole into the trash and then removed. While the file is on its way, a note of the program's
 // own lies in info/ (a temporary name of the program, a second name of the info file): what a
-// kill on the way leaves is known by it.
+// kill on the way leaves is known by it. The note says who wrote it (host, boot, process
+// namespace, process number and start) and what the file was when it set off.
 TrashResult MoveToTrash(const std::string& path, const std::string& trashFolder);
 
 // Clears what a killed MoveToTrash of this program left in the trash: the notes, a half-made copy
-// in files/, and an info file whose file never arrived (where it is the note's second name; a file
-// system without second names keeps it). Notes of a process still running are left alone, and
-// nothing a note does not name is touched: another program's or the user's entries stay, whole
-// or not. Returns how many files it removed.
+// in files/, an info file whose file never arrived (where it is the note's second name; a file
+// system without second names keeps it), and a whole copy whose original is still in its place
+// as it was (killed across file systems before the original went), so the next retire moves the
+// original under its own name rather than beside its copy. Only notes written on this host, boot
+// and process namespace by a process that is gone are cleared; a trash shared with another host
+// or sandbox keeps theirs. Nothing a note does not name is touched: another program's or the
+// user's entries stay, whole or not. Returns how many files it removed.
 int RemoveOwnTrashLeftovers(const std::string& trashFolder);

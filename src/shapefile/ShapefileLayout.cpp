@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
 #include <ctime>
 #include <limits>
 
 #include "convert/ConvertCommon.h"
+#include "platform/CodePage.h"
 #include "platform/ZipWriter.h"
 
 namespace {
@@ -173,7 +175,27 @@ bool ShapefileParts::Open(const std::string& folder, const std::string& base) {
   return ok;
 }
 
-bool ShapefileParts::Finish(const std::string& archivePath) {
+std::string ShapefileCodePageName(const std::string& codePage) {
+  std::string probe;
+  if (!Utf8ToCodePage("", codePage, probe)) return "UTF-8";
+  std::string upper;
+  for (const char c : codePage) upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  auto digitsAfter = [&](std::string_view prefix) -> std::string {
+    if (upper.compare(0, prefix.size(), prefix) != 0 || upper.size() == prefix.size()) return {};
+    const std::string rest = upper.substr(prefix.size());
+    for (const char c : rest)
+      if (!std::isdigit(static_cast<unsigned char>(c))) return {};
+    return rest;
+  };
+  if (upper == "UTF-8" || upper == "UTF8") return "UTF-8";
+  for (const std::string_view prefix : {"CP", "WINDOWS-", "IBM", "MS"})
+    if (std::string number = digitsAfter(prefix); !number.empty()) return number;
+  for (const std::string_view prefix : {"ISO-8859-", "ISO8859-", "ISO_8859-"})
+    if (std::string number = digitsAfter(prefix); !number.empty()) return "8859" + number;
+  return codePage;
+}
+
+bool ShapefileParts::Finish(const std::string& archivePath, const std::string& codePage) {
   bool ok = shp.IsOpen() && shx.IsOpen() && dbf.IsOpen();
   OutputFile* files[3] = {&shp, &shx, &dbf};
   for (OutputFile* f : files) ok = f->Close() && ok;
@@ -182,6 +204,9 @@ bool ShapefileParts::Finish(const std::string& archivePath) {
     ok = zip.Create(archivePath);
     for (int i = 0; i < 3 && ok; ++i)
       ok = zip.AddFile(m_folder + m_base + kPartExtensions[i], m_base + kPartExtensions[i]);
+    // Without it a GIS program reads the table's text in a code page of its own guessing.
+    const std::string cpg = ShapefileCodePageName(codePage);
+    ok = ok && zip.BeginEntry(m_base + ".cpg") && zip.WriteEntry(cpg.data(), cpg.size()) && zip.EndEntry();
     ok = zip.Close() && ok;
   }
   Discard();

@@ -68,6 +68,11 @@ class DbfTable {
   std::string m_record;
 };
 
+// The text of a shapefile's .cpg part for a table written in `codePage`, as GIS programs read
+// it: the number of a numbered code page ("1252", "950"), "UTF-8", "8859<n>" for ISO-8859-<n>,
+// else the code page's own name; "UTF-8" for a code page unknown here (its text stays UTF-8).
+std::string ShapefileCodePageName(const std::string& codePage);
+
 // The three part files of one export, "<folder><base>.shp/.shx/.dbf".
 class ShapefileParts {
  public:
@@ -78,10 +83,10 @@ class ShapefileParts {
 
   // Opens (replacing) the three parts for binary writing; on failure none is left behind.
   bool Open(const std::string& folder, const std::string& base);
-  // Closes the parts, zips them under their bare names into `archivePath` (replacing it), and
-  // deletes the parts. True only when every write, close and archive step succeeded; a failed
-  // archive is removed.
-  bool Finish(const std::string& archivePath);
+  // Closes the parts, zips them under their bare names into `archivePath` (replacing it) with a
+  // "<base>.cpg" entry naming the code page of the table's text, and deletes the parts. True only
+  // when every write, close and archive step succeeded; a failed archive is removed.
+  bool Finish(const std::string& archivePath, const std::string& codePage);
   // Closes and deletes the parts.
   void Discard();
 

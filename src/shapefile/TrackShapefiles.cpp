@@ -13,6 +13,7 @@
 #include "common/Time.h"
 #include "common/Units.h"
 #include "convert/ConvertCommon.h"
+#include "platform/CodePage.h"
 #include "shapefile/ShapefileLayout.h"
 #include "shapefile/TapTrackReader.h"
 
@@ -139,7 +140,7 @@ int WritePoints(const std::vector<TrackRow>& rows, int kind) {
   parts.shp.Write(shp);
   parts.shx.Write(shx);
   parts.dbf.Write(dbf);
-  return parts.Finish(g_strOutputDir + PointShapefileArchiveName(rows.front(), kind)) ? SHP_WRITE_OK : SHP_WRITE_FAILED;
+  return parts.Finish(g_strOutputDir + PointShapefileArchiveName(rows.front(), kind), ActiveCodePage()) ? SHP_WRITE_OK : SHP_WRITE_FAILED;
 }
 
 int WritePolyLine(const std::vector<TrackRow>& rows) {
@@ -228,7 +229,7 @@ int WritePolyLine(const std::vector<TrackRow>& rows) {
   table.AppendHeader(dbf, 1);
   dbf += table.Record();
   parts.dbf.Write(dbf);
-  return parts.Finish(g_strOutputDir + PolyLineShapefileArchiveName(first)) ? SHP_WRITE_OK : SHP_WRITE_FAILED;
+  return parts.Finish(g_strOutputDir + PolyLineShapefileArchiveName(first), ActiveCodePage()) ? SHP_WRITE_OK : SHP_WRITE_FAILED;
 }
 }  // namespace
 

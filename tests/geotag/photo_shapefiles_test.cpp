@@ -6,10 +6,12 @@
 #include <filesystem>
 
 #include "common/Settings.h"
+#include "common/TextCodec.h"
 #include "geotag/PhotoItemRows.h"
 #include "geotag/PhotoShapefiles.h"
 #include "platform/CodePage.h"
 #include "shapefile/ShapefileFixture.h"
+#include "shapefile/ShapefileLayout.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -58,7 +60,7 @@ TEST_F(ItemShapefileTest, OnlyThePlacedPhotoIsWrittenWithItsBox) {
   const PhotoOutputOutcome out = WriteItemShapefile(photos, ItemShapefileKind::Photos, archive);
   ASSERT_TRUE(out.ok) << out.message;
   EXPECT_EQ(out.message, "Photo shapefile saved:\n" + archive);
-  EXPECT_EQ(RunTool({"unzip", "-Z1", archive}).out, "JPGPoint.shp\nJPGPoint.shx\nJPGPoint.dbf\n");
+  EXPECT_EQ(RunTool({"unzip", "-Z1", archive}).out, "JPGPoint.shp\nJPGPoint.shx\nJPGPoint.dbf\nJPGPoint.cpg\n");
   EXPECT_EQ(krvtest::ListFiles(tmp / "out"), std::vector<std::string>{"SH_POINT_JPG.zip"});
 
   const std::string ogr = Ogr(archive);
@@ -101,7 +103,7 @@ TEST_F(ItemShapefileTest, UrlTableHasSixFieldsAndNoAltitude) {
   u.altitudeM = 99;
   const std::string zip = (tmp / "out" / "SH_POINT_URL.zip").string();
   ASSERT_TRUE(WriteItemShapefile({u, u}, ItemShapefileKind::Urls, zip).ok);
-  EXPECT_EQ(RunTool({"unzip", "-Z1", zip}).out, "URLPoint.shp\nURLPoint.shx\nURLPoint.dbf\n");
+  EXPECT_EQ(RunTool({"unzip", "-Z1", zip}).out, "URLPoint.shp\nURLPoint.shx\nURLPoint.dbf\nURLPoint.cpg\n");
   const shptest::Parts p = shptest::ReadParts(zip, "URLPoint");
   EXPECT_EQ(Le16(p.dbf, 8), 225);
   EXPECT_EQ(Le16(p.dbf, 10), 539);
@@ -110,6 +112,45 @@ TEST_F(ItemShapefileTest, UrlTableHasSixFieldsAndNoAltitude) {
   EXPECT_NE(ogr.find("File (String) = https://v/watch?v=1&t=2"), std::string::npos) << ogr;
   EXPECT_NE(ogr.find("Alti.(m) (Integer) = (null)"), std::string::npos);
   EXPECT_EQ(ogr.find("Time: String"), std::string::npos);
+}
+
+// A GIS program reads the text in the code page it was written in: the .cpg names it, and
+// ogr2ogr's GeoJSON (always UTF-8) holds the description as it was typed.
+TEST_F(ItemShapefileTest, GisProgramsReadTheTextInTheCodePageItWasWrittenIn) {
+  const struct {
+    const char* codePage;
+    const char* cpg;
+    const char* fileName;
+    const char* description;
+  } cases[] = {
+      {"CP1252", "1252", "s\xC3\xBC" "d.jpg", "Gipfel \xE2\x80\xB9S\xC3\xBC" "d\xE2\x80\xBA"},  // Gipfel ‹Süd›
+      {"CP950", "950", "\xE5\x9C\xB0\xE5\x9C\x96.jpg", "\xE5\x9C\xB0\xE5\x9C\x96 \xE5\x8D\x97"},   // 地圖 南
+      {"cp932", "932", "\xE5\x8D\x97.jpg", "\xE5\x8D\x97\xE3\x81\xA8\xE5\x8C\x97"},                 // 南と北
+      {"UTF-8", "UTF-8", "s\xC3\xBC" "d.jpg", "S\xC3\xBC" "d \xE5\x8D\x97"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    g_strCodePage = c.codePage;
+    PhotoItem p = Photo(c.fileName, true);
+    p.description = c.description;
+    ASSERT_TRUE(WriteItemShapefile({p}, ItemShapefileKind::Photos, archive).ok);
+    EXPECT_EQ(RunTool({"unzip", "-p", archive, "JPGPoint.cpg"}).out, c.cpg);
+    EXPECT_NE(RunTool({"unzip", "-l", archive}).out.find("JPGPoint.cpg"), std::string::npos);
+    const std::string json = (tmp / "photos.geojson").string();
+    fs::remove(json);
+    const auto r = RunTool({"ogr2ogr", "-f", "GeoJSON", json, "/vsizip/" + archive});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string text = ReadFile(json);
+    EXPECT_TRUE(IsValidUtf8(text)) << text;
+    EXPECT_NE(text.find(std::string("\"Desc.\": \"") + c.description + "\""), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string("\"File\": \"") + c.fileName + "\""), std::string::npos) << text;
+  }
+  // The name a GIS program reads for each code page the setting may hold.
+  const std::pair<const char*, const char*> names[] = {
+      {"CP1252", "1252"},     {"cp936", "936"},         {"WINDOWS-1250", "1250"}, {"utf8", "UTF-8"},
+      {"ISO-8859-15", "885915"}, {"BIG5", "BIG5"}, {"no such code page", "UTF-8"},
+  };
+  for (const auto& [codePage, name] : names) EXPECT_EQ(ShapefileCodePageName(codePage), name) << codePage;
 }
 
 TEST_F(ItemShapefileTest, LongTextsFollowTheFileRule) {

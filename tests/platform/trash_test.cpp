@@ -119,6 +119,7 @@ struct KilledRetire {
   const char* what;
   bool otherFileSystem;  // the set's folder on another file system than the trash
   bool nextRetire;       // cleared by the next retire, else by the start-up sweep
+  bool copyLanded;       // killed once the copy is in the trash, before the original goes
 };
 
 void PrintTo(const KilledRetire& c, std::ostream* os) {
@@ -167,10 +168,12 @@ void RemakeSet(const fs::path& folder) {
 
 TEST_F(TrashLeftovers, WhatAKilledRetireLeftIsClearedAndNothingElse) {
   const KilledRetire cases[] = {
-      {"killed before the file moves, cleared by the next retire", false, true},
-      {"killed before the file moves, cleared by the start-up sweep", false, false},
-      {"killed while the file is copied across, cleared by the next retire", true, true},
-      {"killed while the file is copied across, cleared by the start-up sweep", true, false},
+      {"killed before the file moves, cleared by the next retire", false, true, false},
+      {"killed before the file moves, cleared by the start-up sweep", false, false, false},
+      {"killed while the file is copied across, cleared by the next retire", true, true, false},
+      {"killed while the file is copied across, cleared by the start-up sweep", true, false, false},
+      {"killed after the copy landed, before the original went, cleared by the next retire", true, true, true},
+      {"killed after the copy landed, before the original went, cleared by the start-up sweep", true, false, true},
   };
   for (const KilledRetire& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c));
@@ -197,14 +200,19 @@ TEST_F(TrashLeftovers, WhatAKilledRetireLeftIsClearedAndNothingElse) {
     const Snapshot othersFiles = krvtest::ReadFolder(Trash() / "files");
     const Snapshot othersInfo = krvtest::ReadFolder(Trash() / "info");
 
+    // Renames into the trash across file systems: the move's first try, the copy's, then the
+    // original's name going.
     const bool killed =
-        c.otherFileSystem
+        c.copyLanded ? krvtest::KillBeforeRename(Trash() / "files", 3, [&] { RemakeSet(folder); })
+        : c.otherFileSystem
             ? krvtest::KillWhileStaged(Trash() / "files", R"(^\.A_1\.xml\.)", 0, [&] { RemakeSet(folder); })
             : krvtest::KillBeforeRename(Trash() / "files", 1, [&] { RemakeSet(folder); });
     ASSERT_TRUE(killed);
-    // Where the kill fell: an info file of A_1.xml whose file is not there.
+    // Where the kill fell: an info file of A_1.xml whose file is not there, or is there while the
+    // original stays.
     ASSERT_TRUE(fs::exists(Trash() / "info" / "A_1.xml.trashinfo"));
-    ASSERT_FALSE(fs::exists(Trash() / "files" / "A_1.xml"));
+    ASSERT_EQ(fs::exists(Trash() / "files" / "A_1.xml"), c.copyLanded);
+    ASSERT_TRUE(fs::exists(folder / "A_1.xml"));
 
     Snapshot files = othersFiles, info = othersInfo;
     if (c.nextRetire) {
@@ -222,6 +230,59 @@ TEST_F(TrashLeftovers, WhatAKilledRetireLeftIsClearedAndNothingElse) {
     EXPECT_EQ(krvtest::ReadFolder(Trash() / "info"), info);
     fs::remove_all(folder);
   }
+}
+
+// A trash shared with another host (a home on NFS) or a sandbox with process numbers of its own:
+// a note is judged only where it was written, so a live writer's note and reserved info file stay
+// whatever its number means here; a note of this host whose number now belongs to another process
+// is cleared.
+TEST_F(TrashLeftovers, NotesOfWritersElsewhereStayAndNumbersTakenSinceAreNoProof) {
+  const struct {
+    const char* what;
+    const char* key;  // the note's line rewritten, or how its name is
+    const char* value;
+    bool cleared;
+  } cases[] = {
+      {"as written here by a process that is gone", nullptr, nullptr, true},
+      {"written on another host", "Host", "elsewhere.example", false},
+      {"written in another boot", "Boot", "0b5e1c1e-0000-4000-8000-000000000000", false},
+      {"written in a sandbox of its own", "PidNamespace", "pid:[1]", false},
+      {"its number now belongs to the first process, started long before", "pid", nullptr, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Trash());
+    const fs::path folder = Folder(false);
+    WriteFile(folder / "A_0.xml", "earlier A_0");
+    WriteFile(folder / "A_1.xml", "earlier A_1");
+    ASSERT_TRUE(krvtest::KillBeforeRename(Trash() / "files", 1, [&] { RemakeSet(folder); }));
+    std::string note;
+    for (const std::string& name : ListFiles(Trash() / "info", ".A_1.xml.trashinfo.")) note = name;
+    ASSERT_FALSE(note.empty());
+    const std::string text = ReadFile(Trash() / "info" / note);
+    ASSERT_NE(text.find("\nHost="), std::string::npos) << text;
+    if (c.key && std::string(c.key) == "pid") {
+      fs::rename(Trash() / "info" / note, Trash() / "info" / ".A_1.xml.trashinfo.1.0.abcdef01.tmp");
+    } else if (c.key) {
+      const size_t at = text.find(std::string("\n") + c.key + "=") + 1;
+      ASSERT_NE(at, 0u);
+      WriteFile(Trash() / "info" / note,
+                text.substr(0, at) + c.key + "=" + c.value + text.substr(text.find('\n', at)));
+    }
+    const Snapshot before = krvtest::ReadFolder(Trash() / "info");
+    ASSERT_EQ(before.size(), 2u);
+    EXPECT_EQ(RemoveOwnTrashLeftovers(Trash().string()), c.cleared ? 2 : 0);
+    EXPECT_EQ(krvtest::ReadFolder(Trash() / "info"), c.cleared ? Snapshot{} : before);
+    fs::remove_all(folder);
+  }
+  // Killed as soon as the note was made: it says nothing and reserves nothing.
+  fs::remove_all(Trash());
+  const fs::path folder = Folder(false);
+  WriteFile(folder / "A_1.xml", "earlier A_1");
+  ASSERT_TRUE(krvtest::KillWhileStaged(Trash() / "info", R"(^\.A_1\.xml\.trashinfo\.)", 0, [&] { RemakeSet(folder); }));
+  ASSERT_EQ(ListFiles(Trash() / "info").size(), 1u);
+  EXPECT_EQ(RemoveOwnTrashLeftovers(Trash().string()), 1);
+  EXPECT_EQ(ListFiles(Trash() / "info"), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -257,8 +257,11 @@ TEST_F(TrackShapefileTest, PolyLineOfTwoPointsHasTheDocumentedLayoutAndSummary) 
   // 1 day, 2 hours, 3 minutes and 4 seconds apart.
   const std::vector<TesRecord> two = {Rec(2024, 3, 1, 2, 0, 0, 25.0, 121.5, 5),
                                       Rec(2024, 3, 2, 4, 3, 4, 25.1, 121.6, 9)};
+  g_strCodePage = "CP936";
   const ShapefileTransferOutcome o = Transfer(two, 0, -1);
   ASSERT_EQ(o.result, SHP_TRANSFER_OK) << o.message;
+  EXPECT_EQ(RunTool({"unzip", "-Z1", o.archivePath}).out, "PolyLine.shp\nPolyLine.shx\nPolyLine.dbf\nPolyLine.cpg\n");
+  EXPECT_EQ(RunTool({"unzip", "-p", o.archivePath, "PolyLine.cpg"}).out, "936");
   EXPECT_FALSE(o.selectPolyLine);
   EXPECT_EQ(statuses, (std::vector<std::string>{"Transfer LOG data to Shap File (PolyLine type)...", ""}));
   EXPECT_EQ(Leftovers(), (std::vector<std::string>{"SH_POLYLINE_20240301100000.zip"}));
@@ -356,7 +359,7 @@ TEST_F(TrackShapefileTest, SecondExportReplacesTheArchiveAndNamesFollowTheFirstP
   EXPECT_EQ(Leftovers(), (std::vector<std::string>{"SH_POINT_ALL_20240301100000.zip"}));
   EXPECT_NE(Ogr(o.archivePath, true).find("Feature Count: 2"), std::string::npos);
   const krvtest::ToolResult names = RunTool({"unzip", "-Z1", o.archivePath});
-  EXPECT_EQ(names.out, "Point.shp\nPoint.shx\nPoint.dbf\n");
+  EXPECT_EQ(names.out, "Point.shp\nPoint.shx\nPoint.dbf\nPoint.cpg\n");
   EXPECT_EQ(RunTool({"unzip", "-tq", o.archivePath}).exitCode, 0);
 }
 

@@ -34,6 +34,10 @@ TEST_F(CaptionFit, EveryCaptionFitsInEveryLanguageAtTheDefaultSize) {
     dlg->layout()->activate();  // the new texts' sizes, as the event loop would have it by now
     dlg->resize(defaultSize);
     QCoreApplication::processEvents();
+    // At the window's size: a window system that keeps it (a tiling one, a size the user chose)
+    // never widens the window to the strip.
+    EXPECT_EQ(dlg->size(), defaultSize) << "needs " << dlg->minimumSizeHint().width() << " x "
+                                        << dlg->minimumSizeHint().height();
     for (int tab = 0; tab < dlg->Tabs()->count(); ++tab) {
       dlg->Tabs()->setCurrentIndex(tab);
       QCoreApplication::processEvents();

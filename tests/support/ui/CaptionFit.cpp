@@ -15,6 +15,7 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstdlib>
 
 namespace krvui {
@@ -73,8 +74,12 @@ std::vector<std::string> CutCaptions(QWidget* window) {
     for (int i = 0; i < bar->count(); ++i) {
       note(bar, bar->tabText(i), bar->fontMetrics().horizontalAdvance(bar->tabText(i)) + space,
            bar->tabRect(i).width());
-      const int right = bar->mapTo(window, bar->tabRect(i).topRight()).x();
-      note(bar, bar->tabText(i) + " (right edge)", right, window->width());
+      // Whole only inside what shows it: its bar, and every widget around the bar up to the window.
+      int room = bar->width();
+      for (const QWidget* w = bar; w != window && w->parentWidget(); w = w->parentWidget())
+        room = std::min(room, w->parentWidget()->mapTo(window, QPoint(w->parentWidget()->width(), 0)).x() -
+                                  bar->mapTo(window, QPoint(0, 0)).x());
+      note(bar, bar->tabText(i) + " (right edge)", bar->tabRect(i).right() + 1, room);
     }
   }
   for (QLineEdit* e : window->findChildren<QLineEdit*>()) {
