@@ -105,8 +105,7 @@ class WaylandBusyTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    if (!krvwayland::SkipReason().empty())
-      GTEST_SKIP() << "needs a Wayland compositor: " << krvwayland::SkipReason();
+    if (!krvwayland::SkipReason().empty()) GTEST_SKIP() << "needs a Wayland compositor: " << krvwayland::SkipReason();
     ASSERT_TRUE(QGuiApplication::platformName().startsWith("wayland")) << QGuiApplication::platformName().toStdString();
   }
   void TearDown() override {
@@ -131,14 +130,15 @@ void PrintTo(const NoteCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class BusyNote : public WaylandBusyTest, public ::testing::WithParamInterface<NoteCase> {};
+class WaylandBusyNote : public WaylandBusyTest, public ::testing::WithParamInterface<NoteCase> {};
 
-TEST_P(BusyNote, IsPaintedAndBusyWhenMadeAndGoneWhenDeleted) {
+TEST_P(WaylandBusyNote, IsPaintedAndBusyWhenMadeAndGoneWhenDeleted) {
   const NoteCase& c = GetParam();
   // Due or queued before the note: run only once the caller's work could have run.
   int timers = 0, calls = 0;
   QTimer::singleShot(0, qApp, [&timers] { ++timers; });
-  QMetaObject::invokeMethod(qApp, [&calls] { ++calls; }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      qApp, [&calls] { ++calls; }, Qt::QueuedConnection);
   CBusyDlg* note = c.make();
   QElapsedTimer clock;
   clock.start();
@@ -162,7 +162,7 @@ const NoteCase kNotes[] = {
     {"Analyzing", []() -> CBusyDlg* { return new CDLGANAL(nullptr); }},
 };
 
-INSTANTIATE_TEST_SUITE_P(EachNote, BusyNote, ::testing::ValuesIn(kNotes),
+INSTANTIATE_TEST_SUITE_P(EachNote, WaylandBusyNote, ::testing::ValuesIn(kNotes),
                          [](const ::testing::TestParamInfo<NoteCase>& info) { return std::string(info.param.name); });
 
 // ---- each note in its program's flow ----
@@ -183,18 +183,18 @@ class LookingNotifier : public Notifier {
   std::function<void()> m_look;
 };
 
-class BusyNoteFlow;
+class WaylandBusyNoteFlow;
 
 struct FlowCase {
   const char* name;
   CDLGANAL** toolNote;  // the tool window's note, or null for the start-up conversion's
-  std::function<void(BusyNoteFlow&)> run;
+  std::function<void(WaylandBusyNoteFlow&)> run;
 };
 void PrintTo(const FlowCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class BusyNoteFlow : public WaylandBusyTest, public ::testing::WithParamInterface<FlowCase> {
+class WaylandBusyNoteFlow : public WaylandBusyTest, public ::testing::WithParamInterface<FlowCase> {
  protected:
   void SetUp() override {
     WaylandBusyTest::SetUp();
@@ -230,7 +230,7 @@ class BusyNoteFlow : public WaylandBusyTest, public ::testing::WithParamInterfac
   std::vector<int> ticksAtLook;
 };
 
-TEST_P(BusyNoteFlow, NoteIsShownWhenTheWorkReadsItsFirstFileAndGoneAfter) {
+TEST_P(WaylandBusyNoteFlow, NoteIsShownWhenTheWorkReadsItsFirstFileAndGoneAfter) {
   const FlowCase& c = GetParam();
   const auto look = [&](const CBusyDlg* note) {
     ticksAtLook.push_back(ticks);
@@ -245,7 +245,8 @@ TEST_P(BusyNoteFlow, NoteIsShownWhenTheWorkReadsItsFirstFileAndGoneAfter) {
   } else {
     // The worker waits while the interface thread, which only runs the conversion's wait, looks.
     SetConversionWorkHookForTest([&] {
-      QMetaObject::invokeMethod(qApp, [&] { look(g_pConvertingDlg); }, Qt::BlockingQueuedConnection);
+      QMetaObject::invokeMethod(
+          qApp, [&] { look(g_pConvertingDlg); }, Qt::BlockingQueuedConnection);
     });
   }
   c.run(*this);
@@ -267,12 +268,12 @@ TEST_P(BusyNoteFlow, NoteIsShownWhenTheWorkReadsItsFirstFileAndGoneAfter) {
 // The tool windows' notes after a restore from minimised are not driven here: a Wayland
 // compositor tells no client that its window was minimised.
 const FlowCase kFlows[] = {
-    {"GeotaggingOpen", &g_pGeoAnalyzeDlg, [](BusyNoteFlow& t) { t.Choose(ID_TOOL_GEOTAG); }},
-    {"ShapefileOpen", &g_pShapefileAnalyzeDlg, [](BusyNoteFlow& t) { t.Choose(ID_TOOL_SHAPEFILE); }},
-    {"StartUpConversion", nullptr, [](BusyNoteFlow& t) { t.main->OnTimer(kStartTimerId); }},
+    {"GeotaggingOpen", &g_pGeoAnalyzeDlg, [](WaylandBusyNoteFlow& t) { t.Choose(ID_TOOL_GEOTAG); }},
+    {"ShapefileOpen", &g_pShapefileAnalyzeDlg, [](WaylandBusyNoteFlow& t) { t.Choose(ID_TOOL_SHAPEFILE); }},
+    {"StartUpConversion", nullptr, [](WaylandBusyNoteFlow& t) { t.main->OnTimer(kStartTimerId); }},
 };
 
-INSTANTIATE_TEST_SUITE_P(EachFlow, BusyNoteFlow, ::testing::ValuesIn(kFlows),
+INSTANTIATE_TEST_SUITE_P(EachFlow, WaylandBusyNoteFlow, ::testing::ValuesIn(kFlows),
                          [](const ::testing::TestParamInfo<FlowCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
     if (std::string_view(argv[i]).starts_with("--gtest_list_tests")) listing = true;
   char work[] = "/tmp/krv_wayland_XXXXXX";
   const char* dir = listing ? nullptr : ::mkdtemp(work);
-  const fs::path plugin = fs::path(QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString()) / "platforms" /
-                          "libqwayland-generic.so";
+  const fs::path plugin =
+      fs::path(QLibraryInfo::path(QLibraryInfo::PluginsPath).toStdString()) / "platforms" / "libqwayland-generic.so";
   std::error_code ec;
   if (listing)
     krvwayland::g_reason = "the tests are only listed";

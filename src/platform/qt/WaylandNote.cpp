@@ -159,7 +159,8 @@ void OnGlobalRemove(void*, wl_registry*, uint32_t) {}
 
 const wl_registry_listener kRegistry = {OnGlobal, OnGlobalRemove};
 
-const xdg_wm_base_listener kShell = {[](void*, xdg_wm_base* shell, uint32_t serial) { xdg_wm_base_pong(shell, serial); }};
+const xdg_wm_base_listener kShell = {
+    [](void*, xdg_wm_base* shell, uint32_t serial) { xdg_wm_base_pong(shell, serial); }};
 
 void OnShellSurfaceConfigure(void* data, xdg_surface* shellSurface, uint32_t serial) {
   auto& s = *static_cast<State*>(data);
