@@ -169,9 +169,11 @@ bool CBusyDlg::event(QEvent* event) {
   if (event->type() == QEvent::WindowBlocked && !m_blocked) {
     m_blocked = true;
     QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    if (m_ownWindow) m_ownWindow->SetBusyPointer(false);
   } else if (event->type() == QEvent::WindowUnblocked && m_blocked) {
     m_blocked = false;
     QGuiApplication::restoreOverrideCursor();
+    if (m_ownWindow) m_ownWindow->SetBusyPointer(true);
   }
   return KrvDialog::event(event);
 }

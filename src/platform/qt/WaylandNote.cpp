@@ -16,12 +16,14 @@
 #include <xdg-shell-client-protocol.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <thread>
 #endif
 
@@ -49,10 +51,14 @@ struct WaylandNote::State {
   void* pixels = MAP_FAILED;
   size_t bytes = 0;
   wl_cursor_theme* cursorTheme = nullptr;
-  wl_cursor_image* busyImage = nullptr;
-  wl_surface* cursorSurface = nullptr;
-  bool configured = false;  // the first configure is acknowledged
-  bool painted = false;     // the first frame is done
+  struct Pointer {
+    wl_cursor_image* image = nullptr;
+    wl_surface* surface = nullptr;
+  } busyPointer, ordinaryPointer;
+  std::atomic<bool> busy{true};          // which of the two is over the note
+  std::atomic<uint32_t> enterSerial{0};  // of the pointer over the note, 0 when none is
+  bool configured = false;               // the first configure is acknowledged
+  bool painted = false;                  // the first frame is done
   int synced = 0;
   int stop = -1;  // tells the thread to end
   std::thread thread;
@@ -71,7 +77,8 @@ struct WaylandNote::State {
     if (shellSurface) xdg_surface_destroy(shellSurface);
     if (surface) wl_surface_destroy(surface);
     if (buffer) wl_buffer_destroy(buffer);
-    if (cursorSurface) wl_surface_destroy(cursorSurface);
+    for (const Pointer* p : {&busyPointer, &ordinaryPointer})
+      if (p->surface) wl_surface_destroy(p->surface);
     if (cursorTheme) wl_cursor_theme_destroy(cursorTheme);
     if (pointer) wl_pointer_destroy(pointer);
     if (seat) wl_seat_destroy(seat);
@@ -181,20 +188,26 @@ xdg_toplevel_listener ToplevelListener() {
 }
 const xdg_toplevel_listener kToplevel = ToplevelListener();
 
-void OnPointerEnter(void* data, wl_pointer* pointer, uint32_t serial, wl_surface*, wl_fixed_t, wl_fixed_t) {
-  auto& s = *static_cast<State*>(data);
-  if (!s.busyImage || !s.cursorSurface) {
-    wl_pointer_set_cursor(pointer, serial, nullptr, 0, 0);
+void SetPointer(State& s, uint32_t serial) {
+  const State::Pointer& p = s.busy ? s.busyPointer : s.ordinaryPointer;
+  if (!p.surface) {
+    wl_pointer_set_cursor(s.pointer, serial, nullptr, 0, 0);
     return;
   }
-  wl_pointer_set_cursor(pointer, serial, s.cursorSurface, static_cast<int32_t>(s.busyImage->hotspot_x),
-                        static_cast<int32_t>(s.busyImage->hotspot_y));
+  wl_pointer_set_cursor(s.pointer, serial, p.surface, static_cast<int32_t>(p.image->hotspot_x),
+                        static_cast<int32_t>(p.image->hotspot_y));
+}
+
+void OnPointerEnter(void* data, wl_pointer*, uint32_t serial, wl_surface*, wl_fixed_t, wl_fixed_t) {
+  auto& s = *static_cast<State*>(data);
+  s.enterSerial = serial;
+  SetPointer(s, serial);
 }
 
 wl_pointer_listener PointerListener() {
   wl_pointer_listener listener{};
   listener.enter = OnPointerEnter;
-  listener.leave = [](void*, wl_pointer*, uint32_t, wl_surface*) {};
+  listener.leave = [](void* data, wl_pointer*, uint32_t, wl_surface*) { static_cast<State*>(data)->enterSerial = 0; };
   listener.motion = [](void*, wl_pointer*, uint32_t, wl_fixed_t, wl_fixed_t) {};
   listener.button = [](void*, wl_pointer*, uint32_t, uint32_t, uint32_t, uint32_t) {};
   listener.axis = [](void*, wl_pointer*, uint32_t, uint32_t, wl_fixed_t) {};
@@ -222,23 +235,28 @@ const wl_callback_listener kFrame = {[](void* data, wl_callback* callback, uint3
   wl_callback_destroy(callback);
 }};
 
-// The busy pointer of the user's cursor theme (the built-in one where none is installed).
-void LoadBusyPointer(State& s) {
+// The busy and the ordinary pointer of the user's cursor theme (the built-in one where none is
+// installed).
+void LoadPointers(State& s) {
   const char* theme = std::getenv("XCURSOR_THEME");
   const char* sizeText = std::getenv("XCURSOR_SIZE");
   const int size = sizeText && std::atoi(sizeText) > 0 ? std::atoi(sizeText) : 24;
   s.cursorTheme = wl_cursor_theme_load(theme && *theme ? theme : nullptr, size, s.shm);
   if (!s.cursorTheme) return;
-  wl_cursor* cursor = nullptr;
-  for (const char* name : {"watch", "wait", "left_ptr_watch"})
-    if ((cursor = wl_cursor_theme_get_cursor(s.cursorTheme, name))) break;
-  if (!cursor || cursor->image_count == 0) return;
-  s.busyImage = cursor->images[0];
-  wl_buffer* image = wl_cursor_image_get_buffer(s.busyImage);
-  if (!image) return;
-  s.cursorSurface = wl_compositor_create_surface(s.compositor);
-  wl_surface_attach(s.cursorSurface, image, 0, 0);
-  wl_surface_commit(s.cursorSurface);
+  const auto load = [&](State::Pointer& p, std::initializer_list<const char*> names) {
+    wl_cursor* cursor = nullptr;
+    for (const char* name : names)
+      if ((cursor = wl_cursor_theme_get_cursor(s.cursorTheme, name))) break;
+    if (!cursor || cursor->image_count == 0) return;
+    wl_buffer* image = wl_cursor_image_get_buffer(cursor->images[0]);
+    if (!image) return;
+    p.image = cursor->images[0];
+    p.surface = wl_compositor_create_surface(s.compositor);
+    wl_surface_attach(p.surface, image, 0, 0);
+    wl_surface_commit(p.surface);
+  };
+  load(s.busyPointer, {"watch", "wait", "left_ptr_watch"});
+  load(s.ordinaryPointer, {"left_ptr", "default"});
 }
 
 // The picture in a shared-memory buffer: 32-bit words of x, red, green, blue, as a QImage of
@@ -274,6 +292,15 @@ WaylandNote::WaylandNote(std::unique_ptr<State> state) : m(std::move(state)) {}
 
 WaylandNote::~WaylandNote() = default;
 
+void WaylandNote::SetBusyPointer(bool busy) {
+  m->busy = busy;
+  // Over the note now: changed at once (requests may come from any thread).
+  if (const uint32_t serial = m->enterSerial; serial && m->pointer) {
+    SetPointer(*m, serial);
+    wl_display_flush(m->display);
+  }
+}
+
 std::unique_ptr<WaylandNote> WaylandNote::Show(const QImage& picture, int scale, const QString& caption,
                                                const QString& appId, int ceilingMs) {
   if (!OnWayland() || picture.isNull() || QSysInfo::ByteOrder != QSysInfo::LittleEndian) return nullptr;
@@ -288,7 +315,7 @@ std::unique_ptr<WaylandNote> WaylandNote::Show(const QImage& picture, int scale,
   xdg_wm_base_add_listener(s->shell, &kShell, s.get());
   if (s->seat) wl_seat_add_listener(s->seat, &kSeat, s.get());
   if (!MakeBuffer(*s, picture)) return nullptr;
-  LoadBusyPointer(*s);
+  LoadPointers(*s);
 
   const int width = picture.width() / scale, height = picture.height() / scale;
   s->surface = wl_compositor_create_surface(s->compositor);
@@ -325,6 +352,8 @@ struct WaylandNote::State {};
 WaylandNote::WaylandNote(std::unique_ptr<State> state) : m(std::move(state)) {}
 
 WaylandNote::~WaylandNote() = default;
+
+void WaylandNote::SetBusyPointer(bool) {}
 
 std::unique_ptr<WaylandNote> WaylandNote::Show(const QImage&, int, const QString&, const QString&, int) {
   return nullptr;

@@ -24,6 +24,8 @@ class WaylandNote {
   static std::unique_ptr<WaylandNote> Show(const QImage& picture, int scale, const QString& caption,
                                            const QString& appId, int ceilingMs);
   ~WaylandNote();  // the window is gone from the compositor when this returns
+  // The busy pointer over the note, or the ordinary one (while a message box is up over it).
+  void SetBusyPointer(bool busy);
   WaylandNote(const WaylandNote&) = delete;
   WaylandNote& operator=(const WaylandNote&) = delete;
 
