@@ -8,6 +8,7 @@
 #ifdef KRV_HAVE_WAYLAND
 #include <fcntl.h>
 #include <poll.h>
+#include <presentation-time-client-protocol.h>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -42,6 +43,7 @@ struct WaylandNote::State {
   uint32_t compositorVersion = 0;
   wl_shm* shm = nullptr;
   xdg_wm_base* shell = nullptr;
+  wp_presentation* presentation = nullptr;
   wl_seat* seat = nullptr;
   wl_pointer* pointer = nullptr;
   wl_surface* surface = nullptr;
@@ -59,6 +61,7 @@ struct WaylandNote::State {
   std::atomic<uint32_t> enterSerial{0};  // of the pointer over the note, 0 when none is
   bool configured = false;               // the first configure is acknowledged
   bool painted = false;                  // the first frame is done
+  bool presented = false;                // and on the screen (where the compositor tells)
   int synced = 0;
   int stop = -1;  // tells the thread to end
   std::thread thread;
@@ -83,6 +86,7 @@ struct WaylandNote::State {
     if (pointer) wl_pointer_destroy(pointer);
     if (seat) wl_seat_destroy(seat);
     if (shell) xdg_wm_base_destroy(shell);
+    if (presentation) wp_presentation_destroy(presentation);
     if (shm) wl_shm_destroy(shm);
     if (compositor) wl_compositor_destroy(compositor);
     if (registry) wl_registry_destroy(registry);
@@ -157,6 +161,8 @@ void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* inte
     s.shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
   } else if (std::strcmp(interface, xdg_wm_base_interface.name) == 0 && !s.shell) {
     s.shell = static_cast<xdg_wm_base*>(wl_registry_bind(registry, name, &xdg_wm_base_interface, 1));
+  } else if (std::strcmp(interface, wp_presentation_interface.name) == 0 && !s.presentation) {
+    s.presentation = static_cast<wp_presentation*>(wl_registry_bind(registry, name, &wp_presentation_interface, 1));
   } else if (std::strcmp(interface, wl_seat_interface.name) == 0 && !s.seat) {
     s.seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
   }
@@ -234,6 +240,24 @@ const wl_callback_listener kFrame = {[](void* data, wl_callback* callback, uint3
   static_cast<State*>(data)->painted = true;
   wl_callback_destroy(callback);
 }};
+
+// A frame done is not always a frame shown: a compositor may hold a new window back until its
+// other windows have answered a change of layout (the program's own cannot while it is busy).
+wp_presentation_feedback_listener FeedbackListener() {
+  wp_presentation_feedback_listener listener{};
+  listener.sync_output = [](void*, struct wp_presentation_feedback*, wl_output*) {};
+  listener.presented = [](void* data, struct wp_presentation_feedback* feedback, uint32_t, uint32_t, uint32_t, uint32_t,
+                          uint32_t, uint32_t, uint32_t) {
+    static_cast<State*>(data)->presented = true;
+    wp_presentation_feedback_destroy(feedback);
+  };
+  listener.discarded = [](void* data, struct wp_presentation_feedback* feedback) {
+    static_cast<State*>(data)->presented = true;  // replaced before it was shown: nothing to wait for
+    wp_presentation_feedback_destroy(feedback);
+  };
+  return listener;
+}
+const wp_presentation_feedback_listener kFeedback = FeedbackListener();
 
 // The busy and the ordinary pointer of the user's cursor theme (the built-in one where none is
 // installed).
@@ -335,8 +359,14 @@ std::unique_ptr<WaylandNote> WaylandNote::Show(const QImage& picture, int scale,
   wl_surface_attach(s->surface, s->buffer, 0, 0);
   wl_surface_damage(s->surface, 0, 0, width, height);
   wl_callback_add_listener(wl_surface_frame(s->surface), &kFrame, s.get());
+  if (s->presentation)
+    wp_presentation_feedback_add_listener(wp_presentation_feedback(s->presentation, s->surface), &kFeedback, s.get());
+  else
+    s->presented = true;
   wl_surface_commit(s->surface);
   if (!s->Pump([&] { return s->painted; }, deadline)) return nullptr;
+  // Until it is on the screen; past the ceiling a painted note is taken as shown.
+  s->Pump([&] { return s->presented; }, deadline);
 
   s->stop = ::eventfd(0, EFD_CLOEXEC);
   if (s->stop < 0) return nullptr;

@@ -18,8 +18,8 @@ class WaylandNote {
  public:
   // Shows `picture` (device pixels; `scale` of them make one pixel of the compositor's) in a
   // toplevel of the given caption, with the busy pointer over it, and returns once the
-  // compositor has painted it (its first frame is done), handling no event of the program
-  // meanwhile. Null where that cannot be done (not Wayland, no second connection, no xdg-shell,
+  // compositor has painted it (its first frame is done and, where the compositor tells,
+  // presented), handling no event of the program meanwhile. Null where that cannot be done (not Wayland, no second connection, no xdg-shell,
   // the ceiling passed first): nothing is left on the screen then.
   static std::unique_ptr<WaylandNote> Show(const QImage& picture, int scale, const QString& caption,
                                            const QString& appId, int ceilingMs);
