@@ -6,10 +6,12 @@ top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-webengine-dev qt6-charts-dev
   libexiv2-dev libminizip-dev zlib1g-dev libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core fonts-noto-cjk xvfb xauth libxcb1-dev)
-# openbox: the window manager the tests under a private X server start (tests/x11/).
+  fonts-dejavu-core fonts-noto-cjk xvfb xauth libxcb1-dev libwayland-dev wayland-protocols)
+# openbox: the window manager the tests under a private X server start (tests/x11/); weston and
+# qt6-wayland: the compositor and Qt's platform of the tests under a private Wayland compositor
+# (tests/wayland/).
 test_pkgs=(gpsbabel libxml2-utils proj-bin libimage-exiftool-perl gdal-bin shapelib unzip locales
-  chromium clang-14 libclang-rt-14-dev openbox)
+  chromium clang-14 libclang-rt-14-dev openbox weston qt6-wayland)
 # Node.js for the page tests: a machine may already carry its own build (with npm inside);
 # Debian's packages are only taken when there is none.
 command -v node >/dev/null 2>&1 || test_pkgs+=(nodejs)

@@ -20,6 +20,7 @@
 #include "common/UiTextGeo.h"
 #include "common/UiTextMain.h"
 #include "platform/qt/QtPlatform.h"
+#include "platform/qt/WaylandNote.h"
 #include "platform/qt/WindowShown.h"
 
 CMyEdit g_labelLogin, g_labelApiVer, g_labelDesc;
@@ -94,6 +95,9 @@ bool CBusyDlg::Create() {
   const QFontMetrics metrics(font());
   int width =
       std::max({kBusyWidth, CaptionWidth(windowTitle()), metrics.horizontalAdvance(windowTitle()) + 2 * kBusyMargin});
+  // On Wayland the note's own title bar holds the icon and the caption.
+  if (OnWayland())
+    width = std::max(width, metrics.horizontalAdvance(windowTitle()) + metrics.height() + 4 * kBusyMargin);
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (screen) width = std::min(width, screen->availableGeometry().width());
   setFixedSize(width, metrics.height() + 2 * kBusyMargin);
@@ -102,21 +106,62 @@ bool CBusyDlg::Create() {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     m_busyPointer = true;
   }
-  // Input posted before the note and not yet handled belongs to no step the user can see: it is
-  // dropped rather than run once the work is over.
+  // Input in Qt's queue, posted before the note and not yet handled, belongs to no step the user
+  // can see: it is dropped rather than run once the work is over. Input the window system has
+  // sent and Qt has not read yet is read after the work (and refused then only where a
+  // UserInputRefusal is up).
   for (const QEvent::Type type : kUserInput) QCoreApplication::removePostedEvents(nullptr, type);
   // The caller's work handles no events until it ends, and nothing else may run before it starts
   // (a timer or queued call could change what the work reads): no event loop turns here. The
-  // server is handed the note's picture to paint by itself, and asked when the note is in view.
+  // window system is handed the note's picture to paint by itself, and asked when it is in view.
   winId();
   QWindow* window = windowHandle();
+  if (OnWayland()) {
+    // Qt's own window of the note stays hidden (it still takes part in modality); the note is a
+    // window of the compositor connection of its own.
+    QImage client = grab().toImage();
+    const int scale = std::max(1, qRound(client.devicePixelRatio()));
+    if (!qFuzzyCompare(client.devicePixelRatio(), static_cast<qreal>(scale))) {
+      client = client.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      client.setDevicePixelRatio(1);
+    }
+    m_picture = WithTitleBar(client);
+    const QString appId =
+        QGuiApplication::desktopFileName().isEmpty() ? QCoreApplication::applicationName() : QGuiApplication::desktopFileName();
+    m_ownWindow = WaylandNote::Show(m_picture, std::max(1, qRound(m_picture.devicePixelRatio())), windowTitle(), appId,
+                                    kBusyShowCeilingMs);
+    if (m_ownWindow) return true;
+    m_picture = QImage();
+  }
   if (window) {
     KeepContentsWhileMapped(*window);
-    PaintByServer(*window, grab().toImage());
+    m_picture = grab().toImage();
+    if (!PaintByServer(*window, m_picture)) m_picture = QImage();
   }
   show();
   if (window) WaitUntilViewable(*window, kBusyShowCeilingMs);
   return true;
+}
+
+QImage CBusyDlg::WithTitleBar(const QImage& client) const {
+  // A bar as high as the client area: the program icon, then the caption.
+  const qreal scale = client.devicePixelRatio();
+  const QSize logical = client.size() / scale;
+  const int bar = logical.height();
+  QImage picture(QSize(logical.width(), bar + logical.height()) * scale, QImage::Format_RGB32);
+  picture.setDevicePixelRatio(scale);
+  QPainter painter(&picture);
+  painter.fillRect(QRect(0, 0, logical.width(), bar), palette().color(QPalette::Mid));
+  const int iconSize = bar - kBusyMargin;
+  windowIcon().paint(&painter, QRect(kBusyMargin / 2, kBusyMargin / 2, iconSize, iconSize));
+  painter.setPen(palette().color(QPalette::WindowText));
+  painter.setFont(font());
+  painter.drawText(QRect(iconSize + kBusyMargin, 0, logical.width() - iconSize - kBusyMargin, bar),
+                   Qt::AlignLeft | Qt::AlignVCenter, windowTitle());
+  painter.drawImage(QPoint(0, bar), client);
+  painter.setPen(palette().color(QPalette::Dark));
+  painter.drawRect(QRect(0, 0, logical.width() - 1, bar + logical.height() - 1));
+  return picture;
 }
 
 bool CBusyDlg::event(QEvent* event) {
@@ -124,9 +169,11 @@ bool CBusyDlg::event(QEvent* event) {
   if (event->type() == QEvent::WindowBlocked && !m_blocked) {
     m_blocked = true;
     QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    if (m_ownWindow) m_ownWindow->SetBusyPointer(false);
   } else if (event->type() == QEvent::WindowUnblocked && m_blocked) {
     m_blocked = false;
     QGuiApplication::restoreOverrideCursor();
+    if (m_ownWindow) m_ownWindow->SetBusyPointer(true);
   }
   return KrvDialog::event(event);
 }

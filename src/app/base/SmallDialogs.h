@@ -4,34 +4,47 @@
 // initialisation does) and DoModal runs it through RunModal, so tests can drive it by id.
 #pragma once
 
+#include <QImage>
 #include <QString>
+#include <memory>
 
 #include "app/base/KrvDialog.h"
 
+class WaylandNote;
+
 // Busy window: the caption in the title bar and again in a one-line client area (a window
-// manager may show no title bar), centred on the screen. While it exists the busy pointer is set
-// (the ordinary one while a message box shown meanwhile is up).
+// manager may show no title bar), centred on the screen where the window system lets a program
+// place its windows (a Wayland compositor places them itself). While it exists the busy pointer
+// is set (the ordinary one while a message box shown meanwhile is up).
 class CBusyDlg : public KrvDialog {
   Q_OBJECT
  public:
   explicit CBusyDlg(QWidget* parent = nullptr);
   ~CBusyDlg() override;
   virtual bool OnInitDialog();
-  // Initialises and shows the note, and returns once the window system shows it painted, so the
-  // caller's long step, which handles no events, runs under a note that can be seen. No event is
-  // handled meanwhile: no timer, queued call or other window's work runs before the caller's
-  // step, and user input posted but not yet handled is dropped. On X11 the server paints the
-  // note from its picture; a ceiling stops a hang where it never comes into view. Elsewhere the
-  // note is painted at the next turn of the event loop.
+  // Initialises and shows the note without handling an event: no timer, queued call or other
+  // window's work runs before the caller's step, which handles no events either. On X11 the
+  // server paints the note from its picture, and this returns once the note is viewable; on
+  // Wayland the compositor paints it from its picture in a window of a connection of its own
+  // (its title bar drawn into the picture), and this returns once that window's first frame is
+  // done. A ceiling stops a hang where it never comes into view. Elsewhere (offscreen, or where
+  // neither can be done) the note is only shown: Qt paints it at the next turn of the event
+  // loop, after the caller's step.
   bool Create();
+  // What the window system paints the note from: empty where Qt paints it.
+  const QImage& Picture() const { return m_picture; }
 
  protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  QImage WithTitleBar(const QImage& client) const;
+
   bool m_busyPointer = false;
   bool m_blocked = false;  // a modal window (a message box) is up over it
+  QImage m_picture;
+  std::unique_ptr<WaylandNote> m_ownWindow;  // the note's window on Wayland, gone with it
 };
 
 class CCOVDlg : public CBusyDlg {  // converting a LOG file
