@@ -278,7 +278,10 @@ bool SameDataArea(const Exiv2::Value& a, const Exiv2::Value& b) {
 // Every EXIF item of the photo before (but the GPS items set anew) is in the tagged photo with
 // its type, count and bytes, a data area (the thumbnail) with its bytes. exiv2 drops the
 // MakerNote or the thumbnail without an error where the EXIF block would outgrow its segment.
+// A MakerNote that exiv2 takes apart (its offset among the items) is written anew from its
+// items, which may hold places in the file (a camera maker's): its items are compared instead.
 bool KeepsOtherItems(const Exiv2::ExifData& before, const Exiv2::ExifData& after, const std::vector<GpsItem>& set) {
+  const bool makerNoteTakenApart = before.findKey(Exiv2::ExifKey("Exif.MakerNote.Offset")) != before.end();
   std::multimap<std::string, const Exiv2::Exifdatum*> left;
   for (const Exiv2::Exifdatum& d : after) left.emplace(d.key(), &d);
   for (const Exiv2::Exifdatum& d : before) {
@@ -290,6 +293,7 @@ bool KeepsOtherItems(const Exiv2::ExifData& before, const Exiv2::ExifData& after
     left.erase(it);
     const Exiv2::Value& a = d.value();
     const Exiv2::Value& b = now.value();
+    if (makerNoteTakenApart && key == "Exif.Photo.MakerNote") continue;
     if (a.sizeDataArea() > 0 || b.sizeDataArea() > 0) {
       if (a.typeId() != b.typeId() || a.count() != b.count() || !SameDataArea(a, b)) return false;
     } else if (IsPlaceItem(d)) {

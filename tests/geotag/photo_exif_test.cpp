@@ -368,6 +368,23 @@ TEST_F(PhotoExifTest, EveryOtherItemStaysOrThePhotoIsLeftAsItWas) {
   }
 }
 
+// A maker's MakerNote that exiv2 takes apart is written anew from its items, its own offsets
+// moved with it: the items are what must stay.
+TEST_F(PhotoExifTest, AMakerNoteTheLibraryTakesApartKeepsItsItems) {
+  if (!krvtest::HaveTool("exiftool")) GTEST_SKIP() << "exiftool missing";
+  const fs::path p = Photo([](Exiv2::ExifData& e) {
+    SetValue(e, "Exif.Image.Make", Exiv2::asciiString, "Canon");
+    SetValue(e, "Exif.Canon.OwnerName", Exiv2::asciiString, "Owner of the camera");
+    photofix::SetThumbnail(e, 500);
+  });
+  const std::vector<std::string> tags = {"Canon:OwnerName", "IFD1:ThumbnailLength"};
+  const std::vector<std::string> before = ExifToolValues(p, tags);
+  ASSERT_EQ(before, (std::vector<std::string>{"Owner of the camera", "500"}));
+  ASSERT_EQ(WriteGpsToPhoto(p.string(), 10, 20, 30, false), GpsWriteResult::Ok);
+  EXPECT_EQ(ExifToolValues(p, tags), before);
+  EXPECT_NEAR(ReadPhotoExif(p.string()).longitude, 20, 1e-6);
+}
+
 // Damaged photos on which exiv2 writes without an error but the GPS items do not come out as set:
 // the new bytes are read back before they replace the photo, and such a write fails.
 TEST_F(PhotoExifTest, AWriteThatDoesNotReadBackFailsAndLeavesThePhoto) {
