@@ -71,7 +71,8 @@ inline void SetThumbnail(Exiv2::ExifData& exif, size_t bytes) {
 
 // The length field of the JPEG's EXIF segment (APP1 "Exif"); 0 when it has none.
 inline size_t ExifSegmentLength(const std::string& jpeg) {
-  for (size_t i = jpeg.find("\xFF\xE1"); i != std::string::npos && i + 10 <= jpeg.size(); i = jpeg.find("\xFF\xE1", i + 2))
+  for (size_t i = jpeg.find("\xFF\xE1"); i != std::string::npos && i + 10 <= jpeg.size();
+       i = jpeg.find("\xFF\xE1", i + 2))
     if (jpeg.compare(i + 4, 6, std::string("Exif\0\0", 6)) == 0)
       return (static_cast<size_t>(static_cast<unsigned char>(jpeg[i + 2])) << 8) |
              static_cast<unsigned char>(jpeg[i + 3]);

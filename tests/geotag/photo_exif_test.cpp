@@ -319,11 +319,12 @@ TEST_F(PhotoExifTest, EveryOtherItemStaysOrThePhotoIsLeftAsItWas) {
   // thumbnail's place), the MakerNote's and the thumbnail's bytes.
   const auto items = [](const fs::path& photo) {
     std::string text;
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"-a", "-G1", "-s", "-n", "-IFD0:all", "-ExifIFD:all", "-IFD1:all", "-InteropIFD:all",
-              "--IFD1:ThumbnailOffset"},
-             {"-b", "-MakerNotes"},
-             {"-b", "-ThumbnailImage"}}) {
+    const std::vector<std::vector<std::string>> reads = {
+        {"-a", "-G1", "-s", "-n", "-IFD0:all", "-ExifIFD:all", "-IFD1:all", "-InteropIFD:all",
+         "--IFD1:ThumbnailOffset"},
+        {"-b", "-MakerNotes"},
+        {"-b", "-ThumbnailImage"}};
+    for (const std::vector<std::string>& args : reads) {
       std::vector<std::string> argv = {"exiftool", "-m"};
       argv.insert(argv.end(), args.begin(), args.end());
       argv.push_back(photo.string());

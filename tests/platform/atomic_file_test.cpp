@@ -158,7 +158,8 @@ TEST(AtomicFile, AKillAtAStepLeavesTheOldFile) {
   EXPECT_TRUE(krvtest::KillWhileStaged(dir.path(), "SYS\\.BIN", fresh.size(), write));
   EXPECT_TRUE(krvtest::KillBeforeRename(dir.path(), 1, write));
   EXPECT_EQ(ReadFile(target), "old");
-  EXPECT_EQ(RemoveStaleTempFiles(dir.str()), 3);  // what the kills left, each under an own name
+  // What the kills left, each under an own name.
+  EXPECT_EQ(RemoveStaleTempFiles(dir.str()), 3);
   EXPECT_FALSE(krvtest::KillBeforeRename(dir.path(), 2, write));  // one rename only
   EXPECT_EQ(ReadFile(target), fresh);
 }
