@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <exiv2/exiv2.hpp>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <system_error>
 #include <vector>
@@ -232,20 +234,119 @@ bool SameValue(const Exiv2::Value& a, const Exiv2::Value& b) {
   return x == y;
 }
 
+Exiv2::Image::AutoPtr OpenBytes(const std::string& jpeg) {
+  auto image =
+      Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(jpeg.data()), static_cast<long>(jpeg.size()));
+  if (image.get()) image->readMetadata();
+  return image;
+}
+
 // Reads the new photo bytes back as a reader will: every item of the set present with exactly the
 // value set. A damaged photo can defeat the writer without an error (values that share their
 // bytes with other items overwritten in place, a marker chain that hides the new EXIF block).
 bool HoldsGpsItems(const std::string& jpeg, const std::vector<GpsItem>& items) {
-  auto image =
-      Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(jpeg.data()), static_cast<long>(jpeg.size()));
+  auto image = OpenBytes(jpeg);
   if (!image.get()) return false;
-  image->readMetadata();
   const Exiv2::ExifData& exif = image->exifData();
   for (const GpsItem& item : items) {
     const auto it = exif.findKey(Exiv2::ExifKey(item.key));
     if (it == exif.end() || !SameValue(it->value(), *item.value)) return false;
   }
   return true;
+}
+
+// Items whose value is the place of other bytes in the file, which the writer chooses anew: the
+// IFD pointers (their items are compared one by one) and the offsets of data areas (their data is
+// compared).
+bool IsPlaceItem(const Exiv2::Exifdatum& d) {
+  if (d.typeId() == Exiv2::tiffIfd || d.typeId() == Exiv2::tiffIfd8) return true;
+  if (d.typeId() != Exiv2::unsignedLong && d.typeId() != Exiv2::signedLong) return false;
+  const std::string name = d.tagName();
+  auto endsWith = [&name](const char* tail) {
+    const size_t n = std::char_traits<char>::length(tail);
+    return name.size() >= n && name.compare(name.size() - n, n, tail) == 0;
+  };
+  return name == "ExifTag" || name == "GPSTag" || name == "InteroperabilityTag" || name == "JPEGInterchangeFormat" ||
+         endsWith("IFD") || endsWith("IFDs") || endsWith("Offset") || endsWith("Offsets");
+}
+
+bool SameDataArea(const Exiv2::Value& a, const Exiv2::Value& b) {
+  const Exiv2::DataBuf x = a.dataArea(), y = b.dataArea();
+  return x.size_ == y.size_ && (x.size_ == 0 || std::memcmp(x.pData_, y.pData_, static_cast<size_t>(x.size_)) == 0);
+}
+
+// Every EXIF item of the photo before (but the GPS items set anew) is in the tagged photo with
+// its type, count and bytes, a data area (the thumbnail) with its bytes. exiv2 drops the
+// MakerNote or the thumbnail without an error where the EXIF block would outgrow its segment.
+// A MakerNote that exiv2 takes apart (its offset among the items) is written anew from its
+// items, which may hold places in the file (a camera maker's): its items are compared instead.
+bool KeepsOtherItems(const Exiv2::ExifData& before, const Exiv2::ExifData& after, const std::vector<GpsItem>& set) {
+  const bool makerNoteTakenApart = before.findKey(Exiv2::ExifKey("Exif.MakerNote.Offset")) != before.end();
+  std::multimap<std::string, const Exiv2::Exifdatum*> left;
+  for (const Exiv2::Exifdatum& d : after) left.emplace(d.key(), &d);
+  for (const Exiv2::Exifdatum& d : before) {
+    const std::string key = d.key();
+    if (std::any_of(set.begin(), set.end(), [&key](const GpsItem& item) { return key == item.key; })) continue;
+    const auto it = left.lower_bound(key);  // items of one key in their order
+    if (it == left.end() || it->first != key) return false;
+    const Exiv2::Exifdatum& now = *it->second;
+    left.erase(it);
+    const Exiv2::Value& a = d.value();
+    const Exiv2::Value& b = now.value();
+    if (makerNoteTakenApart && key == "Exif.Photo.MakerNote") continue;
+    if (a.sizeDataArea() > 0 || b.sizeDataArea() > 0) {
+      if (a.typeId() != b.typeId() || a.count() != b.count() || !SameDataArea(a, b)) return false;
+    } else if (IsPlaceItem(d)) {
+      if (a.typeId() != b.typeId() || a.count() != b.count()) return false;
+    } else if (!SameValue(a, b)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The image's own bytes: every segment but the metadata ones (APPn, COM) up to the start of
+// scan, then everything from there on. False when the marker chain does not reach a scan.
+bool ImageDataOf(const std::string& jpeg, std::string& out) {
+  const auto byte = [&jpeg](size_t i) { return static_cast<unsigned char>(jpeg[i]); };
+  if (jpeg.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8) return false;
+  out.clear();
+  size_t at = 2;
+  while (at + 1 < jpeg.size()) {
+    if (byte(at) != 0xFF) return false;
+    const unsigned char marker = byte(at + 1);
+    if (marker == 0xFF) {  // fill byte
+      ++at;
+      continue;
+    }
+    if (marker == 0xDA) {
+      out.append(jpeg, at, std::string::npos);
+      return true;
+    }
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length
+      out.append(jpeg, at, 2);
+      at += 2;
+      continue;
+    }
+    if (at + 4 > jpeg.size()) return false;
+    const size_t length = (static_cast<size_t>(byte(at + 2)) << 8) | byte(at + 3);
+    if (length < 2 || at + 2 + length > jpeg.size()) return false;
+    if (!((marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE)) out.append(jpeg, at, 2 + length);
+    at += 2 + length;
+  }
+  return false;
+}
+
+// The read-back before the tagged bytes replace the photo: the GPS items as set, every other EXIF
+// item as it was, and the image data unchanged.
+bool TaggedPhotoIsWhole(const std::string& original, const std::string& tagged, const std::vector<GpsItem>& set) {
+  if (!HoldsGpsItems(tagged, set)) return false;
+  std::string imageBefore, imageAfter;
+  if (!ImageDataOf(original, imageBefore) || !ImageDataOf(tagged, imageAfter) || imageBefore != imageAfter)
+    return false;
+  auto before = OpenBytes(original);
+  auto after = OpenBytes(tagged);
+  return before.get() && after.get() && KeepsOtherItems(before->exifData(), after->exifData(), set);
 }
 
 }  // namespace
@@ -333,17 +434,32 @@ bool PhotoBytesHoldGps(const std::string& jpeg, double latitude, double longitud
   }
 }
 
+bool TaggedPhotoKeepsAll(const std::string& original, const std::string& tagged, double latitude, double longitude,
+                         double altitudeMetres) {
+  MuteExiv2();
+  try {
+    return TaggedPhotoIsWhole(original, tagged, GpsItemSet(latitude, longitude, altitudeMetres));
+  } catch (const std::exception&) {
+    return false;
+  } catch (...) {
+    return false;
+  }
+}
+
 GpsWriteResult WriteGpsToPhoto(const std::string& path, double latitude, double longitude, double altitudeMetres,
                                bool backup, bool syncFolder) {
   if (!std::isfinite(latitude) || !std::isfinite(longitude) || !std::isfinite(altitudeMetres) ||
       std::fabs(latitude) > 90.0 || std::fabs(longitude) > 180.0)
     return GpsWriteResult::BadPosition;
+  // Asked before anything is made: the rename beside it would replace a photo its owner keeps
+  // read-only, and a backup of a photo that stays as it is would be a stray file.
+  if (!MayReplace(path)) return GpsWriteResult::NotWritable;
   std::string original;
   mode_t mode = 0644;
   if (!ReadWhole(path, original, &mode)) return GpsWriteResult::ReadFailed;
   std::string tagged;
   if (!TagPhotoBytes(original, latitude, longitude, altitudeMetres, tagged)) return GpsWriteResult::MetadataFailed;
-  if (!PhotoBytesHoldGps(tagged, latitude, longitude, altitudeMetres)) return GpsWriteResult::VerifyFailed;
+  if (!TaggedPhotoKeepsAll(original, tagged, latitude, longitude, altitudeMetres)) return GpsWriteResult::VerifyFailed;
 
   std::string backupPath;
   if (backup) {

@@ -36,9 +36,11 @@ enum class GpsWriteResult {
   BadPosition,     // not finite, or off the globe: nothing written
   ReadFailed,      // the photo cannot be read
   MetadataFailed,  // exiv2 refused the photo (not a picture it can write, damaged)
-  VerifyFailed,    // the new bytes do not read back with the GPS items set: the photo was left alone
+  VerifyFailed,    // the new bytes do not read back with the GPS items set, every other EXIF item
+                   // and the image data as they were: the photo was left alone
   BackupFailed,    // the BACK_ copy could not be written whole: the photo was left alone
   ReplaceFailed,   // the tagged copy could not be written or renamed over the photo
+  NotWritable,     // the user may not write the photo: nothing was made, the photo left alone
 };
 
 // The eight GPS items (datum "WGS-84" and its NUL, version 2.2.0.0, latitude and longitude as D/1
@@ -50,8 +52,16 @@ bool TagPhotoBytes(const std::string& photo, double latitude, double longitude, 
 // True when the JPEG bytes read back with exactly the eight items TagPhotoBytes sets for these values.
 bool PhotoBytesHoldGps(const std::string& jpeg, double latitude, double longitude, double altitudeMetres);
 
-// Geotags the photo at `path` (signed degrees, metres). The new bytes are read back before they
-// replace the photo; GPS items that do not read back as set fail the write. With `backup`,
+// True when the tagged bytes read back with the GPS items as set, every other EXIF item of the
+// original with its type, count and bytes (the MakerNote, the thumbnail and its data, the other
+// IFDs; only the places the writer chose anew may differ) and the image data unchanged.
+bool TaggedPhotoKeepsAll(const std::string& original, const std::string& tagged, double latitude, double longitude,
+                         double altitudeMetres);
+
+// Geotags the photo at `path` (signed degrees, metres). A photo its user may not write is left
+// alone (NotWritable) before anything is made. The new bytes are read back before they replace
+// the photo (TaggedPhotoKeepsAll): where the library could not keep every item (an EXIF block
+// near its 64 KB limit), the write fails. With `backup`,
 // "BACK_" + name is written whole beside it first, unless a file of that name exists: that is the
 // untouched original of an earlier tagging (or the user's own file) and is kept. Only files this
 // call created are ever removed; on any failure the photo is byte-identical and no temporary file

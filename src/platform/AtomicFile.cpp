@@ -11,6 +11,8 @@
 #include <random>
 #include <string_view>
 
+#include "platform/WriteSteps.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -153,6 +155,12 @@ int CreateTempFileBeside(const std::string& target, std::string* tempPath) {
   return -1;
 }
 
+bool MayReplace(const std::string& target) {
+  // A missing file may be made; any other failure (no permission, immutable, read-only mount, a
+  // program running from it) refuses.
+  return ::access(target.c_str(), W_OK) == 0 || errno == ENOENT;
+}
+
 AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data, size_t size) {
   AtomicFile f;
   if (!f.Open(path)) return AtomicWriteResult::OpenFailed;
@@ -167,10 +175,16 @@ AtomicFile::~AtomicFile() {
 bool AtomicFile::Open(const std::string& target) {
   Abort();
   m_failed = false;
+  m_written = 0;
   m_target = target;
+  if (!MayReplace(target)) return false;
   m_fd = CreateTempFileBeside(target, &m_tempPath);
-  if (m_fd < 0) m_tempPath.clear();
-  return m_fd >= 0;
+  if (m_fd < 0) {
+    m_tempPath.clear();
+    return false;
+  }
+  NoteWriteStep(WriteStep::Staged, m_tempPath, m_target);
+  return true;
 }
 
 bool AtomicFile::Write(const void* data, size_t size) {
@@ -178,8 +192,13 @@ bool AtomicFile::Write(const void* data, size_t size) {
     m_failed = true;
     return false;
   }
-  if (!WriteAll(m_fd, data, size)) m_failed = true;
-  return !m_failed;
+  if (!WriteAll(m_fd, data, size)) {
+    m_failed = true;
+    return false;
+  }
+  m_written += size;
+  NoteWriteStep(WriteStep::Written, m_tempPath, m_target, m_written);
+  return true;
 }
 
 bool AtomicFile::Open(const std::string& target, mode_t mode) {
@@ -203,12 +222,19 @@ std::string AtomicFile::CloseTemp() {
 
 bool AtomicFile::Commit(bool syncFolder) {
   const std::string temp = CloseTemp();
-  return !temp.empty() && RenameOver(temp, m_target, syncFolder);
+  if (temp.empty()) return false;
+  if (!MayReplace(m_target)) {  // made read-only while it was written
+    ::unlink(temp.c_str());
+    return false;
+  }
+  NoteWriteStep(WriteStep::Renaming, temp, m_target);
+  return RenameOver(temp, m_target, syncFolder);
 }
 
 NewFileResult AtomicFile::CommitNew(bool syncFolder) {
   const std::string temp = CloseTemp();
   if (temp.empty()) return NewFileResult::Failed;
+  NoteWriteStep(WriteStep::Renaming, temp, m_target);
   const NewFileResult result = RenameNoReplace(temp, m_target);
   if (result == NewFileResult::Created && syncFolder) SyncFolderOf(m_target);
   return result;

@@ -1,19 +1,27 @@
 // Whole-file replacement for device files and photos: the new content goes into a temporary file
 // in the target's folder, is flushed to the disk, and only then renamed over the target, so a
-// pulled cable or a full disk leaves either the old file or the new one, never a mix.
+// pulled cable or a full disk leaves either the old file or the new one, never a mix. A rename
+// needs only the folder's permission, so a target its user may not write (read-only, immutable,
+// on a read-only mount) is refused before anything is made: the rename would override its owner.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 enum class AtomicWriteResult {
   Ok,
-  OpenFailed,   // the temporary file could not be created
+  OpenFailed,   // the target may not be written, or the temporary file could not be created
   WriteFailed,  // a write, fsync, close or the rename failed (the target is unchanged)
 };
+
+// False when a file (or a link's file) of that name is there and its user may not write it
+// (access(W_OK): root is refused an immutable file or one on a read-only mount). A missing file
+// may be made.
+bool MayReplace(const std::string& target);
 
 // Writes `size` bytes as the whole new content of `path`.
 AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data, size_t size);
@@ -25,7 +33,9 @@ enum class NewFileResult {
 };
 
 // The same in steps, for content produced piece by piece. Destroying an uncommitted file removes
-// the temporary file and leaves the target untouched.
+// the temporary file and leaves the target untouched. Each step is told to platform/WriteSteps.h
+// (the temporary file made, the bytes handed to it, the rename), so a kill test can stop any
+// writer of this class there.
 class AtomicFile {
  public:
   AtomicFile() = default;
@@ -34,14 +44,16 @@ class AtomicFile {
   AtomicFile& operator=(const AtomicFile&) = delete;
 
   // Creates the temporary file beside `target` (mode of an existing target kept where the file
-  // system allows). False when it cannot be created.
+  // system allows). False when the target may not be replaced (MayReplace) or the temporary file
+  // cannot be created.
   bool Open(const std::string& target);
   // The same with the permission bits `mode`, for a file that takes another file's (a backup).
   bool Open(const std::string& target, mode_t mode);
   bool IsOpen() const { return m_fd >= 0; }
   // Sticky: after one failed write every later call fails and Commit reports the failure.
   bool Write(const void* data, size_t size);
-  // fsync, close, rename over the target, fsync of the folder. True only when all succeeded.
+  // fsync, close, rename over the target, fsync of the folder. True only when all succeeded; the
+  // target is asked again (MayReplace) just before the rename.
   // With syncFolder false the caller makes the folder durable (SyncFolderOf), once for many files.
   bool Commit(bool syncFolder = true);
   // The same for a file that never replaces one already there (no-replace rename; on a file
@@ -58,6 +70,7 @@ class AtomicFile {
 
   int m_fd = -1;
   bool m_failed = false;
+  uint64_t m_written = 0;
   std::string m_target;
   std::string m_tempPath;
 };

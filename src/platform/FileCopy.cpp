@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "platform/AtomicFile.h"
-#include "platform/WriteSteps.h"
 
 namespace {
 
@@ -38,9 +37,7 @@ FileCopyResult CopyFileWhole(const std::string& from, const std::string& to) {
     ::close(in);
     return FileCopyResult::WriteFailed;
   }
-  NoteWriteStep(WriteStep::Staged, out.TempPath(), to);
   std::vector<char> buffer(1 << 20);
-  uint64_t written = 0;
   for (;;) {
     const ssize_t n = ::read(in, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
@@ -55,10 +52,7 @@ FileCopyResult CopyFileWhole(const std::string& from, const std::string& to) {
       out.Abort();
       return FileCopyResult::WriteFailed;
     }
-    written += static_cast<uint64_t>(n);
-    NoteWriteStep(WriteStep::Written, out.TempPath(), to, written);
   }
   ::close(in);
-  NoteWriteStep(WriteStep::Renaming, out.TempPath(), to);
   return out.Commit() ? FileCopyResult::Ok : FileCopyResult::WriteFailed;
 }

@@ -1,8 +1,9 @@
 // The steps of the program's file writers, told to a hook that only tests fill: a kill test stops
 // the writer at the exact step it names (a temporary file made, so many bytes handed to it, a file
-// about to take its name) rather than watching the folder. Told by OutputFile, ZipWriter,
-// StagedFiles, CopyFileWhole and the trash, on the writer's own thread. The installed program
-// leaves the hook empty; its setter is built into the test programs only (WriteStepsTestSeam.cpp).
+// about to take its name) rather than watching the folder. Told by every writer of files:
+// OutputFile, AtomicFile (device files, photos and their backups, CopyFileWhole), ZipWriter,
+// StagedFiles and the trash, on the writer's own thread. The installed program leaves the hook
+// empty; its setter is built into the test programs only (WriteStepsTestSeam.cpp).
 #pragma once
 
 #include <cstdint>

@@ -258,6 +258,24 @@ TEST_F(ParamFilesTest, FailedWritesAreReportedAndLeaveTheFileUntouched) {
   EXPECT_EQ(GpsParams.writtenByPc(), 0);
 }
 
+// As a user of the program (a child as another user, the folder writable for that user): a
+// parameter file that user may not write is left as it is, at the open step.
+TEST_F(ParamFilesTest, AFileItsUserMayNotWriteIsLeftAsItIs) {
+  ReadAll();
+  fs::permissions(sysDir, fs::perms::all);
+  for (const mode_t mode : {0444, 0666}) {
+    SCOPED_TRACE(mode);
+    Save();
+    chmod((sysDir / "SYS.BIN").c_str(), mode);
+    EXPECT_EQ(krvtest::RunAsOtherUser([] { return static_cast<int>(WriteParamImage(PARAM_SYS)); }),
+              mode == 0444 ? PARAM_ERR_OPEN : PARAM_OK);
+    if (mode == 0444) {
+      EXPECT_EQ(ReadFile(sysDir / "SYS.BIN"), sys);
+    }
+    EXPECT_EQ(krvtest::ListFiles(sysDir), (std::vector<std::string>{"GPS.BIN", "LOG.BIN", "SYS.BIN"}));
+  }
+}
+
 TEST_F(ParamFilesTest, AFailedRewriteDoesNotStopTheOthers) {
   sys[144] = 2;
   log[9] = 0;

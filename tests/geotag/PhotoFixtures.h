@@ -37,6 +37,48 @@ inline void SetValue(Exiv2::ExifData& exif, const char* key, Exiv2::TypeId type,
   exif[key].setValue(value.get());
 }
 
+// `bytes` of a pattern that never repeats within a segment, framed as a JPEG where `jpeg`.
+inline std::string PatternBytes(size_t bytes, bool jpeg) {
+  std::string b(bytes, '\0');
+  uint32_t x = 0x2545F491u;
+  for (char& c : b) {
+    x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+    c = static_cast<char>(x & 0xFF);
+  }
+  if (jpeg && bytes >= 4) {
+    b.replace(0, 2, "\xFF\xD8", 2);
+    b.replace(bytes - 2, 2, "\xFF\xD9", 2);
+  }
+  return b;
+}
+
+// An item of type UNDEFINED holding `bytes` of the pattern.
+inline void SetPatternItem(Exiv2::ExifData& exif, const char* key, size_t bytes) {
+  const std::string data = PatternBytes(bytes, false);
+  Exiv2::DataValue value(reinterpret_cast<const Exiv2::byte*>(data.data()), static_cast<long>(data.size()));
+  exif[key].setValue(&value);
+}
+
+// A MakerNote of an unknown maker's (kept as its bytes) and a thumbnail (IFD1 and its data).
+inline void SetMakerNote(Exiv2::ExifData& exif, size_t bytes) {
+  SetPatternItem(exif, "Exif.Photo.MakerNote", bytes);
+}
+inline void SetThumbnail(Exiv2::ExifData& exif, size_t bytes) {
+  const std::string thumb = PatternBytes(bytes, true);
+  Exiv2::ExifThumb(exif).setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(thumb.data()),
+                                          static_cast<long>(thumb.size()));
+}
+
+// The length field of the JPEG's EXIF segment (APP1 "Exif"); 0 when it has none.
+inline size_t ExifSegmentLength(const std::string& jpeg) {
+  for (size_t i = jpeg.find("\xFF\xE1"); i != std::string::npos && i + 10 <= jpeg.size();
+       i = jpeg.find("\xFF\xE1", i + 2))
+    if (jpeg.compare(i + 4, 6, std::string("Exif\0\0", 6)) == 0)
+      return (static_cast<size_t>(static_cast<unsigned char>(jpeg[i + 2])) << 8) |
+             static_cast<unsigned char>(jpeg[i + 3]);
+  return 0;
+}
+
 // The entropy-coded image data: everything from the start-of-scan marker on.
 inline std::string ScanData(const std::string& jpeg) {
   const size_t sos = jpeg.find("\xFF\xDA");

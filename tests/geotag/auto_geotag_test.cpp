@@ -2,6 +2,7 @@
 // between records, outside and between sections, one-point sections, overlapping sections), the
 // interpolated position as exiftool reads it from the photo, and the row that shows it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <optional>
@@ -130,6 +131,35 @@ TEST_F(AutoGeotagTest, AWriteFailureIsReportedAndTheRowStays) {
   EXPECT_EQ(GeotagPhotoFromLog(row, sections, outDir(), true, matcher), AutoTagResult::Failed);
   EXPECT_FALSE(row.Geotagged());
   EXPECT_FALSE(fs::exists(tmp / "BACK_a.jpg"));
+}
+
+// As a user of the program (a child as another user, the folder writable for that user): a
+// photo that user may not write is counted failed, one at a time and in a batch, keeps its row
+// and gets no backup.
+TEST_F(AutoGeotagTest, APhotoItsUserMayNotWriteIsCountedFailedAndKeepsItsRow) {
+  fs::permissions(tmp.path(), fs::perms::all);
+  PhotoRow row = Photo("a.jpg", "2013:03:25 18:00:05");
+  chmod((tmp / "a.jpg").c_str(), 0444);
+  const std::string original = krvtest::ReadFile(tmp / "a.jpg");
+  // The result, and 1 added where the row took the position.
+  EXPECT_EQ(krvtest::RunAsOtherUser([&] {
+              const AutoTagResult r = GeotagPhotoFromLog(row, sections, outDir(), true, matcher);
+              return static_cast<int>(r) * 2 + (row.Geotagged() ? 1 : 0);
+            }),
+            static_cast<int>(AutoTagResult::Failed) * 2);
+  EXPECT_EQ(krvtest::RunAsOtherUser([&] {
+              std::vector<GpsWriteJob> jobs(1);
+              jobs[0].path = row.Path();
+              jobs[0].fix.latitude = 25.0005;
+              jobs[0].backup = true;
+              WriteGpsToPhotos(jobs);
+              return static_cast<int>(jobs[0].result);
+            }),
+            static_cast<int>(GpsWriteResult::NotWritable));
+  EXPECT_EQ(krvtest::ReadFile(tmp / "a.jpg"), original);
+  EXPECT_FALSE(fs::exists(tmp / "BACK_a.jpg"));
+  EXPECT_EQ(krvtest::ListFiles(tmp.path(), "a.jpg"), std::vector<std::string>{"a.jpg"});
+  EXPECT_EQ(krvtest::ListFiles(tmp.path(), "."), std::vector<std::string>{});
 }
 
 TEST_F(AutoGeotagTest, AMissingOrShortSectionFileTagsNothing) {

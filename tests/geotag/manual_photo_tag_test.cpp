@@ -1,6 +1,7 @@
 // A hand-given position written into a photo: exiftool reads back the hemispheres and the whole
 // metres; the row shows the typed unit; a failed write leaves photo and row as they were.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "geotag/ManualPhotoTag.h"
 #include "geotag/PhotoFixtures.h"
@@ -95,6 +96,27 @@ TEST(ManualPhotoTag, AFailedWriteLeavesPhotoAndRow) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(tmp.path())) names.push_back(e.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"p.jpg"});
+}
+
+// As a user of the program (a child as another user, the folder writable for that user): a
+// read-only photo is not tagged, keeps its row and gets no backup.
+TEST(ManualPhotoTag, APhotoItsUserMayNotWriteFailsAndKeepsItsRow) {
+  krvtest::TempDir tmp;
+  fs::permissions(tmp.path(), fs::perms::all);
+  const fs::path photo = tmp / "p.jpg";
+  photofix::MakePhoto(photo);
+  chmod(photo.c_str(), 0444);
+  const std::string original = krvtest::ReadFile(photo);
+  const ManualGeotag g = MakeManualGeotag(CheckTypedCoordinates("10", "20"), false, false, "5", false);
+  // The result, and 1 added where the row took the position.
+  EXPECT_EQ(krvtest::RunAsOtherUser([&] {
+              PhotoRow row = RowOf(photo);
+              const GpsWriteResult r = TagPhotoByHand(row, g, true);
+              return static_cast<int>(r) * 2 + (row.Geotagged() ? 1 : 0);
+            }),
+            static_cast<int>(GpsWriteResult::NotWritable) * 2);
+  EXPECT_EQ(krvtest::ReadFile(photo), original);
+  EXPECT_EQ(krvtest::ListFiles(tmp.path()), std::vector<std::string>{"p.jpg"});
 }
 
 }  // namespace

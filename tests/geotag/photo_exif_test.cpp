@@ -3,6 +3,7 @@
 // image data kept, and the photo left byte-identical with no stray file when any step fails.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -254,6 +255,137 @@ TEST_F(PhotoExifTest, PositionsThatCannotBeWrittenLeaveThePhotoAlone) {
   EXPECT_EQ(ListFiles(tmp.path()), (std::vector<std::string>{"bad.jpg", "p.jpg"}));
 }
 
+// The photo as a user of the program sees it (a child as another user; the folder writable for
+// that user): one the user may not write is left as it is, and no backup is made for it.
+TEST_F(PhotoExifTest, APhotoItsUserMayNotWriteIsLeftAloneWithNoBackup) {
+  const struct {
+    const char* name;
+    mode_t mode;
+    GpsWriteResult result;
+  } kCases[] = {
+      {"read-only", 0444, GpsWriteResult::NotWritable},
+      {"another user's", 0644, GpsWriteResult::NotWritable},
+      {"writable", 0666, GpsWriteResult::Ok},
+  };
+  fs::permissions(tmp.path(), fs::perms::all);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const fs::path p = Photo();
+    chmod(p.c_str(), c.mode);
+    const std::string original = ReadFile(p);
+    const int result =
+        krvtest::RunAsOtherUser([&] { return static_cast<int>(WriteGpsToPhoto(p.string(), 10, 20, 30, true)); });
+    EXPECT_EQ(result, static_cast<int>(c.result));
+    if (c.result == GpsWriteResult::Ok) {
+      EXPECT_EQ(ReadFile(tmp / "BACK_p.jpg"), original);
+      EXPECT_EQ(ListFiles(tmp.path()), (std::vector<std::string>{"BACK_p.jpg", "p.jpg"}));
+    } else {
+      EXPECT_EQ(ReadFile(p), original);
+      EXPECT_EQ(ListFiles(tmp.path()), std::vector<std::string>{"p.jpg"});
+    }
+    fs::remove(tmp / "BACK_p.jpg");
+    fs::remove(p);
+  }
+}
+
+// Root may write every file but an immutable one.
+TEST_F(PhotoExifTest, AnImmutablePhotoIsLeftAloneWithNoBackup) {
+  const fs::path p = Photo();
+  const std::string original = ReadFile(p);
+  if (!krvtest::HaveTool("chattr") || krvtest::RunTool({"chattr", "+i", p.string()}).exitCode != 0)
+    GTEST_SKIP() << "chattr +i does not work on this file system";
+  const GpsWriteResult r = WriteGpsToPhoto(p.string(), 10, 20, 30, true);
+  krvtest::RunTool({"chattr", "-i", p.string()});
+  EXPECT_EQ(r, GpsWriteResult::NotWritable);
+  EXPECT_EQ(ReadFile(p), original);
+  EXPECT_EQ(ListFiles(tmp.path()), std::vector<std::string>{"p.jpg"});
+}
+
+// exiv2 keeps the EXIF block in one segment of at most 64 KB by dropping the MakerNote or the
+// thumbnail without an error. Every item that was there stays with its bytes, and the image data
+// with them, or the photo is left as it was (no backup either).
+TEST_F(PhotoExifTest, EveryOtherItemStaysOrThePhotoIsLeftAsItWas) {
+  if (!krvtest::HaveTool("exiftool")) GTEST_SKIP() << "exiftool missing";
+  const struct {
+    const char* name;
+    size_t makerNote, thumbnail, comment;
+    GpsWriteResult result;
+  } kCases[] = {
+      {"room enough", 2000, 4000, 100, GpsWriteResult::Ok},
+      {"a MakerNote near the limit", 65314, 0, 0, GpsWriteResult::VerifyFailed},
+      {"a thumbnail near the limit", 0, 60077, 5100, GpsWriteResult::VerifyFailed},
+  };
+  // What exiftool reads of the items that must stay: every item of the four folders (but the
+  // thumbnail's place), the MakerNote's and the thumbnail's bytes.
+  const auto items = [](const fs::path& photo) {
+    std::string text;
+    const std::vector<std::vector<std::string>> reads = {
+        {"-a", "-G1", "-s", "-n", "-IFD0:all", "-ExifIFD:all", "-IFD1:all", "-InteropIFD:all",
+         "--IFD1:ThumbnailOffset"},
+        {"-b", "-MakerNotes"},
+        {"-b", "-ThumbnailImage"}};
+    for (const std::vector<std::string>& args : reads) {
+      std::vector<std::string> argv = {"exiftool", "-m"};
+      argv.insert(argv.end(), args.begin(), args.end());
+      argv.push_back(photo.string());
+      const krvtest::ToolResult r = krvtest::RunTool(argv);
+      EXPECT_EQ(r.exitCode, 0) << r.err;
+      text += r.out + "\n--\n";
+    }
+    return text;
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const fs::path p = Photo([&](Exiv2::ExifData& e) {
+      SetValue(e, "Exif.Image.Make", Exiv2::asciiString, "Test camera");
+      SetValue(e, "Exif.Photo.DateTimeOriginal", Exiv2::asciiString, "2013:03:25 10:20:30");
+      SetValue(e, "Exif.Iop.InteroperabilityIndex", Exiv2::asciiString, "R98");
+      if (c.makerNote) photofix::SetMakerNote(e, c.makerNote);
+      if (c.thumbnail) photofix::SetThumbnail(e, c.thumbnail);
+      if (c.comment) photofix::SetPatternItem(e, "Exif.Photo.UserComment", c.comment);
+    });
+    const std::string original = ReadFile(p);
+    if (c.result != GpsWriteResult::Ok) {
+      EXPECT_GT(photofix::ExifSegmentLength(original), 65300u);
+    }
+    const std::string before = items(p);
+    EXPECT_GT(before.size(), c.makerNote + c.thumbnail);  // exiftool reads their bytes
+    EXPECT_EQ(WriteGpsToPhoto(p.string(), 10, 20, 30, true), c.result);
+    if (c.result == GpsWriteResult::Ok) {
+      EXPECT_EQ(items(p), before);
+      EXPECT_EQ(photofix::ScanData(ReadFile(p)), photofix::ScanData(original));
+      EXPECT_NEAR(ReadPhotoExif(p.string()).latitude, 10, 1e-6);
+      EXPECT_EQ(ReadFile(tmp / "BACK_p.jpg"), original);
+      fs::remove(tmp / "BACK_p.jpg");
+    } else {
+      EXPECT_EQ(ReadFile(p), original);
+      // What exiv2 would have written: the segment kept in size by dropping items.
+      std::string tagged;
+      ASSERT_TRUE(TagPhotoBytes(original, 10, 20, 30, tagged));
+      EXPECT_LT(photofix::ExifSegmentLength(tagged), 65300u);
+      EXPECT_FALSE(TaggedPhotoKeepsAll(original, tagged, 10, 20, 30));
+    }
+    EXPECT_EQ(ListFiles(tmp.path()), std::vector<std::string>{"p.jpg"});
+  }
+}
+
+// A maker's MakerNote that exiv2 takes apart is written anew from its items, its own offsets
+// moved with it: the items are what must stay.
+TEST_F(PhotoExifTest, AMakerNoteTheLibraryTakesApartKeepsItsItems) {
+  if (!krvtest::HaveTool("exiftool")) GTEST_SKIP() << "exiftool missing";
+  const fs::path p = Photo([](Exiv2::ExifData& e) {
+    SetValue(e, "Exif.Image.Make", Exiv2::asciiString, "Canon");
+    SetValue(e, "Exif.Canon.OwnerName", Exiv2::asciiString, "Owner of the camera");
+    photofix::SetThumbnail(e, 500);
+  });
+  const std::vector<std::string> tags = {"Canon:OwnerName", "IFD1:ThumbnailLength"};
+  const std::vector<std::string> before = ExifToolValues(p, tags);
+  ASSERT_EQ(before, (std::vector<std::string>{"Owner of the camera", "500"}));
+  ASSERT_EQ(WriteGpsToPhoto(p.string(), 10, 20, 30, false), GpsWriteResult::Ok);
+  EXPECT_EQ(ExifToolValues(p, tags), before);
+  EXPECT_NEAR(ReadPhotoExif(p.string()).longitude, 20, 1e-6);
+}
+
 // Damaged photos on which exiv2 writes without an error but the GPS items do not come out as set:
 // the new bytes are read back before they replace the photo, and such a write fails.
 TEST_F(PhotoExifTest, AWriteThatDoesNotReadBackFailsAndLeavesThePhoto) {
@@ -365,8 +497,8 @@ TEST_F(PhotoWriteFaults, AReadOnlyFolderLeavesThePhoto) {
   const std::string original = ReadFile(dir / "p.jpg");
   ASSERT_EQ(krvtest::RunTool({"mount", "-o", "remount,ro", dir.string()}).exitCode, 0);
   for (bool backup : {true, false}) {
-    const GpsWriteResult r = WriteGpsToPhoto((dir / "p.jpg").string(), 10, 20, 30, backup);
-    EXPECT_EQ(r, backup ? GpsWriteResult::BackupFailed : GpsWriteResult::ReplaceFailed);
+    // A read-only mount: not even root may write the photo.
+    EXPECT_EQ(WriteGpsToPhoto((dir / "p.jpg").string(), 10, 20, 30, backup), GpsWriteResult::NotWritable);
     ExpectUntouched(dir, original, {"p.jpg"});
   }
 }

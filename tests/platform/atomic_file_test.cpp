@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -85,6 +86,82 @@ TEST(AtomicFile, AnUncommittedFileChangesNothing) {
   }
   EXPECT_EQ(ReadFile(target), "old");
   EXPECT_EQ(ListFiles(dir.path()), std::vector<std::string>{"SYS.BIN"});
+}
+
+// A rename needs only the folder's permission: a file its user may not write (read-only for
+// that user, immutable, made read-only while it was written) must be refused by the writer
+// itself, before anything is made. The folder is writable for that user throughout.
+TEST(AtomicFile, AFileItsUserMayNotWriteIsNeverReplaced) {
+  enum class Lock { ReadOnly, Writable, ReadOnlyWhileWritten };
+  const struct {
+    const char* name;
+    Lock lock;
+    bool replaced;
+  } kCases[] = {
+      {"mode 0444", Lock::ReadOnly, false},
+      {"mode 0666", Lock::Writable, true},
+      {"made read-only while written", Lock::ReadOnlyWhileWritten, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    krvtest::TempDir dir;
+    fs::permissions(dir.path(), fs::perms::all);
+    const auto target = dir / "MARK.BIN";
+    WriteFile(target, "old");
+    chmod(target.c_str(), c.lock == Lock::ReadOnly ? 0444 : 0666);
+    if (c.lock == Lock::ReadOnlyWhileWritten) {
+      ASSERT_EQ(chown(target.c_str(), 65534, 65534), 0);
+    }
+    const int result = krvtest::RunAsOtherUser([&] {
+      if (c.lock == Lock::ReadOnlyWhileWritten) {
+        AtomicFile f;
+        if (!f.Open(target.string()) || !f.Write("new", 3)) return 2;
+        chmod(target.c_str(), 0444);
+        return f.Commit() ? 0 : 1;
+      }
+      const AtomicWriteResult r = WriteFileAtomically(target.string(), "new", 3);
+      return r == AtomicWriteResult::Ok ? 0 : r == AtomicWriteResult::OpenFailed ? 1 : 3;
+    });
+    EXPECT_EQ(result, c.replaced ? 0 : 1);
+    EXPECT_EQ(ReadFile(target), c.replaced ? "new" : "old");
+    EXPECT_EQ(ListFiles(dir.path()), std::vector<std::string>{"MARK.BIN"});
+  }
+}
+
+// Not even root may replace an immutable file.
+TEST(AtomicFile, AnImmutableFileIsNeverReplaced) {
+  krvtest::TempDir dir;
+  const auto target = dir / "SYS.BIN";
+  WriteFile(target, "old");
+  if (!krvtest::HaveTool("chattr") || krvtest::RunTool({"chattr", "+i", target.string()}).exitCode != 0)
+    GTEST_SKIP() << "chattr +i does not work on this file system";
+  EXPECT_FALSE(MayReplace(target.string()));
+  const AtomicWriteResult r = WriteFileAtomically(target.string(), "new", 3);
+  AtomicFile f;
+  const bool opened = f.Open(target.string());
+  krvtest::RunTool({"chattr", "-i", target.string()});
+  EXPECT_EQ(r, AtomicWriteResult::OpenFailed);
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(ReadFile(target), "old");
+  EXPECT_EQ(ListFiles(dir.path()), std::vector<std::string>{"SYS.BIN"});
+  EXPECT_TRUE(MayReplace((dir / "missing").string()));
+}
+
+// Every AtomicFile writer tells its steps, so a kill test stops it exactly there.
+TEST(AtomicFile, AKillAtAStepLeavesTheOldFile) {
+  krvtest::TempDir dir;
+  const auto target = dir / "SYS.BIN";
+  WriteFile(target, "old");
+  const std::string fresh(300, 'n');
+  const auto write = [&] { WriteFileAtomically(target.string(), fresh.data(), fresh.size()); };
+  EXPECT_TRUE(krvtest::KillWhileStaged(dir.path(), "SYS\\.BIN", 0, write));
+  EXPECT_TRUE(krvtest::KillWhileStaged(dir.path(), "SYS\\.BIN", fresh.size(), write));
+  EXPECT_TRUE(krvtest::KillBeforeRename(dir.path(), 1, write));
+  EXPECT_EQ(ReadFile(target), "old");
+  // What the kills left, each under an own name.
+  EXPECT_EQ(RemoveStaleTempFiles(dir.str()), 3);
+  EXPECT_FALSE(krvtest::KillBeforeRename(dir.path(), 2, write));  // one rename only
+  EXPECT_EQ(ReadFile(target), fresh);
 }
 
 // A photo's backup: made whole with the mode it is given, or, where a file or a link of its name

@@ -1,11 +1,13 @@
 #include "support/TestSupport.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -175,6 +177,20 @@ bool KillBeforeRename(const fs::path& dir, int nth, const std::function<void()>&
                !IsOwnTempName(fs::path(note.target).filename().string()) && ++renames == nth;
       },
       work);
+}
+
+int RunAsOtherUser(const std::function<int()>& work) {
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(255);
+    _exit(std::min(work(), 254));
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) == 255) return -1;
+  return WEXITSTATUS(status);
 }
 
 std::string NamesMissingOrOlder(const FolderContents& after, const FolderContents& earlier,

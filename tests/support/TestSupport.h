@@ -63,6 +63,11 @@ FolderContents ReadFolder(const fs::path& dir, const std::string& prefix = "");
 bool KillWhileStaged(const fs::path& dir, const std::string& during, uintmax_t atLeast,
                      const std::function<void()>& work);
 bool KillBeforeRename(const fs::path& dir, int nth, const std::function<void()>& work);
+// Runs work in a child process as a user other than root (uid and gid 65534 when the tests run
+// as root, else the tests' own user), so a file's permissions hold as for a user of the program,
+// and returns work's result (0..254); -1 when the child could not become that user or did not end
+// normally. What work writes must lie where that user may write.
+int RunAsOtherUser(const std::function<int()>& work);
 // Which files of a package name which others: a page its data files and twins, a data file its
 // photo copies.
 using NamedFiles = std::map<std::string, std::vector<std::string>>;
