@@ -268,6 +268,18 @@ TEST_F(GpxImportTest, Utf8NamesAreReadAsUtf8AndCodePageBytesAsCodePage) {
   EXPECT_EQ(Decode(o.trackFile).name, "Caf\xC3\xA9");
 }
 
+TEST_F(GpxImportTest, ACodePageNameEndingInACodeWithoutACharacterReadsNoFurther) {
+  // CP949's converter takes A2 E8 before it reports it.
+  g_strCodePage = "CP949";
+  for (const auto& [bytes, name] : {std::pair<std::string, std::string>{"Tour\xA2\xE8", "Tour?"},
+                                    {"\xA2\xE8" "ABC", "?ABC"}}) {
+    const GpxImportOutcome o =
+        BuildMftFromGpx(Gpx("<trk><name>" + bytes + "</name><trkseg>" + Pt(1, 2) + "</trkseg></trk>"), 0, 0);
+    ASSERT_EQ(o.result, GpxImportResult::Ok);
+    EXPECT_EQ(o.name, name);
+  }
+}
+
 TEST_F(GpxImportTest, DamagedFilesGiveTheirCodes) {
   const std::string good = Gpx("<trk><trkseg>" + Pt(1, 1) + "</trkseg></trk>");
   struct Case {
