@@ -11,6 +11,7 @@
 #include "common/TextCodec.h"
 #include "common/Utf8.h"
 #include "platform/AtomicFile.h"
+#include "platform/CodePage.h"
 #include "platform/FileLookup.h"
 
 namespace {
@@ -146,6 +147,27 @@ std::string DecodeMarkName(const uint8_t* f) {
     }
   }
   return out;
+}
+
+std::string MarkNameMissingCharacters(std::string_view utf8) {
+  std::string missing;
+  for (size_t i = 0; i < utf8.size();) {
+    uint32_t cp = 0;
+    const size_t n = DecodeUtf8(utf8, i, cp);
+    const std::string one(utf8.substr(i, n));
+    i += n;
+    const bool ownTable = cp <= 0xFF || (cp >= 0x3041 && cp <= 0x3093) || (cp >= 0x30A1 && cp <= 0x30F6) ||
+                          cp == 0x30FC || cp == 0x25BC || cp == 0x25B2;
+    if (ownTable) continue;
+    // Anything else takes its two bytes in the code page.
+    if (ConvertsWithoutLoss(ComposeLatin(one), ActiveCodePage()) && WideToAnsi(one).size() >= 2 &&
+        DecodeMarkName(EncodeMarkName(one).data()) == one)
+      continue;
+    std::string shown;
+    AppendUtf8(shown, cp);
+    if (missing.find(shown) == std::string::npos) missing += shown;
+  }
+  return missing;
 }
 
 std::array<uint8_t, kMarkRecordSize> MarkRecord::Serialize() const {

@@ -202,28 +202,29 @@ void DLG_QFT::OnCommandDeleteAll() {
   m_rows.clear();
 }
 
-void DLG_QFT::FinishInstall(const MftInstallOutcome& outcome) {
+bool DLG_QFT::FinishInstall(const MftInstallOutcome& outcome) {
   switch (outcome.result) {
     case MftInstallResult::FolderFailed:
       ShowMessage(this, kMftFolderFailedText, "Error", MsgIcon::Error);
-      return;
+      return false;
     case MftInstallResult::IndexWriteFailed:
       ShowMessage(this, MftIndexWriteMessage(outcome.indexWrite), kMftWriteCaption, MsgIcon::None);
-      return;
+      return false;
     case MftInstallResult::Full:
       ShowMessage(this, kMftFullText, "NOTE", MsgIcon::Warning);
-      return;
+      return false;
     case MftInstallResult::Cancelled:
-      return;
+      return false;
     case MftInstallResult::CopyFailed:
       ShowMessage(this, kMftCopyFailedText, "Error", MsgIcon::Error);
-      return;
+      return false;
     case MftInstallResult::Ok:
       break;
   }
   const std::string index = MftIndexWriteMessage(outcome.indexWrite);
   if (!index.empty()) ShowMessage(this, index, kMftWriteCaption, MsgIcon::None);
   LoadMftList();
+  return true;
 }
 
 void DLG_QFT::OnCommandCopyFromMft() {
@@ -267,7 +268,10 @@ void DLG_QFT::OnCommandCopyFromGpx() {
     ShowMessage(this, kGpxTempFailedText, "ERROR", MsgIcon::Error);
     return;
   }
-  FinishInstall(TheMftStore().Install([&temp] { return temp; }));
+  if (!FinishInstall(TheMftStore().Install([&temp] { return temp; }))) return;
+  // Installed as the device takes it; what it leaves of the file is said, not hidden.
+  const std::string loss = GpxImportLossMessage(outcome);
+  if (!loss.empty()) ShowMessage(this, loss, "NOTE", MsgIcon::Information);
 }
 
 void DLG_QFT::OnCommandRename() {

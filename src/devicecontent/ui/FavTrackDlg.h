@@ -65,8 +65,8 @@ class DLG_QFT : public ToolWindow {
 
  private:
   void BuildControls();
-  // The install's outcome as its message; the list is reloaded after a successful install.
-  void FinishInstall(const MftInstallOutcome& outcome);
+  // The install's outcome as its message; the list is reloaded after a successful install (true).
+  bool FinishInstall(const MftInstallOutcome& outcome);
   void ShowDeleteOutcome(const MftStore::DeleteOutcome& outcome);
   std::string RowFileName(size_t row) const;  // safe name of the row's track, without extension
   ListCopies TrackCopies();
