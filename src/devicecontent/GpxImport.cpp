@@ -18,6 +18,7 @@
 #include "devicecontent/MftFiles.h"
 #include "devicecontent/XmlStream.h"
 #include "platform/CodePage.h"
+#include "platform/FileRead.h"
 
 namespace {
 
@@ -590,13 +591,7 @@ GpxImportOutcome BuildMftFromGpxFile(const std::string& path, int filterIndex, s
     ::close(fd);
     return Failure(GpxImportResult::OpenFailed);
   }
-  const GpxByteSource source = [fd](char* buffer, size_t size) -> long {
-    for (;;) {
-      const ssize_t n = ::read(fd, buffer, size);
-      if (n >= 0) return static_cast<long>(n);
-      if (errno != EINTR) return -1;
-    }
-  };
+  const GpxByteSource source = [fd](char* buffer, size_t size) { return ReadUpTo(fd, buffer, size); };
   const GpxImportOutcome out = BuildMftFromGpx(source, static_cast<uint64_t>(st.st_size), filterIndex, listedTracks);
   ::close(fd);
   return out;

@@ -39,26 +39,26 @@ FileCopyResult CopyFileWhole(const std::string& from, const std::string& to) {
     return FileCopyResult::WriteFailed;
   }
   NoteWriteStep(WriteStep::Staged, out.TempPath(), to);
+  const FileCopyResult copied = CopyRestOf(in, out, to);
+  ::close(in);
+  if (copied != FileCopyResult::Ok) {
+    out.Abort();
+    return copied;
+  }
+  NoteWriteStep(WriteStep::Renaming, out.TempPath(), to);
+  return out.Commit() ? FileCopyResult::Ok : FileCopyResult::WriteFailed;
+}
+
+FileCopyResult CopyRestOf(int in, AtomicFile& out, const std::string& target) {
   std::vector<char> buffer(1 << 20);
   uint64_t written = 0;
   for (;;) {
     const ssize_t n = ::read(in, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(in);
-      out.Abort();
-      return FileCopyResult::ReadFailed;
-    }
-    if (n == 0) break;
-    if (!out.Write(buffer.data(), static_cast<size_t>(n))) {
-      ::close(in);
-      out.Abort();
-      return FileCopyResult::WriteFailed;
-    }
+    if (n < 0) return FileCopyResult::ReadFailed;
+    if (n == 0) return FileCopyResult::Ok;
+    if (!out.Write(buffer.data(), static_cast<size_t>(n))) return FileCopyResult::WriteFailed;
     written += static_cast<uint64_t>(n);
-    NoteWriteStep(WriteStep::Written, out.TempPath(), to, written);
+    NoteWriteStep(WriteStep::Written, out.TempPath(), target, written);
   }
-  ::close(in);
-  NoteWriteStep(WriteStep::Renaming, out.TempPath(), to);
-  return out.Commit() ? FileCopyResult::Ok : FileCopyResult::WriteFailed;
 }

@@ -34,7 +34,6 @@ class MarkTest : public krvtest::CoreTest {
     g_strCodePage = "CP1252";
     sys = tmp / "KRV505" / "SYS";
     fs::create_directories(sys);
-    KeptMarkHeader().fill(0);
   }
   // A MARK.BIN with a patterned header claiming `count` marks and `records` whole records.
   std::string MakeFile(int count, int records, size_t extra = 0) {

@@ -46,6 +46,8 @@ class DLG_QFT : public ToolWindow {
   bool Create(int templateId, QWidget* parent);
   void ApplyLanguage(int language);
   void LoadMftList();
+  // Appends the row of the track file `fileName` (a slot's digits and ".MFT") to the list.
+  void AddMftTrackToList(const std::string& fileName);
   void ReadSystemBin();
 
   // The popup's commands by id.
