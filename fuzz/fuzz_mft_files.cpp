@@ -4,6 +4,14 @@
 #include "FuzzSupport.h"
 #include "devicecontent/MftFiles.h"
 
+namespace {
+std::vector<MftListRow> ListedRows(const MftStore& store) {
+  std::vector<MftListRow> rows;
+  for (size_t k = 0; k < store.ListedSlots(); ++k) AddMftTrackToList(rows, store.SlotFileName(k));
+  return rows;
+}
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::FreshDevice();
   std::string_view rest = fuzz::Bytes(data, size);
@@ -22,11 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   store.SetNotLoaded();
   if (!store.LoadIndex()) return 0;
   store.ReadSystemBin();
-  const std::vector<MftListRow> rows = store.ListRows();
+  const std::vector<MftListRow> rows = ListedRows(store);
   if (!rows.empty()) {
     store.Rename(0, "Fuzz");
-    store.DeleteTrack(rows.size() - 1);
+    store.DeleteMftTrack(rows.size() - 1);
   }
-  store.ListRows();
+  ListedRows(store);
   return 0;
 }

@@ -15,6 +15,7 @@
 #include "app/SettingsTabIds.h"
 #include "app/base/UiTextQt.h"
 #include "common/Settings.h"
+#include "common/TextCodec.h"
 #include "common/UiTextMain.h"
 #include "device/ParamFiles.h"
 #include "platform/Notifier.h"
@@ -153,9 +154,18 @@ namespace {
 
 // The name and information commands: at most 19 characters, and the text must also fit the
 // 19 bytes of its field in the device code page (a double-byte text can need more).
-void ChangeSysText(CKrvToolDlg& dlg, int editId, const char* tooLong, bool (SysParamsImage::*store)(std::string_view)) {
+void ChangeSysText(CKrvToolDlg& dlg, int editId, const char* field, const char* tooLong,
+                   bool (SysParamsImage::*store)(std::string_view)) {
   auto* edit = dlg.Ctl<QLineEdit>(editId);
   const QString text = edit->text();
+  // A letter the code page lacks would reach the device as "?".
+  const std::string missing = AnsiMissingCharacters(text.toStdString());
+  if (!missing.empty()) {
+    ShowMessage(&dlg, "The device cannot store these characters of the " + std::string(field) + ": " + missing,
+                "ERROR", MsgIcon::Error);
+    edit->clear();
+    return;
+  }
   if (text.size() >= 20 || !(SysParams.*store)(text.toStdString())) {
     ShowMessage(&dlg, tooLong, "ERROR", MsgIcon::Error);
     edit->clear();
@@ -168,14 +178,14 @@ void ChangeSysText(CKrvToolDlg& dlg, int editId, const char* tooLong, bool (SysP
 
 void CKrvToolDlg::OnBnClickedChangeDeviceName() {
   if (!RequireLogin()) return;
-  ChangeSysText(*this, IDC_DEVICE_NAME, "The Device Name length too long, max 19 chars.",
+  ChangeSysText(*this, IDC_DEVICE_NAME, "Device Name", "The Device Name length too long, max 19 chars.",
                 &SysParamsImage::setDeviceNameText);
 }
 
 void CKrvToolDlg::OnBnClickedChangeDeviceInfo() {
   if (!RequireLogin()) return;
-  ChangeSysText(*this, IDC_DEVICE_INFO, "The Device Information length too long, max 19 chars.",
-                &SysParamsImage::setDeviceInfoText);
+  ChangeSysText(*this, IDC_DEVICE_INFO, "Device Information",
+                "The Device Information length too long, max 19 chars.", &SysParamsImage::setDeviceInfoText);
 }
 
 void CKrvToolDlg::OnBnClickedChangePassword() {

@@ -17,6 +17,10 @@ std::string WideToAnsi(std::string_view utf8) {
   return out;
 }
 
+std::string AnsiMissingCharacters(std::string_view utf8) {
+  return CharactersMissingFromCodePage(ComposeLatin(utf8), ActiveCodePage());
+}
+
 bool IsValidUtf8(std::string_view s) {
   Utf8Check check;
   check.Feed(s);

@@ -11,6 +11,9 @@ std::string AnsiToCString(std::string_view ansi);
 // UTF-8 to the device code page: combining accents are first composed where a precomposed
 // character exists; what the code page lacks becomes "?".
 std::string WideToAnsi(std::string_view utf8);
+// The characters of a UTF-8 text that WideToAnsi would turn into "?" (each once, in order);
+// empty when the device code page holds the whole text.
+std::string AnsiMissingCharacters(std::string_view utf8);
 
 // True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates, at most U+10FFFF).
 bool IsValidUtf8(std::string_view bytes);

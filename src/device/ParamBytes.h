@@ -49,7 +49,8 @@ struct ParamBytes {
   }
 };
 
-// Little-endian helpers for byte ranges whose offset is only known at run time (u-blox payloads).
+// Little-endian helpers for byte ranges whose offset is only known at run time (u-blox payloads,
+// favourite-track and mark records).
 // The caller has checked that [off, off + width) lies inside the range.
 inline uint16_t GetLe16(const uint8_t* p) {
   return static_cast<uint16_t>(p[0] | (p[1] << 8));
@@ -64,4 +65,7 @@ inline void PutLe16(uint8_t* p, uint16_t v) {
 }
 inline void PutLe32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+inline void PutLe64(uint8_t* p, uint64_t v) {
+  for (int i = 0; i < 8; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }

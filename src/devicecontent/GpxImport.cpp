@@ -18,6 +18,7 @@
 #include "devicecontent/MftFiles.h"
 #include "devicecontent/XmlStream.h"
 #include "platform/CodePage.h"
+#include "platform/FileRead.h"
 
 namespace {
 
@@ -30,6 +31,8 @@ uint16_t Wrap16(double v) {
 }
 
 constexpr size_t kChunkBytes = 64 * 1024;
+// How much of the file after a whole track is parsed to count its points.
+constexpr uint64_t kGpxCountBytes = 64ull << 20;
 
 // The file's text, piece by piece: UTF-16 little-endian after the byte-order mark FF FE (made
 // UTF-8), otherwise the bytes as they are (after a UTF-8 byte-order mark). The text ends at its
@@ -256,6 +259,7 @@ class GpxTrackReader : public XmlStreamHandler {
 
   void StartElement(std::string_view name) override {
     ++m_depth;
+    CountElement(name);
     if (m_decided) return;
     switch (m_depth) {
       case 1:
@@ -275,10 +279,11 @@ class GpxTrackReader : public XmlStreamHandler {
           if (m_segment == Segment::TentativeDone) {
             m_segment = Segment::None;
             m_kept.clear();
+            m_segmentCounts = {};
           }
         } else if (name == "trkseg" && m_segment == Segment::None) {
           m_segment = m_nameSeen ? Segment::Final : Segment::Tentative;
-          m_inSegment = true;
+          m_inSegment = m_countSegment = true;
         }
         break;
       case 4:
@@ -312,6 +317,8 @@ class GpxTrackReader : public XmlStreamHandler {
   }
   void EndElement() override {
     const size_t depth = m_depth--;
+    if (depth == 3) m_inTrkseg = m_countSegment = false;
+    if (depth == 1) m_rootEnded = true;
     if (m_decided) return;
     switch (depth) {
       case 5:
@@ -362,7 +369,18 @@ class GpxTrackReader : public XmlStreamHandler {
       m_eleTaken = true;
     }
   }
-  bool Done() const override { return m_decided && m_result == GpxImportResult::Ok; }
+  bool Done() const override { return TrackComplete() && !m_counting; }
+  // Whether the track is whole; after StartCounting the reader only counts the file's points.
+  bool TrackComplete() const { return m_decided && m_result == GpxImportResult::Ok; }
+  void StartCounting() { m_counting = true; }
+  bool RootEnded() const { return m_rootEnded; }  // nothing after it can be a point
+
+  // Track points of the file (those of every segment of every track) and of the segment taken.
+  struct Counts {
+    size_t points = 0, outOfRange = 0, filtered = 0;
+  };
+  size_t FilePoints() const { return m_filePoints; }
+  const Counts& SegmentCounts() const { return m_segmentCounts; }
 
   bool Decided() const { return m_decided; }
   GpxImportResult Result() const { return m_result; }
@@ -372,6 +390,29 @@ class GpxTrackReader : public XmlStreamHandler {
 
  private:
   enum class Segment { None, Tentative, TentativeDone, Final };
+
+  // Every trkpt of a trkseg of a trk of the root, whichever the import takes.
+  void CountElement(std::string_view name) {
+    switch (m_depth) {
+      case 1:
+        m_countRoot = name == "gpx" || name == "GPX";
+        break;
+      case 2:
+        m_countTrk = m_countRoot && name == "trk";
+        break;
+      case 3:
+        m_inTrkseg = m_countTrk && name == "trkseg";
+        break;
+      case 4:
+        if (m_inTrkseg && name == "trkpt") {
+          ++m_filePoints;
+          if (m_countSegment) ++m_segmentCounts.points;
+        }
+        break;
+      default:
+        break;
+    }
+  }
 
   void Decide(GpxImportResult r) {
     m_decided = true;
@@ -384,10 +425,15 @@ class GpxTrackReader : public XmlStreamHandler {
     // Numbers as the C library reads them: beyond a double's range is infinite and fails the
     // range check.
     const GpxPoint pt{ParseDoubleAsStrtod(m_lat), ParseDoubleAsStrtod(m_lon), m_eleSeen ? ParseDoubleAsStrtod(m_ele) : 0.0};
-    if (!(pt.lat >= -90 && pt.lat <= 90 && pt.lon >= -180 && pt.lon <= 180)) return;
-    if (m_threshold > 0 && !m_kept.empty() &&
-        !(DistanceM(m_kept.back().lat, m_kept.back().lon, pt.lat, pt.lon) > m_threshold))
+    if (!(pt.lat >= -90 && pt.lat <= 90 && pt.lon >= -180 && pt.lon <= 180)) {
+      ++m_segmentCounts.outOfRange;
       return;
+    }
+    if (m_threshold > 0 && !m_kept.empty() &&
+        !(DistanceM(m_kept.back().lat, m_kept.back().lon, pt.lat, pt.lon) > m_threshold)) {
+      ++m_segmentCounts.filtered;
+      return;
+    }
     m_kept.push_back(pt);
     if (m_segment == Segment::Final && m_kept.size() == kGpxImportMaxPoints) Decide(GpxImportResult::Ok);
   }
@@ -404,6 +450,10 @@ class GpxTrackReader : public XmlStreamHandler {
   bool m_inPoint = false, m_latSeen = false, m_lonSeen = false, m_eleSeen = false, m_inEle = false, m_eleTaken = false;
   std::string m_lat, m_lon, m_ele;
   std::vector<GpxPoint> m_kept;
+  bool m_counting = false, m_rootEnded = false;
+  bool m_countRoot = false, m_countTrk = false, m_inTrkseg = false, m_countSegment = false;
+  size_t m_filePoints = 0;
+  Counts m_segmentCounts;
 };
 
 // The name element's text in the file's encoding: UTF-8 as it is, code-page bytes converted
@@ -437,11 +487,25 @@ GpxImportOutcome BuildMftFromGpx(const GpxByteSource& source, uint64_t fileBytes
   XmlStreamTokenizer xml(reader);
   Utf8Check utf8;
   bool wellFormed = true;
+  // Once the track is whole, the rest is parsed only to count the file's points (up to a bound),
+  // so that the user can be told what the track leaves out; it no longer decides anything.
+  uint64_t countedAfter = 0;
+  bool countWhole = true;
   for (;;) {
     const std::string_view piece = text.Next();
     if (piece.empty()) {
       wellFormed = xml.Finish();
       break;
+    }
+    if (reader.TrackComplete()) {
+      if (reader.RootEnded()) break;
+      xml.Feed(piece);
+      countedAfter += piece.size();
+      if (xml.Failed() || (countedAfter > kGpxCountBytes && !reader.RootEnded())) {
+        countWhole = false;
+        break;
+      }
+      continue;
     }
     const size_t used = xml.Feed(piece);
     if (!text.Utf16()) utf8.Feed(piece.substr(0, used));
@@ -449,13 +513,18 @@ GpxImportOutcome BuildMftFromGpx(const GpxByteSource& source, uint64_t fileBytes
       wellFormed = false;
       break;
     }
-    if (reader.Done()) break;
+    if (reader.TrackComplete()) {
+      reader.StartCounting();
+      xml.Feed(piece.substr(used));
+      countWhole = !xml.Failed();
+      if (!countWhole) break;
+    }
   }
   // The file is judged as a whole, in the order the checks have always had.
   text.ScanForNul();
   if (text.ReadFailed()) return Failure(GpxImportResult::OpenFailed);
   if (text.Binary()) return Failure(GpxImportResult::BinaryData);
-  if (!reader.Done()) {
+  if (!reader.TrackComplete()) {
     if (!wellFormed || !reader.Decided()) return Failure(GpxImportResult::ParseFailed);
     return Failure(reader.Result());
   }
@@ -493,6 +562,13 @@ GpxImportOutcome BuildMftFromGpx(const GpxByteSource& source, uint64_t fileBytes
   h.lastLongitude = points.back().longitude;
   out.trackFile = BuildMftTrackFile(h, points);
   out.pointCount = points.size();
+  const auto& segment = reader.SegmentCounts();
+  out.filePoints = reader.FilePoints();
+  out.filePointsWhole = countWhole;
+  out.outOfRange = segment.outOfRange;
+  out.filtered = segment.filtered;
+  out.beyondLimit = segment.points - points.size() - segment.outOfRange - segment.filtered;
+  out.otherSegments = out.filePoints - segment.points;
   return out;
 }
 
@@ -515,16 +591,25 @@ GpxImportOutcome BuildMftFromGpxFile(const std::string& path, int filterIndex, s
     ::close(fd);
     return Failure(GpxImportResult::OpenFailed);
   }
-  const GpxByteSource source = [fd](char* buffer, size_t size) -> long {
-    for (;;) {
-      const ssize_t n = ::read(fd, buffer, size);
-      if (n >= 0) return static_cast<long>(n);
-      if (errno != EINTR) return -1;
-    }
-  };
+  const GpxByteSource source = [fd](char* buffer, size_t size) { return ReadUpTo(fd, buffer, size); };
   const GpxImportOutcome out = BuildMftFromGpx(source, static_cast<uint64_t>(st.st_size), filterIndex, listedTracks);
   ::close(fd);
   return out;
+}
+
+std::string GpxImportLossMessage(const GpxImportOutcome& o) {
+  if (o.result != GpxImportResult::Ok || (o.beyondLimit == 0 && o.otherSegments == 0)) return "";
+  const auto points = [](size_t n) { return Format("%zu point%s", n, n == 1 ? "" : "s"); };
+  std::string m = Format("The track holds %zu of the %s%zu track points of the file.", o.pointCount,
+                         o.filePointsWhole ? "" : "at least ", o.filePoints);
+  if (o.beyondLimit > 0)
+    m += "\nLeft out: " + points(o.beyondLimit) +
+         Format(" of its segment (the device holds at most %zu points).", kGpxImportMaxPoints);
+  if (o.otherSegments > 0)
+    m += "\nLeft out: " + points(o.otherSegments) + " of other track segments (only one segment is taken).";
+  if (o.filtered > 0) m += "\nThinned out by the distance filter: " + points(o.filtered) + ".";
+  if (o.outOfRange > 0) m += "\nPosition out of range: " + points(o.outOfRange) + ".";
+  return m;
 }
 
 std::string GpxImportMessage(GpxImportResult r) {

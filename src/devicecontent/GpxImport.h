@@ -1,9 +1,10 @@
 // GPX file -> favourite-track file: the first segment of the first track, thinned by the window's
 // distance filter. The GPX file is outside input, so every fault ends in a result code. It is read
-// as a stream and parsed only as far as the track file needs (the segment's end, or its 4810th
-// kept point), so a file of any size costs the memory of the points kept; a file that fails is
-// parsed to its end, so that every fault in it is seen. The rest is only scanned for a NUL, as far
-// as one could still mean binary content (about half of a code-page file, all of a UTF-16 one).
+// as a stream and decided as far as the track file needs (the segment's end, or its 4810th kept
+// point), so a file of any size costs the memory of the points kept; a file that fails is parsed
+// to its end, so that every fault in it is seen. After a whole track the next 64 MiB are parsed
+// only to count the file's points, and the rest is only scanned for a NUL, as far as one could
+// still mean binary content (about half of a code-page file, all of a UTF-16 one).
 #pragma once
 
 #include <cstddef>
@@ -31,6 +32,15 @@ struct GpxImportOutcome {
   std::string trackFile;  // header and points, ready to be written as kGpxTempFileName
   size_t pointCount = 0;
   std::string name;  // UTF-8, before the code-page conversion
+  // The track points of the file (of every segment of every track; a lower bound unless
+  // filePointsWhole, when the file was too large or damaged after the track to count them all)
+  // and why those that the track does not hold are left out.
+  size_t filePoints = 0;
+  bool filePointsWhole = true;
+  size_t beyondLimit = 0;    // of the segment taken, after its 4810th kept point
+  size_t otherSegments = 0;  // in the other segments and tracks
+  size_t filtered = 0;       // closer to the last kept point than the distance filter
+  size_t outOfRange = 0;     // latitude or longitude out of range
 };
 
 // The file's bytes in order: at most `size` into `buffer`; returns how many, 0 at the end of the
@@ -47,6 +57,10 @@ GpxImportOutcome BuildMftFromGpx(const GpxByteSource& source, uint64_t fileBytes
 GpxImportOutcome BuildMftFromGpx(std::string_view bytes, int filterIndex, size_t listedTracks);
 GpxImportOutcome BuildMftFromGpxFile(const std::string& path, int filterIndex, size_t listedTracks);
 
+// After a successful install: how many of the file's points the track holds and why the others
+// are left out, when the device's limit or the other segments cost points ("" otherwise). Caption
+// "NOTE", information icon.
+std::string GpxImportLossMessage(const GpxImportOutcome& outcome);
 // The message of a failure ("" for Ok); caption "ERROR" with the error icon, except
 // NoTrackPoint: caption "NOTE" with the warning icon.
 std::string GpxImportMessage(GpxImportResult r);

@@ -46,8 +46,13 @@ std::optional<double> LeadingFiniteNumber(std::string_view text) {
   return negative ? -value : value;
 }
 
+std::string MarkNameNotHeldText(std::string_view name) {
+  return "The device cannot store these characters of the Mark Name: " + MarkNameMissingCharacters(name);
+}
+
 NewMarkCheck CheckNewMark(MarkRow& row, bool& altitudeClamped) {
   altitudeClamped = false;
+  if (!MarkNameMissingCharacters(row.name).empty()) return NewMarkCheck::NameNotHeld;
   if (WideToAnsi(row.name).size() + 1 > kMarkNameSize) return NewMarkCheck::NameTooLong;
   const auto lat = LeadingFiniteNumber(row.latitude);
   if (!lat || *lat > 90 || *lat < -90) return NewMarkCheck::LatitudeOutOfRange;

@@ -15,12 +15,15 @@ inline constexpr int kMarkIconCount = 32;  // SYS/ICON/0.bmp .. 31.bmp
 
 enum class NewMarkCheck {
   Ok,
+  NameNotHeld,          // it holds characters the device cannot (MarkNameMissingCharacters)
   NameTooLong,          // its code-page form needs more than 18 bytes
   LatitudeOutOfRange,   // empty, not a number, or beyond -90..90
   LongitudeOutOfRange,  // empty, not a number, or beyond -180..180
 };
 inline constexpr const char* kMarkNameTooLongText =
     "The Mark Name length too long, max 18 ASCII chars.(9 Unicode chars)";
+// The refusal of a name with characters the device cannot hold, naming them.
+std::string MarkNameNotHeldText(std::string_view name);
 inline constexpr const char* kMarkLatitudeRangeText = "The Mark Latitude over range: -90.0 ~ 90.0.";
 inline constexpr const char* kMarkLongitudeRangeText = "The Mark Longitude over range: -180.0 ~ 180.0.";
 

@@ -10,8 +10,11 @@
 #include "common/Settings.h"
 #include "common/TextCodec.h"
 #include "common/Utf8.h"
+#include "device/ParamBytes.h"
 #include "platform/AtomicFile.h"
+#include "platform/CodePage.h"
 #include "platform/FileLookup.h"
+#include "platform/FileRead.h"
 
 namespace {
 
@@ -40,6 +43,18 @@ struct Latin {
 constexpr Latin kLatin[] = {{u'\u00C4', 0x8E}, {u'\u00D6', 0x99}, {u'\u00D8', 0xED},
                             {u'\u00DC', 0x9A}, {u'\u00DF', 0xE1}, {u'\u00E4', 0x84},
                             {u'\u00E8', 0x8A}, {u'\u00F6', 0x94}, {u'\u00FC', 0x81}};
+
+// IEEE single precision, as the device stores it.
+uint32_t FloatBits(float f) {
+  uint32_t bits;
+  std::memcpy(&bits, &f, 4);
+  return bits;
+}
+float FloatOfBits(uint32_t bits) {
+  float f;
+  std::memcpy(&f, &bits, 4);
+  return f;
+}
 
 int16_t LowBits16(long long v) {
   return static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned long long>(v) & 0xFFFF));
@@ -148,12 +163,33 @@ std::string DecodeMarkName(const uint8_t* f) {
   return out;
 }
 
+std::string MarkNameMissingCharacters(std::string_view utf8) {
+  std::string missing;
+  for (size_t i = 0; i < utf8.size();) {
+    uint32_t cp = 0;
+    const size_t n = DecodeUtf8(utf8, i, cp);
+    const std::string one(utf8.substr(i, n));
+    i += n;
+    const bool ownTable = cp <= 0xFF || (cp >= 0x3041 && cp <= 0x3093) || (cp >= 0x30A1 && cp <= 0x30F6) ||
+                          cp == 0x30FC || cp == 0x25BC || cp == 0x25B2;
+    if (ownTable) continue;
+    // Anything else takes its two bytes in the code page.
+    if (ConvertsWithoutLoss(ComposeLatin(one), ActiveCodePage()) && WideToAnsi(one).size() >= 2 &&
+        DecodeMarkName(EncodeMarkName(one).data()) == one)
+      continue;
+    std::string shown;
+    AppendUtf8(shown, cp);
+    if (missing.find(shown) == std::string::npos) missing += shown;
+  }
+  return missing;
+}
+
 std::array<uint8_t, kMarkRecordSize> MarkRecord::Serialize() const {
   std::array<uint8_t, kMarkRecordSize> b{};
-  std::memcpy(&b[0], &markIndex, 2);  // little-endian targets only, like the device
-  std::memcpy(&b[2], &altitude, 2);
-  std::memcpy(&b[4], &latitude, 4);
-  std::memcpy(&b[8], &longitude, 4);
+  PutLe16(&b[0], static_cast<uint16_t>(markIndex));
+  PutLe16(&b[2], static_cast<uint16_t>(altitude));
+  PutLe32(&b[4], FloatBits(latitude));
+  PutLe32(&b[8], FloatBits(longitude));
   b[12] = iconNumber;
   std::memcpy(&b[13], name.data(), kMarkNameSize);
   return b;
@@ -161,10 +197,10 @@ std::array<uint8_t, kMarkRecordSize> MarkRecord::Serialize() const {
 
 MarkRecord MarkRecord::Parse(const uint8_t* b) {
   MarkRecord r;
-  std::memcpy(&r.markIndex, b, 2);
-  std::memcpy(&r.altitude, b + 2, 2);
-  std::memcpy(&r.latitude, b + 4, 4);
-  std::memcpy(&r.longitude, b + 8, 4);
+  r.markIndex = static_cast<int16_t>(GetLe16(b));
+  r.altitude = static_cast<int16_t>(GetLe16(b + 2));
+  r.latitude = FloatOfBits(GetLe32(b + 4));
+  r.longitude = FloatOfBits(GetLe32(b + 8));
   r.iconNumber = b[12];
   std::memcpy(r.name.data(), b + 13, kMarkNameSize);
   return r;
@@ -196,6 +232,10 @@ std::array<uint8_t, kMarkHeaderSize>& KeptMarkHeader() {
   return header;
 }
 
+namespace {
+const bool kReset = RegisterGlobalsReset([] { KeptMarkHeader().fill(0); });
+}
+
 std::string MarkFilePath() {
   return ResolveDevicePath(g_szStartDir, {g_strDeviceDir, "SYS", "MARK.BIN"});
 }
@@ -203,21 +243,6 @@ std::string MarkIconPath(int iconNumber) {
   const std::string name = Format("%d.bmp", iconNumber);
   return ResolveDevicePath(g_szStartDir, {g_strDeviceDir, "SYS", "ICON", name});
 }
-
-namespace {
-// Reads exactly `size` bytes: 1 whole, 0 the file ended first, -1 a read error.
-int ReadExactly(int fd, uint8_t* buf, size_t size) {
-  size_t got = 0;
-  while (got < size) {
-    const ssize_t n = ::read(fd, buf + got, size - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return -1;
-    if (n == 0) return 0;
-    got += static_cast<size_t>(n);
-  }
-  return 1;
-}
-}  // namespace
 
 MarkReadResult ReadMarkFile(std::vector<MarkRecord>& records) {
   records.clear();

@@ -43,6 +43,10 @@ MarkRecord MarkRecordFromRow(const MarkRow& row, int16_t markIndex);
 // character (as DecodeUtf8 reads them) become the code A2 70 of a character the device lacks.
 std::array<uint8_t, kMarkNameSize> EncodeMarkName(std::string_view utf8);
 std::string DecodeMarkName(const uint8_t* field);  // the 19-byte field, as UTF-8
+// The characters of a UTF-8 name that the device character set cannot hold, each once, in order:
+// those outside its own table that the code page lacks, gives as one byte, or gives as two bytes
+// that read back as another character. Empty when every character is kept.
+std::string MarkNameMissingCharacters(std::string_view utf8);
 
 // The header bytes kept for the run (reader fills them, writer writes 2..36 back).
 std::array<uint8_t, kMarkHeaderSize>& KeptMarkHeader();

@@ -10,42 +10,14 @@
 #include "common/Format.h"
 #include "common/Settings.h"
 #include "common/TextCodec.h"
+#include "device/ParamBytes.h"
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
+#include "platform/FileCopy.h"
 #include "platform/FileLookup.h"
+#include "platform/FileRead.h"
 
 namespace {
-
-void PutU16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-void PutU32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-uint32_t GetU32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-// Reads up to `size` bytes from the start of `path`: the count read, -1 when it cannot be opened
-// or a read fails.
-long ReadPrefix(const std::string& path, void* buf, size_t size) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  size_t got = 0;
-  while (got < size) {
-    const ssize_t n = ::read(fd, static_cast<char*>(buf) + got, size - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return -1;
-    }
-    if (n == 0) break;
-    got += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  return static_cast<long>(got);
-}
 
 bool IsRegularFile(const std::string& path) {
   struct stat st {};
@@ -64,18 +36,6 @@ MftWriteResult FromAtomic(AtomicWriteResult r) {
       return MftWriteResult::OpenFailed;
     default:
       return MftWriteResult::WriteFailed;
-  }
-}
-
-// Copies the rest of `fd` into `out`; false on a read or write failure.
-bool CopyRest(int fd, AtomicFile& out) {
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    if (!out.Write(buf, static_cast<size_t>(n))) return false;
   }
 }
 
@@ -113,7 +73,7 @@ std::array<uint8_t, kMftIndexSize> MftIndex::Serialize() const {
   std::array<uint8_t, kMftIndexSize> b{};
   b[0] = trackCount;
   b[1] = nextSlot;
-  PutU32(&b[2], nextNumber);
+  PutLe32(&b[2], nextNumber);
   for (size_t k = 0; k < kMftSlotCount; ++k) std::memcpy(&b[6 + 8 * k], slotDigits[k].data(), 8);
   return b;
 }
@@ -123,7 +83,7 @@ bool MftIndex::Parse(std::string_view bytes) {
   const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
   trackCount = b[0];
   nextSlot = b[1];
-  nextNumber = GetU32(b + 2);
+  nextNumber = GetLe32(b + 2);
   for (size_t k = 0; k < kMftSlotCount; ++k) std::memcpy(slotDigits[k].data(), b + 6 + 8 * k, 8);
   return true;
 }
@@ -133,18 +93,20 @@ std::string BuildMftTrackFile(const MftTrackHeader& h, const std::vector<MftPoin
   std::string out(kMftTrackHeaderSize + points.size() * kMftPointSize, '\0');
   auto* b = reinterpret_cast<uint8_t*>(out.data());
   std::memcpy(b, h.name.data(), kMftNameSize);
-  std::memcpy(b + 20, &h.distance, 8);  // little-endian IEEE double on every target we build for
-  PutU16(b + 52, h.totalAscent);
-  PutU16(b + 54, static_cast<uint16_t>(h.maxAltitude));
-  PutU16(b + 56, static_cast<uint16_t>(h.minAltitude));
-  PutU16(b + 74, static_cast<uint16_t>(points.size()));
-  PutU32(b + 80, static_cast<uint32_t>(h.lastLatitude));
-  PutU32(b + 84, static_cast<uint32_t>(h.lastLongitude));
+  uint64_t distanceBits;
+  std::memcpy(&distanceBits, &h.distance, 8);
+  PutLe64(b + 20, distanceBits);
+  PutLe16(b + 52, h.totalAscent);
+  PutLe16(b + 54, static_cast<uint16_t>(h.maxAltitude));
+  PutLe16(b + 56, static_cast<uint16_t>(h.minAltitude));
+  PutLe16(b + 74, static_cast<uint16_t>(points.size()));
+  PutLe32(b + 80, static_cast<uint32_t>(h.lastLatitude));
+  PutLe32(b + 84, static_cast<uint32_t>(h.lastLongitude));
   uint8_t* p = b + kMftTrackHeaderSize;
   for (const MftPoint& pt : points) {
-    PutU32(p, static_cast<uint32_t>(pt.latitude));
-    PutU32(p + 4, static_cast<uint32_t>(pt.longitude));
-    PutU16(p + 8, static_cast<uint16_t>(pt.altitude));
+    PutLe32(p, static_cast<uint32_t>(pt.latitude));
+    PutLe32(p + 4, static_cast<uint32_t>(pt.longitude));
+    PutLe16(p + 8, static_cast<uint16_t>(pt.altitude));
     p += kMftPointSize;
   }
   return out;
@@ -202,44 +164,43 @@ uint8_t MftStore::UsedSlots() const {
 
 bool MftStore::LoadIndex() {
   char buf[kMftIndexSize];
-  if (ReadPrefix(MftIndexPath(), buf, sizeof buf) != static_cast<long>(kMftIndexSize)) return false;
+  if (ReadFilePrefix(MftIndexPath(), buf, sizeof buf) != static_cast<long>(kMftIndexSize)) return false;
   index.Parse(std::string_view(buf, sizeof buf));
   if (index.trackCount >= kMftSlotCount && index.trackCount != kMftNotLoaded) index.trackCount = kMftSlotCount;
   return true;
 }
 
-std::vector<MftListRow> MftStore::ListRows() const {
-  std::vector<MftListRow> rows;
-  const uint8_t used = UsedSlots();
-  rows.reserve(used);
-  for (size_t k = 0; k < used; ++k) {
-    MftListRow row;
-    const long number = index.SlotNumber(k);
-    if (number < 0) {
-      row.fileName = AnsiToCString(std::string_view(index.slotDigits[k].data(), 8)) + ".MFT";
-      rows.push_back(std::move(row));
-      continue;
-    }
+std::string MftStore::SlotFileName(size_t k) const {
+  if (k >= kMftSlotCount) return {};
+  return AnsiToCString(std::string_view(index.slotDigits[k].data(), 8)) + ".MFT";
+}
+
+void AddMftTrackToList(std::vector<MftListRow>& list, const std::string& fileName) {
+  MftListRow row;
+  row.fileName = fileName;
+  long number = fileName.size() == 12 && fileName.compare(8, 4, ".MFT") == 0 ? 0 : -1;
+  for (size_t i = 0; i < 8 && number >= 0; ++i)
+    number = fileName[i] >= '0' && fileName[i] <= '9' ? number * 10 + (fileName[i] - '0') : -1;
+  if (number >= 0) {
     row.fileName = TrackFileName(static_cast<uint32_t>(number));
     uint8_t header[kMftTrackHeaderSize];
-    if (ReadPrefix(MftTrackPath(static_cast<uint32_t>(number)), header, sizeof header) ==
+    if (ReadFilePrefix(MftTrackPath(static_cast<uint32_t>(number)), header, sizeof header) ==
         static_cast<long>(kMftTrackHeaderSize)) {
       row.readable = true;
       row.name = DecodeMftName(header);
     }
-    rows.push_back(std::move(row));
   }
-  return rows;
+  list.push_back(std::move(row));
 }
 
-MftWriteResult MftStore::WriteIndex() {
+MftWriteResult MftStore::WriteMftIndex() {
   const auto bytes = index.Serialize();
   return FromAtomic(WriteFileAtomically(MftIndexPath(), bytes.data(), bytes.size()));
 }
 
 void MftStore::ReadSystemBin() {
   SystemBinImage fresh;
-  if (ReadPrefix(SystemBinPath(), fresh.bytes.data(), kSystemBinSize) == static_cast<long>(kSystemBinSize)) {
+  if (ReadFilePrefix(SystemBinPath(), fresh.bytes.data(), kSystemBinSize) == static_cast<long>(kSystemBinSize)) {
     systemBin = fresh;
     // A file whose first byte happens to be the marker still counts as read.
     if (systemBin.bytes[0] == kSystemBinNotLoaded) systemBin.bytes[0] = 0;
@@ -253,7 +214,7 @@ MftWriteResult MftStore::WriteSystemBin() {
   return FromAtomic(WriteFileAtomically(SystemBinPath(), systemBin.bytes.data(), kSystemBinSize));
 }
 
-long MftStore::FindFreeNumber() {
+long MftStore::FindFreeMftNumber() {
   // An out-of-range nextNumber is tried once, then 0..19 in turn: 21 tries cover every number.
   for (int attempt = 0; attempt <= static_cast<int>(kMftSlotCount); ++attempt) {
     const uint32_t candidate = index.nextNumber;
@@ -268,7 +229,7 @@ long MftStore::FindFreeNumber() {
   return -1;
 }
 
-MftInstallOutcome MftStore::Install(const std::function<std::string()>& obtainSource) {
+MftInstallOutcome MftStore::InstallMftFile(const std::function<std::string()>& obtainSource) {
   MftInstallOutcome out;
   const std::string dir = MftDir();
   if (!IsDirectory(dir)) {
@@ -284,7 +245,7 @@ MftInstallOutcome MftStore::Install(const std::function<std::string()>& obtainSo
       index.nextNumber = 0;
       index.ClearSlots();
     }
-    out.indexWrite = WriteIndex();
+    out.indexWrite = WriteMftIndex();
     if (out.indexWrite != MftWriteResult::Ok) {
       out.result = MftInstallResult::IndexWriteFailed;
       return out;
@@ -295,7 +256,7 @@ MftInstallOutcome MftStore::Install(const std::function<std::string()>& obtainSo
     out.result = MftInstallResult::Full;
     return out;
   }
-  const long number = FindFreeNumber();
+  const long number = FindFreeMftNumber();
   if (number < 0) {
     out.result = MftInstallResult::Full;
     return out;
@@ -306,24 +267,20 @@ MftInstallOutcome MftStore::Install(const std::function<std::string()>& obtainSo
     out.result = MftInstallResult::Cancelled;
     return out;
   }
-  {
-    const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    AtomicFile target;
-    const bool ok = fd >= 0 && target.Open(MftTrackPath(out.number)) && CopyRest(fd, target) && target.Commit();
-    if (fd >= 0) ::close(fd);
-    if (!ok) {
-      out.result = MftInstallResult::CopyFailed;
-      return out;
-    }
+  // A source that is the target file itself already holds what is to be copied.
+  const FileCopyResult copied = CopyFileWhole(source, MftTrackPath(out.number));
+  if (copied != FileCopyResult::Ok && copied != FileCopyResult::SameFile) {
+    out.result = MftInstallResult::CopyFailed;
+    return out;
   }
   index.SetSlot(index.nextSlot, out.number);
   if (index.trackCount < kMftSlotCount) ++index.trackCount;
   if (index.nextSlot < kMftSlotCount) ++index.nextSlot;
-  out.indexWrite = WriteIndex();
+  out.indexWrite = WriteMftIndex();
   return out;
 }
 
-MftStore::DeleteOutcome MftStore::DeleteTrack(size_t slot) {
+MftStore::DeleteOutcome MftStore::DeleteMftTrack(size_t slot) {
   DeleteOutcome out;
   if (slot >= UsedSlots()) return out;
   const long number = index.SlotNumber(slot);
@@ -335,7 +292,7 @@ MftStore::DeleteOutcome MftStore::DeleteTrack(size_t slot) {
   }
   if (index.nextSlot > 0) --index.nextSlot;
   if (index.trackCount > 0) --index.trackCount;
-  out.index = WriteIndex();
+  out.index = WriteMftIndex();
 
   const uint8_t i = static_cast<uint8_t>(slot);
   uint8_t& refA = systemBin.trackRefA();
@@ -356,7 +313,7 @@ MftStore::DeleteOutcome MftStore::DeleteTrack(size_t slot) {
   return out;
 }
 
-MftStore::DeleteOutcome MftStore::DeleteAll() {
+MftStore::DeleteOutcome MftStore::DeleteAllMftTracks() {
   DeleteOutcome out;
   const uint8_t used = UsedSlots();
   if (used == 0) return out;
@@ -372,7 +329,7 @@ MftStore::DeleteOutcome MftStore::DeleteAll() {
   index.trackCount = index.nextSlot = 0;
   index.nextNumber = 0;
   index.ClearSlots();
-  out.index = WriteIndex();
+  out.index = WriteMftIndex();
   return out;
 }
 
@@ -383,21 +340,15 @@ MftRenameResult MftStore::Rename(size_t slot, std::string_view utf8Name) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return MftRenameResult::OpenFailed;
   uint8_t header[kMftTrackHeaderSize];
-  size_t got = 0;
-  while (got < sizeof header) {
-    const ssize_t n = ::read(fd, header + got, sizeof header - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  if (got < sizeof header) {
+  if (ReadExactly(fd, header, sizeof header) != 1) {
     ::close(fd);
     return MftRenameResult::ReadFailed;
   }
   const auto name = EncodeMftName(utf8Name);
   std::memcpy(header, name.data(), kMftNameSize);
   AtomicFile out;
-  const bool ok = out.Open(path) && out.Write(header, sizeof header) && CopyRest(fd, out) && out.Commit();
+  const bool ok = out.Open(path) && out.Write(header, sizeof header) &&
+                  CopyRestOf(fd, out) == FileCopyResult::Ok && out.Commit();
   ::close(fd);
   return ok ? MftRenameResult::Ok : MftRenameResult::WriteFailed;
 }
@@ -406,8 +357,8 @@ bool IsMftTrackFile(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   uint8_t header[kMftTrackHeaderSize];
-  if (ReadPrefix(path, header, sizeof header) != static_cast<long>(kMftTrackHeaderSize)) return false;
-  const size_t points = static_cast<size_t>(header[74] | header[75] << 8);
+  if (ReadFilePrefix(path, header, sizeof header) != static_cast<long>(kMftTrackHeaderSize)) return false;
+  const size_t points = GetLe16(header + 74);
   return points <= kMftMaxPoints &&
          static_cast<uintmax_t>(st.st_size) == kMftTrackHeaderSize + points * kMftPointSize;
 }
@@ -423,4 +374,8 @@ std::string MftSafeFileName(std::string_view name) {
 MftStore& TheMftStore() {
   static MftStore store;
   return store;
+}
+
+namespace {
+const bool kReset = RegisterGlobalsReset([] { TheMftStore() = MftStore{}; });
 }

@@ -119,27 +119,29 @@ class MftStore {
   // Reads HEADER.MFT; false (image and list unchanged) when it is missing or short. A trackCount
   // of 20..254 becomes 20.
   bool LoadIndex();
-  // The rows of the used slots below trackCount (none for 255).
-  std::vector<MftListRow> ListRows() const;
-  MftWriteResult WriteIndex();
+  // The slots the list shows: those below trackCount (none for 255), at most 20.
+  size_t ListedSlots() const { return UsedSlots(); }
+  // Slot k's eight bytes and ".MFT", read in the code page: the name its row is listed under.
+  std::string SlotFileName(size_t k) const;
+  MftWriteResult WriteMftIndex();
   // Reads SYSTEM.BIN; missing or short: byte 0 of the image becomes the not-loaded marker.
   void ReadSystemBin();
   // Byte 0 set to 0, then the whole image written.
   MftWriteResult WriteSystemBin();
   // The next file number not held by any slot; advances nextNumber. -1 when none is free.
-  long FindFreeNumber();
+  long FindFreeMftNumber();
   // Installs the file `obtainSource` returns (called once the number is chosen; "" = cancelled)
   // into the next slot, writes the index. The caller reloads the list when result is Ok.
-  MftInstallOutcome Install(const std::function<std::string()>& obtainSource);
+  MftInstallOutcome InstallMftFile(const std::function<std::string()>& obtainSource);
   struct DeleteOutcome {
     MftWriteResult index = MftWriteResult::Ok;
     MftWriteResult systemBin = MftWriteResult::Ok;
   };
   // Removes slot `slot` (a used one; others change nothing), shifts the later slots and the
   // SYSTEM.BIN references.
-  DeleteOutcome DeleteTrack(size_t slot);
+  DeleteOutcome DeleteMftTrack(size_t slot);
   // Removes all tracks (nothing when trackCount is 0).
-  DeleteOutcome DeleteAll();
+  DeleteOutcome DeleteAllMftTracks();
   // Rewrites the 20 name bytes of slot `slot`'s track file; all other bytes kept.
   MftRenameResult Rename(size_t slot, std::string_view utf8Name);
 
@@ -147,6 +149,10 @@ class MftStore {
   uint8_t UsedSlots() const;  // trackCount clamped to the slot array
 };
 MftStore& TheMftStore();
+
+// Appends the row of the track file `fileName` (SlotFileName) to `list`: named from its header
+// when the name is eight digits and ".MFT" and the file holds a whole header, else unreadable.
+void AddMftTrackToList(std::vector<MftListRow>& list, const std::string& fileName);
 
 // Paths (start folder, each part found with its exact case first, then ignoring case).
 std::string MftDir();

@@ -17,6 +17,7 @@
 
 #include "common/TextCodec.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileRead.h"
 
 namespace fs = std::filesystem;
 
@@ -132,23 +133,7 @@ void ReadItems(const Exiv2::ExifData& exif, PhotoExif& e) {
 }
 
 bool ReadWhole(const std::string& path, std::string& out, mode_t* mode) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxPhotoBytes;
-  if (ok) {
-    *mode = st.st_mode & 07777;
-    out.resize(static_cast<size_t>(st.st_size));
-    size_t at = 0;
-    while (ok && at < out.size()) {
-      const ssize_t n = ::read(fd, out.data() + at, out.size() - at);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) ok = false;
-      else at += static_cast<size_t>(n);
-    }
-  }
-  ::close(fd);
-  return ok;
+  return ReadWholeFile(path, out, static_cast<size_t>(kMaxPhotoBytes), mode);
 }
 
 // Writes data whole as a new file with the photo's mode that never replaces one already there.

@@ -47,7 +47,38 @@ bool IsDoubleByteCode(std::string_view codePage, unsigned char lead, unsigned ch
   if (is("CP936")) return lead >= 0x81 && lead <= 0xFE && trail >= 0x40 && trail <= 0xFE && trail != 0x7F;
   if (is("CP950"))
     return lead >= 0x81 && lead <= 0xFE && ((trail >= 0x40 && trail <= 0x7E) || (trail >= 0xA1 && trail <= 0xFE));
+  if (is("CP949"))
+    return lead >= 0x81 && lead <= 0xFE &&
+           ((trail >= 0x41 && trail <= 0x5A) || (trail >= 0x61 && trail <= 0x7A) || (trail >= 0x81 && trail <= 0xFE));
   return false;
+}
+
+// Whether the one character `unit` converts on its own (a fresh state, nothing else around it).
+bool ConvertsAlone(iconv_t cd, std::string_view unit) {
+  char* src = const_cast<char*>(unit.data());
+  size_t srcLeft = unit.size();
+  char buf[32];
+  char* dst = buf;
+  size_t dstLeft = sizeof buf;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  const bool ok = iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<size_t>(-1) && srcLeft == 0;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  return ok;
+}
+
+// glibc's CP949 takes the two bytes of a code it cannot map (A2 E8) before it reports it, so the
+// converter may have stopped after the bad character instead of at it: whether the characters
+// taken since `start` (a character boundary) end exactly at `stop` with one that does not convert.
+bool TookUnmappableCode(iconv_t cd, const char* codePage, const char* start, const char* stop) {
+  const char* last = nullptr;
+  const char* p = start;
+  while (p < stop) {
+    last = p;
+    const bool pair = stop - p >= 2 &&
+                      IsDoubleByteCode(codePage, static_cast<unsigned char>(p[0]), static_cast<unsigned char>(p[1]));
+    p += pair ? 2 : 1;
+  }
+  return last && p == stop && !ConvertsAlone(cd, std::string_view(last, static_cast<size_t>(stop - last)));
 }
 
 // Converts with iconv; on a sequence that cannot be converted, writes "?" and skips one input
@@ -63,19 +94,25 @@ bool Convert(std::string_view in, const char* from, const char* to, bool inputIs
   while (srcLeft > 0) {
     char* dst = buf;
     size_t dstLeft = sizeof buf;
+    const char* callStart = src;
     size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
     out.append(buf, static_cast<size_t>(dst - buf));
     if (r != static_cast<size_t>(-1)) continue;
     if (errno == E2BIG) continue;
     // EILSEQ (unmappable or invalid) or EINVAL (truncated at the end): one "?" per character,
     // UTF-8 read as DecodeUtf8 reads it (bytes that are no character: as many as it replaces).
-    size_t skip = 1;
+    const int error = errno;
+    size_t skip = 0;
     if (inputIsUtf8) {
       uint32_t cp = 0;
-      skip = DecodeUtf8(std::string_view(src, srcLeft), 0, cp);
-    } else if (errno == EILSEQ && srcLeft >= 2 &&
-               IsDoubleByteCode(from, static_cast<unsigned char>(src[0]), static_cast<unsigned char>(src[1]))) {
-      skip = 2;  // an undefined double-byte code in CP950/CP936/CP932 spans two bytes
+      if (srcLeft > 0) skip = DecodeUtf8(std::string_view(src, srcLeft), 0, cp);
+    } else if (srcLeft > 0) {
+      // An undefined double-byte code spans two bytes.
+      skip = error == EILSEQ && srcLeft >= 2 &&
+                     IsDoubleByteCode(from, static_cast<unsigned char>(src[0]), static_cast<unsigned char>(src[1]))
+                 ? 2
+                 : 1;
+      if (error == EILSEQ && TookUnmappableCode(cd, from, callStart, src)) skip = 0;
     }
     out.push_back('?');
     src += skip;
@@ -97,6 +134,27 @@ bool CodePageToUtf8(std::string_view bytes, const std::string& codePage, std::st
 
 bool Utf8ToCodePage(std::string_view utf8, const std::string& codePage, std::string& out) {
   return Convert(utf8, "UTF-8", codePage.c_str(), true, out);
+}
+
+std::string CharactersMissingFromCodePage(std::string_view utf8, const std::string& codePage) {
+  std::string missing;
+  iconv_t cd = iconv_open(codePage.c_str(), "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return missing;
+  for (size_t i = 0; i < utf8.size();) {
+    uint32_t cp = 0;
+    const size_t n = DecodeUtf8(utf8, i, cp);
+    const std::string_view unit = utf8.substr(i, n);
+    i += n;
+    uint32_t checked = 0;
+    const bool wellFormed = Utf8Sequence(unit, 0, checked) == n;
+    if (wellFormed && cp < 0x80) continue;  // every code page here holds ASCII as it is
+    if (wellFormed && ConvertsAlone(cd, unit)) continue;
+    std::string shown;
+    AppendUtf8(shown, cp);  // U+FFFD for bytes that are no character
+    if (missing.find(shown) == std::string::npos) missing += shown;
+  }
+  iconv_close(cd);
+  return missing;
 }
 
 bool IsLeadByte(unsigned char c, std::string_view codePage) {

@@ -17,6 +17,15 @@ bool CodePageToUtf8(std::string_view bytes, const std::string& codePage, std::st
 // UTF-8 to `codePage`; characters the code page lacks, and invalid UTF-8, become "?".
 bool Utf8ToCodePage(std::string_view utf8, const std::string& codePage, std::string& out);
 
+// The characters of a UTF-8 text that `codePage` has no form for (each once, in the order they
+// first appear; bytes that are no UTF-8 character count as U+FFFD), as UTF-8: what
+// Utf8ToCodePage would turn into "?". Empty when the text converts without loss, or when the code
+// page is unknown (the text is then kept as it is).
+std::string CharactersMissingFromCodePage(std::string_view utf8, const std::string& codePage);
+inline bool ConvertsWithoutLoss(std::string_view utf8, const std::string& codePage) {
+  return CharactersMissingFromCodePage(utf8, codePage).empty();
+}
+
 // Whether byte c begins a two-byte character of codePage (the double-byte code pages CP932,
 // CP936, CP949 and CP950; never in a single-byte one).
 bool IsLeadByte(unsigned char c, std::string_view codePage);

@@ -37,22 +37,23 @@ FileCopyResult CopyFileWhole(const std::string& from, const std::string& to) {
     ::close(in);
     return FileCopyResult::WriteFailed;
   }
+  const FileCopyResult copied = CopyRestOf(in, out);
+  ::close(in);
+  if (copied != FileCopyResult::Ok) {
+    out.Abort();
+    return copied;
+  }
+  return out.Commit() ? FileCopyResult::Ok : FileCopyResult::WriteFailed;
+}
+
+// The writer reports its own steps (staged, bytes written, renaming).
+FileCopyResult CopyRestOf(int in, AtomicFile& out) {
   std::vector<char> buffer(1 << 20);
   for (;;) {
     const ssize_t n = ::read(in, buffer.data(), buffer.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(in);
-      out.Abort();
-      return FileCopyResult::ReadFailed;
-    }
-    if (n == 0) break;
-    if (!out.Write(buffer.data(), static_cast<size_t>(n))) {
-      ::close(in);
-      out.Abort();
-      return FileCopyResult::WriteFailed;
-    }
+    if (n < 0) return FileCopyResult::ReadFailed;
+    if (n == 0) return FileCopyResult::Ok;
+    if (!out.Write(buffer.data(), static_cast<size_t>(n))) return FileCopyResult::WriteFailed;
   }
-  ::close(in);
-  return out.Commit() ? FileCopyResult::Ok : FileCopyResult::WriteFailed;
 }

@@ -14,3 +14,8 @@ enum class FileCopyResult {
 };
 
 FileCopyResult CopyFileWhole(const std::string& from, const std::string& to);
+
+class AtomicFile;
+// What is left of the open file `in` (from its position) appended to `out`: Ok, ReadFailed or
+// WriteFailed. The one copy loop, for writers that change a file's head and keep the rest.
+FileCopyResult CopyRestOf(int in, AtomicFile& out);

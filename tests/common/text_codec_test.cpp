@@ -80,6 +80,7 @@ TEST_F(CodePageTest, UndefinedBytesDecodeToOneQuestionMarkEach) {
       {"CP950", "\xFA\x40z", "?z"},
       {"CP932", "\x85\x40z", "?z"},
       {"CP932", "\xEB\x40\x93\xFA", "?\xE6\x97\xA5"},
+      {"CP949", "\xC9\x41z", "?z"},
       // A lead byte before a byte that cannot trail: only the lead byte is lost.
       {"CP950", "\xA4\x0D\x0A", "?\r\n"},
       {"CP936", "ab\xD6", "ab?"},  // cut short at the end
@@ -88,6 +89,66 @@ TEST_F(CodePageTest, UndefinedBytesDecodeToOneQuestionMarkEach) {
     g_strCodePage = c.codePage;
     EXPECT_EQ(AnsiToCString(c.bytes), c.utf8) << c.codePage;
   }
+}
+
+// Every code page the program names, the locale's and the double-byte ones the setting may give.
+constexpr const char* kNamedCodePages[] = {"CP1252", "CP932", "CP936", "CP949", "CP950"};
+
+TEST_F(CodePageTest, ACodeWithoutACharacterCostsOneQuestionMarkAndNoOtherByte) {
+  // glibc's CP949 takes A2 E8 whole before it reports it.
+  struct Case {
+    std::string bytes, utf8;
+  } cases[] = {
+      {"\xA2\xE8" "ABC", "?ABC"},
+      {"Hi\xA2\xE8", "Hi?"},
+      {"\xA2\xE8\xA2\xE8", "??"},
+      {"\xA2\xE8\xB0\xA1", "?\xEA\xB0\x80"},  // then a Hangul syllable
+      {"\xA2\xE8\xFF" "z", "??z"},
+  };
+  g_strCodePage = "CP949";
+  for (const Case& c : cases) EXPECT_EQ(AnsiToCString(c.bytes), c.utf8) << c.utf8;
+
+  // Whatever two bytes a text ends with, nothing after them is lost and nothing beyond is read.
+  for (const char* cp : kNamedCodePages) {
+    g_strCodePage = cp;
+    for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
+      for (unsigned trail = 0; trail <= 0xFF; ++trail) {
+        const std::string pair = {static_cast<char>(lead), static_cast<char>(trail)};
+        const std::string alone = AnsiToCString(pair);
+        ASSERT_LE(alone.size(), 8u) << cp << " " << lead << " " << trail;
+        ASSERT_EQ(AnsiToCString(pair + "\r\n"), alone + "\r\n") << cp << " " << lead << " " << trail;
+      }
+    }
+  }
+}
+
+TEST_F(CodePageTest, WhatACodePageCannotHoldIsNamed) {
+  const std::string zhong = "\xE4\xB8\xAD", wen = "\xE6\x96\x87", kan = "\xE6\xBC\xA2";
+  const std::string euro = "\xE2\x82\xAC", emoji = "\xF0\x9F\x98\x80", hangul = "\xEA\xB0\x80";
+  struct Case {
+    const char* codePage;
+    std::string utf8, missing;
+  } cases[] = {
+      {"CP1252", "Caf\xC3\xA9 " + euro, ""},
+      {"CP1252", "a" + zhong + wen + "b" + zhong, zhong + wen},
+      {"CP1252", "e\xCC\x81", "\xCC\x81"},  // the combining accent itself
+      {"CP1252", "a\xFFz", "\xEF\xBF\xBD"},  // no UTF-8 character
+      {"CP932", kan + "\xEF\xBD\xB1", ""},
+      {"CP932", hangul, hangul},
+      {"CP936", zhong + emoji, emoji},
+      {"CP949", hangul + kan, ""},
+      {"CP950", zhong + wen, ""},
+      {"CP950", euro + "?", ""},  // a question mark typed is no loss
+      {"CP1252", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CharactersMissingFromCodePage(c.utf8, c.codePage), c.missing) << c.codePage << " " << c.utf8;
+    EXPECT_EQ(ConvertsWithoutLoss(c.utf8, c.codePage), c.missing.empty()) << c.codePage << " " << c.utf8;
+  }
+  // The device's form composes accents first, as WideToAnsi does.
+  g_strCodePage = "CP1252";
+  EXPECT_EQ(AnsiMissingCharacters("Cafe\xCC\x81"), "");
+  EXPECT_EQ(AnsiMissingCharacters("Ort " + kan), kan);
 }
 
 TEST_F(CodePageTest, CombiningAccentsAreComposedFirst) {

@@ -8,6 +8,14 @@
 
 namespace {
 
+// The rows the favourite-track window lists for the store's slots.
+std::vector<MftListRow> ListedRows(const MftStore& store) {
+  std::vector<MftListRow> rows;
+  for (size_t k = 0; k < store.ListedSlots(); ++k) AddMftTrackToList(rows, store.SlotFileName(k));
+  return rows;
+}
+
+
 namespace fs = std::filesystem;
 
 class DemoContentTest : public krvtest::CoreTest {
@@ -26,7 +34,7 @@ TEST_F(DemoContentTest, FavouriteTracksAndSystemBin) {
   store.ReadSystemBin();
   EXPECT_TRUE(store.systemBin.Loaded());
   EXPECT_LT(store.systemBin.trackRefA(), store.index.trackCount);
-  const auto rows = store.ListRows();
+  const auto rows = ListedRows(store);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(store.index.nextSlot, 2);
   for (const auto& row : rows) {
@@ -41,7 +49,7 @@ TEST_F(DemoContentTest, FavouriteTracksAndSystemBin) {
   }
   EXPECT_EQ(rows[0].name, "Harbour loop");
   // The next install finds a free number.
-  EXPECT_EQ(store.FindFreeNumber(), 2);
+  EXPECT_EQ(store.FindFreeMftNumber(), 2);
 }
 
 TEST_F(DemoContentTest, MarksAndIcons) {

@@ -223,6 +223,84 @@ TEST_F(GpxImportTest, AtMost4810PointsAndWrappingAltitudes) {
   EXPECT_EQ(d.points[1].altitude, static_cast<int16_t>(70000 - 65536));
 }
 
+TEST_F(GpxImportTest, WhatTheTrackLeavesOfTheFileIsCountedAndSaid) {
+  const auto points = [](int n, double lat = 10) {
+    std::string seg;
+    for (int i = 0; i < n; ++i) seg += Pt(lat + i * 0.001, 10);
+    return seg;
+  };
+  const auto seg = [](const std::string& pts) { return "<trkseg>" + pts + "</trkseg>"; };
+  struct Case {
+    const char* what;
+    std::string gpx;
+    int filter;
+    size_t kept, file, beyond, others, filtered, outOfRange;
+    std::string message;
+  } cases[] = {
+      {"within the limit", Gpx("<trk>" + seg(points(10)) + "</trk>"), 0, 10, 10, 0, 0, 0, 0, ""},
+      {"6000 points", Gpx("<trk>" + seg(points(6000)) + "</trk>"), 0, 4810, 6000, 1190, 0, 0, 0,
+       "The track holds 4810 of the 6000 track points of the file.\n"
+       "Left out: 1190 points of its segment (the device holds at most 4810 points)."},
+      {"three segments and a second track",
+       Gpx("<trk>" + seg(points(4)) + seg(points(5)) + seg(points(6)) + "</trk><trk>" + seg(points(2)) + "</trk>"), 0,
+       4, 17, 0, 13, 0, 0,
+       "The track holds 4 of the 17 track points of the file.\n"
+       "Left out: 13 points of other track segments (only one segment is taken)."},
+      {"the segment after the name",
+       Gpx("<trk>" + seg(points(3)) + "<name>n</name>" + seg(points(2)) + "</trk>"), 0, 2, 5, 0, 3, 0, 0,
+       "The track holds 2 of the 5 track points of the file.\n"
+       "Left out: 3 points of other track segments (only one segment is taken)."},
+      {"filtered and out of range beside another segment",
+       Gpx("<trk>" + seg(Pt(1, 1) + Pt(1, 1) + Pt(91, 1) + Pt(2, 2)) + seg(points(1)) + "</trk>"), 1, 2, 5, 0, 1, 1,
+       1,
+       "The track holds 2 of the 5 track points of the file.\n"
+       "Left out: 1 point of other track segments (only one segment is taken).\n"
+       "Thinned out by the distance filter: 1 point.\nPosition out of range: 1 point."},
+      // Thinned by the user's filter or out of range only: nothing the device or the import took.
+      {"filtered only", Gpx("<trk>" + seg(Pt(1, 1) + Pt(1, 1)) + "</trk>"), 1, 1, 2, 0, 0, 1, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (size_t piece : {size_t{7}, size_t{1} << 20}) {
+      size_t at = 0;
+      const GpxByteSource source = [&](char* buffer, size_t size) {
+        const size_t n = std::min({size, piece, c.gpx.size() - at});
+        std::memcpy(buffer, c.gpx.data() + at, n);
+        at += n;
+        return static_cast<long>(n);
+      };
+      const GpxImportOutcome o = BuildMftFromGpx(source, c.gpx.size(), c.filter, 0);
+      ASSERT_EQ(o.result, GpxImportResult::Ok);
+      EXPECT_EQ(o.pointCount, c.kept);
+      EXPECT_EQ(o.filePoints, c.file);
+      EXPECT_EQ(o.beyondLimit, c.beyond);
+      EXPECT_EQ(o.otherSegments, c.others);
+      EXPECT_EQ(o.filtered, c.filtered);
+      EXPECT_EQ(o.outOfRange, c.outOfRange);
+      EXPECT_EQ(GpxImportLossMessage(o), c.message);
+    }
+  }
+  // A damaged rest does not fail the import, but its points can no longer be counted.
+  const GpxImportOutcome damaged =
+      BuildMftFromGpx(Gpx("<trk><name>n</name>" + seg(points(4)) + "<<<" + seg(points(3)) + "</trk>"), 0, 0);
+  ASSERT_EQ(damaged.result, GpxImportResult::Ok);
+  EXPECT_EQ(damaged.filePoints, 4u);
+  EXPECT_FALSE(damaged.filePointsWhole);
+  // A file too large to count after its track says so.
+  MadeFile big;
+  big.head = "<gpx><trk><name>Big</name><trkseg>" + points(4810) + "</trkseg>";
+  big.unit = seg(points(1000));
+  big.count = (100u << 20) / big.unit.size();
+  big.tail = "</trk></gpx>";
+  const GpxImportOutcome o = BuildMftFromGpx(big.Source(), big.Size(), 0, 0);
+  ASSERT_EQ(o.result, GpxImportResult::Ok);
+  EXPECT_FALSE(o.filePointsWhole);
+  EXPECT_GT(o.otherSegments, 0u);
+  EXPECT_LT(o.otherSegments, big.count * 1000);
+  EXPECT_EQ(GpxImportLossMessage(o).rfind(Format("The track holds 4810 of the at least %zu track points", o.filePoints), 0),
+            0u);
+}
+
 TEST_F(GpxImportTest, NumbersBeyondADoubleAreInfiniteAndFailTheRangeCheck) {
   // Read as the C library reads them: 1e400 is infinite (not 0), 1e-400 is 0.
   const std::string seg = "<trkpt lat=\"1e400\" lon=\"1\"/><trkpt lat=\"1\" lon=\"-1e400\"/>"
@@ -266,6 +344,18 @@ TEST_F(GpxImportTest, Utf8NamesAreReadAsUtf8AndCodePageBytesAsCodePage) {
   const GpxImportOutcome o = BuildMftFromGpx(Gpx("<trk><name>Caf\xE9</name><trkseg>" + Pt(1, 2) + "</trkseg></trk>"), 0, 0);
   ASSERT_EQ(o.result, GpxImportResult::Ok);
   EXPECT_EQ(Decode(o.trackFile).name, "Caf\xC3\xA9");
+}
+
+TEST_F(GpxImportTest, ACodePageNameEndingInACodeWithoutACharacterReadsNoFurther) {
+  // CP949's converter takes A2 E8 before it reports it.
+  g_strCodePage = "CP949";
+  for (const auto& [bytes, name] : {std::pair<std::string, std::string>{"Tour\xA2\xE8", "Tour?"},
+                                    {"\xA2\xE8" "ABC", "?ABC"}}) {
+    const GpxImportOutcome o =
+        BuildMftFromGpx(Gpx("<trk><name>" + bytes + "</name><trkseg>" + Pt(1, 2) + "</trkseg></trk>"), 0, 0);
+    ASSERT_EQ(o.result, GpxImportResult::Ok);
+    EXPECT_EQ(o.name, name);
+  }
 }
 
 TEST_F(GpxImportTest, DamagedFilesGiveTheirCodes) {

@@ -42,6 +42,9 @@ TEST_F(MarkEditingTest, NewMarkChecksAndTheAltitudeText) {
        "\xE4\xB9\x9D\xE5\x8D\x81",
        NewMarkCheck::NameTooLong, "0", false},                                         // ten CJK characters: 20 bytes
       {"91", "0", "0", "ABCDEFGHIJKLMNOPQRS", NewMarkCheck::NameTooLong, "0", false},  // the name is checked first
+      {"0", "0", "0", "\xED\x95\x9C", NewMarkCheck::NameNotHeld, "0", false},  // Hangul: not in CP950
+      {"0", "0", "0", "\xF0\x9F\x98\x80", NewMarkCheck::NameNotHeld, "0", false},
+      {"0", "0", "0", "\xE3\x81\x82\xE2\x96\xB2\xC3\xBC", NewMarkCheck::Ok, "0", false},  // the device's own
   };
   for (const Case& c : cases) {
     MarkRow row{"3", c.lat, c.lon, c.alt, c.name};
@@ -51,6 +54,17 @@ TEST_F(MarkEditingTest, NewMarkChecksAndTheAltitudeText) {
     EXPECT_EQ(row.altitude, c.altAfter) << c.alt;
     EXPECT_EQ(clamped, c.clamped) << c.alt;
   }
+}
+
+TEST_F(MarkEditingTest, TheRefusalNamesWhatTheDeviceCannotHold) {
+  g_strCodePage = "CP1252";
+  EXPECT_EQ(MarkNameNotHeldText("\xE6\xBC\xA2\xE5\xAD\x97 \xE6\xBC\xA2 \xE2\x82\xAC \xC3\xA9"),
+            "The device cannot store these characters of the Mark Name: \xE6\xBC\xA2\xE5\xAD\x97\xE2\x82\xAC");
+  // In CP932: one-byte kana, and kanji whose first byte the device reads as a letter of its own
+  // (8A is its e grave, 8E its A umlaut) are lost; other kanji are kept.
+  g_strCodePage = "CP932";
+  EXPECT_EQ(MarkNameMissingCharacters("\xE6\x97\xA5\xE6\x9C\xAC \xEF\xBD\xB1 \xE6\xBC\xA2\xE5\xAD\x97"),
+            "\xEF\xBD\xB1\xE6\xBC\xA2\xE5\xAD\x97");
 }
 
 TEST_F(MarkEditingTest, PageDataEscapesEveryValue) {

@@ -34,7 +34,6 @@ class MarkTest : public krvtest::CoreTest {
     g_strCodePage = "CP1252";
     sys = tmp / "KRV505" / "SYS";
     fs::create_directories(sys);
-    KeptMarkHeader().fill(0);
   }
   // A MARK.BIN with a patterned header claiming `count` marks and `records` whole records.
   std::string MakeFile(int count, int records, size_t extra = 0) {
@@ -227,6 +226,24 @@ TEST_F(MarkTest, DamagedFiles) {
   EXPECT_NE(ReadMarkFile(recs), MarkReadResult::Ok);
   EXPECT_TRUE(recs.empty());
   EXPECT_EQ(MarkReadMessage(MarkReadResult::HeaderFailed), "Unable read Mark file.(Header)");
+}
+
+TEST_F(MarkTest, ANameEndingInACodeWithoutACharacterReadsAsItsBytesAndNoFurther) {
+  // CP949's converter takes A2 E8 before it reports it.
+  g_strCodePage = "CP949";
+  std::string file(kMarkHeaderSize, '\0');
+  file[1] = 2;
+  for (const std::string& name : {std::string("Hi\xA2\xE8"), std::string("\xA2\xE8" "ABC")}) {
+    std::string record(kMarkRecordSize, '\0');
+    record.replace(13, name.size(), name);
+    file += record;
+  }
+  WriteFile(sys / "MARK.BIN", file);
+  std::vector<MarkRecord> recs;
+  ASSERT_EQ(ReadMarkFile(recs), MarkReadResult::Ok);
+  ASSERT_EQ(recs.size(), 2u);
+  EXPECT_EQ(MarkRowFromRecord(recs[0]).name, "Hi?");
+  EXPECT_EQ(MarkRowFromRecord(recs[1]).name, "?ABC");
 }
 
 TEST_F(MarkTest, SaveWithoutAHeaderReadWritesZeros) {

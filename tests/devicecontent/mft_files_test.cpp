@@ -8,6 +8,14 @@
 
 namespace {
 
+// The rows the favourite-track window lists for the store's slots.
+std::vector<MftListRow> ListedRows(const MftStore& store) {
+  std::vector<MftListRow> rows;
+  for (size_t k = 0; k < store.ListedSlots(); ++k) AddMftTrackToList(rows, store.SlotFileName(k));
+  return rows;
+}
+
+
 using krvtest::ListFiles;
 using krvtest::ReadFile;
 using krvtest::WriteFile;
@@ -135,7 +143,7 @@ TEST_F(MftTest, IndexReadAndWrittenBackUnchanged) {
   bytes[1] = 3;
   WriteFile(mft / "HEADER.MFT", bytes + "trailing bytes");
   ASSERT_TRUE(store.LoadIndex());
-  ASSERT_EQ(store.WriteIndex(), MftWriteResult::Ok);
+  ASSERT_EQ(store.WriteMftIndex(), MftWriteResult::Ok);
   EXPECT_EQ(ReadFile(mft / "HEADER.MFT"), bytes);
 }
 
@@ -147,7 +155,7 @@ TEST_F(MftTest, DamagedOrMissingIndexLeavesTheImage) {
   fs::remove(mft / "HEADER.MFT");
   EXPECT_FALSE(store.LoadIndex());
   EXPECT_EQ(store.index.Serialize(), before);
-  EXPECT_EQ(store.ListRows().size(), 2u);
+  EXPECT_EQ(ListedRows(store).size(), 2u);
 }
 
 TEST_F(MftTest, TrackCountAboveTwentyListsTwentyAndIsWrittenBackAsTwenty) {
@@ -156,8 +164,8 @@ TEST_F(MftTest, TrackCountAboveTwentyListsTwentyAndIsWrittenBackAsTwenty) {
   bytes[0] = 25;
   WriteFile(mft / "HEADER.MFT", bytes);
   ASSERT_TRUE(store.LoadIndex());
-  EXPECT_EQ(store.ListRows().size(), 20u);
-  ASSERT_EQ(store.WriteIndex(), MftWriteResult::Ok);
+  EXPECT_EQ(ListedRows(store).size(), 20u);
+  ASSERT_EQ(store.WriteMftIndex(), MftWriteResult::Ok);
   EXPECT_EQ(ReadFile(mft / "HEADER.MFT")[0], 20);
 }
 
@@ -165,9 +173,9 @@ TEST_F(MftTest, NeverInitialisedIndexListsNothingAndIsFull) {
   std::string bytes(166, '\xFF');
   WriteFile(mft / "HEADER.MFT", bytes);
   ASSERT_TRUE(store.LoadIndex());
-  EXPECT_TRUE(store.ListRows().empty());
+  EXPECT_TRUE(ListedRows(store).empty());
   bool asked = false;
-  const auto out = store.Install([&] {
+  const auto out = store.InstallMftFile([&] {
     asked = true;
     return std::string();
   });
@@ -180,7 +188,7 @@ TEST_F(MftTest, RowsStayAlignedWithSlots) {
   MakeTracks(4);
   WriteFile(mft / Format8(1), std::string(95, 'x'));  // header cut short
   fs::remove(mft / Format8(2));
-  const auto rows = store.ListRows();
+  const auto rows = ListedRows(store);
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_TRUE(rows[0].readable);
   EXPECT_EQ(rows[0].name, "Track 0");
@@ -196,7 +204,7 @@ TEST_F(MftTest, TrackNameFillingTheFieldAndAnsiText) {
   ASSERT_EQ(store.Rename(0, "ABCDEFGHIJKLMNOPQRSTUVWXYZ"), MftRenameResult::Ok);
   ASSERT_EQ(store.Rename(1, "Caf\xC3\xA9"), MftRenameResult::Ok);
   EXPECT_EQ(ReadFile(mft / Format8(1)).substr(0, 20), std::string("Caf\xE9") + std::string(16, '\0'));
-  const auto rows = store.ListRows();
+  const auto rows = ListedRows(store);
   EXPECT_EQ(rows[0].name, "ABCDEFGHIJKLMNOPQRST");
   EXPECT_EQ(rows[1].name, "Caf\xC3\xA9");
 }
@@ -208,17 +216,17 @@ TEST_F(MftTest, SlotBytesThatAreNotDigitsNeverFormAPath) {
   WriteFile(mft / "HEADER.MFT", bytes);
   WriteFile(sys / "A.MFT", Track("Not a track"));
   ASSERT_TRUE(store.LoadIndex());
-  const auto rows = store.ListRows();
+  const auto rows = ListedRows(store);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_FALSE(rows[1].readable);
   EXPECT_EQ(rows[1].name, "");
   EXPECT_EQ(store.Rename(1, "X"), MftRenameResult::OpenFailed);
-  store.DeleteTrack(1);
+  store.DeleteMftTrack(1);
   EXPECT_TRUE(fs::exists(sys / "A.MFT"));
   EXPECT_EQ(ReadFile(sys / "A.MFT"), Track("Not a track"));
 }
 
-TEST_F(MftTest, FindFreeNumber) {
+TEST_F(MftTest, FindFreeMftNumber) {
   struct Case {
     int used;
     uint32_t next;
@@ -237,7 +245,7 @@ TEST_F(MftTest, FindFreeNumber) {
     for (int k = 0; k < c.used; ++k) idx.SetSlot(k, k);
     idx.nextNumber = c.next;
     store.index = idx;
-    EXPECT_EQ(store.FindFreeNumber(), c.expect) << c.used << " " << c.next;
+    EXPECT_EQ(store.FindFreeMftNumber(), c.expect) << c.used << " " << c.next;
     if (c.expect >= 0) {
       EXPECT_EQ(store.index.nextNumber, c.after) << c.used << " " << c.next;
     }
@@ -248,14 +256,14 @@ TEST_F(MftTest, FindFreeNumber) {
   idx.nextNumber = 0;
   idx.SetSlot(15, 0);
   store.index = idx;
-  EXPECT_EQ(store.FindFreeNumber(), 1);
+  EXPECT_EQ(store.FindFreeMftNumber(), 1);
 }
 
 TEST_F(MftTest, InstallOnAFreshDevice) {
   fs::remove_all(mft);
   const std::string src = Track("From PC", 50);
   WriteFile(tmp / "in.MFT", src);
-  const auto out = store.Install([&] { return (tmp / "in.MFT").string(); });
+  const auto out = store.InstallMftFile([&] { return (tmp / "in.MFT").string(); });
   ASSERT_EQ(out.result, MftInstallResult::Ok);
   EXPECT_EQ(out.indexWrite, MftWriteResult::Ok);
   EXPECT_EQ(out.number, 0u);
@@ -274,7 +282,7 @@ TEST_F(MftTest, InstallTakesTheNextFreeNumberAndReplacesAStrayFile) {
   MakeTracks(5, 3);
   WriteFile(mft / "00000005.MFT", "stale");
   WriteFile(tmp / "in.MFT", Track("New"));
-  const auto out = store.Install([&] { return (tmp / "in.MFT").string(); });
+  const auto out = store.InstallMftFile([&] { return (tmp / "in.MFT").string(); });
   ASSERT_EQ(out.result, MftInstallResult::Ok);
   EXPECT_EQ(out.number, 5u);
   EXPECT_EQ(store.index.nextNumber, 6u);
@@ -283,14 +291,14 @@ TEST_F(MftTest, InstallTakesTheNextFreeNumberAndReplacesAStrayFile) {
   ASSERT_TRUE(store.LoadIndex());
   EXPECT_EQ(store.index.trackCount, 6);
   EXPECT_EQ(store.index.nextSlot, 6);
-  EXPECT_EQ(store.ListRows().back().name, "New");
+  EXPECT_EQ(ListedRows(store).back().name, "New");
 }
 
 TEST_F(MftTest, InstallWritesAnIndexLoadedEarlierWhenTheFileIsGone) {
   MakeTracks(3, 3);
   fs::remove(mft / "HEADER.MFT");
   WriteFile(tmp / "in.MFT", Track("Fourth"));
-  const auto out = store.Install([&] { return (tmp / "in.MFT").string(); });
+  const auto out = store.InstallMftFile([&] { return (tmp / "in.MFT").string(); });
   ASSERT_EQ(out.result, MftInstallResult::Ok);
   const std::string idx = ReadFile(mft / "HEADER.MFT");
   EXPECT_EQ(idx[0], 4);
@@ -301,20 +309,20 @@ TEST_F(MftTest, InstallStops) {
   // Cancelled: the number stays advanced in memory, nothing else changes.
   MakeTracks(2, 2);
   const std::string before = ReadFile(mft / "HEADER.MFT");
-  EXPECT_EQ(store.Install([] { return std::string(); }).result, MftInstallResult::Cancelled);
+  EXPECT_EQ(store.InstallMftFile([] { return std::string(); }).result, MftInstallResult::Cancelled);
   EXPECT_EQ(store.index.nextNumber, 3u);
   EXPECT_EQ(ReadFile(mft / "HEADER.MFT"), before);
   // A source that cannot be read.
-  const auto out = store.Install([&] { return (tmp / "missing.MFT").string(); });
+  const auto out = store.InstallMftFile([&] { return (tmp / "missing.MFT").string(); });
   EXPECT_EQ(out.result, MftInstallResult::CopyFailed);
   EXPECT_EQ(ReadFile(mft / "HEADER.MFT"), before);
   EXPECT_EQ(ListFiles(mft), (std::vector<std::string>{"00000000.MFT", "00000001.MFT", "HEADER.MFT"}));
   // Full.
   MakeTracks(20);
-  EXPECT_EQ(store.Install([] { return std::string("x"); }).result, MftInstallResult::Full);
+  EXPECT_EQ(store.InstallMftFile([] { return std::string("x"); }).result, MftInstallResult::Full);
   // No device folder to put MFT in.
   fs::remove_all(tmp / "KRV505");
-  EXPECT_EQ(store.Install([] { return std::string("x"); }).result, MftInstallResult::FolderFailed);
+  EXPECT_EQ(store.InstallMftFile([] { return std::string("x"); }).result, MftInstallResult::FolderFailed);
 }
 
 TEST_F(MftTest, DamagedNextSlotIsNeverUsedAsAnIndex) {
@@ -324,8 +332,8 @@ TEST_F(MftTest, DamagedNextSlotIsNeverUsedAsAnIndex) {
   WriteFile(mft / "HEADER.MFT", bytes);
   ASSERT_TRUE(store.LoadIndex());
   WriteFile(tmp / "in.MFT", Track("x"));
-  EXPECT_EQ(store.Install([&] { return (tmp / "in.MFT").string(); }).result, MftInstallResult::Full);
-  const auto del = store.DeleteTrack(0);  // shifts only within the 20 slots
+  EXPECT_EQ(store.InstallMftFile([&] { return (tmp / "in.MFT").string(); }).result, MftInstallResult::Full);
+  const auto del = store.DeleteMftTrack(0);  // shifts only within the 20 slots
   EXPECT_EQ(del.index, MftWriteResult::Ok);
   EXPECT_EQ(store.index.trackCount, 2);
 }
@@ -333,7 +341,7 @@ TEST_F(MftTest, DamagedNextSlotIsNeverUsedAsAnIndex) {
 TEST_F(MftTest, DeleteShiftsSlotsAndReferences) {
   MakeTracks(5);
   const std::string sysBefore = MakeSystemBin(4, 255);
-  const auto out = store.DeleteTrack(2);
+  const auto out = store.DeleteMftTrack(2);
   EXPECT_EQ(out.index, MftWriteResult::Ok);
   EXPECT_EQ(out.systemBin, MftWriteResult::Ok);
   EXPECT_FALSE(fs::exists(mft / Format8(2)));
@@ -363,7 +371,7 @@ TEST_F(MftTest, DeletingAReferencedSlotReleasesTheReference) {
   for (const Case& c : cases) {
     MakeTracks(5);
     std::string expect = MakeSystemBin(c.refA, c.refB, c.byte37);
-    store.DeleteTrack(2);
+    store.DeleteMftTrack(2);
     expect[37] = static_cast<char>(c.exp37);
     expect[84] = static_cast<char>(c.expA);
     expect[85] = static_cast<char>(c.expAState);
@@ -375,14 +383,14 @@ TEST_F(MftTest, DeletingAReferencedSlotReleasesTheReference) {
 TEST_F(MftTest, DeleteLastSlotOfAFullIndexAndAMissingFile) {
   MakeTracks(20);
   fs::remove(mft / Format8(19));
-  const auto out = store.DeleteTrack(19);
+  const auto out = store.DeleteMftTrack(19);
   EXPECT_EQ(out.index, MftWriteResult::Ok);
   EXPECT_EQ(store.index.trackCount, 19);
   EXPECT_EQ(SlotText(19), std::string(8, '\xFF')) << "free";
   EXPECT_EQ(SlotText(18), "00000018");
-  EXPECT_EQ(store.ListRows().size(), 19u);
+  EXPECT_EQ(ListedRows(store).size(), 19u);
   // Not a used slot: nothing happens.
-  store.DeleteTrack(19);
+  store.DeleteMftTrack(19);
   EXPECT_EQ(store.index.trackCount, 19);
 }
 
@@ -391,18 +399,18 @@ TEST_F(MftTest, UnreadSystemBinIsNotWrittenOver) {
   WriteFile(sys / "SYSTEM.BIN", std::string(97, '\x11'));  // short
   store.ReadSystemBin();
   EXPECT_FALSE(store.systemBin.Loaded());
-  EXPECT_EQ(store.DeleteTrack(0).systemBin, MftWriteResult::Skipped);
+  EXPECT_EQ(store.DeleteMftTrack(0).systemBin, MftWriteResult::Skipped);
   EXPECT_EQ(ReadFile(sys / "SYSTEM.BIN"), std::string(97, '\x11'));
   fs::remove(sys / "SYSTEM.BIN");
   store.ReadSystemBin();
-  EXPECT_EQ(store.DeleteAll().systemBin, MftWriteResult::Skipped);
+  EXPECT_EQ(store.DeleteAllMftTracks().systemBin, MftWriteResult::Skipped);
   EXPECT_FALSE(fs::exists(sys / "SYSTEM.BIN"));
 }
 
 TEST_F(MftTest, DeleteAll) {
   MakeTracks(4, 4);
   std::string expect = MakeSystemBin(1, 2, 0x3F);
-  const auto out = store.DeleteAll();
+  const auto out = store.DeleteAllMftTracks();
   EXPECT_EQ(out.index, MftWriteResult::Ok);
   EXPECT_EQ(out.systemBin, MftWriteResult::Ok);
   EXPECT_EQ(ListFiles(mft), std::vector<std::string>{"HEADER.MFT"});
@@ -416,7 +424,7 @@ TEST_F(MftTest, DeleteAll) {
   EXPECT_EQ(ReadFile(sys / "SYSTEM.BIN"), expect);
   // With no track nothing is written.
   fs::remove(mft / "HEADER.MFT");
-  store.DeleteAll();
+  store.DeleteAllMftTracks();
   EXPECT_FALSE(fs::exists(mft / "HEADER.MFT"));
 }
 
@@ -445,12 +453,12 @@ TEST_F(MftTest, FailedWritesKeepTheOldFiles) {
   WriteFile(tmp / "big.MFT", Track("Big", 500));
   {
     krvtest::FileSizeLimit limit(60);
-    EXPECT_EQ(store.WriteIndex(), MftWriteResult::WriteFailed);
+    EXPECT_EQ(store.WriteMftIndex(), MftWriteResult::WriteFailed);
     EXPECT_EQ(store.WriteSystemBin(), MftWriteResult::WriteFailed);
-    const auto del = store.DeleteTrack(2);
+    const auto del = store.DeleteMftTrack(2);
     EXPECT_EQ(del.index, MftWriteResult::WriteFailed);
     EXPECT_EQ(del.systemBin, MftWriteResult::WriteFailed);
-    const auto out = store.Install([&] { return (tmp / "big.MFT").string(); });
+    const auto out = store.InstallMftFile([&] { return (tmp / "big.MFT").string(); });
     EXPECT_EQ(out.result, MftInstallResult::CopyFailed);
     EXPECT_EQ(store.Rename(1, "Renamed"), MftRenameResult::WriteFailed);
   }
@@ -469,7 +477,7 @@ TEST_F(MftTest, FolderInPlaceOfTheIndex) {
   fs::remove_all(mft);
   fs::create_directories(mft / "HEADER.MFT" / "inner");
   store.index.trackCount = store.index.nextSlot = 0;
-  EXPECT_EQ(store.WriteIndex(), MftWriteResult::WriteFailed);
+  EXPECT_EQ(store.WriteMftIndex(), MftWriteResult::WriteFailed);
   EXPECT_TRUE(fs::is_directory(mft / "HEADER.MFT" / "inner"));
   fs::remove_all(sys);
   EXPECT_EQ(store.WriteSystemBin(), MftWriteResult::OpenFailed);
@@ -481,10 +489,10 @@ TEST_F(MftTest, FilesFoundIgnoringCase) {
   fs::rename(tmp / "KRV505" / "MFT", tmp / "KRV505" / "mft");
   fs::rename(tmp / "KRV505" / "mft" / "HEADER.MFT", tmp / "KRV505" / "mft" / "header.mft");
   ASSERT_TRUE(store.LoadIndex());
-  const auto rows = store.ListRows();
+  const auto rows = ListedRows(store);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1].name, "Track 1");
-  ASSERT_EQ(store.WriteIndex(), MftWriteResult::Ok);
+  ASSERT_EQ(store.WriteMftIndex(), MftWriteResult::Ok);
   EXPECT_EQ(ListFiles(tmp / "KRV505" / "mft"),
             (std::vector<std::string>{"00000000.MFT", "00000001.mft", "header.mft"}));
 }

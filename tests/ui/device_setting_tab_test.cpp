@@ -93,6 +93,36 @@ TEST_F(DeviceSettingTab, ANameThatNeedsMoreThan19BytesIsRefusedLikeALongOne) {
   EXPECT_EQ(File(PARAM_SYS), Expected(PARAM_SYS, {{4, Field20(big5)}}));
 }
 
+TEST_F(DeviceSettingTab, LettersTheCodePageLacksAreRefusedByNameAndNothingIsWritten) {
+  Start();
+  const struct {
+    const char* codePage;
+    int edit, button;
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"CP1252", IDC_DEVICE_NAME, IDC_CHANGE_DEVICE_NAME, "Tour \u4E2D\u6587 \u4E2D",
+       "The device cannot store these characters of the Device Name: \u4E2D\u6587"},
+      {"CP950", IDC_DEVICE_INFO, IDC_CHANGE_DEVICE_INFO, "Info \uAC00",
+       "The device cannot store these characters of the Device Information: \uAC00"},
+  };
+  for (const auto& c : cases) {
+    g_strCodePage = c.codePage;
+    Type(c.edit, QString::fromUtf8(c.text));
+    notifier.Expect(c.message, "ERROR", MsgIcon::Error);
+    Press(c.button);
+    notifier.Verify();
+    EXPECT_EQ(Text(c.edit), "");
+    ExpectUnchanged(PARAM_SYS);
+  }
+  // What the code page holds, a composed accent too, is stored.
+  g_strCodePage = "CP1252";
+  Type(IDC_DEVICE_NAME, QString::fromUtf8("Cafe\u0301"));
+  ExpectSuccess("Setting OK.");
+  Press(IDC_CHANGE_DEVICE_NAME);
+  EXPECT_EQ(File(PARAM_SYS), Expected(PARAM_SYS, {{4, Field20("Caf\xE9")}}));
+}
+
 TEST_F(DeviceSettingTab, AutoPowerOffAcceptsZeroAndSixtyToThirtySixHundred) {
   Start();
   for (const char* text : {"0", "60", "3600"}) {

@@ -117,11 +117,16 @@ void DLG_QFT::ApplyLanguage(int language) {
 void DLG_QFT::LoadMftList() {
   MftStore& store = TheMftStore();
   if (!store.LoadIndex()) return;
-  m_rows = store.ListRows();
-  auto* list = Ctl<QListWidget>(IDC_QFT_LIST);
-  list->clear();
+  m_rows.clear();
+  Ctl<QListWidget>(IDC_QFT_LIST)->clear();
+  for (size_t k = 0; k < store.ListedSlots(); ++k) AddMftTrackToList(store.SlotFileName(k));
+}
+
+void DLG_QFT::AddMftTrackToList(const std::string& fileName) {
+  ::AddMftTrackToList(m_rows, fileName);
+  const MftListRow& row = m_rows.back();
   // A slot whose track cannot be read keeps its row (rows and slots stay aligned), named by file.
-  for (const MftListRow& row : m_rows) list->addItem(QString::fromStdString(row.readable ? row.name : row.fileName));
+  Ctl<QListWidget>(IDC_QFT_LIST)->addItem(QString::fromStdString(row.readable ? row.name : row.fileName));
 }
 
 void DLG_QFT::ReadSystemBin() {
@@ -186,7 +191,7 @@ void DLG_QFT::OnCommandDelete() {
   for (int r = 0; r < list->count(); ++r)
     if (list->item(r)->isSelected()) chosen.push_back(r);
   for (auto it = chosen.rbegin(); it != chosen.rend(); ++it) {
-    ShowDeleteOutcome(TheMftStore().DeleteTrack(static_cast<size_t>(*it)));
+    ShowDeleteOutcome(TheMftStore().DeleteMftTrack(static_cast<size_t>(*it)));
     delete list->takeItem(*it);
     if (static_cast<size_t>(*it) < m_rows.size()) m_rows.erase(m_rows.begin() + *it);
   }
@@ -197,37 +202,38 @@ void DLG_QFT::OnCommandDeleteAll() {
   auto* list = Ctl<QListWidget>(IDC_QFT_LIST);
   if (list->count() == 0) return;
   if (!AskYesNo(this, "Are you sure to delete all My Favorite Track? ", "Delete all My Favorite Track")) return;
-  ShowDeleteOutcome(TheMftStore().DeleteAll());
+  ShowDeleteOutcome(TheMftStore().DeleteAllMftTracks());
   list->clear();
   m_rows.clear();
 }
 
-void DLG_QFT::FinishInstall(const MftInstallOutcome& outcome) {
+bool DLG_QFT::FinishInstall(const MftInstallOutcome& outcome) {
   switch (outcome.result) {
     case MftInstallResult::FolderFailed:
       ShowMessage(this, kMftFolderFailedText, "Error", MsgIcon::Error);
-      return;
+      return false;
     case MftInstallResult::IndexWriteFailed:
       ShowMessage(this, MftIndexWriteMessage(outcome.indexWrite), kMftWriteCaption, MsgIcon::None);
-      return;
+      return false;
     case MftInstallResult::Full:
       ShowMessage(this, kMftFullText, "NOTE", MsgIcon::Warning);
-      return;
+      return false;
     case MftInstallResult::Cancelled:
-      return;
+      return false;
     case MftInstallResult::CopyFailed:
       ShowMessage(this, kMftCopyFailedText, "Error", MsgIcon::Error);
-      return;
+      return false;
     case MftInstallResult::Ok:
       break;
   }
   const std::string index = MftIndexWriteMessage(outcome.indexWrite);
   if (!index.empty()) ShowMessage(this, index, kMftWriteCaption, MsgIcon::None);
   LoadMftList();
+  return true;
 }
 
 void DLG_QFT::OnCommandCopyFromMft() {
-  FinishInstall(TheMftStore().Install([this]() -> std::string {
+  FinishInstall(TheMftStore().InstallMftFile([this]() -> std::string {
     const FileDialogResult chosen = AskOpenFile(this, kMftOpenFilter, "MFT");
     if (!chosen.accepted) return {};
     // Whatever the user picked reaches the device only when the device can read it.
@@ -267,7 +273,10 @@ void DLG_QFT::OnCommandCopyFromGpx() {
     ShowMessage(this, kGpxTempFailedText, "ERROR", MsgIcon::Error);
     return;
   }
-  FinishInstall(TheMftStore().Install([&temp] { return temp; }));
+  if (!FinishInstall(TheMftStore().InstallMftFile([&temp] { return temp; }))) return;
+  // Installed as the device takes it; what it leaves of the file is said, not hidden.
+  const std::string loss = GpxImportLossMessage(outcome);
+  if (!loss.empty()) ShowMessage(this, loss, "NOTE", MsgIcon::Information);
 }
 
 void DLG_QFT::OnCommandRename() {

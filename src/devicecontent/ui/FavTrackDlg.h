@@ -46,6 +46,8 @@ class DLG_QFT : public ToolWindow {
   bool Create(int templateId, QWidget* parent);
   void ApplyLanguage(int language);
   void LoadMftList();
+  // Appends the row of the track file `fileName` (a slot's digits and ".MFT") to the list.
+  void AddMftTrackToList(const std::string& fileName);
   void ReadSystemBin();
 
   // The popup's commands by id.
@@ -65,8 +67,8 @@ class DLG_QFT : public ToolWindow {
 
  private:
   void BuildControls();
-  // The install's outcome as its message; the list is reloaded after a successful install.
-  void FinishInstall(const MftInstallOutcome& outcome);
+  // The install's outcome as its message; the list is reloaded after a successful install (true).
+  bool FinishInstall(const MftInstallOutcome& outcome);
   void ShowDeleteOutcome(const MftStore::DeleteOutcome& outcome);
   std::string RowFileName(size_t row) const;  // safe name of the row's track, without extension
   ListCopies TrackCopies();

@@ -246,6 +246,10 @@ void DLGMARK::OnBnClickedAddMark() {
               Text(Ctl<QLineEdit>(IDC_MARK_NAME))};
   bool altitudeClamped = false;
   switch (CheckNewMark(row, altitudeClamped)) {
+    case NewMarkCheck::NameNotHeld:
+      ShowMessage(this, MarkNameNotHeldText(row.name), "ERROR", MsgIcon::Error);
+      Ctl<QLineEdit>(IDC_MARK_NAME)->clear();
+      return;
     case NewMarkCheck::NameTooLong:
       ShowMessage(this, kMarkNameTooLongText, "ERROR", MsgIcon::Error);
       Ctl<QLineEdit>(IDC_MARK_NAME)->clear();

@@ -316,6 +316,39 @@ TEST_F(FavTrackDlgTest, GpxImportAddsARowWithTheCoresBytes) {
   EXPECT_LT(thin.size(), BuildMftFromGpx(Gpx(20, "Thin"), 0, 6).trackFile.size());
 }
 
+TEST_F(FavTrackDlgTest, WhatTheTrackLeavesOfTheFileIsToldAfterTheInstall) {
+  std::string segments = Gpx(3, "Three parts");
+  const std::string seg = segments.substr(segments.find("<trkseg>"), segments.find("</trk>") - segments.find("<trkseg>"));
+  segments.insert(segments.find("</trk>"), seg + seg);
+  const struct {
+    const char* what;
+    std::string bytes;
+    const char* message;  // null: nothing is left out
+    size_t points;
+  } cases[] = {
+      {"6000 points", Gpx(6000, "Long walk"),
+       "The track holds 4810 of the 6000 track points of the file.\n"
+       "Left out: 1190 points of its segment (the device holds at most 4810 points).",
+       4810},
+      {"three segments", segments,
+       "The track holds 3 of the 9 track points of the file.\n"
+       "Left out: 6 points of other track segments (only one segment is taken).",
+       3},
+      {"one whole segment", Gpx(7, "Short"), nullptr, 7},
+  };
+  Open();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int rows = List()->count();
+    if (c.message) notifier.Expect(c.message, "NOTE", MsgIcon::Information);
+    ImportGpx("walk.gpx", c.bytes);
+    notifier.Verify();
+    ASSERT_EQ(List()->count(), rows + 1);
+    const std::string installed = ReadFile(Mft() / (Slot(static_cast<size_t>(rows)) + ".MFT"));
+    EXPECT_EQ(installed.size(), kMftTrackHeaderSize + c.points * kMftPointSize);
+  }
+}
+
 TEST_F(FavTrackDlgTest, EveryGpxFailureShowsItsMessageAndLeavesTheDevice) {
   Open();
   const std::string before = Index();
@@ -381,6 +414,9 @@ TEST_F(FavTrackDlgTest, GpxFilesOfAnySizeImport) {
   ASSERT_GT(fs::file_size(Pc() / "big.gpx"), 128u << 20);
   Open();
   dialogs.AnswerOpen((Pc() / "big.gpx").string());
+  notifier.Expect("The track holds 4810 of the 5000 track points of the file.\n"
+                  "Left out: 190 points of its segment (the device holds at most 4810 points).",
+                  "NOTE", MsgIcon::Information);
   Dlg().OnCommand(ID_QFT_COPY_FROM_GPX);
   ASSERT_EQ(List()->count(), 3);
   EXPECT_EQ(Rows(List()).back(), "Long walk");

@@ -533,4 +533,43 @@ TEST_F(MarkDlgByUser, ATypedNameReadsBackAsTheListShowedIt) {
   }
 }
 
+// A name the device cannot hold is refused by what it cannot hold, not added as a shorter one.
+TEST_F(MarkDlgByUser, ANameWithCharactersTheDeviceLacksIsRefusedByThem) {
+  const std::string deviceBefore = ReadFile(MarkBin());
+  const struct {
+    const char* codePage;
+    QString typed;
+    const char* missing;  // null: added and saved as typed
+  } cases[] = {
+      {"CP1252", QString::fromUtf8("\u6F22\u5B57 Gate"), "\u6F22\u5B57"},
+      {"CP1252", QString::fromUtf8("Preis 5\u20AC"), "\u20AC"},  // a one-byte character of the code page
+      {"CP932", QString::fromUtf8("\u65E5\u672C Gate"), nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed.toStdString());
+    g_strCodePage = c.codePage;
+    WriteFile(MarkBin(), deviceBefore);
+    Open();
+    Dlg().activateWindow();
+    Type(IDC_MARK_NAME, c.typed);
+    const std::string pageBefore = PageData();
+    if (c.missing)
+      notifier.Expect(std::string("The device cannot store these characters of the Mark Name: ") + c.missing, "ERROR",
+                      MsgIcon::Error);
+    Press(IDC_MARK_ADD);
+    notifier.Verify();
+    if (c.missing) {
+      EXPECT_EQ(List()->topLevelItemCount(), 4);
+      EXPECT_EQ(Edit(IDC_MARK_NAME), "");
+      EXPECT_EQ(PageData(), pageBefore);
+      continue;
+    }
+    ASSERT_EQ(List()->topLevelItemCount(), 5);
+    notifier.Expect("Save View Mark OK.", "OK!", MsgIcon::None);
+    Press(IDC_MARK_SAVE);
+    notifier.Verify();
+    EXPECT_EQ(DeviceNames().back(), c.typed.toStdString());
+  }
+}
+
 }  // namespace

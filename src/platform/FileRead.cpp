@@ -1,0 +1,47 @@
+#include "platform/FileRead.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+long ReadUpTo(int fd, void* buf, size_t size) {
+  size_t got = 0;
+  while (got < size) {
+    const ssize_t n = ::read(fd, static_cast<char*>(buf) + got, size - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return static_cast<long>(got);
+}
+
+int ReadExactly(int fd, void* buf, size_t size) {
+  const long got = ReadUpTo(fd, buf, size);
+  if (got < 0) return -1;
+  return static_cast<size_t>(got) == size ? 1 : 0;
+}
+
+long ReadFilePrefix(const std::string& path, void* buf, size_t size) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const long got = ReadUpTo(fd, buf, size);
+  ::close(fd);
+  return got;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out, size_t maxBytes, mode_t* mode) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uintmax_t>(st.st_size) <= maxBytes;
+  if (ok) {
+    if (mode) *mode = st.st_mode & 07777;
+    out.resize(static_cast<size_t>(st.st_size));
+    ok = ReadExactly(fd, out.data(), out.size()) == 1;
+  }
+  ::close(fd);
+  return ok;
+}
