@@ -116,14 +116,15 @@ void CKrvToolDlg::UpdateZoneOffset() {
 
 void CKrvToolDlg::OnCbnSelchangeReferenceZone() {
   auto* zone = Ctl<ZoneCombo>(IDC_REFERENCE_ZONE);
+  // The combo and the zone setting go back to the zone shown before the choice. Taken before
+  // the login box: its loop runs the queued call that counts the chosen text as shown.
+  const QString before = m_zoneTextBefore;
   if (!RequireLogin()) {
-    // The combo and the zone setting go back to the zone shown before the choice.
-    const QString before = m_zoneTextBefore;
     {
       const QSignalBlocker block(zone);
       zone->ShowZone(before);
     }
-    m_zoneText = before;
+    m_zoneText = m_zoneTextBefore = before;
     if (g_hMainWnd == this) g_strZoneText = before.toStdString();
     return;
   }

@@ -8,11 +8,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 
 #include "app/KrvToolDlg.h"
 #include "app/SettingsTabHelpers.h"
 #include "app/SettingsTabIds.h"
+#include "app/base/DigitsValidator.h"
 #include "app/base/UiTextQt.h"
 #include "common/Settings.h"
 #include "common/TextCodec.h"
@@ -25,10 +25,6 @@ using namespace settingstab;
 namespace {
 
 constexpr const char* kSettingOk = "Setting OK.";
-
-QValidator* DigitsOnly(QObject* parent) {
-  return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), parent);
-}
 
 }  // namespace
 
@@ -67,7 +63,7 @@ void CKrvToolDlg::BuildDeviceSettingTab(QWidget* page) {
     auto* e = Ctl<QLineEdit>(id);
     e->setMaxLength(4);
     e->setEchoMode(QLineEdit::Password);
-    e->setValidator(DigitsOnly(e));
+    e->setValidator(new DigitsValidator(e));
   }
   grid->addWidget(password, 0, 1, 2, 1);
 
@@ -98,7 +94,7 @@ void CKrvToolDlg::BuildDeviceSettingTab(QWidget* page) {
   grid->addWidget(shake, 3, 0, 1, 2);
   grid->setRowStretch(4, 1);
 
-  for (int id : {IDC_AUTO_OFF_SECONDS, IDC_SHAKE_MINUTES}) Ctl<QLineEdit>(id)->setValidator(DigitsOnly(Ctl(id)));
+  for (int id : {IDC_AUTO_OFF_SECONDS, IDC_SHAKE_MINUTES}) Ctl<QLineEdit>(id)->setValidator(new DigitsValidator(Ctl(id)));
   // Disabled until device access.
   m_ctl.SetEnabled({IDC_NEW_PASSWORD, IDC_CONFIRM_PASSWORD, IDC_CHANGE_DEVICE_NAME, IDC_CHANGE_PASSWORD,
                     IDC_CHANGE_DEVICE_INFO, IDC_SET_AUTO_OFF, IDC_SHAKE_SET},

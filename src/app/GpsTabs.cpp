@@ -11,12 +11,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <cmath>
 
 #include "app/KrvToolDlg.h"
 #include "app/SettingsTabHelpers.h"
 #include "app/SettingsTabIds.h"
+#include "app/base/DigitsValidator.h"
 #include "app/base/UiTextQt.h"
 #include "common/Settings.h"
 #include "common/UiTextMain.h"
@@ -103,8 +103,7 @@ void CKrvToolDlg::BuildGpsTabs(QWidget* behaviorPage, QWidget* parameterPage) {
   ledGrid->addWidget(AddEdit(IDC_LED_OFF, led), 1, 1);
   ledGrid->addWidget(AddButton(IDC_SET_LED, "Set", led), 2, 1);
   for (int id : {IDC_LED_CYCLE, IDC_LED_OFF})
-    Ctl<QLineEdit>(id)->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Ctl(id)));
+    Ctl<QLineEdit>(id)->setValidator(new DigitsValidator(Ctl(id)));
   grid->addWidget(led, 0, 1);
 
   auto* sbas = AddGroup(IDC_SBAS_GROUP, "[ SBAS ]", frame);

@@ -9,13 +9,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <algorithm>
 
 #include "app/KrvToolDlg.h"
 #include "app/SettingsTabHelpers.h"
 #include "app/SettingsTabIds.h"
+#include "app/base/DigitsValidator.h"
 #include "app/base/UiTextQt.h"
 #include "common/Settings.h"
 #include "common/UiTextMain.h"
@@ -154,8 +154,7 @@ void CKrvToolDlg::BuildLogModeTab(QWidget* page) {
   column->addStretch();
 
   for (int id : kEdits)
-    Ctl<QLineEdit>(id)->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Ctl(id)));
+    Ctl<QLineEdit>(id)->setValidator(new DigitsValidator(Ctl(id)));
 
   // Programmatic selections (device access, the tab switch) must not run the handlers: only
   // the user's choice (activated, clicked) does.

@@ -1,7 +1,8 @@
 // Small helpers the settings tabs share: numbers read from and written to edits, radio groups
-// where none may be checked, and combo refills that keep the selection. Numbers are read as the
-// device program always did (leading number, empty or other text is 0) but saturate instead of
-// wrapping, so a long row of digits is refused by the range checks rather than taken as 0.
+// where none may be checked, and combo refills that keep the selection. Numbers are read by the
+// typed-number reader (common/TypedNumber.h); an empty edit is 0. A text that is no number, like
+// a long row of digits, reads as a value beyond every range checked here, so each field's own
+// range check refuses it with its message and nothing is written.
 #pragma once
 
 #include <QAbstractButton>
@@ -15,28 +16,21 @@
 
 #include "app/base/ControlTable.h"
 #include "common/Format.h"
+#include "common/TypedNumber.h"
 
 namespace settingstab {
 
-inline constexpr long long kEditIntLimit = 1000000000000LL;  // beyond every range checked here
+inline constexpr long long kEditIntLimit = kTypedWholeLimit;  // beyond every range checked here
 
-// Leading blanks, an optional sign, then digits; saturates at +-kEditIntLimit.
 inline long long EditInt(const QString& text) {
-  const std::string s = text.toStdString();
-  size_t i = 0;
-  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
-  long long v = 0;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-    v = v * 10 + (s[i] - '0');
-    if (v > kEditIntLimit) v = kEditIntLimit;
-  }
-  return negative ? -v : v;
+  const TypedWhole n = ReadTypedWhole(text.toStdString());
+  return n.kind == TypedKind::NotANumber ? kEditIntLimit : n.value;
 }
 
+// Finite, so that a conversion or a truncation before the range check stays defined.
 inline double EditDouble(const QString& text) {
-  return ParseDouble(text.toStdString());
+  const TypedDecimal n = ReadTypedDecimal(text.toStdString());
+  return n.kind == TypedKind::NotANumber ? static_cast<double>(kEditIntLimit) : n.value;
 }
 
 inline long long EditInt(const ControlTable& ctl, int id) {

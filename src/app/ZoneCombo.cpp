@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/Format.h"
+#include "common/TypedNumber.h"
 
 namespace {
 
@@ -22,23 +23,12 @@ double EntryValue(int index) {
   return values[static_cast<size_t>(index)];
 }
 
-// The value of a text that is a number as a whole: an optional sign, digits with at most one
-// point, blanks around them. "8h" or "" has none, though a conversion reads "8h" as 8.
+// The value of a text that is a typed number as a whole (common/TypedNumber.h). "8h", "" or a
+// number beyond a double's range has none, though a conversion reads "8h" as 8.
 bool ZoneValue(const QString& text, double& value) {
-  const std::string s = text.trimmed().toStdString();
-  size_t i = !s.empty() && (s[0] == '+' || s[0] == '-') ? 1 : 0;
-  bool digit = false, point = false;
-  for (; i < s.size(); ++i) {
-    if (s[i] >= '0' && s[i] <= '9') {
-      digit = true;
-    } else if (s[i] == '.' && !point) {
-      point = true;
-    } else {
-      return false;
-    }
-  }
-  if (!digit) return false;
-  value = ParseDouble(s);
+  const TypedDecimal n = ReadTypedDecimal(text.toStdString());
+  if (!n.IsNumber()) return false;
+  value = n.value;
   return true;
 }
 

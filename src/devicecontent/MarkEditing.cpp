@@ -7,6 +7,7 @@
 #include "common/Escape.h"
 #include "common/Format.h"
 #include "common/TextCodec.h"
+#include "common/TypedNumber.h"
 
 namespace {
 
@@ -32,20 +33,6 @@ bool IsDigits(std::string_view text) {
 
 }  // namespace
 
-std::optional<double> LeadingFiniteNumber(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty() || !((text.front() >= '0' && text.front() <= '9') || text.front() == '.')) return std::nullopt;
-  double value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end == text.data() || !std::isfinite(value)) return std::nullopt;  // 1e999 too
-  return negative ? -value : value;
-}
-
 std::string MarkNameNotHeldText(std::string_view name) {
   return "The device cannot store these characters of the Mark Name: " + MarkNameMissingCharacters(name);
 }
@@ -54,18 +41,20 @@ NewMarkCheck CheckNewMark(MarkRow& row, bool& altitudeClamped) {
   altitudeClamped = false;
   if (!MarkNameMissingCharacters(row.name).empty()) return NewMarkCheck::NameNotHeld;
   if (WideToAnsi(row.name).size() + 1 > kMarkNameSize) return NewMarkCheck::NameTooLong;
-  const auto lat = LeadingFiniteNumber(row.latitude);
-  if (!lat || *lat > 90 || *lat < -90) return NewMarkCheck::LatitudeOutOfRange;
-  const auto lon = LeadingFiniteNumber(row.longitude);
-  if (!lon || *lon > 180 || *lon < -180) return NewMarkCheck::LongitudeOutOfRange;
-  if (row.altitude.empty()) {
-    row.altitude = "0";
+  const TypedDecimal lat = ReadTypedDecimal(row.latitude);
+  if (!lat.IsNumber() || lat.value > 90 || lat.value < -90) return NewMarkCheck::LatitudeOutOfRange;
+  const TypedDecimal lon = ReadTypedDecimal(row.longitude);
+  if (!lon.IsNumber() || lon.value > 180 || lon.value < -180) return NewMarkCheck::LongitudeOutOfRange;
+  const TypedWhole alt = ReadTypedWhole(row.altitude);
+  if (alt.kind == TypedKind::NotANumber) return NewMarkCheck::AltitudeNotANumber;
+  // The page, the list and the device file read these texts with a point.
+  row.latitude = lat.text;
+  row.longitude = lon.text;
+  if (alt.value > INT16_MAX || alt.value < INT16_MIN) {
+    row.altitude = alt.value > INT16_MAX ? "32767" : "-32768";
+    altitudeClamped = true;
   } else {
-    const long long alt = ParseInt(row.altitude);
-    if (alt > INT16_MAX || alt < INT16_MIN) {
-      row.altitude = alt > INT16_MAX ? "32767" : "-32768";
-      altitudeClamped = true;
-    }
+    row.altitude = Format("%lld", alt.value);
   }
   return NewMarkCheck::Ok;
 }

@@ -19,6 +19,7 @@ enum class NewMarkCheck {
   NameTooLong,          // its code-page form needs more than 18 bytes
   LatitudeOutOfRange,   // empty, not a number, or beyond -90..90
   LongitudeOutOfRange,  // empty, not a number, or beyond -180..180
+  AltitudeNotANumber,   // not a whole number (an empty one is 0)
 };
 inline constexpr const char* kMarkNameTooLongText =
     "The Mark Name length too long, max 18 ASCII chars.(9 Unicode chars)";
@@ -26,15 +27,14 @@ inline constexpr const char* kMarkNameTooLongText =
 std::string MarkNameNotHeldText(std::string_view name);
 inline constexpr const char* kMarkLatitudeRangeText = "The Mark Latitude over range: -90.0 ~ 90.0.";
 inline constexpr const char* kMarkLongitudeRangeText = "The Mark Longitude over range: -180.0 ~ 180.0.";
+inline constexpr const char* kMarkAltitudeNumberText = "The Mark Altitude must be a whole number of meters.";
 
-// Checks the typed row (icon, latitude, longitude, altitude, name) in the order the editor does
-// and settles the altitude text: beyond the 16-bit range it becomes "32767" / "-32768"
-// (`altitudeClamped` then says the edit shows it too), empty it becomes "0".
+// Checks the typed row (icon, latitude, longitude, altitude, name) in the order the editor does,
+// the numbers by the typed-number reader (common/TypedNumber.h), and settles the texts: latitude
+// and longitude as typed with a point for a decimal comma ("47,5" is 47.5), the altitude as its
+// whole number; beyond the 16-bit range it becomes "32767" / "-32768" (`altitudeClamped` then
+// says the edit shows it too), empty it becomes "0".
 NewMarkCheck CheckNewMark(MarkRow& row, bool& altitudeClamped);
-
-// The leading number of a text (blanks and a sign allowed before it), when there is one and it
-// is finite: "25.5abc" gives 25.5; "", "abc", "nan" and "inf" give nothing.
-std::optional<double> LeadingFiniteNumber(std::string_view text);
 
 // MyMark.xml: one <pnt> per row with the icon path iconFolder + "/" + icon + ".bmp"; every value
 // escaped for its attribute. LF line ends, no line end after "</params>".

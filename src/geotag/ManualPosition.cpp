@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/Format.h"
+#include "common/TypedNumber.h"
 #include "common/Units.h"
 
 namespace {
@@ -65,26 +66,30 @@ bool ConsumeMagnitude(std::string_view& text, double limit, char positive, char 
 }  // namespace
 
 bool ReadTypedMagnitude(std::string_view text, double& value) {
-  value = ParseDouble(text);
-  if (value == 0) value = 0;  // "-0" is no southern zero
-  return std::isfinite(value);
+  const TypedDecimal n = ReadTypedDecimal(text);
+  value = n.value;  // a typed zero has no sign: "-0" is no southern zero
+  return n.kind != TypedKind::NotANumber;
+}
+
+bool IsEmptyField(std::string_view text) {
+  return ReadTypedDecimal(text).kind == TypedKind::Empty;
 }
 
 TypedCoordinates CheckTypedCoordinates(std::string_view latitude, std::string_view longitude) {
   TypedCoordinates r;
-  if (latitude.empty()) {
+  if (IsEmptyField(latitude)) {
     r.problem = CoordinateProblem::LatitudeEmpty;
     return r;
   }
-  const bool latFinite = ReadTypedMagnitude(latitude, r.latitude);
-  if (longitude.empty()) {
+  const bool latNumber = ReadTypedMagnitude(latitude, r.latitude);
+  if (IsEmptyField(longitude)) {
     r.problem = CoordinateProblem::LongitudeEmpty;
     return r;
   }
-  const bool lonFinite = ReadTypedMagnitude(longitude, r.longitude);
-  if (!latFinite || r.latitude < 0 || r.latitude > 90)
+  const bool lonNumber = ReadTypedMagnitude(longitude, r.longitude);
+  if (!latNumber || r.latitude < 0 || r.latitude > 90)
     r.problem = CoordinateProblem::LatitudeRange;
-  else if (!lonFinite || r.longitude < 0 || r.longitude > 180)
+  else if (!lonNumber || r.longitude < 0 || r.longitude > 180)
     r.problem = CoordinateProblem::LongitudeRange;
   return r;
 }
@@ -106,9 +111,9 @@ const char* CoordinateProblemText(CoordinateProblem problem) {
 MapCentre CheckMapCentre(std::string_view latitude, std::string_view longitude, bool south, bool west) {
   MapCentre r;
   double lat = 0, lon = 0;
-  const bool latEmpty = latitude.empty(), lonEmpty = longitude.empty();
-  const bool latFinite = latEmpty || ReadTypedMagnitude(latitude, lat);
-  const bool lonFinite = lonEmpty || ReadTypedMagnitude(longitude, lon);
+  const bool latEmpty = IsEmptyField(latitude), lonEmpty = IsEmptyField(longitude);
+  const bool latNumber = latEmpty || ReadTypedMagnitude(latitude, lat);
+  const bool lonNumber = lonEmpty || ReadTypedMagnitude(longitude, lon);
   auto refuse = [&r](bool& reset, double& value, const char* text) {
     r.message += text;
     r.message += '\n';
@@ -117,8 +122,8 @@ MapCentre CheckMapCentre(std::string_view latitude, std::string_view longitude, 
   };
   if (latEmpty) refuse(r.resetLatitude, lat, kLatitudeValueError);
   if (lonEmpty) refuse(r.resetLongitude, lon, kLongitudeValueError);
-  if (!latEmpty && (!latFinite || lat < 0 || lat > 90)) refuse(r.resetLatitude, lat, kLatitudeValueError);
-  if (!lonEmpty && (!lonFinite || lon < 0 || lon > 180)) refuse(r.resetLongitude, lon, kLongitudeValueError);
+  if (!latEmpty && (!latNumber || lat < 0 || lat > 90)) refuse(r.resetLatitude, lat, kLatitudeValueError);
+  if (!lonEmpty && (!lonNumber || lon < 0 || lon > 180)) refuse(r.resetLongitude, lon, kLongitudeValueError);
   // Only a non-zero value takes the sign, so 0 South stays "0.000000".
   if (south && lat != 0) lat = -lat;
   if (west && lon != 0) lon = -lon;
@@ -165,7 +170,7 @@ ManualGeotag MakeManualGeotag(const TypedCoordinates& position, bool south, bool
   g.latitudeText = PositionCell(g.latitude, g.latitudeRef);
   g.longitudeText = PositionCell(g.longitude, g.longitudeRef);
   double alt = 0;
-  if (!ReadTypedMagnitude(altitude, alt)) alt = 0;
+  ReadTypedMagnitude(altitude, alt);  // no number: 0
   g.belowSeaLevel = alt < 0;
   // Bounded so that the truncation stays defined and the metres fit the EXIF rational.
   const double a = std::fmin(std::fabs(alt), 4294967295.0);

@@ -10,11 +10,14 @@
 
 inline constexpr char kLatitudeValueError[] = "Latitude value Error: 0.0 ~ 90.0 deg.";
 inline constexpr char kLongitudeValueError[] = "Longitude value Error: 0.0 ~ 180.0 deg.";
+inline constexpr char kAltitudeValueError[] = "Altitude value Error: the text is not a number.";
 inline constexpr char kResetCoordinate[] = "0.0000000";  // what a refused field is set to
+inline constexpr char kResetAltitude[] = "0.0";
 
-// A typed magnitude: the number at the start of the text (text that is no number reads as 0).
-// False for a value that is not finite ("nan", "inf"): it counts as out of range.
+// A typed field (common/TypedNumber.h: "12,5" is 12.5). False for a text that is no number: it
+// counts as out of range. An empty or blank text is 0 here; callers that refuse it ask first.
 bool ReadTypedMagnitude(std::string_view text, double& value);
+bool IsEmptyField(std::string_view text);
 
 // The first problem of the two fields, in the order the manual commands check them.
 enum class CoordinateProblem { None, LatitudeEmpty, LongitudeEmpty, LatitudeRange, LongitudeRange };
@@ -55,7 +58,8 @@ struct ManualGeotag {
   double SignedLatitude() const { return latitudeRef == 'S' ? -latitude : latitude; }
   double SignedLongitude() const { return longitudeRef == 'W' ? -longitude : longitude; }
 };
-// The altitude field is read as a number (empty, no number or not finite: 0).
+// The altitude field is read as a number (empty: 0); callers refuse a text that is no number
+// first (ReadTypedMagnitude false).
 ManualGeotag MakeManualGeotag(const TypedCoordinates& position, bool south, bool west, std::string_view altitude,
                               bool imperial);
 // "%.7f" of a magnitude and the hemisphere letter: the position cells of photos and links.

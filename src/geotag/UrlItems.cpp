@@ -14,12 +14,17 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return true;
 }
 
-// http:// or https://, a host before any path, query or fragment, no blank or control byte.
-bool IsWebLink(std::string_view link) {
+bool HasBlankOrControl(std::string_view link) {
   for (const char c : link) {
     const auto u = static_cast<unsigned char>(c);
-    if (u <= 0x20 || u == 0x7f) return false;
+    if (u <= 0x20 || u == 0x7f) return true;
   }
+  return false;
+}
+
+// http:// or https://, a host before any path, query or fragment, no blank or control byte.
+bool IsWebLink(std::string_view link) {
+  if (HasBlankOrControl(link)) return false;
   size_t rest = 0;
   if (StartsWithNoCase(link, "http://"))
     rest = 7;
@@ -72,6 +77,7 @@ UrlLinkCheck CheckUrlLink(std::string_view link, UrlLinkType type) {
 }
 
 const char* InvalidUrlLinkText(std::string_view link) {
+  if (HasBlankOrControl(link)) return kBlankInUrlLink;
   return IsWebLink(link) ? kInvalidUrlLink : kNotWebUrlLink;
 }
 

@@ -8,6 +8,8 @@
 
 inline constexpr char kInvalidUrlLink[] = "Invalid URL-JPEG Link.\n Can't find (*.jpg/*.jpeg/*.JPG/*.JPEG) in the URL";
 inline constexpr char kNotWebUrlLink[] = "Invalid URL Link.\n Only http:// and https:// links are taken.";
+inline constexpr char kBlankInUrlLink[] =
+    "Invalid URL Link.\n A link holds no blanks or control characters (a blank is written %20).";
 
 // One row of the URL list.
 struct UrlRow {
@@ -27,7 +29,8 @@ enum class UrlLinkCheck { Empty, Invalid, Ok };
 // An empty link is ignored; a link that is not http(s) with a host, or a picture link without
 // ".jpg", ".JPG", ".jpeg" or ".JPEG" anywhere in it, is invalid.
 UrlLinkCheck CheckUrlLink(std::string_view link, UrlLinkType type);
-// The message of an invalid link: the web-link rule's when it breaks that, else the JPEG name's.
+// The message of an invalid link: the blank rule's when it holds a blank or control character,
+// the web-link rule's when it breaks that, else the JPEG name's.
 const char* InvalidUrlLinkText(std::string_view link);
 // A new, unpositioned row.
 UrlRow MakeUrlRow(std::string_view link, UrlLinkType type);

@@ -24,7 +24,13 @@ TEST_F(MarkEditingTest, NewMarkChecksAndTheAltitudeText) {
   const Case cases[] = {
       {"90", "-180", "5", "Edge", NewMarkCheck::Ok, "5", false},
       {"-90", "180", "", "Empty altitude", NewMarkCheck::Ok, "0", false},
-      {"25.5abc", "121", "40000", "Leading number", NewMarkCheck::Ok, "32767", true},
+      {"25.5", "121", "40000", "High", NewMarkCheck::Ok, "32767", true},
+      {"25.5abc", "121", "0", "x", NewMarkCheck::LatitudeOutOfRange, "0", false},  // no leading number
+      {"0", "12abc", "0", "x", NewMarkCheck::LongitudeOutOfRange, "0", false},
+      {"47,5", " 11,25 ", " 7 ", "Comma", NewMarkCheck::Ok, "7", false},
+      {"0", "0", "abc", "x", NewMarkCheck::AltitudeNotANumber, "0", false},
+      {"0", "0", "12.5", "x", NewMarkCheck::AltitudeNotANumber, "0", false},
+      {"0", "0", "99999999999999999999", "Far", NewMarkCheck::Ok, "32767", true},
       {"0", "0", "-40000", "Low", NewMarkCheck::Ok, "-32768", true},
       {"0", "0", "32767", "At the top", NewMarkCheck::Ok, "32767", false},
       {"90.5", "0", "0", "x", NewMarkCheck::LatitudeOutOfRange, "0", false},
@@ -54,6 +60,13 @@ TEST_F(MarkEditingTest, NewMarkChecksAndTheAltitudeText) {
     EXPECT_EQ(row.altitude, c.altAfter) << c.alt;
     EXPECT_EQ(clamped, c.clamped) << c.alt;
   }
+  // The row keeps the typed digits, with a point for a decimal comma: the page and the device
+  // file read them so.
+  MarkRow row{"3", " 47,5", "11,25 ", "", "Comma"};
+  bool clamped = false;
+  ASSERT_EQ(CheckNewMark(row, clamped), NewMarkCheck::Ok);
+  EXPECT_EQ(row.latitude, "47.5");
+  EXPECT_EQ(row.longitude, "11.25");
 }
 
 TEST_F(MarkEditingTest, TheRefusalNamesWhatTheDeviceCannotHold) {

@@ -19,8 +19,12 @@ TEST(TypedCoordinates, FirstProblemInCommandOrder) {
       {"90", "180", P::None, 90, 180},
       {"0", "0", P::None, 0, 0},
       {"24.5", "121.25", P::None, 24.5, 121.25},
-      {"12abc", " 7", P::None, 12, 7},  // the number at the start, as the parser reads it
-      {"abc", "x", P::None, 0, 0},      // text that is no number reads as 0
+      {"12,5", " 7 ", P::None, 12.5, 7},  // a decimal comma; blanks around the number
+      {"12abc", "7", P::LatitudeRange, 0, 0},  // no number: refused, not read as its start
+      {"abc", "x", P::LatitudeRange, 0, 0},
+      {"10", "abc", P::LongitudeRange, 0, 0},
+      {"47.5", "11,25", P::None, 47.5, 11.25},
+      {" ", "10", P::LatitudeEmpty, 0, 0},
       {"-0", "0", P::None, 0, 0},       // no negative zero
       {"90.0000001", "10", P::LatitudeRange, 0, 0},
       {"-1", "10", P::LatitudeRange, 0, 0},
@@ -69,6 +73,7 @@ TEST(MapCentre, CollectsEveryProblemAndCentresOnZeroInItsPlace) {
       {"", "", false, false, lat + lon, true, true, "0.000000,0.000000"},
       {"", "200", true, true, lat + lon, true, true, "0.000000,0.000000"},
       {"nan", "inf", false, false, lat + lon, true, true, "0.000000,0.000000"},
+      {"12,5", "abc", false, false, lon, false, true, "12.500000,0.000000"},
       {"10", "", false, true, lon, false, true, "10.000000,0.000000"},
   };
   for (const Case& c : cases) {
@@ -110,8 +115,9 @@ TEST(ManualGeotag, RowTextsAndGpsValues) {
       {"1", "2", false, false, "-5", false, "1.0000000 N", "2.0000000 E", "-5 m", 'N', 'E', 5, true},
       {"1", "2", false, false, "-12.7", true, "1.0000000 N", "2.0000000 E", "-12 ft", 'N', 'E', 3, true},
       {"1", "2", false, false, "nan", false, "1.0000000 N", "2.0000000 E", "0 m", 'N', 'E', 0, false},
-      {"1", "2", false, false, "1e300", false, "1.0000000 N", "2.0000000 E", "4294967295 m", 'N', 'E', 4294967295u,
-       false},
+      {"1", "2", false, false, "99999999999", false, "1.0000000 N", "2.0000000 E", "4294967295 m", 'N', 'E',
+       4294967295u, false},
+      {"1", "2", false, false, "12,5", false, "1.0000000 N", "2.0000000 E", "12 m", 'N', 'E', 12, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.lat) + " / " + c.lon + " / " + c.alt);

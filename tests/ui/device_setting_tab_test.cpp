@@ -214,11 +214,16 @@ TEST_F(DeviceSettingTab, PasswordEntriesAreCheckedBeforeAnyQuestion) {
   ExpectUnchanged(PARAM_SYS);
 }
 
-TEST_F(DeviceSettingTab, TheEditsTakeFourDigitsOnly) {
+TEST_F(DeviceSettingTab, TheNumberEditsTakeDigitsOnly) {
   Start();
   QLineEdit* edit = Edit(IDC_NEW_PASSWORD);
   for (QChar c : QString("12a3-456")) edit->insert(QString(c));
   EXPECT_EQ(edit->text(), "1234");
+  // The number fields take digit keys only: a comma, a sign or a letter never gets in.
+  for (int id : {IDC_AUTO_OFF_SECONDS, IDC_SHAKE_MINUTES, IDC_CONFIRM_PASSWORD}) {
+    Type(id, "6,0-x0");
+    EXPECT_EQ(Text(id), "600") << id;
+  }
 }
 
 TEST_F(DeviceSettingTab, NewPinIsStoredScrambledAfterYes) {

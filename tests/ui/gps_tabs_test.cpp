@@ -139,7 +139,7 @@ TEST_F(GpsTabs, UserDefineShowsTheReceiverValuesAndWritesOnlyOnSet) {
   EXPECT_EQ(Text(IDC_FIXED_ALT), "1640.42");
 
   // Imperial entries: 1640.42 ft is 50000 cm, 164 ft is 49 m and reads 160 ft again.
-  Ctl<QComboBox>(*dlg, IDC_FIX_MODE)->setCurrentIndex(0);
+  Choose(IDC_FIX_MODE, 0);
   Check(IDC_INITIAL_FIX_3D);
   Fill({{IDC_FIXED_ALT, "1640.42"},
         {IDC_PACC, "164"},
@@ -171,6 +171,14 @@ TEST_F(GpsTabs, UserDefineShowsTheReceiverValuesAndWritesOnlyOnSet) {
   Press(IDC_SET_GPS_PARAMETER);
   EXPECT_EQ(File(PARAM_GPS).substr(kFixedAlt, 4), std::string("\x40\x77\x1B\x00", 4));  // 1800000 cm
   EXPECT_EQ(File(PARAM_GPS).substr(kPAcc, 2), "\xFF\xFF");
+
+  // A decimal comma is the decimal point: 1234,56 m is 123456 cm, not 1234 m.
+  Fill({{IDC_FIXED_ALT, "1234,56"}, {IDC_PDOP, "12,5"}, {IDC_TDOP, " 7,5 "}});
+  ExpectSuccess("GPS Parameter Setting OK.");
+  Press(IDC_SET_GPS_PARAMETER);
+  EXPECT_EQ(File(PARAM_GPS).substr(kFixedAlt, 4), std::string(reinterpret_cast<const char*>(Le32(123456).data()), 4));
+  EXPECT_EQ(File(PARAM_GPS).substr(kPDop, 2), std::string("\x7D\x00", 2));  // 125
+  EXPECT_EQ(File(PARAM_GPS).substr(kTDop, 2), std::string("\x4B\x00", 2));  // 75
 }
 
 TEST_F(GpsTabs, RefusedParametersShowTheRangeAndResetTheField) {
@@ -220,6 +228,18 @@ TEST_F(GpsTabs, RefusedParametersShowTheRangeAndResetTheField) {
       {false, {{IDC_PACC, "65536"}}, "P Accuracy Mask value Error: 0 ~ 65535 meter!", "Error!", IDC_PACC, "200"},
       {true, {{IDC_PACC, "215014"}}, "P Accuracy Mask value Error: 0 ~ 215009 ft !", "Error!", IDC_PACC, "656"},
       {true, {{IDC_TACC, "999999"}}, "T Accuracy Mask value Error: 0 ~ 215009 ft !", "Error!", IDC_TACC, "656"},
+      // A text that is no number gets the field's range message, as one out of range does.
+      {false,
+       {{IDC_FIXED_ALT, "abc"}},
+       " 2D Fixed altitude value Error: 0.0 ~ 18000.00 meter!",
+       "Error!",
+       IDC_FIXED_ALT,
+       "500.00"},
+      {false, {{IDC_MIN_SVS, "4x"}}, "Navigation Min. SVs value Error: 3 ~ 6 !\n", "Error", IDC_MIN_SVS, "3"},
+      {false, {{IDC_PDOP, "1.2.3"}}, "PDOP Mask value Error: 0.0 ~ 1000.0 !", "Error!", IDC_PDOP, "23.0"},
+      {false, {{IDC_TDOP, "zehn"}}, "TDOP Mask value Error: 0.0 ~ 1000.0 !", "Error!", IDC_TDOP, "23.0"},
+      {false, {{IDC_PACC, "abc"}}, "P Accuracy Mask value Error: 0 ~ 65535 meter!", "Error!", IDC_PACC, "200"},
+      {true, {{IDC_TACC, "12,5"}}, "T Accuracy Mask value Error: 0 ~ 215009 ft !", "Error!", IDC_TACC, "656"},
       {false,
        {{IDC_PACC, "77"}, {IDC_TACC, "65536"}},
        "T Accuracy Mask value Error: 0 ~ 65535 meter!",

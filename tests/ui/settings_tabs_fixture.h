@@ -21,6 +21,7 @@
 #include "common/Settings.h"
 #include "device/ParamFiles.h"
 #include "support/ui/UiTestSupport.h"
+#include "support/ui/UserInput.h"
 
 namespace settingstest {
 
@@ -60,6 +61,7 @@ class SettingsTabTest : public UiTest {
     }
     dlg = std::make_unique<CKrvToolDlg>();
     ASSERT_TRUE(dlg->OnInitDialog());
+    dlg->show();  // keys and clicks reach only controls in view
     for (int kind : {PARAM_SYS, PARAM_LOG, PARAM_GPS}) before[kind] = File(kind);
   }
 
@@ -98,17 +100,30 @@ class SettingsTabTest : public UiTest {
 
   void ShowTab(int index) { dlg->Tabs()->setCurrentIndex(index); }
   QLineEdit* Edit(int id) const { return Ctl<QLineEdit>(*dlg, id); }
-  void Type(int id, const QString& text) const { Edit(id)->setText(text); }
+  // The user goes to the control's tab first: only a control in view takes keys and clicks.
+  void Reach(int id) {
+    QTabWidget* tabs = dlg->Tabs();
+    for (QWidget* w = dlg->Ctl(id); w; w = w->parentWidget()) {
+      const int index = tabs->indexOf(w);
+      if (index < 0) continue;
+      if (tabs->currentIndex() != index) ShowTab(index);
+      return;
+    }
+  }
+  // Typed key by key into the field, through its validator.
+  void Type(int id, const QString& text) {
+    Reach(id);
+    TypeInto(Edit(id), text);
+  }
   QString Text(int id) const { return Edit(id)->text(); }
   bool Checked(int id) const { return Ctl<QAbstractButton>(*dlg, id)->isChecked(); }
   void Check(int id) const { Ctl<QAbstractButton>(*dlg, id)->setChecked(true); }
   bool Enabled(int id) const { return dlg->Ctl(id)->isEnabled(); }
   bool Shown(int id) const { return !dlg->Ctl(id)->isHidden(); }
-  // A choice of the user: the selection and its notification.
-  void Choose(int comboId, int index) const {
-    auto* combo = Ctl<QComboBox>(*dlg, comboId);
-    combo->setCurrentIndex(index);
-    emit combo->activated(index);
+  // A choice of the user from the combo's list, by keys.
+  void Choose(int comboId, int index) {
+    Reach(comboId);
+    ChooseEntry(Ctl<QComboBox>(*dlg, comboId), index);
   }
   void Press(int id) const { Click(*dlg, id); }
 

@@ -597,13 +597,13 @@ TEST_F(TransferTab, DeviceZoneIsShownAndAChosenZoneIsStoredInHundredths) {
     const char* entry;
     int stored;
   } cases[] = {{"+13.5", 1350}, {"-5.75", -575}, {"+0", 0}, {"-0.5", -50}, {"-14", -1400}, {"+14", 1400}};
+  ShowTransferTabAsAUser();
   for (const auto& c : cases) {
     const int index = zone->findText(c.entry);
     ASSERT_GE(index, 0) << c.entry;
     g_bZoneChosen = false;
-    zone->setCurrentIndex(index);
     notifier.Expect("Reference Zone Setting OK.", "Success", MsgIcon::Information);
-    dlg.OnCbnSelchangeReferenceZone();
+    ChooseEntry(zone, index);
     EXPECT_EQ(SysParams.zoneHundredths(), c.stored) << c.entry;
     EXPECT_EQ(StoredZone(), c.stored) << c.entry;
     EXPECT_TRUE(g_bZoneChosen);
@@ -616,21 +616,21 @@ TEST_F(TransferTab, DeviceZoneIsShownAndAChosenZoneIsStoredInHundredths) {
   EXPECT_EQ(zone->itemText(57), "-14");
   g_bLoggedIn = false;
   notifier.Expect("Please Log in, first", "ERROR", MsgIcon::Error);
-  zone->setCurrentIndex(0);
-  dlg.OnCbnSelchangeReferenceZone();
+  ChooseEntry(zone, 1);
   EXPECT_EQ(StoredZone(), 1400);  // the last stored value, unchanged
 }
 
 TEST_F(TransferTab, ARefusedZoneChoiceShowsAndKeepsThePreviousZone) {
   Start({{"20130325/10_20_30.TES", LogBytes(2)}}, 800);
   auto* zone = Ctl<QComboBox>(dlg, IDC_REFERENCE_ZONE);
+  ShowTransferTabAsAUser();
   for (const char* before : {"+8", "+5.5"}) {  // the device's zone, then one typed
     SCOPED_TRACE(before);
     zone->setEditText(before);
     g_bLoggedIn = false;
+    // The box runs its own loop, as a real one does, before the choice is taken back.
     notifier.Expect("Please Log in, first", "ERROR", MsgIcon::Error);
-    zone->setCurrentIndex(zone->findText("-3"));
-    dlg.OnCbnSelchangeReferenceZone();
+    ChooseEntry(zone, zone->findText("-3"));
     EXPECT_EQ(zone->currentText(), before);
     EXPECT_EQ(g_strZoneText, before);
     EXPECT_EQ(StoredZone(), 800);
@@ -638,8 +638,7 @@ TEST_F(TransferTab, ARefusedZoneChoiceShowsAndKeepsThePreviousZone) {
   }
   // Picking the entry already shown, refused: nothing changes.
   notifier.Expect("Please Log in, first", "ERROR", MsgIcon::Error);
-  zone->setCurrentIndex(zone->findText("+5.5"));
-  dlg.OnCbnSelchangeReferenceZone();
+  ChooseEntry(zone, zone->findText("+5.5"));
   EXPECT_EQ(zone->currentText(), "+5.5");
   // The next conversion uses the zone still shown.
   Ctl<QComboBox>(dlg, IDC_LOG_COMBO)->setEditText("20130325/10_20_30.TES");
@@ -770,6 +769,7 @@ TEST_F(TransferTab, ZoneKeysFromAZoneWithoutAnEntry) {
 // (Tab) or Enter is pressed, a text equal in value to an entry chooses that entry, written to the
 // device as a pick from the list; any other text is only the zone of the next conversion.
 TEST_F(TransferTab, ByUserATypedZoneChoosesTheEntryOfItsValueAndNoOther) {
+  static const std::string beyondADouble = "18" + std::string(307, '0');
   const struct {
     const char* typed;
     int key;            // Tab leaves the field; Enter stays in it
@@ -788,6 +788,8 @@ TEST_F(TransferTab, ByUserATypedZoneChoosesTheEntryOfItsValueAndNoOther) {
       {"+8.25", Qt::Key_Tab, "+8.25", -300},
       {"+5.75", Qt::Key_Return, "+5.75", -300},
       {"+1h", Qt::Key_Tab, "+1h", -300},
+      {"5,5", Qt::Key_Tab, "+5.5", 550},  // a decimal comma
+      {beyondADouble.c_str(), Qt::Key_Tab, beyondADouble.c_str(), -300},  // no zone, not +0
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.typed << " key " << c.key);

@@ -10,12 +10,12 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <algorithm>
 
+#include "app/base/DigitsValidator.h"
 #include "common/Settings.h"
 #include "common/UiTextGeo.h"
 #include "common/UiTextMain.h"
@@ -209,7 +209,7 @@ CDLGLOGIN1::CDLGLOGIN1(QWidget* parent) : KrvDialog(parent) {
   auto* edit = AddEdit(IDC_LOGIN_PASSWORD);
   edit->setEchoMode(QLineEdit::Password);
   edit->setMaxLength(4);
-  edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
+  edit->setValidator(new DigitsValidator(edit));
   auto* ok = AddButton(IDOK, "LOG IN");
   ok->setDefault(true);  // looks like the default button; Enter is swallowed all the same
   auto* cancel = AddButton(IDCANCEL, "EXIT");

@@ -262,6 +262,10 @@ void DLGMARK::OnBnClickedAddMark() {
       ShowMessage(this, kMarkLongitudeRangeText, "ERROR", MsgIcon::Error);
       Ctl<QLineEdit>(IDC_MARK_LONGITUDE)->setText("0.0");
       return;
+    case NewMarkCheck::AltitudeNotANumber:
+      ShowMessage(this, kMarkAltitudeNumberText, "ERROR", MsgIcon::Error);
+      Ctl<QLineEdit>(IDC_MARK_ALTITUDE)->setText("0");
+      return;
     case NewMarkCheck::Ok:
       break;
   }

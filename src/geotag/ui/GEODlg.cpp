@@ -417,8 +417,8 @@ void GEODlg::WritePickerPage() {
   for (int i = 0; i < 2; ++i) {
     auto* edit = Ctl<QLineEdit>(edits[i]);
     if (edit->text().isEmpty()) edit->setText("0.0000000");
-    double v = ParseDouble(edit->text().toStdString());
-    if (!std::isfinite(v) || v < 0 || v > limits[i]) {
+    double v = 0;
+    if (!ReadTypedMagnitude(edit->text().toStdString(), v) || v < 0 || v > limits[i]) {
       edit->setText("0.0000000");
       v = 0;
     }
@@ -507,9 +507,12 @@ void GEODlg::ApplyUnitChange() {
   GEODlg* dlg = g_pGeoDlg;
   if (!dlg) return;
   auto* alt = dlg->Ctl<QLineEdit>(IDC_GEO_ALT);
-  const double v = ParseDouble(alt->text().toStdString());
-  const double converted = g_bImperial ? v * kFeetPerMetre : v / kFeetPerMetre;
-  alt->setText(QString::fromStdString(Format("%.7f", std::isfinite(converted) ? converted : 0.0)));
+  // A text that is no number stays as typed: the tag command refuses it.
+  double v = 0;
+  if (ReadTypedMagnitude(alt->text().toStdString(), v)) {
+    const double converted = g_bImperial ? v * kFeetPerMetre : v / kFeetPerMetre;
+    alt->setText(QString::fromStdString(Format("%.7f", std::isfinite(converted) ? converted : 0.0)));
+  }
   g_bAltitudeUnitPending = true;
 }
 

@@ -169,6 +169,12 @@ void PositionPicker::ManualGeotagPhoto(int rowCount, bool haveSelection, const Q
                                        const std::function<bool(const ManualGeotag&)>& tag) {
   TypedCoordinates at;
   if (!ReadTypedPosition(at)) return;
+  double altitude = 0;
+  if (!ReadTypedMagnitude(AltitudeText().toStdString(), altitude)) {
+    ShowMessage(&m_dlg, kAltitudeValueError, "Error!", MsgIcon::Error);
+    if (m_alt) m_alt->setText(kResetAltitude);
+    return;
+  }
   if (rowCount <= 0) return;
   if (!haveSelection) {
     ShowMessage(&m_dlg, "Please select one photo first!.\n", "NOTE", MsgIcon::Error);

@@ -161,6 +161,10 @@ TEST_F(MarkDlgTest, AddChecksEachFieldAndResetsOnlyTheOffendingOne) {
       {"", "0", "0", "Empty", kMarkLatitudeRangeText, IDC_MARK_LATITUDE, "0.0", "", ""},
       {"0", "180.5", "0", "East", kMarkLongitudeRangeText, IDC_MARK_LONGITUDE, "0.0", "", ""},
       {"0", "nan", "0", "NaN", kMarkLongitudeRangeText, IDC_MARK_LONGITUDE, "0.0", "", ""},
+      // A text that is no number is refused, not read as the number it starts with.
+      {"47abc", "0", "0", "Text", kMarkLatitudeRangeText, IDC_MARK_LATITUDE, "0.0", "", ""},
+      {"0", "abc", "0", "Text", kMarkLongitudeRangeText, IDC_MARK_LONGITUDE, "0.0", "", ""},
+      {"25", "121", "12m", "Text", kMarkAltitudeNumberText, IDC_MARK_ALTITUDE, "0", "", ""},
       {"25", "121", "40000", "High", nullptr, 0, "", "32767", "32767"},
       {"25", "121", "-40000", "Low", nullptr, 0, "", "-32768", "-32768"},
       {"25", "121", "", "No altitude", nullptr, 0, "", "0", ""},
@@ -570,6 +574,29 @@ TEST_F(MarkDlgByUser, ANameWithCharactersTheDeviceLacksIsRefusedByThem) {
     notifier.Verify();
     EXPECT_EQ(DeviceNames().back(), c.typed.toStdString());
   }
+}
+
+TEST_F(MarkDlgByUser, ADecimalCommaIsADecimalPointOnTheListThePageAndTheDevice) {
+  Open();
+  Dlg().activateWindow();
+  Type(IDC_MARK_LATITUDE, "47,5");
+  Type(IDC_MARK_LONGITUDE, "11,25");
+  Type(IDC_MARK_ALTITUDE, "520");
+  Type(IDC_MARK_NAME, "Alm");
+  Press(IDC_MARK_ADD);
+  ASSERT_EQ(List()->topLevelItemCount(), 5);
+  EXPECT_EQ(Texts(List()->topLevelItem(4)), (std::vector<std::string>{IconNumber(), "47.5", "11.25", "520", "Alm"}));
+  EXPECT_NE(PageData().find("lat=\"47.5\" lng=\"11.25\""), std::string::npos);
+  notifier.Expect("Save View Mark OK.", "OK!", MsgIcon::None);
+  Press(IDC_MARK_SAVE);
+  std::vector<MarkRecord> records;
+  ASSERT_EQ(ReadMarkFile(records), MarkReadResult::Ok);
+  ASSERT_EQ(records.size(), 5u);
+  EXPECT_FLOAT_EQ(records[4].latitude, 47.5f);
+  EXPECT_FLOAT_EQ(records[4].longitude, 11.25f);
+  Press(IDC_MARK_RELOAD);
+  EXPECT_EQ(List()->topLevelItem(4)->text(1), "47.500000");
+  EXPECT_EQ(List()->topLevelItem(4)->text(2), "11.250000");
 }
 
 }  // namespace

@@ -342,6 +342,7 @@ TEST_F(PositionPickerTest, ManualGeotagChecksTheFieldsThenTagsTheTopSelectedPhot
   const char* latErr = "Latitude value Error: 0.0 ~ 90.0 deg.";
   const char* lonErr = "Longitude value Error: 0.0 ~ 180.0 deg.";
   const char* done = "Manual GEOTagging successfully.\n";
+  const char* altErr = "Altitude value Error: the text is not a number.";
   struct Case {
     const char *lat, *lon;
     int ns, ew;
@@ -363,6 +364,13 @@ TEST_F(PositionPickerTest, ManualGeotagChecksTheFieldsThenTagsTheTopSelectedPhot
       {"10", "-inf", 0, 0, "12", false, lonErr, IDC_GEO_LON},
       {"", "500", 0, 0, "12", false, latErr, IDC_GEO_LAT},
       {"500", "", 0, 0, "12", false, lonErr, IDC_GEO_LON},
+      // A decimal comma is a decimal point; a text that is no number is refused, not read as 0
+      // or as the number it starts with.
+      {"12,5", " 7,25 ", 0, 0, "3,5", false, done, 0, "12.5000000 N", "7.2500000 E", "3 m", "12.5\tN\t7.25\tE\t3\t0"},
+      {"12", "abc", 0, 0, "12", false, lonErr, IDC_GEO_LON},
+      {"12abc", "7", 0, 0, "12", false, latErr, IDC_GEO_LAT},
+      {"12", "7", 0, 0, "abc", false, altErr, IDC_GEO_ALT},
+      {"12", "7", 0, 0, "5m", false, altErr, IDC_GEO_ALT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.lat) + " / " + c.lon + " / " + c.alt);
@@ -383,7 +391,7 @@ TEST_F(PositionPickerTest, ManualGeotagChecksTheFieldsThenTagsTheTopSelectedPhot
     notifier.Verify();
     EXPECT_EQ(Field(IDC_GEO_LAT), c.reset == IDC_GEO_LAT ? "0.0000000" : c.lat);
     EXPECT_EQ(Field(IDC_GEO_LON), c.reset == IDC_GEO_LON ? "0.0000000" : c.lon);
-    EXPECT_EQ(Field(IDC_GEO_ALT), c.alt);
+    EXPECT_EQ(Field(IDC_GEO_ALT), c.reset == IDC_GEO_ALT ? "0.0" : c.alt);
     for (int row : {0, 2, 3}) EXPECT_EQ(PhotoCell(row, PHOTO_COL_GEOTAG), "N") << row;
     if (c.message != done) {
       EXPECT_EQ(PhotoCell(1, PHOTO_COL_GEOTAG), "N");
@@ -511,6 +519,7 @@ TEST_F(UrlItemsTest, AddTakesWebLinksAndPictureLinksWithAJpegNameOnly) {
   // Each refusal says the rule the link breaks: a link that is no web link is not blamed on its name.
   const char* noJpeg = "Invalid URL-JPEG Link.\n Can't find (*.jpg/*.jpeg/*.JPG/*.JPEG) in the URL";
   const char* notWeb = "Invalid URL Link.\n Only http:// and https:// links are taken.";
+  const char* blank = "Invalid URL Link.\n A link holds no blanks or control characters (a blank is written %20).";
   struct Case {
     const char* link;
     int type;
@@ -529,6 +538,8 @@ TEST_F(UrlItemsTest, AddTakesWebLinksAndPictureLinksWithAJpegNameOnly) {
       {"ftp://example.com/a.jpg", 0, notWeb},
       {"ftp://example.com/a.png", 0, notWeb},
       {"https://example.org/b.JPEG", 0, nullptr},
+      {"http://example.com/a b/Photo.JPG", 0, blank},
+      {"http://example.com/a\tb.mp4", 1, blank},
   };
   std::vector<std::string> expected;
   for (const Case& c : cases) {
@@ -564,6 +575,20 @@ TEST_F(UrlItemsTest, PositioningChangesOnlyTheTopSelectedRow) {
   EXPECT_EQ(Label(), "URL_Link1");
   EXPECT_EQ(Field(IDC_GEO_ALT), "55");
 
+  // A decimal comma is a decimal point; a text that is no number is refused like one out of range.
+  Select({2});
+  SetField(IDC_GEO_LAT, "47,5");
+  SetField(IDC_GEO_LON, "abc");
+  notifier.Expect("Longitude value Error: 0.0 ~ 180.0 deg.", "Error!", MsgIcon::Error);
+  Key(Qt::Key_M, Qt::ControlModifier);
+  EXPECT_EQ(Field(IDC_GEO_LON), "0.0000000");
+  SetField(IDC_GEO_LON, "11,25");
+  Key(Qt::Key_M, Qt::ControlModifier);
+  EXPECT_EQ(Column(UrlRow::kLatitude), (std::vector<std::string>{"", "0.0000000 S", "47.5000000 S", ""}));
+  EXPECT_EQ(Column(UrlRow::kLongitude), (std::vector<std::string>{"", "151.2500000 W", "11.2500000 W", ""}));
+  Select({3, 1, 2});
+  SetField(IDC_GEO_LON, "151.25");
+
   // Field errors come first, and reset only their field.
   SetField(IDC_GEO_LAT, "inf");
   notifier.Expect("Latitude value Error: 0.0 ~ 90.0 deg.", "Error!", MsgIcon::Error);
@@ -573,7 +598,7 @@ TEST_F(UrlItemsTest, PositioningChangesOnlyTheTopSelectedRow) {
   List()->clearSelection();
   notifier.Expect("Please select one URL item first!.\n", "NOTE", MsgIcon::Error);
   win->OnCommand(ID_URL_MANUAL_POSITION);
-  EXPECT_EQ(Column(UrlRow::kGeoTag), (std::vector<std::string>{"N", "Y", "N", "N"}));
+  EXPECT_EQ(Column(UrlRow::kGeoTag), (std::vector<std::string>{"N", "Y", "Y", "N"}));
 
   // The positioned row previews at its position.
   Select({1});
@@ -585,7 +610,7 @@ TEST_F(UrlItemsTest, PositioningChangesOnlyTheTopSelectedRow) {
   EXPECT_EQ(PageCentre(), (QVariantList{0, -151.25}));
   EXPECT_EQ(Field(IDC_GEO_LON), "151.25");
   EXPECT_EQ(Hemisphere(IDC_GEO_EW), 1);
-  Select({2});
+  Select({3});
   notifier.Expect("The URL never poistioning.", "ERROR", MsgIcon::Error);
   Key(Qt::Key_P, Qt::ControlModifier);
 }

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QTimer>
 #include <algorithm>
@@ -35,6 +36,14 @@ std::string Describe(const std::string& text, const std::string& caption, MsgIco
   return "\"" + text + "\" (caption \"" + caption + "\", " + MsgIconName(icon) + ")";
 }
 
+// A real box runs its own event loop until it is answered, so what is queued or due meanwhile
+// (queued calls, timers, the drive watch) runs before the call that showed it returns.
+void RunLoopAsABoxDoes() {
+  QEventLoop loop;
+  QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+  loop.exec();
+}
+
 }  // namespace
 
 // ---- message boxes ----
@@ -46,6 +55,7 @@ void ExpectingNotifier::Expect(const std::string& text, const std::string& capti
 
 MsgAnswer ExpectingNotifier::Show(QWidget*, const std::string& text, const std::string& caption, MsgIcon icon,
                                   MsgButtons buttons) {
+  RunLoopAsABoxDoes();
   const MsgAnswer fallback = buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
   if (m_expected.empty()) {
     ADD_FAILURE() << "unexpected message box " << Describe(text, caption, icon);

@@ -32,6 +32,7 @@ namespace fs = std::filesystem;
 
 // Message boxes: each Expect() names the next box (text, caption, icon) and its answer. A box that
 // is not the next expected one fails the test; so does an expected box that never came (Verify).
+// Each box runs a turn of its own event loop before it answers, as a real box does while it is up.
 class ExpectingNotifier : public Notifier {
  public:
   struct Box {

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -143,6 +144,30 @@ void TypeText(QWidget* widget, const QString& text) {
     const Qt::Key key = capital <= 0xFF ? static_cast<Qt::Key>(capital) : Qt::Key_unknown;
     QTest::sendKeyEvent(QTest::Click, widget, key, QString(c), Qt::NoModifier);
   }
+}
+
+void TypeInto(QLineEdit* field, const QString& text) {
+  ASSERT_NE(field, nullptr);
+  ASSERT_TRUE(field->window()->isVisible() && field->isEnabled()) << "field " << field->objectName().toStdString();
+  QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, field->rect().center());
+  TypeKey(field, Qt::Key_A, Qt::ControlModifier);
+  if (text.isEmpty())
+    TypeKey(field, Qt::Key_Delete);
+  else
+    TypeText(field, text);
+}
+
+void ChooseEntry(QComboBox* combo, int index) {
+  ASSERT_NE(combo, nullptr);
+  ASSERT_TRUE(combo->window()->isVisible() && combo->isEnabled()) << "combo " << combo->objectName().toStdString();
+  ASSERT_TRUE(index >= 0 && index < combo->count()) << "no entry " << index;
+  TypeKey(combo, Qt::Key_F4);
+  QAbstractItemView* list = combo->view();
+  ASSERT_TRUE(list && list->isVisible()) << "the combo's list did not open";
+  TypeKey(list, Qt::Key_Home);
+  for (int i = 0; i < index; ++i) TypeKey(list, Qt::Key_Down);
+  TypeKey(list, Qt::Key_Return);
+  EXPECT_FALSE(list->isVisible()) << "the combo's list stayed open";
 }
 
 void TurnWheel(QWidget* widget, int notches) {

@@ -14,6 +14,9 @@
 
 class QAbstractButton;
 class QAbstractItemView;
+class QComboBox;
+class QLineEdit;
+class QString;
 class QWidget;
 
 namespace krvui {
@@ -40,6 +43,15 @@ std::vector<std::string> ChooseFromPopup(QAbstractItemView* view, int row, const
 void TypeKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 // Types the text into the focused control key by key, letters beyond ASCII too.
 void TypeText(QWidget* widget, const QString& text);
+// Replaces the field's text as a user does: a click in the field, Control+A, then the text key by
+// key (an empty text: Delete). The field's validator sees every key. Fails the test when the
+// field is disabled or its window is not shown (a field its tab hides for now takes the keys, as
+// a value typed before the tab hid it stays).
+void TypeInto(QLineEdit* field, const QString& text);
+// Chooses entry `index` of the combo as a user does with the keyboard: F4 opens its list, Home
+// and Down move to the entry, Enter takes it (activated() as for any pick, once). Fails the test
+// when the combo is disabled or its window not shown, or its list does not open.
+void ChooseEntry(QComboBox* combo, int index);
 // Turns the mouse wheel over the middle of the widget by `notches` (positive: away from the user);
 // the turn goes to that widget, not on to its parent.
 void TurnWheel(QWidget* widget, int notches);
