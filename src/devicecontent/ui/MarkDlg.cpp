@@ -119,7 +119,6 @@ void DLGMARK::BuildControls() {
   connect(Ctl<QPushButton>(IDC_MARK_ADD), &QPushButton::clicked, this, [this] { OnBnClickedAddMark(); });
   connect(Ctl<QPushButton>(IDC_MARK_SAVE), &QPushButton::clicked, this, [this] { OnBnClickedSaveMarks(); });
   connect(Ctl<QPushButton>(IDC_MARK_RELOAD), &QPushButton::clicked, this, [this] { OnBnClickedReloadMarks(); });
-  marks->installEventFilter(this);
   resize(1000, 560);
 }
 
