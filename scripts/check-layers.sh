@@ -8,7 +8,9 @@
 #   - Windows: a ui/ folder and the windows' base (app/base/) include core, platform and the
 #     base, never the main window (the rest of app/); the base includes no ui/ folder either.
 #     A ui/ folder includes another ui/ folder only where the "Tool windows that open another"
-#     line of HACKING.md lists the pair ("geotag/ui opens report/ui"); a core folder includes none.
+#     line of HACKING.md lists the pair ("geotag/ui opens report/ui"), or the one header that the
+#     "Window classes a tool window borrows" line names ("devicecontent/ui uses
+#     geotag/ui/CPictureListCtrl.h"); a core folder includes none.
 #   - Project headers are named by their path from src/ in quotes: no "../" or "./" (nor, under
 #     src/, a path relative to the including folder, such as "ui/Dlg.h" from geotag/), and no
 #     <common/Time.h>, which the checks above would not see.
@@ -89,14 +91,30 @@ if line="$(grep -m1 '^Tool windows that open another:' "$top/HACKING.md")"; then
     openings+=("$opener>$opened")
   done
 fi
+# A window class one tool window's folder lends another: "Window classes a tool window borrows:
+# `a/ui` uses `b/ui/Class.h`, ...". Only that header, not the rest of b/ui.
+borrowed=()
+if line="$(grep -m1 '^Window classes a tool window borrows:' "$top/HACKING.md")"; then
+  IFS=',' read -r -a pairs <<<"$(echo "${line#*:}" | tr -d '`' | sed -E 's/\.$//')"
+  for pair in "${pairs[@]}"; do
+    read -r user verb header rest <<<"$pair"
+    if [ "$verb" != uses ] || [ -z "$header" ] || [ -n "$rest" ]; then
+      echo "HACKING.md: \"$pair\" is not \"<folder>/ui uses <folder>/ui/<header>\"" >&2
+      exit 2
+    fi
+    borrowed+=("$user>$header")
+  done
+fi
 for dir in "${window_dirs[@]}"; do
   own="${dir#"$top"/src/}"
   [ "$own" = app/base ] && continue
   while IFS= read -r hit; do
     opened="$(echo "$hit" | sed -E 's/^[^"]*"([a-z]+\/ui)\/.*/\1/')"
     [ "$opened" = "$own" ] && continue
+    header="$(echo "$hit" | sed -E 's/^[^"]*"([^"]+)".*/\1/')"
     allowed=no
     for pair in "${openings[@]}"; do [ "$pair" = "$own>$opened" ] && allowed=yes; done
+    for pair in "${borrowed[@]}"; do [ "$pair" = "$own>$header" ] && allowed=yes; done
     [ $allowed = yes ] && continue
     echo "$hit" >&2
     echo "src/$own includes the tool window $opened, which HACKING.md does not let it open" >&2

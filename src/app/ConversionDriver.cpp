@@ -215,10 +215,20 @@ void CKrvToolDlg::RunConversion(int type) {
     status->setText("");
     note.Close();
     ListOutputFiles(type);
-    return;
+  } else {
+    ShowMessage(this, ConvertResultMessage(result), "ERROR", MsgIcon::Error);  // over the note
+    status->setText("Convert Failed!");
   }
-  ShowMessage(this, ConvertResultMessage(result), "ERROR", MsgIcon::Error);  // over the note
-  status->setText("Convert Failed!");
+  note.Close();
+  CloseWindowsKept();
+}
+
+void CKrvToolDlg::CloseWindowsKept() {
+  // Closed now that the outputs are whole and the result has been said, as the user asked.
+  const std::vector<QPointer<QWidget>> windows = std::move(m_closesKept);
+  m_closesKept.clear();
+  for (const QPointer<QWidget>& window : windows)
+    if (window && window->close() && window == this) m_bClosedAfterConversion = true;
 }
 
 ConvertResult CKrvToolDlg::ConvertTrack(int type, const std::string& logPath, int threeD) {
@@ -239,6 +249,7 @@ ConvertResult CKrvToolDlg::ConvertTrack(int type, const std::string& logPath, in
   if (!done) loop.exec();
   worker.join();
   g_conversionRunning = false;
+  for (const QPointer<QWidget>& window : refusal.ClosesKept()) m_closesKept.push_back(window);
   return result;
 }
 
@@ -259,7 +270,7 @@ void CKrvToolDlg::OnFirstTick() {
   g_strLogPath = path.string();
   RunConversion(FMT_GOOGLE_MAPS);
   const QListWidget* output = Ctl<QListWidget>(IDC_OUTPUT_LIST);
-  if (output->count() > 0) {
+  if (output->count() > 0 && !m_bClosedAfterConversion) {  // no page for a program closed meanwhile
     const std::string row = output->item(output->count() - 1)->text().toStdString();
     if (row.find('/') == std::string::npos && row.find("..") == std::string::npos)
       OpenOutputPath(FMT_GOOGLE_MAPS, g_strOutputDir + row);

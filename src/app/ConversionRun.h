@@ -1,6 +1,7 @@
 // A conversion runs on a worker thread while the user-interface thread keeps processing events, so
 // the window and the busy window stay painted; user input is refused until it ends, and a second
-// conversion asked for meanwhile (the Transfer command, the start-up timer) does not start.
+// conversion asked for meanwhile (the Transfer command, the start-up timer) does not start. A
+// window the user closes meanwhile is closed once the conversion has ended and said its result.
 #pragma once
 
 #include <functional>

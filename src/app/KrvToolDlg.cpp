@@ -195,7 +195,6 @@ void CKrvToolDlg::BuildLogManageTab(QWidget* page) {
   connect(list, &QListWidget::customContextMenuRequested, this,
           [this, list](const QPoint& pos) { OnNMRclickLogList(list->viewport()->mapToGlobal(pos)); });
   connect(list, &QListWidget::itemDoubleClicked, this, [this] { OnNMDblclkLogList(); });
-  list->installEventFilter(this);
 }
 
 void CKrvToolDlg::ConnectButtons(std::initializer_list<std::pair<int, void (CKrvToolDlg::*)()>> buttons) {

@@ -6,6 +6,7 @@
 // seams below (Fill...Tab, ApplyLanguage, OnShowTransferTab, OnFirstTick).
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <functional>
@@ -242,6 +243,7 @@ class CKrvToolDlg : public CTrayIconDialog {
   void OnBnClickedTransfer();
   void TransferLog(int type);
   void RunConversion(int type);
+  // Runs on a worker; a window closed meanwhile is closed once the result has been said.
   ConvertResult ConvertTrack(int type, const std::string& logPath, int threeD);
   void UpdateZoneOffset();  // the zone combo's text into g_strZoneText, then RefreshZoneOffset
 
@@ -315,6 +317,10 @@ class CKrvToolDlg : public CTrayIconDialog {
   void ArmStartTick();
   QListWidget* LogList() const;
   void BuildTransferTab(QWidget* page);
+  void CloseWindowsKept();  // the closes a conversion kept for after it
+
+  std::vector<QPointer<QWidget>> m_closesKept;
+  bool m_bClosedAfterConversion = false;
 
   QTabWidget* m_tabs = nullptr;
   QMenuBar* m_menu = nullptr;

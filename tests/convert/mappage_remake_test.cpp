@@ -77,14 +77,10 @@ class MapPageRemake : public krvtest::CoreTest, public ::testing::WithParamInter
     g_bZoneChosen = true;
     g_strZoneText = "+8";
     for (const char* folder : {"out", "ref", "log"}) fs::create_directories(tmp / folder);
-    if (const char* data = std::getenv("XDG_DATA_HOME")) m_savedDataHome = data;
-    setenv("XDG_DATA_HOME", (tmp / "data").c_str(), 1);
+    m_dataHome.emplace("XDG_DATA_HOME", (tmp / "data").string());
   }
   void TearDown() override {
-    if (m_savedDataHome)
-      setenv("XDG_DATA_HOME", m_savedDataHome->c_str(), 1);
-    else
-      unsetenv("XDG_DATA_HOME");
+    m_dataHome.reset();
     CoreTest::TearDown();
   }
   fs::path Out() const { return tmp / "out"; }
@@ -102,7 +98,7 @@ class MapPageRemake : public krvtest::CoreTest, public ::testing::WithParamInter
   }
   std::string Earlier() { return Log(Tracks(4, 3, true), "earlier.TES"); }
   std::string Fewer() { return Log(Tracks(2, 3, false), "fewer.TES"); }
-  std::optional<std::string> m_savedDataHome;
+  std::optional<krvtest::ScopedEnv> m_dataHome;  // the trash of the test's own
 };
 
 // Files beside the package that are not its own, though their names are close: another stamp,

@@ -29,18 +29,14 @@ class PhotoOutputsRemake : public krvtest::PhotoTrackTest {
  protected:
   void SetUp() override {
     PhotoTrackTest::SetUp();
-    if (const char* data = std::getenv("XDG_DATA_HOME")) m_savedDataHome = data;
-    setenv("XDG_DATA_HOME", (tmp / "data").c_str(), 1);
+    m_dataHome.emplace("XDG_DATA_HOME", (tmp / "data").string());
     std::vector<TesRecord> r;
     for (int i = 0; i < 30; ++i) r.push_back(Rec(2013, 3, 25, 10, 20, 30 + i, 25.0 + i * 1e-4, 121.5, 10, i ? 0 : 1));
     Section(r);
     request.kmz = false;
   }
   void TearDown() override {
-    if (m_savedDataHome)
-      setenv("XDG_DATA_HOME", m_savedDataHome->c_str(), 1);
-    else
-      unsetenv("XDG_DATA_HOME");
+    m_dataHome.reset();
     PhotoTrackTest::TearDown();
   }
   // Three rows in the photo list, the first `placed` of them placed; `tag` marks the bytes.
@@ -54,7 +50,7 @@ class PhotoOutputsRemake : public krvtest::PhotoTrackTest {
   }
   PhotoOutputOutcome Make(bool track) { return track ? MakePhotoTrackMap(request, {}) : MakePhotoMap(request, {}); }
   fs::path TrashFiles() const { return tmp / "data" / "Trash" / "files"; }
-  std::optional<std::string> m_savedDataHome;
+  std::optional<krvtest::ScopedEnv> m_dataHome;  // the trash of the test's own
 };
 
 // Files beside the packages that are not theirs, though their names are close.

@@ -12,7 +12,8 @@ case_() {
   mkdir -p "$tree/src"/{common,device/ui,report/ui,geotag/ui,app/base,platform/qt} "$tree/tests/support" \
     "$tree/tools/demo"
   printf '%s\n' 'Layers, lowest first: common, device, report, geotag.' \
-    'Tool windows that open another: `geotag/ui` opens `report/ui`.' >"$tree/HACKING.md"
+    'Tool windows that open another: `geotag/ui` opens `report/ui`.' \
+    'Window classes a tool window borrows: `geotag/ui` uses `device/ui/ListCtrl.h`.' >"$tree/HACKING.md"
   mkdir -p "$(dirname "$tree/$file")"
   printf '#include %s\n' "$include" >"$tree/$file"
   if "$check" "$tree" >/dev/null 2>&1; then got=pass; else got=fail; fi
@@ -38,6 +39,8 @@ case_ core_into_tool_window  fail src/geotag/Photo.cpp         '"device/ui/Dlg.h
 case_ ui_into_its_own        pass src/geotag/ui/Dlg.cpp        '"geotag/ui/Panel.h"'
 case_ ui_opens_listed        pass src/geotag/ui/Dlg.cpp        '"report/ui/ReportDlg.h"'
 case_ ui_opens_unlisted      fail src/geotag/ui/Dlg.cpp        '"device/ui/MarkDlg.h"'
+case_ ui_borrows_listed      pass src/geotag/ui/Dlg.cpp        '"device/ui/ListCtrl.h"'
+case_ ui_borrows_unlisted    fail src/geotag/ui/Dlg.cpp        '"device/ui/ListCtrlImpl.h"'
 case_ ui_opens_the_opener    fail src/report/ui/ReportDlg.cpp  '"geotag/ui/Dlg.h"'
 case_ ui_opens_unlisted_low  fail src/device/ui/MarkDlg.cpp    '"report/ui/ReportDlg.h"'
 case_ core_uses_platform     pass src/device/Log.cpp           '"platform/ZipWriter.h"'

@@ -95,21 +95,15 @@ TEST(Trash, AFileOnAnotherFileSystemIsCopiedIntoTheTrashThenRemoved) {
 }
 
 TEST(Trash, HomeTrashFollowsTheDataHome) {
-  const char* savedData = std::getenv("XDG_DATA_HOME");
-  const std::string keepData = savedData ? savedData : "";
-  const char* savedHome = std::getenv("HOME");
-  const std::string keepHome = savedHome ? savedHome : "";
-  setenv("XDG_DATA_HOME", "/x/data", 1);
-  setenv("HOME", "/x/home", 1);
+  krvtest::ScopedEnv data("XDG_DATA_HOME", "/x/data");
+  krvtest::ScopedEnv home("HOME", "/x/home");
   EXPECT_EQ(HomeTrashFolder(), "/x/data/Trash");
-  setenv("XDG_DATA_HOME", "relative/is/ignored", 1);
+  data.Set("relative/is/ignored");
   EXPECT_EQ(HomeTrashFolder(), "/x/home/.local/share/Trash");
-  unsetenv("XDG_DATA_HOME");
+  data.Set(std::nullopt);
   EXPECT_EQ(HomeTrashFolder(), "/x/home/.local/share/Trash");
-  unsetenv("HOME");
+  home.Set(std::nullopt);
   EXPECT_EQ(HomeTrashFolder(), "");
-  if (savedData) setenv("XDG_DATA_HOME", keepData.c_str(), 1);
-  if (savedHome) setenv("HOME", keepHome.c_str(), 1);
 }
 
 // A re-made set retires an earlier set's file to the trash and is killed on the way; the next
@@ -129,14 +123,10 @@ void PrintTo(const KilledRetire& c, std::ostream* os) {
 class TrashLeftovers : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const char* data = std::getenv("XDG_DATA_HOME")) m_savedDataHome = data;
-    setenv("XDG_DATA_HOME", (tmp / "data").c_str(), 1);
+    m_dataHome.emplace("XDG_DATA_HOME", (tmp / "data").string());
   }
   void TearDown() override {
-    if (m_savedDataHome)
-      setenv("XDG_DATA_HOME", m_savedDataHome->c_str(), 1);
-    else
-      unsetenv("XDG_DATA_HOME");
+    m_dataHome.reset();
     if (!m_shm.empty()) fs::remove_all(m_shm);
   }
   // The set's folder: beside the trash, or in /dev/shm when that is another file system ("" when
@@ -156,7 +146,7 @@ class TrashLeftovers : public ::testing::Test {
   fs::path Trash() const { return tmp / "data" / "Trash"; }
   krvtest::TempDir tmp;
   fs::path m_shm;
-  std::optional<std::string> m_savedDataHome;
+  std::optional<krvtest::ScopedEnv> m_dataHome;  // the trash of the test's own
 };
 
 // Stages A_0.xml and commits it as the set A_<n>.xml, which retires A_1.xml.

@@ -65,6 +65,22 @@ const PrivateDataHome g_privateDataHome;
 
 }  // namespace
 
+ScopedEnv::ScopedEnv(std::string name, const std::optional<std::string>& value) : m_name(std::move(name)) {
+  if (const char* before = std::getenv(m_name.c_str())) m_before = before;
+  Set(value);
+}
+
+ScopedEnv::~ScopedEnv() {
+  Set(m_before);
+}
+
+void ScopedEnv::Set(const std::optional<std::string>& value) {
+  if (value)
+    setenv(m_name.c_str(), value->c_str(), 1);
+  else
+    unsetenv(m_name.c_str());
+}
+
 TempDir::TempDir() {
   std::random_device rd;
   for (;;) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,21 @@ class TempDir {
 
  private:
   fs::path m_path;
+};
+
+// An environment variable set (or, with no value, unset) while the guard lives; its earlier value,
+// or its absence, comes back when the guard goes.
+class ScopedEnv {
+ public:
+  ScopedEnv(std::string name, const std::optional<std::string>& value);
+  ~ScopedEnv();
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+  void Set(const std::optional<std::string>& value);
+
+ private:
+  std::string m_name;
+  std::optional<std::string> m_before;
 };
 
 // A test fixture that resets every global before and after each test and gives a temp folder

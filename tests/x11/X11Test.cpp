@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QPlatformSurfaceEvent>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <cstdlib>
@@ -64,12 +66,27 @@ XServer::XServer() {
   for (int i = 0; i < screen && it.rem; ++i) xcb_screen_next(&it);
   m_root = it.data->root;
   m_notifier = new QSocketNotifier(xcb_get_file_descriptor(c), QSocketNotifier::Read, this);
-  connect(m_notifier, &QSocketNotifier::activated, this, [this] {
-    while (xcb_generic_event_t* event = xcb_poll_for_event(m_c)) {
-      ++m_events;
-      std::free(event);
-    }
-  });
+  connect(m_notifier, &QSocketNotifier::activated, this, [this] { TakeEvents(); });
+}
+
+void XServer::TakeEvents() {
+  while (xcb_generic_event_t* event = xcb_poll_for_event(m_c)) {
+    ++m_events;
+    if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY)
+      ++m_maps[reinterpret_cast<const xcb_map_notify_event_t*>(event)->window];
+    std::free(event);
+  }
+}
+
+int XServer::Maps(XWindow window) const {
+  const auto it = m_maps.find(window);
+  return it == m_maps.end() ? 0 : it->second;
+}
+
+void XServer::Sync() {
+  if (!m_c) return;
+  std::free(xcb_get_input_focus_reply(m_c, xcb_get_input_focus(m_c), nullptr));
+  TakeEvents();
 }
 
 XServer::~XServer() {
@@ -211,6 +228,44 @@ void XServer::Uncover(XWindow cover) {
   if (!m_c || !cover) return;
   xcb_destroy_window(m_c, cover);
   xcb_flush(m_c);
+}
+
+MapCount::MapCount(XServer& server, std::function<bool(const QWidget&)> matches)
+    : m_server(server), m_matches(std::move(matches)) {
+  qApp->installEventFilter(this);
+}
+
+MapCount::~MapCount() {
+  qApp->removeEventFilter(this);
+}
+
+int MapCount::Maps() {
+  m_server.Sync();
+  int maps = 0;
+  for (XWindow window : m_windows) maps += m_server.Maps(window);
+  return maps;
+}
+
+bool MapCount::eventFilter(QObject* watched, QEvent* event) {
+  // Sent while the toolkit makes the native window, before it asks the server to map it.
+  if (event->type() != QEvent::PlatformSurface || !watched->isWindowType() ||
+      static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() != QPlatformSurfaceEvent::SurfaceCreated)
+    return false;
+  auto* window = static_cast<QWindow*>(watched);
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top->windowHandle() != window || !m_matches(*top)) continue;
+    // The program's requests so far (the window's creation) reach the server first, then the
+    // watch: the map the program asks for later is seen.
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11) return false;
+    xcb_connection_t* program = x11->connection();
+    std::free(xcb_get_input_focus_reply(program, xcb_get_input_focus(program), nullptr));
+    const auto id = static_cast<XWindow>(window->winId());
+    m_server.Watch(id);
+    m_server.Sync();
+    m_windows.push_back(id);
+  }
+  return false;
 }
 
 bool SettlePaint(XServer& server, WindowWatch& watch) {

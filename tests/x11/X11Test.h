@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <QWindow>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -52,14 +54,39 @@ class XServer : public QObject {
   XWindow Cover(int x, int y, int width, int height);
   void Uncover(XWindow cover);
   int Events() const { return m_events; }
+  // The MapNotify events of a watched window so far (Sync() first for all the server has sent).
+  int Maps(XWindow window) const;
+  // A round trip, then every event the server sent before it is counted.
+  void Sync();
 
  private:
+  void TakeEvents();
   uint32_t Atom(const char* name);
   void ClientMessage(XWindow window, uint32_t type, uint32_t data0);
   xcb_connection_t* m_c = nullptr;
   XWindow m_root = 0;
   QSocketNotifier* m_notifier = nullptr;
   int m_events = 0;
+  std::map<XWindow, int> m_maps;
+};
+
+// Counts how often the windows of the program's top-level widgets that `matches` picks are
+// mapped: each native window such a widget gets (at its first show, and again when the toolkit
+// makes it a new one) is watched from the moment it exists, before it can be mapped.
+class MapCount : public QObject {
+ public:
+  MapCount(XServer& server, std::function<bool(const QWidget&)> matches);
+  ~MapCount() override;
+  int Maps();  // all their MapNotify events the server has sent so far
+  int Windows() const { return static_cast<int>(m_windows.size()); }  // native windows made
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  XServer& m_server;
+  std::function<bool(const QWidget&)> m_matches;
+  std::vector<XWindow> m_windows;
 };
 
 // Counts what happens to a top-level widget and its window: exposes (shown, uncovered, restored,

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,18 +10,45 @@
 #include <QPixmap>
 #include <QPushButton>
 
+// The one application filter of the dialogs: an event of a widget goes to the dialog that is its
+// window, and to no other (an application filter runs ahead of the widget's own filters).
+class DialogEventRouter : public QObject {
+ public:
+  static DialogEventRouter& Get() {
+    static auto* router = new DialogEventRouter;  // lives as long as the program
+    return *router;
+  }
+  void Add(KrvDialog* dialog) {
+    if (m_dialogs.isEmpty() && qApp) qApp->installEventFilter(this);
+    m_dialogs.insert(dialog, dialog);
+  }
+  void Remove(KrvDialog* dialog) {
+    m_dialogs.remove(dialog);
+    if (m_dialogs.isEmpty() && qApp) qApp->removeEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!watched->isWidgetType()) return false;
+    KrvDialog* dialog = m_dialogs.value(static_cast<QWidget*>(watched)->window());
+    return dialog && dialog->eventFilter(watched, event);
+  }
+
+ private:
+  QHash<const QWidget*, KrvDialog*> m_dialogs;
+};
+
 KrvDialog::KrvDialog(QWidget* parent) : QDialog(parent) {
   setWindowIcon(ProgramIcon());
-  qApp->installEventFilter(this);
+  DialogEventRouter::Get().Add(this);
 }
 
 KrvDialog::~KrvDialog() {
-  if (qApp) qApp->removeEventFilter(this);
+  DialogEventRouter::Get().Remove(this);
 }
 
 bool KrvDialog::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
-      static_cast<QWidget*>(watched)->window() == this) {
+  if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) return true;
   }

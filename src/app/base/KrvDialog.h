@@ -1,7 +1,9 @@
 // Base of every dialog of the program: its control table, the program icon, the white background
 // and the key filter. Enter and Esc are swallowed wherever the focus is inside the dialog (the
-// filter sits on the application, ahead of the focused control), so Enter neither presses a
-// default button nor reaches an edit, and Esc never cancels; the close box still does.
+// filter runs ahead of the focused control and of the controls' own filters), so Enter neither
+// presses a default button nor reaches an edit, and Esc never cancels; the close box still does.
+// A dialog's eventFilter sees the events of its own window's widgets only, each event once: one
+// filter on the application hands each event to the dialog whose window it belongs to.
 #pragma once
 
 #include <QColor>
@@ -40,6 +42,9 @@ class KrvDialog : public QDialog {
   QGroupBox* AddGroup(int id, const QString& title, QWidget* parent = nullptr);
 
   ControlTable m_ctl;
+
+ private:
+  friend class DialogEventRouter;
 };
 
 // Modal runs go through one seam so tests (and the scripted answers of TestHooks.h) can drive a

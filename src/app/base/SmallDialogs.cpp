@@ -71,8 +71,24 @@ UserInputRefusal::~UserInputRefusal() {
 
 bool UserInputRefusal::eventFilter(QObject* watched, QEvent* event) {
   if (!IsUserInput(event->type())) return QObject::eventFilter(watched, event);
+  if (event->type() == QEvent::Close && event->spontaneous()) KeepClose(watched);
   event->ignore();
   return true;
+}
+
+void UserInputRefusal::KeepClose(QObject* watched) {
+  // The window system's close reaches the window first (its widget never sees this one).
+  QWidget* top = nullptr;
+  if (watched->isWidgetType()) {
+    top = static_cast<QWidget*>(watched)->window();
+  } else if (watched->isWindowType()) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->windowHandle() == watched) top = w;
+  }
+  if (!top) return;
+  for (const QPointer<QWidget>& kept : m_closes)
+    if (kept == top) return;
+  m_closes.emplace_back(top);
 }
 
 CBusyDlg::CBusyDlg(QWidget* parent) : KrvDialog(parent) {

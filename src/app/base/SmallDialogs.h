@@ -5,8 +5,11 @@
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <memory>
+#include <vector>
 
 #include "app/base/KrvDialog.h"
 
@@ -93,15 +96,23 @@ class ShownBusyNote {
   Note** m_slot;
 };
 
-// While it lives, user input (and window closing) is refused: what runs meanwhile must not see
-// the program's state change under it, and a click is dropped rather than run late.
+// While it lives, user input is refused: what runs meanwhile must not see the program's state
+// change under it, and a click is dropped rather than run late. A window the user closes
+// meanwhile (its title bar's button) stays open until the work is over; the refusal keeps it,
+// and the work's owner closes it then (ClosesKept).
 class UserInputRefusal : public QObject {
  public:
   UserInputRefusal();
   ~UserInputRefusal() override;
+  // The top-level windows whose close was refused, in the order asked (null: gone meanwhile).
+  std::vector<QPointer<QWidget>> ClosesKept() const { return m_closes; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void KeepClose(QObject* watched);
+  std::vector<QPointer<QWidget>> m_closes;
 };
 
 inline constexpr const char* kConvertingCaption = "KRV_Tool Converting LOG Data............";

@@ -88,7 +88,6 @@ void DLG_QFT::BuildControls() {
   m_ctl.Add(IDC_QFT_FILTER, filter);
   groupLayout->addWidget(filter);
   layout->addWidget(group);
-  list->installEventFilter(this);
   connect(list, &QListWidget::customContextMenuRequested, this,
           [this, list](const QPoint& pos) { OnNMRclickTrackList(list->viewport()->mapToGlobal(pos)); });
   resize(440, 330);

@@ -4,7 +4,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,7 +12,6 @@
 #include <QTreeWidget>
 #include <cstring>
 
-#include "app/base/FitToText.h"
 #include "app/base/UiGlobals.h"
 #include "app/base/UiTextQt.h"
 #include "common/Format.h"
@@ -22,6 +20,7 @@
 #include "common/UiText.h"
 #include "common/UiTextTools.h"
 #include "devicecontent/MarkEditing.h"
+#include "geotag/ui/CPictureListCtrl.h"
 #include "mapwriter/MapFileWriter.h"
 #include "platform/FileLookup.h"
 #include "platform/Notifier.h"
@@ -29,7 +28,6 @@
 
 namespace {
 
-constexpr int kColumns = 5;
 constexpr int kNameColumn = 4;
 constexpr int kNameFieldRole = Qt::UserRole;  // the row's 19 name bytes
 
@@ -37,23 +35,17 @@ std::string Text(const QLineEdit* edit) {
   return edit->text().toStdString();
 }
 
-void SetupColumns(QTreeWidget* list, int columns) {
-  list->setColumnCount(columns);
-  list->setRootIsDecorated(false);
-  list->setIconSize(QSize(16, 16));
-  list->setUniformRowHeights(true);
-  list->header()->setStretchLastSection(true);
+constexpr int kRowIcon = 16;
+constexpr int kPreviewIcon = 48;
+
+// Icon file n by the picture list's thumbnail maker (a square box of side size); null when it does
+// not load.
+QPixmap IconThumbnail(int number, int size) {
+  if (number < 0 || number >= kMarkIconCount) return {};
+  return CPictureListCtrl::MakeSizedThumbnail(QString::fromStdString(MarkIconPath(number)), size, size);
 }
 
 }  // namespace
-
-QPixmap MarkIconImage(int number, int size) {
-  if (number < 0 || number >= kMarkIconCount) return {};
-  QImageReader reader(QString::fromStdString(MarkIconPath(number)));
-  const QImage image = reader.read();
-  if (image.isNull()) return {};
-  return QPixmap::fromImage(image.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-}
 
 DLGMARK::DLGMARK(QWidget* parent)
     : ToolWindow(kMarkCaption, &g_bMarkDlgOpen, nullptr, &g_pMarkDlg, parent) {
@@ -76,8 +68,7 @@ void DLGMARK::BuildControls() {
 
   auto* grid = new QGridLayout(group);
   grid->addWidget(AddLabel(IDC_MARK_ICON_LABEL, "Icon List:", group), 0, 0, 1, 2);
-  auto* icons = new QTreeWidget(group);
-  SetupColumns(icons, 1);
+  auto* icons = new CPictureListCtrl(group);
   icons->setSelectionMode(QAbstractItemView::SingleSelection);
   icons->setMaximumHeight(130);
   m_ctl.Add(IDC_MARK_ICON_LIST, icons);
@@ -86,7 +77,7 @@ void DLGMARK::BuildControls() {
   number->setAlignment(Qt::AlignCenter);
   grid->addWidget(number, 1, 1);
   QLabel* preview = AddLabel(IDC_MARK_PREVIEW, "", group);
-  preview->setFixedSize(48, 48);
+  preview->setFixedSize(kPreviewIcon, kPreviewIcon);
   preview->setAlignment(Qt::AlignCenter);
   grid->addWidget(preview, 2, 1, Qt::AlignCenter);
   int row = 4;
@@ -99,13 +90,9 @@ void DLGMARK::BuildControls() {
   }
   grid->addWidget(AddButton(IDC_MARK_ADD, "Add Mark to device mark list", group), row++, 0, 1, 2);
   grid->addWidget(AddLabel(IDC_MARK_LIST_LABEL, "Device Mark List:", group), row++, 0, 1, 2);
-  auto* marks = new QTreeWidget(group);
-  SetupColumns(marks, kColumns);
+  auto* marks = new CPictureListCtrl(group);
   marks->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  for (auto [column, width] : {std::pair{0, 90}, std::pair{1, 85}, std::pair{2, 90}, std::pair{3, 55}})
-    marks->setColumnWidth(column, width);
   m_ctl.Add(IDC_MARK_LIST, marks);
-  KeepColumnsWhole(marks);
   grid->addWidget(marks, row++, 0, 1, 2);
   grid->setRowStretch(row - 1, 1);
   grid->addWidget(AddButton(IDC_MARK_SAVE, "Save Marks to Device", group), row, 0);
@@ -119,7 +106,6 @@ void DLGMARK::BuildControls() {
   connect(Ctl<QPushButton>(IDC_MARK_ADD), &QPushButton::clicked, this, [this] { OnBnClickedAddMark(); });
   connect(Ctl<QPushButton>(IDC_MARK_SAVE), &QPushButton::clicked, this, [this] { OnBnClickedSaveMarks(); });
   connect(Ctl<QPushButton>(IDC_MARK_RELOAD), &QPushButton::clicked, this, [this] { OnBnClickedReloadMarks(); });
-  marks->installEventFilter(this);
   resize(1000, 560);
 }
 
@@ -127,11 +113,9 @@ bool DLGMARK::Create(int templateId, QWidget* parent) {
   // The parent first: the map page below starts the browser (ToolWindow.h).
   ToolWindow::Create(templateId, parent);
   ApplyLanguage(g_nLanguage);
-  Ctl<QTreeWidget>(IDC_MARK_LIST)
-      ->setHeaderLabels({UiText(g_txtMarkColIcon), UiText(g_txtMarkColLatitude), UiText(g_txtMarkColLongitude),
-                         UiText(g_txtMarkColAltitude), UiText(g_txtMarkColName)});
-  auto* icons = Ctl<QTreeWidget>(IDC_MARK_ICON_LIST);
-  icons->setHeaderLabels({UiText(g_txtMarkColIcon)});
+  Ctl<CPictureListCtrl>(IDC_MARK_LIST)->SetupMarkColumns(kRowIcon, kRowIcon);
+  auto* icons = Ctl<CPictureListCtrl>(IDC_MARK_ICON_LIST);
+  icons->SetupIconColumn(kRowIcon, kRowIcon);
   // One column that fills the list: the list itself is as wide as the column's title.
   icons->setMinimumWidth(icons->header()->sectionSizeHint(0) + 2 * icons->frameWidth());
   LoadMarkIcons();
@@ -161,7 +145,7 @@ void DLGMARK::LoadMarkIcons() {
   auto* icons = Ctl<QTreeWidget>(IDC_MARK_ICON_LIST);
   icons->clear();
   for (int n = 0; n < kMarkIconCount; ++n) {
-    const QPixmap image = MarkIconImage(n, 16);
+    const QPixmap image = IconThumbnail(n, kRowIcon);
     if (image.isNull()) continue;  // a missing icon file gives no row
     auto* item = new QTreeWidgetItem(icons, {QString::number(n)});
     item->setIcon(0, QIcon(image));
@@ -172,7 +156,7 @@ void DLGMARK::LoadMarkIcons() {
 
 void DLGMARK::ShowIcon(int number) {
   Ctl<QLabel>(IDC_MARK_ICON_NUMBER)->setText(QString::number(number));
-  const QPixmap image = MarkIconImage(number, 48);
+  const QPixmap image = IconThumbnail(number, kPreviewIcon);
   if (!image.isNull()) Ctl<QLabel>(IDC_MARK_PREVIEW)->setPixmap(image);
 }
 
@@ -190,7 +174,7 @@ void DLGMARK::AppendMarkRow(const MarkRow& row, const std::array<uint8_t, kMarkN
                                           QString::fromStdString(row.name)});
   item->setData(kNameColumn, kNameFieldRole,
                 QByteArray(reinterpret_cast<const char*>(nameField.data()), static_cast<int>(nameField.size())));
-  const QPixmap image = MarkIconImage(static_cast<int>(ParseInt(row.icon)), 16);
+  const QPixmap image = IconThumbnail(static_cast<int>(ParseInt(row.icon)), kRowIcon);
   if (!image.isNull()) item->setIcon(0, QIcon(image));
 }
 
@@ -302,7 +286,7 @@ void DLGMARK::OnNMDblclkMarkList() {
   Ctl<QLineEdit>(IDC_MARK_ALTITUDE)->setText(item->text(3));
   Ctl<QLineEdit>(IDC_MARK_NAME)->setText(item->text(4));
   Ctl<QLabel>(IDC_MARK_ICON_NUMBER)->setText(item->text(0));
-  const QPixmap image = MarkIconImage(item->text(0).toInt(), 48);
+  const QPixmap image = IconThumbnail(item->text(0).toInt(), kPreviewIcon);
   if (!image.isNull()) Ctl<QLabel>(IDC_MARK_PREVIEW)->setPixmap(image);
   ShowMarksOnMap(ParseDouble(item->text(1).toStdString()), ParseDouble(item->text(2).toStdString()), 14);
 }
@@ -358,7 +342,7 @@ void DLGMARK::OnStatusTextChangeBrowser() {
 void DLGMARK::ApplyDragReport(const QString& pageText) {
   const auto report = ParseMarkDragReport(pageText.toStdString());
   if (!report) return;  // nothing of a malformed or out-of-range report is used
-  const QPixmap image = MarkIconImage(report->icon, 48);
+  const QPixmap image = IconThumbnail(report->icon, kPreviewIcon);
   if (!image.isNull()) Ctl<QLabel>(IDC_MARK_PREVIEW)->setPixmap(image);
   Ctl<QLineEdit>(IDC_MARK_LATITUDE)->setText(QString::fromStdString(report->latitude));
   Ctl<QLineEdit>(IDC_MARK_LONGITUDE)->setText(QString::fromStdString(report->longitude));

@@ -11,7 +11,6 @@
 #include "devicecontent/MarkFile.h"
 
 class QEvent;
-class QPixmap;
 class QTreeWidget;
 class BrowserView;
 
@@ -79,6 +78,3 @@ class DLGMARK : public ToolWindow {
 
   bool m_pageLoaded = false;
 };
-
-// The image of icon file n at size x size, or a null pixmap when it does not load.
-QPixmap MarkIconImage(int number, int size);

@@ -10,6 +10,8 @@
 #include <algorithm>
 
 #include "app/base/FitToText.h"
+#include "app/base/UiTextQt.h"
+#include "common/UiTextTools.h"
 
 namespace {
 
@@ -45,6 +47,34 @@ void CPictureListCtrl::SetupPhotoColumns() {
   setColumnCount(kPhotoColumnCount);
   for (int i = 0; i < kPhotoColumnCount; ++i) setColumnWidth(i, kPhotoColumnWidths[i]);
   setIconSize(QSize(75, 75));
+}
+
+namespace {
+
+// The mark lists' look: a fitted last column, centred titles, one row height.
+void MarkListLook(CPictureListCtrl& list, int cx, int cy) {
+  list.setIconSize(QSize(cx, cy));
+  list.setUniformRowHeights(true);
+  list.setAllColumnsShowFocus(false);
+  list.header()->setDefaultAlignment(Qt::AlignCenter);
+  list.header()->setStretchLastSection(true);
+}
+
+}  // namespace
+
+void CPictureListCtrl::SetupMarkColumns(int cx, int cy) {
+  MarkListLook(*this, cx, cy);
+  setColumnCount(5);
+  // Widths first: the titles then widen a column they do not fit in.
+  for (auto [column, width] : {std::pair{0, 90}, std::pair{1, 85}, std::pair{2, 90}, std::pair{3, 55}})
+    setColumnWidth(column, width);
+  setHeaderLabels({UiText(g_txtMarkColIcon), UiText(g_txtMarkColLatitude), UiText(g_txtMarkColLongitude),
+                   UiText(g_txtMarkColAltitude), UiText(g_txtMarkColName)});
+}
+
+void CPictureListCtrl::SetupIconColumn(int cx, int cy) {
+  MarkListLook(*this, cx, cy);
+  setHeaderLabels({UiText(g_txtMarkColIcon)});
 }
 
 void CPictureListCtrl::SetShownTextRows(int rows) {

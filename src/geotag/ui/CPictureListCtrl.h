@@ -1,5 +1,6 @@
-// The list with thumbnails of the geotagging window's photo and URL lists: text cells by row and
-// column, and an image list whose pictures stay when rows go (a row names its picture by index).
+// The list with thumbnails of the geotagging window's photo and URL lists and of the mark window's
+// mark and icon lists: text cells by row and column, and an image list whose pictures stay when
+// rows go (a row names its picture by index).
 // Photo rows also carry their PhotoRow, from which their cells are made, so the cells and the
 // values never disagree.
 #pragma once
@@ -21,6 +22,10 @@ class CPictureListCtrl : public QTreeWidget {
 
   // The twelve photo columns with their widths; image list of 75 x 75 pictures.
   void SetupPhotoColumns();
+  // The mark window's lists, titled in its language: five columns (icon number, latitude,
+  // longitude, altitude, name) or the one column of the icon numbers; row images of cx x cy.
+  void SetupMarkColumns(int cx, int cy);
+  void SetupIconColumn(int cx, int cy);
   void SetColumnTitles(const QStringList& titles);
   // Keeps room for this many text rows, the column titles and the scroll bar in the font of the
   // moment, so a language whose font has taller lines grows the window instead of cutting rows.

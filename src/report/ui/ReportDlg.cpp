@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QVBoxLayout>
-#include <QTimer>
 #include <QValueAxis>
 #include <algorithm>
 #include <unordered_map>
@@ -249,8 +248,9 @@ bool CREPDlg::Create(QWidget* parent) {
   if (map == ReportMapResult::DataFailed || map == ReportMapResult::PageFailed)
     ShowMessage(this, "Convert Report Track HTM failed!", "ERROR", MsgIcon::Error);
   if (!g_strReportMapPagePath.empty() && (map == ReportMapResult::Written || map == ReportMapResult::Reused)) {
-    const QString page = QString::fromStdString(g_strReportMapPagePath);
-    QTimer::singleShot(50, m_browser, [browser = m_browser, page] { browser->Navigate(page); });
+    // Before the window is shown: the browser's view then exists when the window is first made,
+    // so the window is not made anew (unmapped and mapped again) once the page starts to load.
+    m_browser->Navigate(QString::fromStdString(g_strReportMapPagePath));
   }
   Ctl<QPushButton>(IDC_REPORT_CREATE)->show();
   ApplyLanguage(g_nLanguage);

@@ -155,7 +155,6 @@ void CSHPDLG::BuildControls() {
   m_ctl.Add(IDC_SHP_LIST, list);
   grid->addWidget(list, 0, 2, row, 1);
   grid->setColumnStretch(2, 1);
-  list->installEventFilter(this);
 
   connect(sections, &QComboBox::activated, this, [this] { OnCbnSelchangeLogSection(); });
   connect(type, &QComboBox::activated, this, [this] { OnCbnSelchangeShapeType(); });

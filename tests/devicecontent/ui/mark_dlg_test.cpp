@@ -18,6 +18,7 @@
 #include "devicecontent/MarkFile.h"
 #include "devicecontent/ui/MarkDlg.h"
 #include "geotag/ui/PickerFixture.h"
+#include "platform/WriteSteps.h"
 #include "support/ui/UiTestSupport.h"
 #include "support/ui/UserInput.h"
 
@@ -41,6 +42,27 @@ size_t Count(const std::string& text, const std::string& what) {
   for (size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1)) ++n;
   return n;
 }
+
+// Counts the page files' writes (each takes its name once) while it lives.
+class ShowMarksOnMapCalls {
+ public:
+  explicit ShowMarksOnMapCalls(const fs::path& out)
+      : m_data((out / kMarkDataName).string()), m_page((out / kMarkPageName).string()) {
+    SetWriteStepHookForTest([this](const WriteStepNote& note) {
+      if (note.step != WriteStep::Renaming) return;
+      if (note.target == m_data) ++m_dataWrites;
+      if (note.target == m_page) ++m_pageWrites;
+    });
+  }
+  ~ShowMarksOnMapCalls() { SetWriteStepHookForTest(nullptr); }
+  void Reset() { m_dataWrites = m_pageWrites = 0; }
+  int Data() const { return m_dataWrites; }
+  int Page() const { return m_pageWrites; }
+
+ private:
+  std::string m_data, m_page;
+  int m_dataWrites = 0, m_pageWrites = 0;
+};
 
 class MarkDlgTest : public UiTest {
  protected:
@@ -346,6 +368,26 @@ TEST_F(MarkDlgTest, EnterReturnAndEscapeInTheMarkListRedrawTheMap) {
     EXPECT_NE(page.find("var MapCentre = [0.000000, 0.000000];"), std::string::npos);
     EXPECT_EQ(Count(PageData(), "<pnt "), 4u);
     EXPECT_TRUE(Dlg().isVisible());  // and the key does not close the window
+  }
+}
+
+// Each key in the mark list writes the page files once and loads the page once: every window
+// filters its own widgets' events, once each.
+TEST_F(MarkDlgTest, EachKeyInTheMarkListRedrawsTheMapOnce) {
+  Open();
+  ShowMarksOnMapCalls calls(Out());
+  Dlg().activateWindow();
+  for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Space, Qt::Key_A, Qt::Key_Return, Qt::Key_Escape, Qt::Key_F4,
+                      Qt::Key_Delete}) {
+    SCOPED_TRACE(key);
+    List()->setFocus();
+    if (key == Qt::Key_Delete) ClickRow(List(), 0);
+    const int before = List()->topLevelItemCount();
+    calls.Reset();
+    TypeKey(List(), key);
+    EXPECT_EQ(calls.Data(), 1) << "MyMark.xml written";
+    EXPECT_EQ(calls.Page(), 1) << "MyMark.html written";
+    EXPECT_EQ(List()->topLevelItemCount(), before - (key == Qt::Key_Delete ? 1 : 0));
   }
 }
 

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QTest>
 #include <QWheelEvent>
+#include <QWindow>
 #include <algorithm>
 #include <memory>
 
@@ -181,6 +182,12 @@ void ClickButton(QAbstractButton* button) {
   ASSERT_NE(button, nullptr);
   ASSERT_TRUE(button->isVisible() && button->isEnabled()) << button->text().toStdString();
   QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+}
+
+void ClickCloseButton(QWidget* window) {
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->isVisible() && window->windowHandle());
+  window->windowHandle()->close();  // through the platform window, as the window manager's request
 }
 
 namespace {

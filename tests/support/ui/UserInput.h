@@ -57,6 +57,9 @@ void ChooseEntry(QComboBox* combo, int index);
 void TurnWheel(QWidget* widget, int notches);
 // A left click in the middle of the button; fails the test when it is hidden or disabled.
 void ClickButton(QAbstractButton* button);
+// The close button of the window's title bar: the window system asks the window to close, as
+// the window manager does (a spontaneous close event); fails the test when the window is not shown.
+void ClickCloseButton(QWidget* window);
 
 // What the user does at the next modal window (a message box, a file dialog) that the code under
 // test opens and waits on: `user` runs inside that window's own event loop once it is shown.
