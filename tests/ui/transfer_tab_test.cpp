@@ -26,6 +26,7 @@
 
 #include "app/ConversionRun.h"
 #include "app/KrvToolDlg.h"
+#include "app/SettingsTabIds.h"
 #include "app/base/SmallDialogs.h"
 #include "app/base/UiGlobals.h"
 #include "common/Format.h"
@@ -817,15 +818,24 @@ TEST_F(TransferTab, ByUserATypedZoneChoosesTheEntryOfItsValueAndNoOther) {
 
 TEST_F(TransferTab, UnitChangeIsWrittenToTheDeviceOrTakenBack) {
   Start();
+  QTabBar* tabs = dlg.Tabs()->tabBar();
+  const auto openTab = [tabs](int tab) {
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(tab).center());
+  };
+  ShowTransferTabAsAUser();
   auto* units = Ctl<QComboBox>(dlg, IDC_REFERENCE_UNIT);
   const std::string before = ReadFile(SysBinPath());
   EXPECT_EQ(units->currentIndex(), 0);
-  dlg.OnCbnSelchangeReferenceUnit();  // the same unit: nothing written, nothing shown
+  ChooseEntry(units, 0);  // the same unit: nothing written, nothing shown
   EXPECT_EQ(ReadFile(SysBinPath()), before);
-  Ctl<QComboBox>(dlg, 1145)->setCurrentIndex(0);  // user-defined LOG mode
-  units->setCurrentIndex(1);
+  auto* logType = Ctl<QComboBox>(dlg, IDC_LOG_TYPE);
+  for (int tab = 0; tab < dlg.Tabs()->count(); ++tab)
+    if (dlg.Tabs()->widget(tab)->isAncestorOf(logType)) openTab(tab);
+  ChooseEntry(logType, 0);  // user-defined LOG mode
+  openTab(1);
   notifier.Expect("Change reference unit success!", "Success", MsgIcon::Information);
-  dlg.OnCbnSelchangeReferenceUnit();
+  ChooseEntry(units, 1);
+  notifier.Verify();
   EXPECT_TRUE(g_bImperial);
   EXPECT_EQ(ReadFile(SysBinPath())[144], 1);
   // The user-defined LOG values and the GPS values are shown again, in feet and miles.
@@ -838,11 +848,11 @@ TEST_F(TransferTab, UnitChangeIsWrittenToTheDeviceOrTakenBack) {
             std::to_string(static_cast<int>(g_ubxEdit.pAcc() * 3.28084)));
   // A failed write: both messages, the unit and the combo go back.
   fs::rename(DeviceDir() / "SYS", DeviceDir() / "SYS.gone");
-  units->setCurrentIndex(0);
   notifier.Expect("Write Parameter failrd (1:open)\n please plug out the device and than re-try again.", "ERROR",
                   MsgIcon::Error);
   notifier.Expect("Change reference unit fail!", "Fail", MsgIcon::Error);
-  dlg.OnCbnSelchangeReferenceUnit();
+  ChooseEntry(units, 0);
+  notifier.Verify();
   EXPECT_TRUE(g_bImperial);
   EXPECT_EQ(SysParams.units(), 1);
   EXPECT_EQ(units->currentIndex(), 1);
