@@ -311,11 +311,15 @@ void DLG_QFT::OnCommandRename() {
   LoadMftList();
 }
 
+bool DLG_QFT::OnLvnKeydownTrackList(int key) {
+  if (key != Qt::Key_Delete) return false;
+  OnCommandDelete();
+  return true;
+}
+
 bool DLG_QFT::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Ctl(IDC_QFT_LIST) && event->type() == QEvent::KeyPress &&
-      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-    OnCommandDelete();
+      OnLvnKeydownTrackList(static_cast<QKeyEvent*>(event)->key()))
     return true;
-  }
   return ToolWindow::eventFilter(watched, event);
 }

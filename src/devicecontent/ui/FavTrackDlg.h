@@ -61,6 +61,8 @@ class DLG_QFT : public ToolWindow {
   void OnCommandRename();
   QMenu* BuildListMenu(QWidget* parent) const { return m_listPopup.Build(parent); }
   void OnNMRclickTrackList(const QPoint& globalPos) { m_listPopup.Show(*this, this, globalPos); }
+  // A key pressed in the list: Delete deletes the selected tracks (true: the key is taken).
+  bool OnLvnKeydownTrackList(int key);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
