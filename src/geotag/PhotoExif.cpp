@@ -229,15 +229,17 @@ Exiv2::Image::AutoPtr OpenBytes(const std::string& jpeg) {
 // Reads the new photo bytes back as a reader will: every item of the set present with exactly the
 // value set. A damaged photo can defeat the writer without an error (values that share their
 // bytes with other items overwritten in place, a marker chain that hides the new EXIF block).
-bool HoldsGpsItems(const std::string& jpeg, const std::vector<GpsItem>& items) {
-  auto image = OpenBytes(jpeg);
-  if (!image.get()) return false;
-  const Exiv2::ExifData& exif = image->exifData();
+bool HoldsGpsItems(const Exiv2::ExifData& exif, const std::vector<GpsItem>& items) {
   for (const GpsItem& item : items) {
     const auto it = exif.findKey(Exiv2::ExifKey(item.key));
     if (it == exif.end() || !SameValue(it->value(), *item.value)) return false;
   }
   return true;
+}
+
+bool HoldsGpsItems(const std::string& jpeg, const std::vector<GpsItem>& items) {
+  auto image = OpenBytes(jpeg);
+  return image.get() && HoldsGpsItems(image->exifData(), items);
 }
 
 // Items whose value is the place of other bytes in the file, which the writer chooses anew: the
@@ -325,13 +327,13 @@ bool ImageDataOf(const std::string& jpeg, std::string& out) {
 // The read-back before the tagged bytes replace the photo: the GPS items as set, every other EXIF
 // item as it was, and the image data unchanged.
 bool TaggedPhotoIsWhole(const std::string& original, const std::string& tagged, const std::vector<GpsItem>& set) {
-  if (!HoldsGpsItems(tagged, set)) return false;
+  auto after = OpenBytes(tagged);
+  if (!after.get() || !HoldsGpsItems(after->exifData(), set)) return false;
   std::string imageBefore, imageAfter;
   if (!ImageDataOf(original, imageBefore) || !ImageDataOf(tagged, imageAfter) || imageBefore != imageAfter)
     return false;
   auto before = OpenBytes(original);
-  auto after = OpenBytes(tagged);
-  return before.get() && after.get() && KeepsOtherItems(before->exifData(), after->exifData(), set);
+  return before.get() && KeepsOtherItems(before->exifData(), after->exifData(), set);
 }
 
 }  // namespace
