@@ -53,14 +53,14 @@ std::vector<std::string> TypeFamily(const std::string& type) {
   std::map<std::string, std::string> canonical;
   std::multimap<std::string, std::string> parents;
   for (const std::string& folder : DataFolders()) {
-    for (const char* file : {"/mime/aliases", "/mime/subclasses"}) {
-      std::ifstream in(folder + file);
+    for (const bool aliases : {true, false}) {
+      std::ifstream in(folder + (aliases ? "/mime/aliases" : "/mime/subclasses"));
       std::string line;
       while (std::getline(in, line)) {
         const size_t blank = line.find(' ');
         if (line.empty() || line[0] == '#' || blank == std::string::npos) continue;
         std::string first = line.substr(0, blank), second = line.substr(blank + 1);
-        if (file[6] == 'a')
+        if (aliases)
           canonical.emplace(std::move(first), std::move(second));  // the user's folder wins
         else
           parents.emplace(std::move(first), std::move(second));

@@ -20,6 +20,7 @@
 #include "common/Time.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileCopy.h"
+#include "platform/FileRead.h"
 #include "platform/WriteSteps.h"
 
 namespace fs = std::filesystem;
@@ -92,18 +93,15 @@ bool SplitOwnTempName(std::string_view name, std::string_view& target, long& pid
   return pid > 0;
 }
 
+// A note or a /proc file (whose size reads as 0): its first 64 KB, "" when it cannot be read.
 std::string ReadSmallFile(const char* path) {
   std::string text;
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return text;
-  char buf[4096];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0 || text.size() > 65536) break;
-    text.append(buf, static_cast<size_t>(n));
-  }
+  text.resize(64 * 1024);
+  const long got = ReadUpTo(fd, text.data(), text.size());
   ::close(fd);
+  text.resize(got > 0 ? static_cast<size_t>(got) : 0);
   return text;
 }
 
