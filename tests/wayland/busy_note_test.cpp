@@ -167,22 +167,6 @@ INSTANTIATE_TEST_SUITE_P(EachNote, WaylandBusyNote, ::testing::ValuesIn(kNotes),
 
 // ---- each note in its program's flow ----
 
-// Passes each message box on to the test's notifier after a look at the busy note: a box of the
-// scan comes right after the file it could not read.
-class LookingNotifier : public Notifier {
- public:
-  LookingNotifier(Notifier& next, std::function<void()> look) : m_next(next), m_look(std::move(look)) {}
-  MsgAnswer Show(QWidget* owner, const std::string& text, const std::string& caption, MsgIcon icon,
-                 MsgButtons buttons) override {
-    m_look();
-    return m_next.Show(owner, text, caption, icon, buttons);
-  }
-
- private:
-  Notifier& m_next;
-  std::function<void()> m_look;
-};
-
 class WaylandBusyNoteFlow;
 
 struct FlowCase {

@@ -31,6 +31,7 @@
 #include "shapefile/ui/ShapefileDlg.h"
 #include "support/ui/UiTestSupport.h"
 #include "support/ui/UserInput.h"
+#include "x11/DemoMainWindowTest.h"
 #include "x11/X11Test.h"
 
 namespace {
@@ -77,32 +78,7 @@ void PrintTo(const ToolCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class MainWindowPaint : public UiTest, public ::testing::WithParamInterface<ToolCase> {
- protected:
-  void SetUp() override {
-    UiTest::SetUp();
-    if (!krvx11::SkipReason().empty())
-      GTEST_SKIP() << "needs an X server and a window manager: " << krvx11::SkipReason();
-    FixtureDevice device;
-    device.demoTracks = true;
-    MakeDevice(StartDir(), device);
-    main = std::make_unique<CKrvToolDlg>();
-    ASSERT_TRUE(main->OnInitDialog());
-    pickertest::UseStandInMapScript();  // the map pages load nothing from the network
-    server = std::make_unique<krvx11::XServer>();
-    ASSERT_TRUE(server->Ok()) << "no connection of the test's own to the X server";
-    main->show();
-    mainWatch = std::make_unique<WindowWatch>(main.get());
-    ASSERT_TRUE(krvx11::SettlePaint(*server, *mainWatch)) << "main window never shown";
-  }
-  void TearDown() override {
-    CloseReportWindow();
-    mainWatch.reset();
-    main.reset();  // the tool windows with it
-    server.reset();
-    UiTest::TearDown();
-  }
-
+class MainWindowPaint : public krvx11::DemoMainWindowTest, public ::testing::WithParamInterface<ToolCase> {
  public:
   // The menu bar's entry of a command, chosen.
   void Choose(int command) {
@@ -193,10 +169,6 @@ class MainWindowPaint : public UiTest, public ::testing::WithParamInterface<Tool
     ShowAndWait(pointer, loaded);
     CloseAndWait(pointer);
   }
-
-  std::unique_ptr<krvx11::XServer> server;
-  std::unique_ptr<CKrvToolDlg> main;
-  std::unique_ptr<WindowWatch> mainWatch;
 };
 
 TEST_P(MainWindowPaint, StaysDrawnWhenRestoredOrUncoveredAfterTheToolWindow) {

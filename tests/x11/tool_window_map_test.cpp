@@ -16,6 +16,7 @@
 #include "report/ui/ReportDlg.h"
 #include "support/ui/UiTestSupport.h"
 #include "support/ui/UserInput.h"
+#include "x11/DemoMainWindowTest.h"
 #include "x11/X11Test.h"
 
 namespace {
@@ -24,30 +25,8 @@ using namespace krvui;
 using krvx11::MapCount;
 using krvx11::WindowWatch;
 
-class ToolWindowMap : public UiTest {
+class ToolWindowMap : public krvx11::DemoMainWindowTest {
  protected:
-  void SetUp() override {
-    UiTest::SetUp();
-    if (!krvx11::SkipReason().empty())
-      GTEST_SKIP() << "needs an X server and a window manager: " << krvx11::SkipReason();
-    FixtureDevice device;
-    device.demoTracks = true;
-    MakeDevice(StartDir(), device);
-    main = std::make_unique<CKrvToolDlg>();
-    ASSERT_TRUE(main->OnInitDialog());
-    pickertest::UseStandInMapScript();  // the map pages load nothing from the network
-    server = std::make_unique<krvx11::XServer>();
-    ASSERT_TRUE(server->Ok()) << "no connection of the test's own to the X server";
-    main->show();
-    WindowWatch watch(main.get());
-    ASSERT_TRUE(krvx11::SettlePaint(*server, watch)) << "main window never shown";
-  }
-  void TearDown() override {
-    CloseReportWindow();
-    main.reset();  // the tool windows with it
-    server.reset();
-    UiTest::TearDown();
-  }
   static std::function<bool(const QWidget&)> Titled(const char* caption) {
     return [caption](const QWidget& w) { return w.windowTitle() == QString::fromUtf8(caption); };
   }
@@ -67,9 +46,6 @@ class ToolWindowMap : public UiTest {
     EXPECT_EQ(maps.Windows(), 1) << "made a new window after the first";
     EXPECT_EQ(maps.Maps(), 1) << "mapped again";
   }
-
-  std::unique_ptr<krvx11::XServer> server;
-  std::unique_ptr<CKrvToolDlg> main;
 };
 
 TEST_F(ToolWindowMap, TheGeotaggingWindowIsMappedOnce) {

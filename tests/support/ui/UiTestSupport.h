@@ -56,6 +56,22 @@ class ExpectingNotifier : public Notifier {
   std::vector<Box> m_shown;
 };
 
+// Passes each message box on to `next` after a call of `look`: a test looks at the windows up
+// at the moment a box comes (a busy note while its work says it could not read a file).
+class LookingNotifier : public Notifier {
+ public:
+  LookingNotifier(Notifier& next, std::function<void()> look) : m_next(next), m_look(std::move(look)) {}
+  MsgAnswer Show(QWidget* owner, const std::string& text, const std::string& caption, MsgIcon icon,
+                 MsgButtons buttons) override {
+    m_look();
+    return m_next.Show(owner, text, caption, icon, buttons);
+  }
+
+ private:
+  Notifier& m_next;
+  std::function<void()> m_look;
+};
+
 // File dialogs: each Answer...() gives the next dialog's answer; a dialog without one fails.
 // Each dialog's start folder follows the rule of the real dialogs (DialogFolders, home first).
 class ScriptedFileDialogs : public FileDialogs {
