@@ -220,14 +220,12 @@ TEST_F(MftStepTest, AWriteFailingHalfWayLeavesTheDeviceConsistent) {
     std::set<int> failing;  // renames of the step that fail, from 1
     bool unchanged;         // every device file as before
   } kCases[] = {
-      {Step::DeleteMiddle, {1}, true},     // SYSTEM.BIN
-      {Step::DeleteMiddle, {2}, true},     // the index: SYSTEM.BIN put back
+      {Step::DeleteMiddle, {1}, true},      // SYSTEM.BIN
+      {Step::DeleteMiddle, {2}, true},      // the index: SYSTEM.BIN put back
       {Step::DeleteMiddle, {2, 3}, false},  // and putting it back fails too
-      {Step::DeleteAll, {1}, true},
-      {Step::DeleteAll, {2}, true},
-      {Step::DeleteAll, {2, 3}, false},
-      {Step::Install, {1}, true},  // the track file
-      {Step::Install, {2}, true},  // the index: the new track goes again
+      {Step::DeleteAll, {1}, true},        {Step::DeleteAll, {2}, true},
+      {Step::DeleteAll, {2, 3}, false},    {Step::Install, {1}, true},  // the track file
+      {Step::Install, {2}, true},                                       // the index: the new track goes again
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(StepName(c.step)) + ", failing rename " + std::to_string(*c.failing.begin()) +

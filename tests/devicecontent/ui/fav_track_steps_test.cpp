@@ -52,7 +52,8 @@ class FavTrackStepsTest : public UiTest {
       index.SetSlot(k, kNumbers[k]);
       MftTrackHeader header;
       header.name = EncodeMftName(kNames[k]);
-      const std::vector<MftPoint> points{{250000000, 1215000000, 10}, {250001000 + static_cast<int>(k), 1215000000, 11}};
+      const std::vector<MftPoint> points{{250000000, 1215000000, 10},
+                                         {250001000 + static_cast<int>(k), 1215000000, 11}};
       WriteFile(Mft() / TrackFile(k), BuildMftTrackFile(header, points));
     }
     const auto bytes = index.Serialize();
@@ -118,7 +119,11 @@ TEST_F(FavTrackStepsTest, AFileThatMayNotChangeStopsTheStepAndIsNamed) {
       {"Delete... on the middle row, its track immutable", "00000007.MFT", {1}, 1, "Delete...", false},
       {"the Delete key on the first row, the index immutable", "HEADER.MFT", {0}, -1, nullptr, false},
       {"Delete all..., the last track immutable", "00000002.MFT", {}, 0, "Delete all...", true},
-      {"Copy from...(MFT), the index immutable: no file is asked for", "HEADER.MFT", {}, -1, "Copy from...(MFT)",
+      {"Copy from...(MFT), the index immutable: no file is asked for",
+       "HEADER.MFT",
+       {},
+       -1,
+       "Copy from...(MFT)",
        false},
   };
   for (const auto& c : kCases) {
