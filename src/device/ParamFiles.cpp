@@ -129,11 +129,21 @@ ParamValidation ValidateParamImages() {
   v.repaired[PARAM_SYS] = RepairSysParams(SysParams);
   v.repaired[PARAM_LOG] = RepairLogParams(LogParams);
   v.repaired[PARAM_GPS] = RepairGpsParams(GpsParams);
+  // A rewritten GPS.BIN always goes back with the factory preset, whatever was repaired.
+  if (v.repaired[PARAM_GPS]) GpsParams.setGpsPreset(kGpsPresetFactory);
+  // Every file to be rewritten is asked first: one its user may not change stops them all, at
+  // its open step. Past the check each file is written whole on its own (none names another).
+  std::vector<PlannedChange> plan;
+  for (int kind : {PARAM_SYS, PARAM_LOG, PARAM_GPS})
+    if (v.repaired[kind]) plan.push_back({FileChange::Replace, ParamFilePath(kind)});
+  const std::string refused = FirstRefusedChange(plan);
   for (int kind : {PARAM_SYS, PARAM_LOG, PARAM_GPS}) {
     if (!v.repaired[kind]) continue;
-    // A rewritten GPS.BIN always goes back with the factory preset, whatever was repaired.
-    if (kind == PARAM_GPS) GpsParams.setGpsPreset(kGpsPresetFactory);
-    v.writes.push_back({kind, WriteParamImage(kind)});
+    if (refused.empty()) {
+      v.writes.push_back({kind, WriteParamImage(kind)});
+    } else if (refused == ParamFilePath(kind)) {
+      v.writes.push_back({kind, PARAM_ERR_OPEN});
+    }
   }
   return v;
 }

@@ -57,8 +57,10 @@ struct ParamValidation {
   std::vector<ParamWrite> writes;  // the rewrites done, in order (SYS, LOG, GPS, each if repaired)
 };
 // Checks and repairs the three images and rewrites each repaired file; before GPS.BIN is
-// rewritten its gpsPreset becomes 2. A failed write does not stop the others: the window shows
-// ParamWriteMessage for each failed entry of `writes`, in order.
+// rewritten its gpsPreset becomes 2. When one of the files to be rewritten may not be changed,
+// none is written and `writes` holds that file alone, at its open step. A write that fails past
+// that check does not stop the others: the window shows ParamWriteMessage for each failed entry
+// of `writes`, in order.
 ParamValidation ValidateParamImages();
 
 // Message texts (caption "ERROR"; error icon for SYS.BIN, none for LOG.BIN and GPS.BIN).

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "common/Format.h"
 #include "common/Settings.h"
@@ -41,6 +42,13 @@ MftWriteResult FromAtomic(AtomicWriteResult r) {
 
 std::string TrackFileName(uint32_t number) {
   return Format("%08u.MFT", number);
+}
+
+// The name (as found on the device) of the first file of `plan` that may not be changed; "" when
+// all may.
+std::string RefusedFileName(const std::vector<PlannedChange>& plan) {
+  const std::string path = FirstRefusedChange(plan);
+  return path.empty() ? path : std::filesystem::path(path).filename().string();
 }
 
 }  // namespace
@@ -144,6 +152,9 @@ std::string MftIndexWriteMessage(MftWriteResult r) {
   if (r == MftWriteResult::WriteFailed) return kMftIndexWriteFailedText;
   return {};
 }
+std::string MftRefusedMessage(const std::string& fileName) {
+  return "Write " + fileName + " failrd.(Open)\n please plug out the device and than re-try again.";
+}
 std::string SystemBinWriteMessage(MftWriteResult r) {
   if (r == MftWriteResult::OpenFailed) return kSystemBinOpenFailedText;
   if (r == MftWriteResult::WriteFailed) return kSystemBinWriteFailedText;
@@ -239,6 +250,11 @@ MftInstallOutcome MftStore::InstallMftFile(const std::function<std::string()>& o
       return out;
     }
   }
+  out.refused = RefusedFileName({{FileChange::Replace, MftIndexPath()}});
+  if (!out.refused.empty()) {
+    out.result = MftInstallResult::Refused;
+    return out;
+  }
   if (!IsRegularFile(MftIndexPath())) {
     if (index.trackCount == kMftNotLoaded && index.nextSlot == kMftNotLoaded) {
       index.trackCount = index.nextSlot = 0;
@@ -256,27 +272,72 @@ MftInstallOutcome MftStore::InstallMftFile(const std::function<std::string()>& o
     out.result = MftInstallResult::Full;
     return out;
   }
+  const uint32_t numberBefore = index.nextNumber;
   const long number = FindFreeMftNumber();
   if (number < 0) {
     out.result = MftInstallResult::Full;
     return out;
   }
   out.number = static_cast<uint32_t>(number);
+  const std::string target = MftTrackPath(out.number);
+  // A stray file of that number the user may not change is not written over.
+  out.refused = RefusedFileName({{FileChange::Replace, target}});
+  if (!out.refused.empty()) {
+    index.nextNumber = numberBefore;
+    out.result = MftInstallResult::Refused;
+    return out;
+  }
   const std::string source = obtainSource ? obtainSource() : std::string();
   if (source.empty()) {
     out.result = MftInstallResult::Cancelled;
     return out;
   }
   // A source that is the target file itself already holds what is to be copied.
-  const FileCopyResult copied = CopyFileWhole(source, MftTrackPath(out.number));
+  const FileCopyResult copied = CopyFileWhole(source, target);
   if (copied != FileCopyResult::Ok && copied != FileCopyResult::SameFile) {
     out.result = MftInstallResult::CopyFailed;
     return out;
   }
+  const MftIndex before = index;
   index.SetSlot(index.nextSlot, out.number);
   if (index.trackCount < kMftSlotCount) ++index.trackCount;
   if (index.nextSlot < kMftSlotCount) ++index.nextSlot;
   out.indexWrite = WriteMftIndex();
+  if (out.indexWrite != MftWriteResult::Ok) {
+    // No index lists the new file: it goes again (a file that was there before stays).
+    if (copied == FileCopyResult::Ok) ::unlink(target.c_str());
+    index = before;
+    out.result = MftInstallResult::IndexWriteFailed;
+  }
+  return out;
+}
+
+MftStore::DeleteOutcome MftStore::WriteDeletion(const MftIndex& before, const SystemBinImage& systemBinBefore,
+                                                const std::vector<std::string>& tracks) {
+  DeleteOutcome out;
+  out.systemBin = MftWriteResult::Skipped;
+  if (systemBin.Loaded()) {
+    // The references first: released or moved down, none names a slot the index loses.
+    out.systemBin = WriteSystemBin();
+    if (out.systemBin != MftWriteResult::Ok) {
+      index = before;
+      systemBin = systemBinBefore;
+      out.index = MftWriteResult::Skipped;
+      return out;
+    }
+  }
+  out.index = WriteMftIndex();
+  if (out.index != MftWriteResult::Ok) {
+    index = before;
+    if (systemBin.Loaded()) {
+      // The references back as they were, to match the index the device still holds.
+      if (WriteFileAtomically(SystemBinPath(), systemBinBefore.bytes.data(), kSystemBinSize) == AtomicWriteResult::Ok)
+        systemBin = systemBinBefore;
+    }
+    return out;
+  }
+  // Last: a track file left by a failure here is one no index lists, never a listed one gone.
+  for (const std::string& path : tracks) ::unlink(path.c_str());
   return out;
 }
 
@@ -284,7 +345,17 @@ MftStore::DeleteOutcome MftStore::DeleteMftTrack(size_t slot) {
   DeleteOutcome out;
   if (slot >= UsedSlots()) return out;
   const long number = index.SlotNumber(slot);
-  if (number >= 0) ::unlink(MftTrackPath(static_cast<uint32_t>(number)).c_str());
+  std::vector<std::string> tracks;
+  if (number >= 0) tracks.push_back(MftTrackPath(static_cast<uint32_t>(number)));
+  std::vector<PlannedChange> plan;
+  if (systemBin.Loaded()) plan.push_back({FileChange::Replace, SystemBinPath()});
+  plan.push_back({FileChange::Replace, MftIndexPath()});
+  for (const std::string& t : tracks) plan.push_back({FileChange::Remove, t});
+  out.refused = RefusedFileName(plan);
+  if (!out.refused.empty()) return out;
+
+  const MftIndex before = index;
+  const SystemBinImage systemBinBefore = systemBin;
   const size_t used = std::min<size_t>(index.nextSlot, kMftSlotCount);
   if (slot < used) {
     for (size_t k = slot + 1; k < used; ++k) index.slotDigits[k - 1] = index.slotDigits[k];
@@ -292,7 +363,6 @@ MftStore::DeleteOutcome MftStore::DeleteMftTrack(size_t slot) {
   }
   if (index.nextSlot > 0) --index.nextSlot;
   if (index.trackCount > 0) --index.trackCount;
-  out.index = WriteMftIndex();
 
   const uint8_t i = static_cast<uint8_t>(slot);
   uint8_t& refA = systemBin.trackRefA();
@@ -309,28 +379,35 @@ MftStore::DeleteOutcome MftStore::DeleteMftTrack(size_t slot) {
   } else if (refB > i && refB != 255) {
     --refB;
   }
-  out.systemBin = systemBin.Loaded() ? WriteSystemBin() : MftWriteResult::Skipped;
-  return out;
+  return WriteDeletion(before, systemBinBefore, tracks);
 }
 
 MftStore::DeleteOutcome MftStore::DeleteAllMftTracks() {
   DeleteOutcome out;
   const uint8_t used = UsedSlots();
   if (used == 0) return out;
+  std::vector<std::string> tracks;
   for (size_t k = 0; k < used; ++k) {
     const long number = index.SlotNumber(k);
-    if (number >= 0) ::unlink(MftTrackPath(static_cast<uint32_t>(number)).c_str());
+    if (number >= 0) tracks.push_back(MftTrackPath(static_cast<uint32_t>(number)));
   }
+  std::vector<PlannedChange> plan;
+  if (systemBin.Loaded()) plan.push_back({FileChange::Replace, SystemBinPath()});
+  plan.push_back({FileChange::Replace, MftIndexPath()});
+  for (const std::string& t : tracks) plan.push_back({FileChange::Remove, t});
+  out.refused = RefusedFileName(plan);
+  if (!out.refused.empty()) return out;
+
+  const MftIndex before = index;
+  const SystemBinImage systemBinBefore = systemBin;
   systemBin.trackRefAState() = 0;
   systemBin.trackRefA() = 255;
   systemBin.ClearTrackRefBOn();
   systemBin.trackRefB() = 255;
-  out.systemBin = systemBin.Loaded() ? WriteSystemBin() : MftWriteResult::Skipped;
   index.trackCount = index.nextSlot = 0;
   index.nextNumber = 0;
   index.ClearSlots();
-  out.index = WriteMftIndex();
-  return out;
+  return WriteDeletion(before, systemBinBefore, tracks);
 }
 
 MftRenameResult MftStore::Rename(size_t slot, std::string_view utf8Name) {

@@ -76,7 +76,8 @@ enum class MftWriteResult {
   Ok,
   OpenFailed,   // the file (its temporary file) could not be created
   WriteFailed,  // a write, fsync, close or the rename failed; the old file is unchanged
-  Skipped,      // SYSTEM.BIN was never read: not written over with an image of unknown content
+  Skipped,      // not written: SYSTEM.BIN was never read (an image of unknown content), or an
+                // earlier write of the same step failed
 };
 
 enum class MftInstallResult {
@@ -86,11 +87,13 @@ enum class MftInstallResult {
   Full,              // no free slot or no free file number
   Cancelled,         // the caller gave no source
   CopyFailed,        // the source could not be read or the track file not written
+  Refused,           // a file the install would change may not be changed: nothing was changed
 };
 struct MftInstallOutcome {
   MftInstallResult result = MftInstallResult::Ok;
   MftWriteResult indexWrite = MftWriteResult::Ok;  // of step "index write" (first or final)
   uint32_t number = 0;                             // the file number taken
+  std::string refused;                             // Refused: that file's name ("HEADER.MFT")
 };
 
 enum class MftRenameResult {
@@ -130,23 +133,36 @@ class MftStore {
   MftWriteResult WriteSystemBin();
   // The next file number not held by any slot; advances nextNumber. -1 when none is free.
   long FindFreeMftNumber();
-  // Installs the file `obtainSource` returns (called once the number is chosen; "" = cancelled)
-  // into the next slot, writes the index. The caller reloads the list when result is Ok.
+  // Installs the file `obtainSource` returns (called once the number is chosen and every file the
+  // install changes is known to be changeable; "" = cancelled) into the next slot, writes the
+  // index. A track file whose index write failed is removed again, so no file stays unlisted.
+  // The caller reloads the list when result is Ok.
   MftInstallOutcome InstallMftFile(const std::function<std::string()>& obtainSource);
   struct DeleteOutcome {
     MftWriteResult index = MftWriteResult::Ok;
     MftWriteResult systemBin = MftWriteResult::Ok;
+    std::string refused;  // the name of a file the delete may not change: nothing was changed
+    bool Done() const {
+      return refused.empty() && index == MftWriteResult::Ok &&
+             (systemBin == MftWriteResult::Ok || systemBin == MftWriteResult::Skipped);
+    }
   };
   // Removes slot `slot` (a used one; others change nothing), shifts the later slots and the
-  // SYSTEM.BIN references.
+  // SYSTEM.BIN references. Every file it changes is checked first; then SYSTEM.BIN is written,
+  // then the index, and the track file goes last, so a failure half way never leaves a reference
+  // or a slot naming a removed track (a failed index write puts SYSTEM.BIN back). On any failure
+  // the images hold what the device holds.
   DeleteOutcome DeleteMftTrack(size_t slot);
-  // Removes all tracks (nothing when trackCount is 0).
+  // Removes all tracks (nothing when trackCount is 0), in the same order and with the same checks.
   DeleteOutcome DeleteAllMftTracks();
   // Rewrites the 20 name bytes of slot `slot`'s track file; all other bytes kept.
   MftRenameResult Rename(size_t slot, std::string_view utf8Name);
 
  private:
   uint8_t UsedSlots() const;  // trackCount clamped to the slot array
+  // Writes a deletion made in the images (before: what they held) and removes `tracks`.
+  DeleteOutcome WriteDeletion(const MftIndex& before, const SystemBinImage& systemBinBefore,
+                              const std::vector<std::string>& tracks);
 };
 MftStore& TheMftStore();
 
@@ -187,4 +203,7 @@ inline constexpr const char* kMftFullText =
 inline constexpr const char* kMftCopyFailedText = "Copy My Faviate Track to device failed.";  // "Error"
 // "" for Ok and Skipped.
 std::string MftIndexWriteMessage(MftWriteResult r);
+// A step refused because the file `fileName` (HEADER.MFT, SYSTEM.BIN, a track file) may not be
+// changed: the open failure of that file, in the words of the two messages above.
+std::string MftRefusedMessage(const std::string& fileName);
 std::string SystemBinWriteMessage(MftWriteResult r);

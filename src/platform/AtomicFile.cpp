@@ -1,6 +1,8 @@
 #include "platform/AtomicFile.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -155,10 +157,79 @@ int CreateTempFileBeside(const std::string& target, std::string* tempPath) {
   return -1;
 }
 
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const fs::path p(path);
+  return p.has_parent_path() ? p.parent_path().string() : std::string(".");
+}
+
+// Immutable or append-only (chattr +i / +a): no rename over it, no unlink of it, and for a folder
+// no entry of it removed. A file system without these flags (FAT) has neither.
+bool HasNoChangeFlag(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0 || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  int flags = 0;
+  const bool known = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  ::close(fd);
+  return known && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+}
+
+// New entries may be made in the folder and old ones replaced or removed.
+bool MayChangeFolder(const std::string& folder) {
+  return ::access(folder.c_str(), W_OK | X_OK) == 0 && !HasNoChangeFlag(folder);
+}
+
+}  // namespace
+
 bool MayReplace(const std::string& target) {
   // A missing file may be made; any other failure (no permission, immutable, read-only mount, a
   // program running from it) refuses.
-  return ::access(target.c_str(), W_OK) == 0 || errno == ENOENT;
+  if (::access(target.c_str(), W_OK) != 0) return errno == ENOENT;
+  return !HasNoChangeFlag(target);
+}
+
+namespace {
+
+// The folder lets this entry be replaced or removed: its user may change the folder, and in a
+// sticky folder (/tmp) the entry or the folder is theirs.
+bool MayChangeEntry(const std::string& path, const struct stat& entry) {
+  const std::string folder = FolderOf(path);
+  struct stat dir;
+  if (::stat(folder.c_str(), &dir) != 0 || !MayChangeFolder(folder)) return false;
+  const uid_t me = ::geteuid();
+  return !(dir.st_mode & S_ISVTX) || me == 0 || entry.st_uid == me || dir.st_uid == me;
+}
+
+}  // namespace
+
+bool MayRemove(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+  // A link goes by its own entry; a file its user made read-only stays, as a desktop keeps it.
+  if (!S_ISLNK(st.st_mode) && (::access(path.c_str(), W_OK) != 0 || HasNoChangeFlag(path))) return false;
+  return MayChangeEntry(path, st);
+}
+
+namespace {
+
+bool MayReplaceInFolder(const std::string& path) {
+  if (!MayReplace(path)) return false;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return MayChangeFolder(FolderOf(path));
+  return MayChangeEntry(path, st);
+}
+
+}  // namespace
+
+std::string FirstRefusedChange(const std::vector<PlannedChange>& plan) {
+  for (const PlannedChange& c : plan) {
+    const bool may = c.change == FileChange::Remove ? MayRemove(c.path) : MayReplaceInFolder(c.path);
+    if (!may) return c.path;
+  }
+  return {};
 }
 
 AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data, size_t size) {

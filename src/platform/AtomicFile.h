@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class AtomicWriteResult {
   Ok,
@@ -19,9 +20,26 @@ enum class AtomicWriteResult {
 };
 
 // False when a file (or a link's file) of that name is there and its user may not write it
-// (access(W_OK): root is refused an immutable file or one on a read-only mount). A missing file
-// may be made.
+// (access(W_OK): root is refused an immutable file or one on a read-only mount) or it is
+// append-only (which access lets through while the rename fails). A missing file may be made.
 bool MayReplace(const std::string& target);
+// False when a file of that name is there and its user may not remove it: one they may not write
+// (read-only, immutable), an append-only one, one in a folder they may not change, or another
+// user's in a sticky folder. A missing file needs no removal.
+bool MayRemove(const std::string& path);
+
+// What a step that changes several files will do to each, asked before it changes the first, so
+// that a step one of its files refuses changes nothing and can say which file.
+enum class FileChange {
+  Replace,  // written whole (AtomicFile), or made when missing: the file and its folder
+  Remove,
+};
+struct PlannedChange {
+  FileChange change;
+  std::string path;
+};
+// The path of the first change of `plan` that may not be made; "" when every one may.
+std::string FirstRefusedChange(const std::vector<PlannedChange>& plan);
 
 // Writes `size` bytes as the whole new content of `path`.
 AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data, size_t size);

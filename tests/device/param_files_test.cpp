@@ -276,6 +276,40 @@ TEST_F(ParamFilesTest, AFileItsUserMayNotWriteIsLeftAsItIs) {
   }
 }
 
+// As a user of the program: repairs of SYS.BIN and GPS.BIN, one of them read-only. Nothing is
+// rewritten then, and only the file that may not be changed is reported.
+TEST_F(ParamFilesTest, ARepairOneFileRefusesWritesNoFile) {
+  sys[144] = 2;
+  gps[1] = 9;
+  const struct {
+    const char* readOnly;  // nullptr: none
+    std::vector<ParamWrite> writes;
+  } kCases[] = {
+      {nullptr, {{PARAM_SYS, PARAM_OK}, {PARAM_GPS, PARAM_OK}}},
+      {"GPS.BIN", {{PARAM_GPS, PARAM_ERR_OPEN}}},
+      {"SYS.BIN", {{PARAM_SYS, PARAM_ERR_OPEN}}},
+  };
+  fs::permissions(sysDir, fs::perms::all);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.readOnly ? c.readOnly : "none read-only");
+    Save();
+    ReadAll();
+    for (const char* name : {"SYS.BIN", "LOG.BIN", "GPS.BIN"}) chmod((sysDir / name).c_str(), 0666);
+    if (c.readOnly) chmod((sysDir / c.readOnly).c_str(), 0444);
+    const int code = krvtest::RunAsOtherUser([&] {
+      const ParamValidation v = ValidateParamImages();
+      if (v.writes.size() != c.writes.size()) return 1;
+      for (size_t i = 0; i < v.writes.size(); ++i)
+        if (v.writes[i].kind != c.writes[i].kind || v.writes[i].result != c.writes[i].result) return 2;
+      return 0;
+    });
+    EXPECT_EQ(code, 0) << "1: other writes, 2: other results";
+    EXPECT_EQ(File("SYS.BIN")[144] == 0, c.readOnly == nullptr);
+    EXPECT_EQ(File("GPS.BIN")[1] == kGpsPresetFactory, c.readOnly == nullptr);
+    EXPECT_EQ(File("LOG.BIN"), log);
+  }
+}
+
 TEST_F(ParamFilesTest, AFailedRewriteDoesNotStopTheOthers) {
   sys[144] = 2;
   log[9] = 0;

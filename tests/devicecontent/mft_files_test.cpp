@@ -455,9 +455,11 @@ TEST_F(MftTest, FailedWritesKeepTheOldFiles) {
     krvtest::FileSizeLimit limit(60);
     EXPECT_EQ(store.WriteMftIndex(), MftWriteResult::WriteFailed);
     EXPECT_EQ(store.WriteSystemBin(), MftWriteResult::WriteFailed);
+    // SYSTEM.BIN goes first; once it fails the index is not written and the track stays.
     const auto del = store.DeleteMftTrack(2);
-    EXPECT_EQ(del.index, MftWriteResult::WriteFailed);
     EXPECT_EQ(del.systemBin, MftWriteResult::WriteFailed);
+    EXPECT_EQ(del.index, MftWriteResult::Skipped);
+    EXPECT_FALSE(del.Done());
     const auto out = store.InstallMftFile([&] { return (tmp / "big.MFT").string(); });
     EXPECT_EQ(out.result, MftInstallResult::CopyFailed);
     EXPECT_EQ(store.Rename(1, "Renamed"), MftRenameResult::WriteFailed);
@@ -465,7 +467,8 @@ TEST_F(MftTest, FailedWritesKeepTheOldFiles) {
   EXPECT_EQ(ReadFile(mft / "HEADER.MFT"), idx);
   EXPECT_EQ(ReadFile(sys / "SYSTEM.BIN"), sysBin);
   EXPECT_EQ(ReadFile(mft / Format8(1)), track);
-  EXPECT_EQ(ListFiles(mft), (std::vector<std::string>{"00000000.MFT", "00000001.MFT", "HEADER.MFT"}));
+  EXPECT_EQ(ListFiles(mft),
+            (std::vector<std::string>{"00000000.MFT", "00000001.MFT", "00000002.MFT", "HEADER.MFT"}));
   EXPECT_EQ(ListFiles(sys), std::vector<std::string>{"SYSTEM.BIN"});
   EXPECT_EQ(MftIndexWriteMessage(MftWriteResult::WriteFailed),
             "Write HEADER.MFT failrd.\n please plug out the device and than re-try again.");

@@ -147,6 +147,91 @@ TEST(AtomicFile, AnImmutableFileIsNeverReplaced) {
   EXPECT_TRUE(MayReplace((dir / "missing").string()));
 }
 
+// A step asks first whether it may make every change it plans; as a user other than root, what
+// the file's mode, its folder's mode and a sticky folder allow.
+TEST(FileChanges, PermissionsDecideWhatMayBeReplacedOrRemoved) {
+  enum Owner { Mine, Roots };
+  const struct {
+    const char* name;
+    bool exists;
+    mode_t fileMode, folderMode;
+    Owner owner;
+    bool mayReplace, mayRemove;
+  } kCases[] = {
+      {"a writable file", true, 0666, 0777, Mine, true, true},
+      {"a missing file", false, 0, 0777, Mine, true, true},
+      {"a read-only file", true, 0444, 0777, Mine, false, false},
+      {"a writable file in a read-only folder", true, 0666, 0555, Mine, false, false},
+      {"a missing file in a read-only folder", false, 0, 0555, Mine, false, true},
+      {"another user's writable file in a sticky folder", true, 0666, 01777, Roots, false, false},
+      {"my own file in a sticky folder", true, 0666, 01777, Mine, true, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    krvtest::TempDir dir;
+    const auto folder = dir / "SYS";
+    fs::create_directories(folder);
+    const auto target = folder / "SYS.BIN";
+    if (c.exists) {
+      WriteFile(target, "old");
+      chmod(target.c_str(), c.fileMode);
+      if (c.owner == Mine && geteuid() == 0) {
+        ASSERT_EQ(chown(target.c_str(), 65534, 65534), 0);
+      }
+    }
+    chmod(dir.path().c_str(), 0755);
+    chmod(folder.c_str(), c.folderMode);
+    const int result = krvtest::RunAsOtherUser([&] {
+      const std::string replaced = FirstRefusedChange({{FileChange::Replace, target.string()}});
+      const std::string removed = FirstRefusedChange({{FileChange::Remove, target.string()}});
+      return (replaced.empty() ? 1 : 0) | (removed.empty() ? 2 : 0) | (MayRemove(target.string()) ? 4 : 0);
+    });
+    chmod(folder.c_str(), 0755);
+    ASSERT_GE(result, 0);
+    EXPECT_EQ((result & 1) != 0, c.mayReplace);
+    EXPECT_EQ((result & 2) != 0, c.mayRemove);
+    EXPECT_EQ((result & 4) != 0, c.mayRemove);
+    EXPECT_EQ(ReadFile(target), c.exists ? "old" : "");
+  }
+}
+
+// Immutable and append-only files and folders refuse what they refuse to root too: access()
+// lets an append-only file through, while the rename over it and its removal fail.
+TEST(FileChanges, ImmutableAndAppendOnlyRefuseRootToo) {
+  const struct {
+    const char* name;
+    const char* flag;
+    bool onFolder;
+    bool mayReplace, mayRemove;
+  } kCases[] = {
+      {"an immutable file", "+i", false, false, false},
+      {"an append-only file", "+a", false, false, false},
+      {"a file in an append-only folder", "+a", true, false, false},
+      {"a file in an immutable folder", "+i", true, false, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    krvtest::TempDir dir;
+    const auto folder = dir / "MFT";
+    fs::create_directories(folder);
+    const auto target = folder / "00000001.MFT";
+    WriteFile(target, "old");
+    const std::string flagged = (c.onFolder ? folder : target).string();
+    if (!krvtest::HaveTool("chattr") || krvtest::RunTool({"chattr", c.flag, flagged}).exitCode != 0) {
+      GTEST_SKIP() << "chattr does not work on this file system";
+    }
+    const bool mayReplace = FirstRefusedChange({{FileChange::Replace, target.string()}}).empty();
+    const bool mayRemove = MayRemove(target.string());
+    const std::string refused = FirstRefusedChange(
+        {{FileChange::Replace, (dir / "other.BIN").string()}, {FileChange::Remove, target.string()}});
+    krvtest::RunTool({"chattr", c.flag[0] == '+' ? std::string("-") + (c.flag + 1) : c.flag, flagged});
+    EXPECT_EQ(mayReplace, c.mayReplace);
+    EXPECT_EQ(mayRemove, c.mayRemove);
+    // The plan names the first change that may not be made, past those that may.
+    EXPECT_EQ(refused, c.mayRemove ? "" : target.string());
+  }
+}
+
 // Every AtomicFile writer tells its steps, so a kill test stops it exactly there.
 TEST(AtomicFile, AKillAtAStepLeavesTheOldFile) {
   krvtest::TempDir dir;

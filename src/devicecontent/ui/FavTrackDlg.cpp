@@ -169,11 +169,16 @@ void DLG_QFT::OnCommandCopyAllTo() {
   CopyAllRowsTo(Ctl<QListWidget>(IDC_QFT_LIST), TrackCopies());
 }
 
-void DLG_QFT::ShowDeleteOutcome(const MftStore::DeleteOutcome& outcome) {
+bool DLG_QFT::ShowDeleteOutcome(const MftStore::DeleteOutcome& outcome) {
+  if (!outcome.refused.empty()) {
+    ShowMessage(this, MftRefusedMessage(outcome.refused), kMftWriteCaption, MsgIcon::None);
+    return false;
+  }
   const std::string index = MftIndexWriteMessage(outcome.index);
   if (!index.empty()) ShowMessage(this, index, kMftWriteCaption, MsgIcon::None);
   const std::string sys = SystemBinWriteMessage(outcome.systemBin);
   if (!sys.empty()) ShowMessage(this, sys, kMftWriteCaption, MsgIcon::None);
+  return outcome.Done();
 }
 
 void DLG_QFT::OnCommandDelete() {
@@ -189,8 +194,9 @@ void DLG_QFT::OnCommandDelete() {
   std::vector<int> chosen;
   for (int r = 0; r < list->count(); ++r)
     if (list->item(r)->isSelected()) chosen.push_back(r);
+  // A delete that failed changed nothing on the device: its row stays and the rest are kept.
   for (auto it = chosen.rbegin(); it != chosen.rend(); ++it) {
-    ShowDeleteOutcome(TheMftStore().DeleteMftTrack(static_cast<size_t>(*it)));
+    if (!ShowDeleteOutcome(TheMftStore().DeleteMftTrack(static_cast<size_t>(*it)))) break;
     delete list->takeItem(*it);
     if (static_cast<size_t>(*it) < m_rows.size()) m_rows.erase(m_rows.begin() + *it);
   }
@@ -201,7 +207,10 @@ void DLG_QFT::OnCommandDeleteAll() {
   auto* list = Ctl<QListWidget>(IDC_QFT_LIST);
   if (list->count() == 0) return;
   if (!AskYesNo(this, "Are you sure to delete all My Favorite Track? ", "Delete all My Favorite Track")) return;
-  ShowDeleteOutcome(TheMftStore().DeleteAllMftTracks());
+  if (!ShowDeleteOutcome(TheMftStore().DeleteAllMftTracks())) {
+    LoadMftList();  // the tracks are still there
+    return;
+  }
   list->clear();
   m_rows.clear();
 }
@@ -221,6 +230,9 @@ bool DLG_QFT::FinishInstall(const MftInstallOutcome& outcome) {
       return false;
     case MftInstallResult::CopyFailed:
       ShowMessage(this, kMftCopyFailedText, "Error", MsgIcon::Error);
+      return false;
+    case MftInstallResult::Refused:
+      ShowMessage(this, MftRefusedMessage(outcome.refused), kMftWriteCaption, MsgIcon::None);
       return false;
     case MftInstallResult::Ok:
       break;

@@ -71,7 +71,8 @@ class DLG_QFT : public ToolWindow {
   void BuildControls();
   // The install's outcome as its message; the list is reloaded after a successful install (true).
   bool FinishInstall(const MftInstallOutcome& outcome);
-  void ShowDeleteOutcome(const MftStore::DeleteOutcome& outcome);
+  // Shows what failed; true when the delete was done whole.
+  bool ShowDeleteOutcome(const MftStore::DeleteOutcome& outcome);
   std::string RowFileName(size_t row) const;  // safe name of the row's track, without extension
   ListCopies TrackCopies();
 

@@ -24,6 +24,7 @@
 #include "mapwriter/MapFileWriter.h"
 #include "platform/FileLookup.h"
 #include "platform/Notifier.h"
+#include "platform/StagedFiles.h"
 #include "platform/qt/BrowserView.h"
 
 namespace {
@@ -303,8 +304,12 @@ void DLGMARK::OnLvnKeydownMarkList(int key) {
 void DLGMARK::ShowMarksOnMap(double latitude, double longitude, int zoom) {
   const std::string iconFolder = ResolveDevicePath(g_szStartDir, {g_strDeviceDir, "SYS", "ICON"});
   const std::string data = MarkPageData(ListRows(), iconFolder);
+  // The page and its data file take their names together, the data file first, so a failure of
+  // either leaves the earlier pair as it was.
+  StagedFiles staged;
+  const std::string xmlTemp = staged.Stage(g_strOutputDir + kMarkDataName);
   OutputFile xml;
-  if (!xml.Open(g_strOutputDir + kMarkDataName, OutputFile::Binary)) {
+  if (xmlTemp.empty() || !xml.Open(xmlTemp, OutputFile::Binary)) {
     ShowMessage(this, "Show Mark on the Map failed!(1)", "ERROR", MsgIcon::Error);
     return;
   }
@@ -314,13 +319,14 @@ void DLGMARK::ShowMarksOnMap(double latitude, double longitude, int zoom) {
     return;
   }
   const std::string page = g_strOutputDir + kMarkPageName;
+  const std::string pageTemp = staged.Stage(page);
   CMapFileWriter writer;
-  if (!writer.Open(page)) {
+  if (pageTemp.empty() || !writer.Open(pageTemp)) {
     ShowMessage(this, "Show Mark on the Map failed!(2)", "ERROR", MsgIcon::Error);
     return;
   }
   writer.WriteMarkPage(zoom, latitude, longitude, data);
-  if (!writer.Close()) {
+  if (!writer.Close() || !staged.Commit()) {
     ShowMessage(this, "Show Mark on the Map failed!(2)", "ERROR", MsgIcon::Error);
     return;
   }
