@@ -1,8 +1,8 @@
 #include "geotag/GeneratedFiles.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
+
+#include "platform/FolderFiles.h"
 
 namespace {
 
@@ -32,18 +32,11 @@ bool IsGeneratedFileName(std::string_view name, std::string_view pattern) {
 }
 
 GeneratedListing ListGeneratedFiles(const std::string& folder, std::string_view pattern) {
+  FolderFiles files =
+      ListFolderFiles(folder, [pattern](std::string_view name) { return IsGeneratedFileName(name, pattern); });
   GeneratedListing out;
-  std::error_code ec;
-  std::filesystem::directory_iterator it(folder, ec), end;
-  bool complete = !ec;
-  for (; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    std::error_code typeError;
-    if (IsGeneratedFileName(name, pattern) && it->is_regular_file(typeError)) out.names.push_back(name);
-  }
-  if (ec) complete = false;
-  std::sort(out.names.begin(), out.names.end());
-  out.ok = complete && !out.names.empty();
+  out.names = std::move(files.names);
+  out.ok = files.complete && !out.names.empty();
   return out;
 }
 
