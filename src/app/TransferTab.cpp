@@ -186,7 +186,7 @@ ListCopies OutputCopies(QWidget* owner, int type, const std::vector<std::string>
   copies.failedText = kCopyFailed;
   copies.passOver = [&rows](int row) { return !IsPlainFileName(rows[row]); };
   const auto source = [&rows, archive](int row) {
-    return archive ? ListedPath(TrackPageArchiveName(rows[row])) : ListedPath(rows[row]);
+    return archive ? ListedPath(PageArchiveName(rows[row])) : ListedPath(rows[row]);
   };
   copies.offeredName = [&rows, archive, source](int row) { return archive ? source(row) : rows[row]; };
   copies.copyTo = [&rows, type, page, source](int row, const fs::path& target) {
@@ -464,7 +464,7 @@ void CKrvToolDlg::OnCommandMailToFriend() {
   if (OutputList(*this)->count() == 0) return;
   for (const std::string& row : ListRowTexts(OutputList(*this), true)) {
     if (!IsPlainFileName(row)) continue;
-    const std::string attachment = ListedPath(TrackPageArchiveName(row));
+    const std::string attachment = ListedPath(PageArchiveName(row));
     ShowMessage(this, "Mail Client must be running first.", "NOTE!!", MsgIcon::Information);
     if (!SendMailWithAttachments(g_hMainWnd, attachment, kMailSubject, kMailBody))
       ShowMessage(this,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "mapwriter/PageFiles.h"
 #include "platform/FolderFiles.h"
 
 namespace {
@@ -25,10 +26,7 @@ bool IsGeneratedFileName(std::string_view name, std::string_view pattern) {
   if (name.size() <= ending.size() || name.substr(name.size() - ending.size()) != ending) return false;
   std::string_view stem = name.substr(0, name.size() - ending.size());
   if (Consume(stem, kmz ? "PGE_" : "PGM_")) return (Consume(stem, "Photo") || Consume(stem, "URL")) && AllDigits(stem);
-  if (!Consume(stem, kmz ? "PTGE_" : "PTGM_")) return false;
-  if (stem.size() < 14 || !AllDigits(stem.substr(0, 14))) return false;
-  stem.remove_prefix(14);
-  return stem.empty() || (Consume(stem, "_") && AllDigits(stem));  // a second track of the same second
+  return IsPhotoTrackStem(stem, kmz);
 }
 
 GeneratedListing ListGeneratedFiles(const std::string& folder, std::string_view pattern) {
@@ -38,9 +36,4 @@ GeneratedListing ListGeneratedFiles(const std::string& folder, std::string_view 
   out.names = std::move(files.names);
   out.ok = files.complete && !out.names.empty();
   return out;
-}
-
-std::string CompanionArchiveName(const std::string& name) {
-  const size_t dot = name.rfind('.');
-  return (dot == std::string::npos ? name : name.substr(0, dot)) + ".zip";
 }

@@ -17,6 +17,7 @@
 #include "mapwriter/DataTwin.h"
 #include "mapwriter/KmzPackage.h"
 #include "mapwriter/MapFileWriter.h"
+#include "mapwriter/PageFiles.h"
 #include "mapwriter/PhotoTrackPage.h"
 #include "sections/PhotoTrackDataFile.h"
 
@@ -91,18 +92,18 @@ FileSetNames PhotoMapPackageNames(const std::string& folder, const std::string& 
       if (name != base + ending && NumberedName(name, kCopyPrefix, ending, &n)) others = std::max(others, n);
   }
   if (ec) return {};  // unread: every copy may be another package's
-  return {folder, {}, {{kCopyPrefix, ".jpg", others}}};
+  return {folder, {}, {{kCopyPrefix, kPhotoCopyEnding, others}}};
 }
 
 PhotoOutputOutcome MakePhotoMapPackage(const PhotoOutputRequest& r, const std::string& base,
                                        const std::vector<const PhotoItem*>& photos,
                                        const std::vector<const PhotoItem*>& urls) {
-  const std::string pageName = base + ".html", dataName = base + ".xml";
+  const std::string pageName = PhotoPageName(base), dataName = PhotoPageDataName(base);
   PhotoTrackPageDataFile data(r.imperial);
   std::vector<std::string> copies;
   for (size_t k = 0; k < photos.size(); ++k) {
     PhotoLinkValues v = PhotoLinkValuesOf(*photos[k], r.maxSize, r.imperial);
-    v.img = Format("%s%zu.jpg", kCopyPrefix, k);
+    v.img = PhotoCopyName(kCopyPrefix, k);
     copies.push_back(v.img);
     data.AddPhotoLink(v);
   }
@@ -132,7 +133,7 @@ PhotoOutputOutcome MakePhotoMapPackage(const PhotoOutputRequest& r, const std::s
   PhotoOutputOutcome out;
   out.ok = true;
   out.refreshPattern = "P*.html";
-  out.files = {pageName, dataName, DataTwinName(dataName), base + ".zip"};
+  out.files = {pageName, dataName, DataTwinName(dataName), PageArchiveName(pageName)};
   out.files.insert(out.files.end(), copies.begin(), copies.end());
   return out;
 }
