@@ -13,6 +13,16 @@ bool AllDigits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+bool Consume(std::string_view& s, std::string_view prefix) {
+  if (s.substr(0, prefix.size()) != prefix) return false;
+  s.remove_prefix(prefix.size());
+  return true;
+}
+
+std::string_view PhotoMapPrefix(bool kmz) {
+  return kmz ? "PGE_" : "PGM_";
+}
+
 }  // namespace
 
 std::string PageArchiveName(std::string_view page) {
@@ -36,6 +46,17 @@ std::string PhotoCopyName(std::string_view copyPrefix, size_t k) {
   return name + kPhotoCopyEnding;
 }
 
+std::string PhotoMapStem(bool kmz, bool links, size_t listLength) {
+  std::string stem(PhotoMapPrefix(kmz));
+  stem += links ? "URL" : "Photo";
+  AppendInt(stem, static_cast<long long>(listLength));
+  return stem;
+}
+
+bool IsPhotoMapStem(std::string_view stem, bool kmz) {
+  return Consume(stem, PhotoMapPrefix(kmz)) && (Consume(stem, "Photo") || Consume(stem, "URL")) && AllDigits(stem);
+}
+
 PhotoTrackPageFiles::PhotoTrackPageFiles(std::string_view stamp)
     : stem(std::string(kPhotoTrackPagePrefix) + std::string(stamp)),
       page(PhotoPageName(stem)),
@@ -48,10 +69,8 @@ std::string PhotoTrackKmlName(std::string_view stamp) {
 }
 
 bool IsPhotoTrackStem(std::string_view stem, bool kmz) {
-  const std::string_view prefix = kmz ? kPhotoTrackEarthPrefix : kPhotoTrackPagePrefix;
-  if (stem.substr(0, prefix.size()) != prefix) return false;
-  stem.remove_prefix(prefix.size());
+  if (!Consume(stem, kmz ? kPhotoTrackEarthPrefix : kPhotoTrackPagePrefix)) return false;
   if (stem.size() < kStampDigits || !AllDigits(stem.substr(0, kStampDigits))) return false;
   stem.remove_prefix(kStampDigits);
-  return stem.empty() || (stem[0] == '_' && AllDigits(stem.substr(1)));  // a second track of the same second
+  return stem.empty() || (Consume(stem, "_") && AllDigits(stem));  // a second track of the same second
 }

@@ -23,6 +23,14 @@ std::string PhotoPageDataName(std::string_view stem);
 inline constexpr char kPhotoCopyEnding[] = ".jpg";
 std::string PhotoCopyName(std::string_view copyPrefix, size_t k);
 
+// The photo map's package of a list of listLength photos (PGM_Photo<n>) or links (PGM_URL<n>), PGE_
+// for its Google Earth package. Its copies are PhotoCopyName(kPhotoMapCopyPrefix, k): numbered as
+// the pages of photo lists are, so another package's page may name them too.
+std::string PhotoMapStem(bool kmz, bool links, size_t listLength);
+inline constexpr char kPhotoMapCopyPrefix[] = "PGM_Photo";
+// Whether a file name less its ending is a photo map package's. Case counts.
+bool IsPhotoMapStem(std::string_view stem, bool kmz);
+
 // The photo-track page package of the section whose first point has this stamp.
 struct PhotoTrackPageFiles {
   explicit PhotoTrackPageFiles(std::string_view stamp);
