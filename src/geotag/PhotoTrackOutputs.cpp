@@ -120,12 +120,12 @@ PhotoOutputOutcome WritePhotoTrackPage(const PhotoTrackRequest& r) {
   CMapFileWriter page;
   bool ok = !pageTemp.empty() && page.Open(pageTemp);
   if (ok) {
-    page.WritePhotoTrackPage(
-        width, r.apiKey,
-        Format("new google.maps.LatLng(%.7f,%.7f), new google.maps.LatLng(%.7f,%.7f)", box.South(), box.West(), box.North(),
-               box.East()),
-        Format("%.6f,%.6f", rows.front().lat, rows.front().lon), Hex2(r.red) + Hex2(r.green) + Hex2(r.blue), names.data,
-        PushIndexScript(push), true, r.hybridMap, r.userIconUrl, r.photoTimeFilter);
+    page.WritePhotoTrackPage(width, r.apiKey,
+                             Format("new google.maps.LatLng(%.7f,%.7f), new google.maps.LatLng(%.7f,%.7f)", box.South(),
+                                    box.West(), box.North(), box.East()),
+                             Format("%.6f,%.6f", rows.front().lat, rows.front().lon),
+                             Hex2(r.red) + Hex2(r.green) + Hex2(r.blue), names.data, PushIndexScript(push), true,
+                             r.hybridMap, r.userIconUrl, r.photoTimeFilter);
     ok = page.Close();
   }
   if (!ok) return failed();
