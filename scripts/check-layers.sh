@@ -8,9 +8,9 @@
 #   - Windows: a ui/ folder and the windows' base (app/base/) include core, platform and the
 #     base, never the main window (the rest of app/); the base includes no ui/ folder either.
 #     A ui/ folder includes another ui/ folder only where the "Tool windows that open another"
-#     line of HACKING.md lists the pair ("geotag/ui opens report/ui"), or the one header that the
-#     "Window classes a tool window borrows" line names ("devicecontent/ui uses
-#     geotag/ui/CPictureListCtrl.h"); a core folder includes none.
+#     line of HACKING.md lists the pair ("geotag/ui opens report/ui"), or the one header that a
+#     "Window classes a tool window borrows" line names ("a/ui uses b/ui/Class.h"; HACKING.md has
+#     none: a window part two tool windows share lives in app/base/); a core folder includes none.
 #   - Project headers are named by their path from src/ in quotes: no "../" or "./" (nor, under
 #     src/, a path relative to the including folder, such as "ui/Dlg.h" from geotag/), and no
 #     <common/Time.h>, which the checks above would not see.

@@ -11,7 +11,7 @@ build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-webengine-dev qt6-
 # qt6-wayland: the compositor and Qt's platform of the tests under a private Wayland compositor
 # (tests/wayland/).
 test_pkgs=(gpsbabel libxml2-utils proj-bin libimage-exiftool-perl gdal-bin shapelib unzip locales
-  chromium clang-14 libclang-rt-14-dev openbox weston qt6-wayland)
+  chromium clang-14 libclang-rt-14-dev clang-format-14 openbox weston qt6-wayland)
 # Node.js for the page tests: a machine may already carry its own build (with npm inside);
 # Debian's packages are only taken when there is none.
 command -v node >/dev/null 2>&1 || test_pkgs+=(nodejs)

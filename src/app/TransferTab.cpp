@@ -34,6 +34,7 @@
 #include "platform/FileCopy.h"
 #include "platform/FileDialogs.h"
 #include "platform/FileLookup.h"
+#include "platform/FolderFiles.h"
 #include "platform/Mailer.h"
 #include "platform/Notifier.h"
 #include "platform/ShellOpener.h"
@@ -103,15 +104,13 @@ const OutputFormat* FindOutputFormat(int type) {
 }
 
 // As the device's and the PC's file systems match names: one "*", without regard to case.
-bool MatchesPattern(const std::string& name, const std::string& pattern) {
+bool MatchesPattern(std::string_view name, std::string_view pattern) {
   const size_t star = pattern.find('*');
-  if (star == std::string::npos) return EqualsIgnoreAsciiCase(name, pattern);
-  const std::string_view prefix(pattern.data(), star);
-  const std::string_view suffix(pattern.data() + star + 1, pattern.size() - star - 1);
+  if (star == std::string_view::npos) return EqualsIgnoreAsciiCase(name, pattern);
+  const std::string_view prefix = pattern.substr(0, star), suffix = pattern.substr(star + 1);
   if (name.size() < prefix.size() + suffix.size()) return false;
-  const std::string_view n(name);
-  return EqualsIgnoreAsciiCase(n.substr(0, prefix.size()), prefix) &&
-         EqualsIgnoreAsciiCase(n.substr(n.size() - suffix.size()), suffix);
+  return EqualsIgnoreAsciiCase(name.substr(0, prefix.size()), prefix) &&
+         EqualsIgnoreAsciiCase(name.substr(name.size() - suffix.size()), suffix);
 }
 
 // A list row names a file of the output folder only when it is a plain file name.
@@ -187,7 +186,7 @@ ListCopies OutputCopies(QWidget* owner, int type, const std::vector<std::string>
   copies.failedText = kCopyFailed;
   copies.passOver = [&rows](int row) { return !IsPlainFileName(rows[row]); };
   const auto source = [&rows, archive](int row) {
-    return archive ? ListedPath(TrackPageArchiveName(rows[row])) : ListedPath(rows[row]);
+    return archive ? ListedPath(PageArchiveName(rows[row])) : ListedPath(rows[row]);
   };
   copies.offeredName = [&rows, archive, source](int row) { return archive ? source(row) : rows[row]; };
   copies.copyTo = [&rows, type, page, source](int row, const fs::path& target) {
@@ -325,13 +324,11 @@ void CKrvToolDlg::ListOutputFiles(int type) {
   list->clear();
   const OutputFormat* format = FindOutputFormat(type);
   if (!format || !*format->pattern || g_strListDir.empty()) return;
+  const std::string_view pattern = format->pattern;
   QStringList names;
-  std::error_code ec;
-  for (fs::directory_iterator it(g_strListDir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    std::error_code typeEc;
-    if (MatchesPattern(name, format->pattern) && it->is_regular_file(typeEc)) names << QString::fromStdString(name);
-  }
+  for (const std::string& name :
+       ListFolderFiles(g_strListDir, [pattern](std::string_view n) { return MatchesPattern(n, pattern); }).names)
+    names << QString::fromStdString(name);
   list->addItems(names);  // the list sorts itself
 }
 
@@ -467,7 +464,7 @@ void CKrvToolDlg::OnCommandMailToFriend() {
   if (OutputList(*this)->count() == 0) return;
   for (const std::string& row : ListRowTexts(OutputList(*this), true)) {
     if (!IsPlainFileName(row)) continue;
-    const std::string attachment = ListedPath(TrackPageArchiveName(row));
+    const std::string attachment = ListedPath(PageArchiveName(row));
     ShowMessage(this, "Mail Client must be running first.", "NOTE!!", MsgIcon::Information);
     if (!SendMailWithAttachments(g_hMainWnd, attachment, kMailSubject, kMailBody))
       ShowMessage(this,

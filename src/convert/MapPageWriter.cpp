@@ -411,7 +411,7 @@ ConvertResult MapPageWriter::Write() {
   // archive fails the package: an earlier archive would hold another page.
   const std::string pageTemp = m_staged.Stage(pagePath);
   const std::string zipTemp =
-      pageTemp.empty() ? std::string() : m_staged.Stage(g_strOutputDir + TrackPageArchiveName(pageName));
+      pageTemp.empty() ? std::string() : m_staged.Stage(g_strOutputDir + PageArchiveName(pageName));
   ZipWriter zip;
   // Every early return drops the archive and the page's tee into it.
   struct DropArchive {

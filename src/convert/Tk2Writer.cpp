@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -37,9 +38,7 @@ void PutU32(Header& h, size_t at, uint32_t v) {
 }
 
 void PutFloat(Header& h, size_t at, float v) {
-  uint32_t bits;
-  std::memcpy(&bits, &v, sizeof bits);
-  PutU32(h, at, bits);
+  PutU32(h, at, std::bit_cast<uint32_t>(v));
 }
 
 // At most width - 1 bytes, so the field always keeps its terminator.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -43,18 +44,6 @@ struct Latin {
 constexpr Latin kLatin[] = {{u'\u00C4', 0x8E}, {u'\u00D6', 0x99}, {u'\u00D8', 0xED},
                             {u'\u00DC', 0x9A}, {u'\u00DF', 0xE1}, {u'\u00E4', 0x84},
                             {u'\u00E8', 0x8A}, {u'\u00F6', 0x94}, {u'\u00FC', 0x81}};
-
-// IEEE single precision, as the device stores it.
-uint32_t FloatBits(float f) {
-  uint32_t bits;
-  std::memcpy(&bits, &f, 4);
-  return bits;
-}
-float FloatOfBits(uint32_t bits) {
-  float f;
-  std::memcpy(&f, &bits, 4);
-  return f;
-}
 
 int16_t LowBits16(long long v) {
   return static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned long long>(v) & 0xFFFF));
@@ -188,8 +177,9 @@ std::array<uint8_t, kMarkRecordSize> MarkRecord::Serialize() const {
   std::array<uint8_t, kMarkRecordSize> b{};
   PutLe16(&b[0], static_cast<uint16_t>(markIndex));
   PutLe16(&b[2], static_cast<uint16_t>(altitude));
-  PutLe32(&b[4], FloatBits(latitude));
-  PutLe32(&b[8], FloatBits(longitude));
+  // IEEE single precision, as the device stores it.
+  PutLe32(&b[4], std::bit_cast<uint32_t>(latitude));
+  PutLe32(&b[8], std::bit_cast<uint32_t>(longitude));
   b[12] = iconNumber;
   std::memcpy(&b[13], name.data(), kMarkNameSize);
   return b;
@@ -199,8 +189,8 @@ MarkRecord MarkRecord::Parse(const uint8_t* b) {
   MarkRecord r;
   r.markIndex = static_cast<int16_t>(GetLe16(b));
   r.altitude = static_cast<int16_t>(GetLe16(b + 2));
-  r.latitude = FloatOfBits(GetLe32(b + 4));
-  r.longitude = FloatOfBits(GetLe32(b + 8));
+  r.latitude = std::bit_cast<float>(GetLe32(b + 4));
+  r.longitude = std::bit_cast<float>(GetLe32(b + 8));
   r.iconNumber = b[12];
   std::memcpy(r.name.data(), b + 13, kMarkNameSize);
   return r;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -101,9 +102,7 @@ std::string BuildMftTrackFile(const MftTrackHeader& h, const std::vector<MftPoin
   std::string out(kMftTrackHeaderSize + points.size() * kMftPointSize, '\0');
   auto* b = reinterpret_cast<uint8_t*>(out.data());
   std::memcpy(b, h.name.data(), kMftNameSize);
-  uint64_t distanceBits;
-  std::memcpy(&distanceBits, &h.distance, 8);
-  PutLe64(b + 20, distanceBits);
+  PutLe64(b + 20, std::bit_cast<uint64_t>(h.distance));
   PutLe16(b + 52, h.totalAscent);
   PutLe16(b + 54, static_cast<uint16_t>(h.maxAltitude));
   PutLe16(b + 56, static_cast<uint16_t>(h.minAltitude));

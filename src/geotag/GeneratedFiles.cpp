@@ -1,53 +1,22 @@
 #include "geotag/GeneratedFiles.h"
 
-#include <algorithm>
-#include <filesystem>
-#include <system_error>
-
-namespace {
-
-bool AllDigits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-bool Consume(std::string_view& s, std::string_view prefix) {
-  if (s.substr(0, prefix.size()) != prefix) return false;
-  s.remove_prefix(prefix.size());
-  return true;
-}
-
-}  // namespace
+#include "mapwriter/PageFiles.h"
+#include "platform/FolderFiles.h"
 
 bool IsGeneratedFileName(std::string_view name, std::string_view pattern) {
   const bool kmz = pattern == "P*.kmz";
   if (!kmz && pattern != "P*.html") return false;
   const std::string_view ending = kmz ? ".kmz" : ".html";
   if (name.size() <= ending.size() || name.substr(name.size() - ending.size()) != ending) return false;
-  std::string_view stem = name.substr(0, name.size() - ending.size());
-  if (Consume(stem, kmz ? "PGE_" : "PGM_")) return (Consume(stem, "Photo") || Consume(stem, "URL")) && AllDigits(stem);
-  if (!Consume(stem, kmz ? "PTGE_" : "PTGM_")) return false;
-  if (stem.size() < 14 || !AllDigits(stem.substr(0, 14))) return false;
-  stem.remove_prefix(14);
-  return stem.empty() || (Consume(stem, "_") && AllDigits(stem));  // a second track of the same second
+  const std::string_view stem = name.substr(0, name.size() - ending.size());
+  return IsPhotoMapStem(stem, kmz) || IsPhotoTrackStem(stem, kmz);
 }
 
 GeneratedListing ListGeneratedFiles(const std::string& folder, std::string_view pattern) {
+  FolderFiles files =
+      ListFolderFiles(folder, [pattern](std::string_view name) { return IsGeneratedFileName(name, pattern); });
   GeneratedListing out;
-  std::error_code ec;
-  std::filesystem::directory_iterator it(folder, ec), end;
-  bool complete = !ec;
-  for (; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    std::error_code typeError;
-    if (IsGeneratedFileName(name, pattern) && it->is_regular_file(typeError)) out.names.push_back(name);
-  }
-  if (ec) complete = false;
-  std::sort(out.names.begin(), out.names.end());
-  out.ok = complete && !out.names.empty();
+  out.names = std::move(files.names);
+  out.ok = files.complete && !out.names.empty();
   return out;
-}
-
-std::string CompanionArchiveName(const std::string& name) {
-  const size_t dot = name.rfind('.');
-  return (dot == std::string::npos ? name : name.substr(0, dot)) + ".zip";
 }

@@ -16,6 +16,3 @@ struct GeneratedListing {
   bool ok = false;                 // at least one file, and the folder was read to its end
 };
 GeneratedListing ListGeneratedFiles(const std::string& folder, std::string_view pattern);
-
-// A map page's zip archive: the name up to its last point and ".zip".
-std::string CompanionArchiveName(const std::string& name);

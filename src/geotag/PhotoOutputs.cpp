@@ -17,6 +17,7 @@
 #include "mapwriter/DataTwin.h"
 #include "mapwriter/KmzPackage.h"
 #include "mapwriter/MapFileWriter.h"
+#include "mapwriter/PageFiles.h"
 #include "mapwriter/PhotoTrackPage.h"
 #include "sections/PhotoTrackDataFile.h"
 
@@ -76,33 +77,31 @@ PhotoOutputOutcome MakePhotoKmz(const PhotoOutputRequest& r, const std::string& 
   return out;
 }
 
-constexpr char kCopyPrefix[] = "PGM_Photo";
-
 // The names of a photo map package of base in the folder. Its photo copies PGM_Photo<k>.jpg carry
 // no base name: another package PGM_Photo<M> lying there may name any copy below M, so only those
 // from the largest such M up may be an earlier package's leftovers.
 FileSetNames PhotoMapPackageNames(const std::string& folder, const std::string& base) {
-  if (base.rfind(kCopyPrefix, 0) != 0) return {};  // a package of links has no copies
+  if (base.rfind(kPhotoMapCopyPrefix, 0) != 0) return {};  // a package of links has no copies
   unsigned long others = 0, n = 0;
   std::error_code ec;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     for (const char* ending : {".html", ".xml", ".zip"})
-      if (name != base + ending && NumberedName(name, kCopyPrefix, ending, &n)) others = std::max(others, n);
+      if (name != base + ending && NumberedName(name, kPhotoMapCopyPrefix, ending, &n)) others = std::max(others, n);
   }
   if (ec) return {};  // unread: every copy may be another package's
-  return {folder, {}, {{kCopyPrefix, ".jpg", others}}};
+  return {folder, {}, {{kPhotoMapCopyPrefix, kPhotoCopyEnding, others}}};
 }
 
 PhotoOutputOutcome MakePhotoMapPackage(const PhotoOutputRequest& r, const std::string& base,
                                        const std::vector<const PhotoItem*>& photos,
                                        const std::vector<const PhotoItem*>& urls) {
-  const std::string pageName = base + ".html", dataName = base + ".xml";
+  const std::string pageName = PhotoPageName(base), dataName = PhotoPageDataName(base);
   PhotoTrackPageDataFile data(r.imperial);
   std::vector<std::string> copies;
   for (size_t k = 0; k < photos.size(); ++k) {
     PhotoLinkValues v = PhotoLinkValuesOf(*photos[k], r.maxSize, r.imperial);
-    v.img = Format("%s%zu.jpg", kCopyPrefix, k);
+    v.img = PhotoCopyName(kPhotoMapCopyPrefix, k);
     copies.push_back(v.img);
     data.AddPhotoLink(v);
   }
@@ -132,7 +131,7 @@ PhotoOutputOutcome MakePhotoMapPackage(const PhotoOutputRequest& r, const std::s
   PhotoOutputOutcome out;
   out.ok = true;
   out.refreshPattern = "P*.html";
-  out.files = {pageName, dataName, DataTwinName(dataName), base + ".zip"};
+  out.files = {pageName, dataName, DataTwinName(dataName), PageArchiveName(pageName)};
   out.files.insert(out.files.end(), copies.begin(), copies.end());
   return out;
 }
@@ -210,11 +209,10 @@ void WritePhotoFolder(CMapFileWriter& w, const PhotoPlacemarkForm& form, const s
 }
 
 std::string PhotoMapBaseName(const PhotoOutputRequest& r) {
-  const char* prefix = r.kmz ? "PGE_" : "PGM_";
   for (const PhotoItem& p : r.photos)
-    if (p.Qualifies()) return Format("%sPhoto%zu", prefix, r.photos.size());
+    if (p.Qualifies()) return PhotoMapStem(r.kmz, false, r.photos.size());
   for (const PhotoItem& u : r.urls)
-    if (u.Qualifies()) return Format("%sURL%zu", prefix, r.urls.size());
+    if (u.Qualifies()) return PhotoMapStem(r.kmz, true, r.urls.size());
   return {};
 }
 

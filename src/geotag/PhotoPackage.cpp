@@ -1,6 +1,7 @@
 #include "geotag/PhotoPackage.h"
 
 #include "mapwriter/DataTwin.h"
+#include "mapwriter/PageFiles.h"
 #include "platform/FileCopy.h"
 #include "sections/PhotoTrackDataFile.h"
 
@@ -8,7 +9,7 @@ PhotoMapPackage::PhotoMapPackage(std::string workDir, const std::string& stem)
     : m_workDir(std::move(workDir)), m_stem(stem) {}
 
 bool PhotoMapPackage::WriteData(const PhotoTrackPageDataFile& data) {
-  const std::string dataName = m_stem + ".xml";
+  const std::string dataName = PhotoPageDataName(m_stem);
   m_dataTemp = m_staged.Stage(m_workDir + dataName);
   if (m_dataTemp.empty() || !data.Save(m_dataTemp)) return false;
   m_twinTemp = m_staged.Stage(m_workDir + DataTwinName(dataName));
@@ -18,7 +19,7 @@ bool PhotoMapPackage::WriteData(const PhotoTrackPageDataFile& data) {
 }
 
 std::string PhotoMapPackage::StagePage() {
-  m_pageTemp = m_staged.Stage(m_workDir + m_stem + ".html");
+  m_pageTemp = m_staged.Stage(m_workDir + PhotoPageName(m_stem));
   return m_pageTemp;
 }
 
@@ -36,10 +37,11 @@ bool PhotoMapPackage::WriteCopies(const std::vector<const PhotoItem*>& photos,
 }
 
 bool PhotoMapPackage::WriteArchive() {
-  const std::string zipTemp = m_staged.Stage(m_workDir + m_stem + ".zip");
+  const std::string page = PhotoPageName(m_stem);
+  const std::string zipTemp = m_staged.Stage(m_workDir + PageArchiveName(page));
   ZipWriter zip;
-  bool ok = !zipTemp.empty() && zip.Create(zipTemp) && zip.AddFile(m_pageTemp, m_stem + ".html") &&
-            AddDataFileAndTwin(zip, m_dataTemp, m_twinTemp, m_stem + ".xml", m_framed);
+  bool ok = !zipTemp.empty() && zip.Create(zipTemp) && zip.AddFile(m_pageTemp, page) &&
+            AddDataFileAndTwin(zip, m_dataTemp, m_twinTemp, PhotoPageDataName(m_stem), m_framed);
   for (size_t k = 0; k < m_copyTemps.size() && ok; ++k) ok = zip.AddFile(m_copyTemps[k], m_copies[k]);
   return zip.Close() && ok;
 }

@@ -11,11 +11,12 @@
 
 class PhotoTrackPageDataFile;
 
-// The files of a map package in workDir: the photo copies, stem.xml with its script twin,
-// stem.html and stem.zip. Each is written under a staged name and Commit gives them their names
-// together, in the order of the steps below: the copies that the data file names first, the page
-// and the archive last. So a failure keeps the earlier package whole, and a kill between two
-// renames leaves no page or data file that names a missing or older file.
+// The files of a map package in workDir (named as mapwriter/PageFiles.h says): the photo copies,
+// stem.xml with its script twin, stem.html and stem.zip. Each is written under a staged name and
+// Commit gives them their names together, in the order of the steps below: the copies that the
+// data file names first, the page and the archive last. So a failure keeps the earlier package
+// whole, and a kill between two renames leaves no page or data file that names a missing or older
+// file.
 class PhotoMapPackage {
  public:
   PhotoMapPackage(std::string workDir, const std::string& stem);

@@ -11,6 +11,7 @@
 #include "geotag/PhotoTrackOutputs.h"
 #include "mapwriter/KmzPackage.h"
 #include "mapwriter/MapFileWriter.h"
+#include "mapwriter/PageFiles.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ PhotoOutputOutcome WritePhotoTrackKmz(const PhotoTrackRequest& r) {
   TrackKmzWriter writer(r, photos, urls);
   OutputNameClaims names;
   const bool written = ForEachTrack(g_photoTrackRows, [&](const TrackRow* track, size_t count) {
-    const std::string kmlName = names.Claim("PTGE_" + track[0].Stamp() + ".kml");
+    const std::string kmlName = names.Claim(PhotoTrackKmlName(track[0].Stamp()));
     if (!writer.Write(track, count, kmlName)) return false;
     out.files.push_back(kmlName.substr(0, kmlName.size() - 4) + ".kmz");
     return true;

@@ -9,6 +9,7 @@
 #include "geotag/PhotoPackage.h"
 #include "mapwriter/DataTwin.h"
 #include "mapwriter/MapFileWriter.h"
+#include "mapwriter/PageFiles.h"
 #include "sections/PhotoTrackDataFile.h"
 #include "shapefile/TapTrackReader.h"
 
@@ -66,9 +67,7 @@ std::vector<const PhotoItem*> PhotoTrackUrls(const PhotoTrackRequest& r) {
 PhotoOutputOutcome WritePhotoTrackPage(const PhotoTrackRequest& r) {
   const std::vector<TrackRow>& rows = g_photoTrackRows;
   if (rows.empty()) return Failure(kHtmFailed);
-  const std::string stem = "PTGM_" + rows.front().Stamp();
-  const std::string pageName = stem + ".html", dataName = stem + ".xml";
-  const std::string prefix = stem + "_";
+  const PhotoTrackPageFiles names(rows.front().Stamp());
 
   PhotoTrackPageDataFile data(r.imperial);
   data.Reserve(rows.size());
@@ -90,7 +89,7 @@ PhotoOutputOutcome WritePhotoTrackPage(const PhotoTrackRequest& r) {
     PhotoLinkValues v = PhotoLinkValuesOf(*photos[k], r.maxSize, r.imperial);
     int32_t when = 0;
     v.phTime = PhotoTimeValue(photos[k]->timeText, when) ? when : 0;
-    v.img = v.imglinker = Format("%sPhoto%zu.jpg", prefix.c_str(), k);
+    v.img = v.imglinker = PhotoCopyName(names.copyPrefix, k);
     copies.push_back(v.img);
     data.AddPhotoLink(v);
   }
@@ -102,7 +101,7 @@ PhotoOutputOutcome WritePhotoTrackPage(const PhotoTrackRequest& r) {
 
   // The files take their names together, so a failure keeps the earlier package as it was and
   // the count names only copies that are there.
-  PhotoMapPackage package(r.workDir, stem);
+  PhotoMapPackage package(r.workDir, names.stem);
   const auto failed = [&] {
     PhotoOutputOutcome out = Failure(kHtmFailed);
     out.leftOut = leftOut;
@@ -111,7 +110,7 @@ PhotoOutputOutcome WritePhotoTrackPage(const PhotoTrackRequest& r) {
   if (!package.WriteCopies(photos, copies) || !package.WriteData(data)) return failed();
   // The count file is a convenience for the report's map page: without it the package is whole,
   // and an earlier count, which may name copies this package does not have, goes with the commit.
-  const std::string countPath = r.workDir + stem + ".txt";
+  const std::string countPath = r.workDir + names.count;
   const std::string countTemp = package.Stage(countPath);
   const bool counted = !countTemp.empty() && WritePhotoTrackCountFile(countTemp, photos.size());
   if (!counted) package.Drop(countTemp);
@@ -121,24 +120,24 @@ PhotoOutputOutcome WritePhotoTrackPage(const PhotoTrackRequest& r) {
   CMapFileWriter page;
   bool ok = !pageTemp.empty() && page.Open(pageTemp);
   if (ok) {
-    page.WritePhotoTrackPage(
-        width, r.apiKey,
-        Format("new google.maps.LatLng(%.7f,%.7f), new google.maps.LatLng(%.7f,%.7f)", box.South(), box.West(), box.North(),
-               box.East()),
-        Format("%.6f,%.6f", rows.front().lat, rows.front().lon), Hex2(r.red) + Hex2(r.green) + Hex2(r.blue), dataName,
-        PushIndexScript(push), true, r.hybridMap, r.userIconUrl, r.photoTimeFilter);
+    page.WritePhotoTrackPage(width, r.apiKey,
+                             Format("new google.maps.LatLng(%.7f,%.7f), new google.maps.LatLng(%.7f,%.7f)", box.South(),
+                                    box.West(), box.North(), box.East()),
+                             Format("%.6f,%.6f", rows.front().lat, rows.front().lon),
+                             Hex2(r.red) + Hex2(r.green) + Hex2(r.blue), names.data, PushIndexScript(push), true,
+                             r.hybridMap, r.userIconUrl, r.photoTimeFilter);
     ok = page.Close();
   }
   if (!ok) return failed();
   // An earlier package's photo copies beyond this one's, and its count when this one has none, go.
-  const FileSetNames own{r.workDir, {stem + ".txt"}, {{prefix + "Photo", ".jpg"}}};
+  const FileSetNames own{r.workDir, {names.count}, {{names.copyPrefix, kPhotoCopyEnding}}};
   if (!package.WriteArchive() || !package.Commit(own)) return failed();
   PhotoOutputOutcome out;
   out.ok = true;
   out.refreshPattern = "P*.html";
-  out.files = {pageName, dataName, DataTwinName(dataName)};
-  if (counted) out.files.push_back(stem + ".txt");
-  out.files.push_back(stem + ".zip");
+  out.files = {names.page, names.data, DataTwinName(names.data)};
+  if (counted) out.files.push_back(names.count);
+  out.files.push_back(PageArchiveName(names.page));
   out.files.insert(out.files.end(), copies.begin(), copies.end());
   out.leftOut = std::move(leftOut);
   return out;

@@ -52,13 +52,6 @@ std::string TrackPagePushName(bool googleMaps, std::string_view stamp) {
   return (googleMaps ? "GPH_" : "VPH_") + std::string(stamp) + ".xml";
 }
 
-std::string TrackPageArchiveName(std::string_view page) {
-  const size_t slash = page.rfind('/');
-  const size_t dot = page.rfind('.');
-  const bool hasExtension = dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash);
-  return std::string(hasExtension ? page.substr(0, dot) : page) + ".zip";
-}
-
 std::string TrackPageStamp(std::string_view pageName) {
   const std::string stem = Stem(pageName);
   return stem.size() > 3 ? stem.substr(3) : std::string();
@@ -125,5 +118,5 @@ void DeleteTrackPage(bool googleMaps, const std::string& folder, const std::stri
     RemoveFile(folder + DataTwinName(TrackPageDataName(googleMaps, stamp, i)));
   RemoveFile(folder + TrackPagePushName(googleMaps, stamp));
   RemoveFile(folder + DataTwinName(TrackPagePushName(googleMaps, stamp)));
-  RemoveFile(TrackPageArchiveName(folder + pageName));
+  RemoveFile(PageArchiveName(folder + pageName));
 }

@@ -1,14 +1,15 @@
 // The files of a track page package in its folder, and what a page names: the page
 // GM_<stamp>.html or VE_<stamp>.htm, its data files GTK_/VTK_<stamp>_<n>.xml (n from 0), the push
-// file GPH_/VPH_<stamp>.xml, each data file's script twin, and the archive <page>.zip. The writer
-// names its files here and the output list copies and deletes a page's files from here, so the
-// two cannot drift apart. <stamp> is the fourteen digits of the page's first point.
+// file GPH_/VPH_<stamp>.xml, each data file's script twin, and the archive (PageArchiveName). The
+// writer names its files here and the output list copies and deletes a page's files from here, so
+// the two cannot drift apart. <stamp> is the fourteen digits of the page's first point.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "mapwriter/PageFiles.h"
 #include "platform/StagedFiles.h"
 
 // A page's data files are numbered below this.
@@ -17,8 +18,6 @@ inline constexpr int g_nMaxPageDataFiles = 100000;
 std::string TrackPageName(bool googleMaps, std::string_view stamp);
 std::string TrackPageDataName(bool googleMaps, std::string_view stamp, int track);
 std::string TrackPagePushName(bool googleMaps, std::string_view stamp);
-// The page's name (or path) with its extension replaced by ".zip" (".zip" added when it has none).
-std::string TrackPageArchiveName(std::string_view page);
 // The stamp of a page's file name: the name less its first three characters and its extension.
 std::string TrackPageStamp(std::string_view pageName);
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/ChildProcess.h"
+#include "platform/XdgFolders.h"
 
 namespace {
 
@@ -31,10 +32,7 @@ constexpr int kXdgOpenNoMethod = 3;
 // The data folders of the shared MIME database and the desktop entries, the user's first.
 std::vector<std::string> DataFolders() {
   std::vector<std::string> folders;
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/')
-    folders.push_back(data);
-  else if (const char* home = std::getenv("HOME"); home && home[0] == '/')
-    folders.push_back(std::string(home) + "/.local/share");
+  if (std::string home = XdgDataHome(); !home.empty()) folders.push_back(std::move(home));
   const char* dirs = std::getenv("XDG_DATA_DIRS");
   std::string_view rest = dirs && *dirs ? dirs : "/usr/local/share:/usr/share";
   while (!rest.empty()) {

@@ -22,6 +22,7 @@
 #include "platform/FileCopy.h"
 #include "platform/FileRead.h"
 #include "platform/WriteSteps.h"
+#include "platform/XdgFolders.h"
 
 namespace fs = std::filesystem;
 
@@ -222,9 +223,8 @@ NoteState JudgeNote(std::string_view noteText, const struct stat& note, long pid
 }  // namespace
 
 std::string HomeTrashFolder() {
-  if (const char* data = std::getenv("XDG_DATA_HOME"); data && data[0] == '/') return std::string(data) + "/Trash";
-  if (const char* home = std::getenv("HOME"); home && home[0] == '/') return std::string(home) + "/.local/share/Trash";
-  return {};
+  const std::string data = XdgDataHome();
+  return data.empty() ? data : data + "/Trash";
 }
 
 TrashResult MoveToTrash(const std::string& path, const std::string& trashFolder) {

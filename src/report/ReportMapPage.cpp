@@ -11,6 +11,7 @@
 #include "convert/TrackRows.h"
 #include "mapwriter/DataTwin.h"
 #include "mapwriter/MapFileWriter.h"
+#include "mapwriter/PageFiles.h"
 #include "platform/StagedFiles.h"
 #include "sections/PhotoTrackDataFile.h"
 
@@ -70,17 +71,16 @@ ReportMapResult WriteTrackMapPage(const ReportTrack& track, ReportInputs& inputs
   // An earlier photo-track page of the same section is shown as it is.
   g_strReportPhotoPrefix.clear();
   if (inputs.fromGeotagging) {
-    const std::string page = "PTGM_" + stamp + ".html";
-    if (Exists(g_strWorkDir + page)) {
-      o.mapPageName = page;
-      g_strReportMapPagePath = g_strWorkDir + page;
-      o.mapDataName = "PTGM_" + stamp + ".xml";
-      g_strReportPhotoPrefix = "PTGM_" + stamp + "_Photo";
+    const PhotoTrackPageFiles names(stamp);
+    if (Exists(g_strWorkDir + names.page)) {
+      o.mapPageName = names.page;
+      g_strReportMapPagePath = g_strWorkDir + names.page;
+      o.mapDataName = names.data;
+      g_strReportPhotoPrefix = names.copyPrefix;
       // Only the photo copies that are really there count.
-      const int32_t listed = ReadReportPhotoCount(g_strWorkDir + "PTGM_" + stamp + ".txt");
+      const int32_t listed = ReadReportPhotoCount(g_strWorkDir + names.count);
       int32_t present = 0;
-      while (present < listed && Exists(g_strWorkDir + Format("%s%d.jpg", g_strReportPhotoPrefix.c_str(), present)))
-        ++present;
+      while (present < listed && Exists(g_strWorkDir + PhotoCopyName(names.copyPrefix, present))) ++present;
       o.photoCount = present;
       return ReportMapResult::Reused;
     }
@@ -89,9 +89,10 @@ ReportMapResult WriteTrackMapPage(const ReportTrack& track, ReportInputs& inputs
     g_strReportMapPagePath.clear();
     o.mapPageName.clear();
   }
-  o.mapPageName = "REPGM_" + stamp + ".html";
+  const std::string stem = "REPGM_" + stamp;  // the report's own photo-track page
+  o.mapPageName = PhotoPageName(stem);
   g_strReportMapPagePath = g_strWorkDir + o.mapPageName;
-  o.mapDataName = "REPGM_" + stamp + ".xml";
+  o.mapDataName = PhotoPageDataName(stem);
   g_strReportMapDataPath = g_strWorkDir + o.mapDataName;
 
   PhotoTrackPageDataFile data(g_bImperial);

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "common/Format.h"
 #include "common/Settings.h"
 #include "mapwriter/DataTwin.h"
+#include "mapwriter/PageFiles.h"
 #include "mapwriter/PhotoTrackPage.h"
 #include "mapwriter/TrackPage.h"
 #include "platform/AtomicFile.h"
@@ -32,7 +32,7 @@ std::vector<std::string> ReportSetNames(const ReportOptions& o, bool fromGeotagg
   }
   for (int k : ReportSlideshowCharts(o)) names.push_back(o.chartImageNames[k]);
   if (fromGeotagging)
-    for (int k = 0; k < o.photoCount; ++k) names.push_back(Format("%s%d.jpg", photoPrefix.c_str(), k));
+    for (int k = 0; k < o.photoCount; ++k) names.push_back(PhotoCopyName(photoPrefix, k));
   return names;
 }
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <bit>
 #include <cctype>
 #include <cstring>
 #include <ctime>
@@ -36,8 +37,7 @@ void AppendLe16(std::string& out, uint16_t v) {
 }
 
 void AppendDouble(std::string& out, double d) {
-  uint64_t bits;
-  std::memcpy(&bits, &d, sizeof bits);
+  const uint64_t bits = std::bit_cast<uint64_t>(d);
   AppendLe32(out, static_cast<uint32_t>(bits));
   AppendLe32(out, static_cast<uint32_t>(bits >> 32));
 }

@@ -301,7 +301,7 @@ TEST_F(MapPageWriterTest, WhatAPageNamesIsWhatItsWriterWrote) {
     EXPECT_EQ(named, (std::vector<std::string>{TrackPageDataName(gm, S, 0), TrackPageDataName(gm, S, 1),
                                                TrackPagePushName(gm, S)}));
     for (const std::string& name : named) EXPECT_TRUE(std::filesystem::exists(tmp / name)) << name;
-    EXPECT_TRUE(std::filesystem::exists(tmp / TrackPageArchiveName(page)));
+    EXPECT_TRUE(std::filesystem::exists(tmp / PageArchiveName(page)));
 
     const std::string prefix = gm ? "G" : "V";
     EXPECT_EQ(krvtest::ListFiles(tmp.path(), prefix).size(), 8u);  // page, archive, 3 files, 3 twins

@@ -6,6 +6,7 @@
 
 #include "geotag/GeneratedFiles.h"
 #include "geotag/PhotoItemRows.h"
+#include "mapwriter/PageFiles.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -36,7 +37,7 @@ TEST(GeneratedFiles, OnlyTheProgramsOwnNameFormsAreListed) {
     EXPECT_EQ(IsGeneratedFileName(c.name, "P*.kmz"), c.kmz) << c.name;
     EXPECT_EQ(IsGeneratedFileName(c.name, "P*.html"), c.html) << c.name;
   }
-  EXPECT_EQ(CompanionArchiveName("PGM_Photo3.html"), "PGM_Photo3.zip");
+  EXPECT_EQ(PageArchiveName("PGM_Photo3.html"), "PGM_Photo3.zip");
 }
 
 TEST(GeneratedFiles, ListingIsSortedAndSaysWhetherAnythingMatched) {

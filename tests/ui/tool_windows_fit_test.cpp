@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "app/base/CPictureListCtrl.h"
 #include "app/base/LanguageSwitch.h"
 #include "app/base/SmallDialogs.h"
 #include "app/base/UiGlobals.h"
@@ -23,7 +24,6 @@
 #include "devicecontent/ui/MarkDlg.h"
 #include "devicecontent/ui/MftRenameDlg.h"
 #include "geotag/PhotoFixtures.h"
-#include "geotag/ui/CPictureListCtrl.h"
 #include "geotag/ui/GEODlg.h"
 #include "geotag/ui/PickerFixture.h"
 #include "geotag/ui/PositionPicker.h"

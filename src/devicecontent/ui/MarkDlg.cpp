@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 #include <cstring>
 
+#include "app/base/CPictureListCtrl.h"
 #include "app/base/UiGlobals.h"
 #include "app/base/UiTextQt.h"
 #include "common/Format.h"
@@ -20,7 +21,6 @@
 #include "common/UiText.h"
 #include "common/UiTextTools.h"
 #include "devicecontent/MarkEditing.h"
-#include "geotag/ui/CPictureListCtrl.h"
 #include "mapwriter/MapFileWriter.h"
 #include "platform/FileLookup.h"
 #include "platform/Notifier.h"

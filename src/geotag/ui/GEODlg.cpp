@@ -21,6 +21,7 @@
 #include <QWindowStateChangeEvent>
 #include <cmath>
 
+#include "app/base/CPictureListCtrl.h"
 #include "app/base/FitToText.h"
 #include "app/base/LanguageSwitch.h"
 #include "app/base/SmallDialogs.h"
@@ -29,7 +30,6 @@
 #include "common/Settings.h"
 #include "common/TextCodec.h"
 #include "common/UiTextGeo.h"
-#include "geotag/ui/CPictureListCtrl.h"
 #include "geotag/ui/PositionPicker.h"
 #include "mapwriter/MapFileWriter.h"
 #include "mapwriter/PickerPages.h"

@@ -15,6 +15,7 @@
 #include "common/Settings.h"
 #include "geotag/GeneratedFiles.h"
 #include "geotag/ui/GeoDlgOutputIds.h"
+#include "mapwriter/PageFiles.h"
 #include "platform/FileCopy.h"
 #include "platform/FileDialogs.h"
 #include "platform/Notifier.h"
@@ -117,7 +118,7 @@ void GeneratedFilesPanel::OnNMDblclkOutputList() {
 // A KMZ file is copied itself; a map page as its archive (the page alone is of no use elsewhere).
 ListCopies GeneratedFilesPanel::OutputCopies(const std::vector<std::string>& rows) const {
   const bool kmz = KmzMode();
-  const auto nameOf = [kmz, &rows](int row) { return kmz ? rows[row] : CompanionArchiveName(rows[row]); };
+  const auto nameOf = [kmz, &rows](int row) { return kmz ? rows[row] : PageArchiveName(rows[row]); };
   ListCopies copies;
   copies.owner = &m_dlg;
   copies.filter =
@@ -159,7 +160,7 @@ void GeneratedFilesPanel::OnCommandDelete() {
     if (!m_list->item(i)->isSelected()) continue;
     const std::string name = m_list->item(i)->text().toStdString();
     RemoveFile(g_strWorkDir + name);
-    if (!kmz) RemoveFile(g_strWorkDir + CompanionArchiveName(name));
+    if (!kmz) RemoveFile(g_strWorkDir + PageArchiveName(name));
     delete m_list->takeItem(i);
   }
   RefreshGeneratedFilesList(Pattern());
@@ -172,7 +173,7 @@ void GeneratedFilesPanel::OnCommandDeleteAll() {
   for (int i = 0; i < m_list->count(); ++i) {
     const std::string name = m_list->item(i)->text().toStdString();
     RemoveFile(g_strWorkDir + name);
-    if (!kmz) RemoveFile(g_strWorkDir + CompanionArchiveName(name));
+    if (!kmz) RemoveFile(g_strWorkDir + PageArchiveName(name));
   }
   m_list->clear();
 }

@@ -1,6 +1,6 @@
 // The geotagging window's output commands, handed to GeoDlgOutputs and GeneratedFilesPanel (which
 // connect their own buttons, list and map type when the window makes them).
-#include "geotag/ui/CPictureListCtrl.h"
+#include "app/base/CPictureListCtrl.h"
 #include "geotag/ui/GEODlg.h"
 #include "geotag/ui/GeoDlgGenerated.h"
 #include "geotag/ui/GeoDlgOutputs.h"

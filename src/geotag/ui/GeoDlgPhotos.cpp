@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <unordered_set>
 
+#include "app/base/CPictureListCtrl.h"
 #include "app/base/PopupMenu.h"
 #include "app/base/SmallDialogs.h"
 #include "common/Format.h"
 #include "common/Settings.h"
 #include "geotag/AutoGeotag.h"
 #include "geotag/PhotoExif.h"
-#include "geotag/ui/CPictureListCtrl.h"
 #include "geotag/ui/GEODlg.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileDialogs.h"

@@ -2,9 +2,9 @@
 // photo is written through the same safe replacement as automatic geotagging.
 #include <QCheckBox>
 
+#include "app/base/CPictureListCtrl.h"
 #include "common/Settings.h"
 #include "geotag/ManualPhotoTag.h"
-#include "geotag/ui/CPictureListCtrl.h"
 #include "geotag/ui/GEODlg.h"
 #include "geotag/ui/PositionPicker.h"
 

@@ -35,6 +35,7 @@
 #include "sections/TrackSection.h"
 #include "platform/FileCopy.h"
 #include "platform/FileDialogs.h"
+#include "platform/FolderFiles.h"
 #include "platform/Notifier.h"
 #include "shapefile/TrackShapefiles.h"
 
@@ -67,10 +68,10 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 // "<prefix>*.zip", matched as the device's file system would (case does not count).
-bool MatchesKind(const std::string& name, const char* prefix) {
+bool MatchesKind(std::string_view name, const char* prefix) {
   const size_t p = std::strlen(prefix);
-  return name.size() >= p + 4 && EqualsIgnoringCase(std::string_view(name).substr(0, p), prefix) &&
-         EqualsIgnoringCase(std::string_view(name).substr(name.size() - 4), ".zip");
+  return name.size() >= p + 4 && EqualsIgnoringCase(name.substr(0, p), prefix) &&
+         EqualsIgnoringCase(name.substr(name.size() - 4), ".zip");
 }
 
 const FileFilter kZipFilter{"Shapefile (*.zip)", "*.zip"};
@@ -306,15 +307,9 @@ void CSHPDLG::RefreshShapefileList(int kind) {
   SetFileListLook(list);
   const char* prefix = KindPrefix(kind);
   if (!prefix) return;
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (fs::directory_iterator it(fs::path(g_strOutputDir), ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code typeEc;
-    const std::string name = it->path().filename().string();
-    if (MatchesKind(name, prefix) && it->is_regular_file(typeEc)) names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
-  for (const std::string& name : names) list->addItem(QString::fromStdString(name));
+  const FolderFiles files =
+      ListFolderFiles(g_strOutputDir, [prefix](std::string_view name) { return MatchesKind(name, prefix); });
+  for (const std::string& name : files.names) list->addItem(QString::fromStdString(name));
 }
 
 // ---- archive list commands ----

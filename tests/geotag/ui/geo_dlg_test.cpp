@@ -27,6 +27,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "app/base/CPictureListCtrl.h"
 #include "app/base/LanguageSwitch.h"
 #include "app/base/SmallDialogs.h"
 #include "app/base/UiGlobals.h"
@@ -36,7 +37,6 @@
 #include "common/UiTextGeo.h"
 #include "geotag/PhotoExif.h"
 #include "geotag/PhotoFixtures.h"
-#include "geotag/ui/CPictureListCtrl.h"
 #include "geotag/ui/GEODlg.h"
 #include "geotag/ui/GeoDlgOutputIds.h"
 #include "geotag/ui/PositionPicker.h"

@@ -19,11 +19,11 @@
 #include <QUrl>
 #include <utility>
 
+#include "app/base/CPictureListCtrl.h"
 #include "app/base/SmallDialogs.h"
 #include "app/base/UiGlobals.h"
 #include "geotag/PhotoExif.h"
 #include "geotag/PhotoFixtures.h"
-#include "geotag/ui/CPictureListCtrl.h"
 #include "geotag/ui/GEODlg.h"
 #include "geotag/ui/PickerFixture.h"
 #include "geotag/ui/PositionPicker.h"

@@ -1,4 +1,4 @@
-#include "geotag/ui/CPictureListCtrl.h"
+#include "app/base/CPictureListCtrl.h"
 
 #include <QFocusEvent>
 #include <QHeaderView>
