@@ -132,8 +132,10 @@ PhotoOutputOutcome WritePhotoTrackPage(const PhotoTrackRequest& r) {
   if (!ok) return failed();
   // An earlier package's photo copies beyond this one's, and its count when this one has none, go.
   const FileSetNames own{r.workDir, {stem + ".txt"}, {{prefix + "Photo", ".jpg"}}};
-  if (!package.WriteArchive() || !package.Commit(own)) return failed();
+  std::vector<std::string> kept;
+  if (!package.WriteArchive() || !package.Commit(own, &kept)) return failed();
   PhotoOutputOutcome out;
+  out.kept = std::move(kept);
   out.ok = true;
   out.refreshPattern = "P*.html";
   out.files = {pageName, dataName, DataTwinName(dataName)};
