@@ -9,6 +9,7 @@
 #include "geotag/PhotoPackage.h"
 #include "mapwriter/DataTwin.h"
 #include "mapwriter/MapFileWriter.h"
+#include "platform/AtomicFile.h"
 #include "sections/PhotoTrackDataFile.h"
 #include "shapefile/TapTrackReader.h"
 
@@ -113,6 +114,8 @@ PhotoOutputOutcome WritePhotoTrackPage(const PhotoTrackRequest& r) {
   // and an earlier count, which may name copies this package does not have, goes with the commit.
   const std::string countPath = r.workDir + stem + ".txt";
   const std::string countTemp = package.Stage(countPath);
+  // A count its user made read-only is never replaced, nor retired under the user's hands.
+  if (countTemp.empty() && !MayReplace(countPath)) return failed();
   const bool counted = !countTemp.empty() && WritePhotoTrackCountFile(countTemp, photos.size());
   if (!counted) package.Drop(countTemp);
 
