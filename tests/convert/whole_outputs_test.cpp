@@ -147,8 +147,8 @@ std::vector<TesRecord> TwoSections(int n) {
   std::vector<TesRecord> records = Track(n);
   for (int i = 0; i < n; ++i) {
     const int s = 14 * 3600 + i;
-    records.push_back(krvtest::Rec(2013, 3, 25, s / 3600, s / 60 % 60, s % 60, 22.6 + i * 1e-5, 120.3 + (i % 977) * 1e-5,
-                                   i % 300, i == 0 ? TES_FLAG_NEW_TRACK : 0));
+    records.push_back(krvtest::Rec(2013, 3, 25, s / 3600, s / 60 % 60, s % 60, 22.6 + i * 1e-5,
+                                   120.3 + (i % 977) * 1e-5, i % 300, i == 0 ? TES_FLAG_NEW_TRACK : 0));
   }
   return records;
 }

@@ -84,8 +84,11 @@ TEST_F(ReportMapPageTest, AnEarlierReportFileItsUserMayNotWriteIsNeverReplaced) 
   const struct {
     Kind kind;
     std::string locked;
-  } kCases[] = {{Page, "REPORT20130325102030.html"}, {Chart, "REP_CHART_1.bmp"}, {MapPage, mapSet[0]},
-                {MapPage, mapSet[1]},                {MapPage, mapSet[2]}};
+  } kCases[] = {{Page, "REPORT20130325102030.html"},
+                {Chart, "REP_CHART_1.bmp"},
+                {MapPage, mapSet[0]},
+                {MapPage, mapSet[1]},
+                {MapPage, mapSet[2]}};
   // 0 when the file (or set) was written, 1 when refused.
   const auto write = [&](Kind kind, const std::string& name, int second) {
     switch (kind) {
