@@ -211,9 +211,10 @@ void CKrvToolDlg::RunConversion(int type) {
   ShownBusyNote note(firstNote ? &g_pConvertingDlg : nullptr);
   if (firstNote) g_bFirstConversion = false;
   const ConvertResult result = ConvertTrack(type, g_strLogPath, threeD);
-  if (result == CONV_OK) {
+  if (ConvertResultHasOutputs(result)) {
     status->setText("");
     note.Close();
+    if (result != CONV_OK) ShowMessage(this, ConvertResultMessage(result), "NOTE", MsgIcon::Warning);
     ListOutputFiles(type);
   } else {
     ShowMessage(this, ConvertResultMessage(result), "ERROR", MsgIcon::Error);  // over the note

@@ -32,6 +32,8 @@ bool OutputFile::Open(const std::string& path, Mode mode) {
   const bool exists = ::stat(path.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) {
     // never put a file in place of a folder
+  } else if (exists && S_ISREG(st.st_mode) && !MayReplace(path)) {
+    // an earlier output its user made read-only: the rename would override that
   } else if (exists && !S_ISREG(st.st_mode)) {
     m_file = std::fopen(path.c_str(), "wb");  // a device or pipe cannot be replaced
   } else if (const int fd = CreateTempFileBeside(path, &m_tempPath); fd >= 0) {
@@ -162,6 +164,7 @@ bool OutputFile::Close() {
   if (std::fclose(m_file) != 0) m_failed = true;
   m_file = nullptr;
   if (!m_tempPath.empty()) {
+    if (!m_failed && !MayReplace(m_path)) m_failed = true;  // made read-only while it was written
     if (!m_failed) NoteWriteStep(WriteStep::Renaming, m_tempPath, m_path);
     if (!m_failed && std::rename(m_tempPath.c_str(), m_path.c_str()) != 0) m_failed = true;
     if (m_failed) ::unlink(m_tempPath.c_str());

@@ -3,7 +3,9 @@
 // Text mode ends lines with CR LF (the writer adds the CR), binary mode with LF.
 // The content goes to a temporary file beside the target and is renamed over it only by a
 // successful Close, so a failed or killed conversion never leaves a short file under the final
-// name and a failed rewrite keeps the previous file. (A target that is a device, like /dev/null,
+// name and a failed rewrite keeps the previous file. A file its user may not write (MayReplace of
+// platform/AtomicFile.h) is refused by Open and asked again before the rename, as a device file
+// is: the rename needs only the folder's permission. (A target that is a device, like /dev/null,
 // is written directly.)
 #pragma once
 

@@ -27,12 +27,17 @@ enum ConvertResult : int {
   CONV_ERR_OPEN_TARGET = 4,  // also a failed write or close of an output
   CONV_ERR_LOG_DATA = 5,     // no usable record, or a date check failed
   CONV_ERR_UNKNOWN_TARGET = 6,
-  CONV_ERR_FAILED = 7,       // anything else (out of memory): "Convert Failed!"
+  CONV_ERR_FAILED = 7,  // anything else (out of memory): "Convert Failed!"
+  // The outputs are whole, but an earlier set's files that the set no longer has stayed: no
+  // trash took them and their user may not write them, so they were not removed either.
+  CONV_EARLIER_OUTPUTS_KEPT = 8,
 };
 
 // The number of conversion types, 1 .. TargetFormatCount(): the rows of the dispatcher's table.
 int TargetFormatCount();
 // The combo text of a conversion type ("8. NMEA (*.nmea)"); "" for other values.
 const char* TargetFormatText(int type);
+// The outputs of this result are in place (CONV_OK, CONV_EARLIER_OUTPUTS_KEPT).
+bool ConvertResultHasOutputs(int result);
 // The message box text of a result; "" for CONV_OK.
 const char* ConvertResultMessage(int result);

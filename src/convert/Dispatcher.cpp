@@ -85,6 +85,10 @@ const char* TargetFormatText(int type) {
   return writer ? writer->text : "";
 }
 
+bool ConvertResultHasOutputs(int result) {
+  return result == CONV_OK || result == CONV_EARLIER_OUTPUTS_KEPT;
+}
+
 const char* ConvertResultMessage(int result) {
   switch (result) {
     case CONV_OK: return "";
@@ -94,6 +98,9 @@ const char* ConvertResultMessage(int result) {
     case CONV_ERR_OPEN_TARGET: return "Open target file fail, please try again!";
     case CONV_ERR_LOG_DATA: return "Log Data Error!! Please re-load LOG data again!";
     case CONV_ERR_UNKNOWN_TARGET: return "Target Type Error: Unknown Target format!";
+    case CONV_EARLIER_OUTPUTS_KEPT:
+      return "Convert OK. Read-only files of an earlier conversion could not be moved to the trash and were left in "
+             "the output folder.";
     default: return "Convert Failed!";
   }
 }

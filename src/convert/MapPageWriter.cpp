@@ -443,7 +443,9 @@ ConvertResult MapPageWriter::Write() {
   m_page.WriteTrackPageTail(m_gm);
   m_page.WriteTrackPageEnd();
   if (!m_page.Close() || !Pack(zip)) return CONV_ERR_OPEN_TARGET;
-  return m_staged.Commit(TrackPageOwnNames(m_gm, m_stamp, g_strOutputDir)) ? CONV_OK : CONV_ERR_OPEN_TARGET;
+  std::vector<std::string> kept;
+  if (!m_staged.Commit(TrackPageOwnNames(m_gm, m_stamp, g_strOutputDir), &kept)) return CONV_ERR_OPEN_TARGET;
+  return kept.empty() ? CONV_OK : CONV_EARLIER_OUTPUTS_KEPT;
 }
 }  // namespace
 

@@ -126,9 +126,9 @@ PhotoOutputOutcome MakePhotoMapPackage(const PhotoOutputRequest& r, const std::s
                              Format("%.6f,%.6f", lat, lon), "0000ff", dataName, "", false, r.hybridMap, "", false);
     ok = page.Close();
   }
-  if (!ok || !package.WriteArchive() || !package.Commit(PhotoMapPackageNames(r.workDir, base)))
-    return Failure(kHtmFailed);
   PhotoOutputOutcome out;
+  if (!ok || !package.WriteArchive() || !package.Commit(PhotoMapPackageNames(r.workDir, base), &out.kept))
+    return Failure(kHtmFailed);
   out.ok = true;
   out.refreshPattern = "P*.html";
   out.files = {pageName, dataName, DataTwinName(dataName), PageArchiveName(pageName)};
@@ -261,11 +261,24 @@ std::vector<const PhotoItem*> ReadablePhotos(const std::vector<const PhotoItem*>
   return out;
 }
 
-std::string LeftOutPhotosText(const std::vector<std::string>& paths) {
+namespace {
+std::string NamedPaths(std::string text, const std::vector<std::string>& paths) {
   constexpr size_t kNamed = 10;  // a long list is cut, so the box stays on the screen
-  std::string text = paths.size() == 1 ? "This photo could not be read and was left out:"
-                                       : "These photos could not be read and were left out:";
   for (size_t i = 0; i < paths.size() && i < kNamed; ++i) text += "\n" + paths[i];
   if (paths.size() > kNamed) text += Format("\n...and %zu more.", paths.size() - kNamed);
   return text;
+}
+}  // namespace
+
+std::string LeftOutPhotosText(const std::vector<std::string>& paths) {
+  return NamedPaths(paths.size() == 1 ? "This photo could not be read and was left out:"
+                                      : "These photos could not be read and were left out:",
+                    paths);
+}
+
+std::string KeptFilesText(const std::vector<std::string>& paths) {
+  return NamedPaths(paths.size() == 1
+                        ? "This read-only file of an earlier output could not be moved to the trash and was left:"
+                        : "These read-only files of an earlier output could not be moved to the trash and were left:",
+                    paths);
 }

@@ -43,6 +43,9 @@ struct PhotoOutputOutcome {
   // Placed photos that could not be read (moved or deleted since they were loaded), by path: the
   // output was made without them, and the window says so.
   std::vector<std::string> leftOut;
+  // An earlier output's files, by path, that the output no longer has but that stayed: no trash
+  // took them and their user may not write them. The window says so.
+  std::vector<std::string> kept;
 };
 
 using StatusFn = std::function<void(const std::string&)>;
@@ -56,6 +59,9 @@ std::vector<const PhotoItem*> ReadablePhotos(const std::vector<const PhotoItem*>
                                              std::vector<std::string>& leftOut);
 // The note about photos left out of an output, naming the first ten.
 std::string LeftOutPhotosText(const std::vector<std::string>& paths);
+// The note about an earlier output's files that stayed (PhotoOutputOutcome::kept), naming the
+// first ten.
+std::string KeptFilesText(const std::vector<std::string>& paths);
 
 // Base name of the photo outputs: "PGE_Photo%d" / "PGM_Photo%d" with the photo list's row count
 // when a photo qualifies, else "..._URL%d" with the URL list's; "" when nothing qualifies.

@@ -32,7 +32,8 @@ class PhotoMapPackage {
   std::string StagePage();
   // Writes the archive: the page, the data file and its twin, the copies.
   bool WriteArchive();
-  bool Commit(const FileSetNames& own) { return m_staged.Commit(own); }
+  // `kept` receives an earlier package's files that could not be retired (StagedFiles::Commit).
+  bool Commit(const FileSetNames& own, std::vector<std::string>* kept) { return m_staged.Commit(own, kept); }
 
  private:
   std::string m_workDir, m_stem;

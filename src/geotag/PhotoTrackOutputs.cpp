@@ -10,6 +10,7 @@
 #include "mapwriter/DataTwin.h"
 #include "mapwriter/MapFileWriter.h"
 #include "mapwriter/PageFiles.h"
+#include "platform/AtomicFile.h"
 #include "sections/PhotoTrackDataFile.h"
 #include "shapefile/TapTrackReader.h"
 
@@ -112,6 +113,8 @@ PhotoOutputOutcome WritePhotoTrackPage(const PhotoTrackRequest& r) {
   // and an earlier count, which may name copies this package does not have, goes with the commit.
   const std::string countPath = r.workDir + names.count;
   const std::string countTemp = package.Stage(countPath);
+  // A count its user made read-only is never replaced, nor retired under the user's hands.
+  if (countTemp.empty() && !MayReplace(countPath)) return failed();
   const bool counted = !countTemp.empty() && WritePhotoTrackCountFile(countTemp, photos.size());
   if (!counted) package.Drop(countTemp);
 
@@ -131,8 +134,10 @@ PhotoOutputOutcome WritePhotoTrackPage(const PhotoTrackRequest& r) {
   if (!ok) return failed();
   // An earlier package's photo copies beyond this one's, and its count when this one has none, go.
   const FileSetNames own{r.workDir, {names.count}, {{names.copyPrefix, kPhotoCopyEnding}}};
-  if (!package.WriteArchive() || !package.Commit(own)) return failed();
+  std::vector<std::string> kept;
+  if (!package.WriteArchive() || !package.Commit(own, &kept)) return failed();
   PhotoOutputOutcome out;
+  out.kept = std::move(kept);
   out.ok = true;
   out.refreshPattern = "P*.html";
   out.files = {names.page, names.data, DataTwinName(names.data)};

@@ -55,6 +55,7 @@ std::string StagedFiles::Stage(const std::string& target) {
   // Never a file in place of a folder or a device under the target's name.
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return {};
+  if (!MayReplace(target)) return {};
   std::string temp = MakeTempPathBeside(target);
   if (temp.empty()) return temp;
   m_files.emplace_back(temp, target);
@@ -72,6 +73,13 @@ void StagedFiles::Drop(const std::string& tempPath) {
 }
 
 bool StagedFiles::Commit() {
+  // Every target is asked first (one may have been made read-only meanwhile): a set is renamed
+  // whole or not at all.
+  for (const auto& file : m_files)
+    if (!MayReplace(file.second)) {
+      Abort();
+      return false;
+    }
   bool ok = true;
   for (const auto& [temp, target] : m_files) {
     if (ok) NoteWriteStep(WriteStep::Renaming, temp, target);
@@ -83,7 +91,7 @@ bool StagedFiles::Commit() {
   return ok;
 }
 
-bool StagedFiles::Commit(const FileSetNames& own) {
+bool StagedFiles::Commit(const FileSetNames& own, std::vector<std::string>* kept) {
   std::vector<std::string> named;
   named.reserve(m_files.size());
   for (const auto& file : m_files) named.push_back(file.second);
@@ -107,8 +115,15 @@ bool StagedFiles::Commit(const FileSetNames& own) {
   // What a kill in an earlier retire left in the trash goes first.
   const std::string trash = HomeTrashFolder();
   RemoveOwnTrashLeftovers(trash);
-  for (const std::string& path : leftovers)
-    if (MoveToTrash(path, trash) == TrashResult::Failed) ::unlink(path.c_str());
+  for (const std::string& path : leftovers) {
+    if (MoveToTrash(path, trash) != TrashResult::Failed) continue;
+    // Without a trash a file goes for good: never one its user made read-only.
+    if (!MayReplace(path)) {
+      if (kept) kept->push_back(path);
+    } else {
+      ::unlink(path.c_str());
+    }
+  }
   return true;
 }
 

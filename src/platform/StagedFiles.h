@@ -38,20 +38,23 @@ class StagedFiles {
   StagedFiles& operator=(const StagedFiles&) = delete;
 
   // A new empty temporary file beside `target` (the program's own temporary name) for a writer
-  // to replace whole, as every writer here does with its path; "" when it cannot be made or the
-  // target is a folder or anything else but a regular file.
+  // to replace whole, as every writer here does with its path; "" when it cannot be made, the
+  // target is a folder or anything else but a regular file, or its user may not write it.
   std::string Stage(const std::string& target);
   // Removes one staged file and forgets it: its target is left out of the commit.
   void Drop(const std::string& tempPath);
-  // Renames every staged file over its target, in staging order. False when a rename failed;
-  // the files staged after it are removed then.
+  // Renames every staged file over its target, in staging order. Every target is asked first
+  // (MayReplace): when one may not be written, nothing is renamed. False then, or when a rename
+  // failed; the files staged after it are removed then.
   bool Commit();
   // Commit; then, once every staged file has its name, each other regular file of own.folder that
   // own names is an earlier set's leftover (a track or a photo copy the new set no longer has) and
   // goes the way earlier outputs go at start-up: to the desktop's trash, else removed. Before the
   // first goes, what a kill in an earlier retire left in the trash is cleared
-  // (RemoveOwnTrashLeftovers). A failed commit retires nothing.
-  bool Commit(const FileSetNames& own);
+  // (RemoveOwnTrashLeftovers). A leftover the trash cannot take and its user may not write
+  // (MayReplace) stays where it is; its path goes to `kept`, so the caller can say so. A failed
+  // commit retires nothing.
+  bool Commit(const FileSetNames& own, std::vector<std::string>* kept = nullptr);
   // Removes every staged file; the targets stay as they were.
   void Abort();
 

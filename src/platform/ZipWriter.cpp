@@ -84,12 +84,22 @@ bool ZipWriter::Create(const std::string& archivePath) {
     m_failed = true;  // never put an archive in place of a folder
     return false;
   }
-  m_tempPath = MakeTempPathBeside(archivePath);
   m_written = 0;
+  // An archive its user may not write is never replaced (the rename would override that).
+  if (!MayReplace(archivePath)) {
+    m_failed = true;
+    return false;
+  }
+  m_tempPath = MakeTempPathBeside(archivePath);
   m_zip = m_tempPath.empty() ? nullptr : zipOpen64(m_tempPath.c_str(), APPEND_STATUS_CREATE);
-  if (!m_zip) m_failed = true;
-  else NoteWriteStep(WriteStep::Staged, m_tempPath, m_path);
-  return m_zip != nullptr;
+  if (!m_zip) {
+    m_failed = true;
+    if (!m_tempPath.empty()) std::remove(m_tempPath.c_str());
+    m_tempPath.clear();
+    return false;
+  }
+  NoteWriteStep(WriteStep::Staged, m_tempPath, m_path);
+  return true;
 }
 
 bool ZipWriter::OpenEntry(const std::string& nameInArchive, long long mtime, bool zip64) {
@@ -304,9 +314,11 @@ bool ZipWriter::Close() {
   if (m_inEntry) EndEntryStep();
   if (zipClose(m_zip, nullptr) != ZIP_OK) m_failed = true;
   m_zip = nullptr;
+  if (!m_failed && !MayReplace(m_path)) m_failed = true;  // made read-only while it was written
   if (!m_failed) NoteWriteStep(WriteStep::Renaming, m_tempPath, m_path);
   if (!m_failed && !ReplaceWithTempFile(m_tempPath, m_path)) m_failed = true;
   if (m_failed) std::remove(m_tempPath.c_str());
+  m_tempPath.clear();
   return !m_failed;
 }
 

@@ -24,7 +24,8 @@ class ZipWriter {
   ZipWriter(const ZipWriter&) = delete;
   ZipWriter& operator=(const ZipWriter&) = delete;
 
-  // Creates (or replaces) the archive at `archivePath`. False when it cannot be created.
+  // Creates (or replaces) the archive at `archivePath`. False when it cannot be created or an
+  // archive its user may not write is there (MayReplace); nothing is left then.
   bool Create(const std::string& archivePath);
   // Adds the file at `filePath` under `nameInArchive` (UTF-8; general-purpose flag bit 11 set
   // when it is not plain ASCII). Deflated at level 8, stored when the name has an

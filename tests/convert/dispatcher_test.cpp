@@ -164,7 +164,7 @@ TEST_F(DispatcherTest, EveryResultAndItsMessage) {
     EXPECT_TRUE(g_trackRows.empty()) << c.what;
   }
   close(fifoWriter);
-  for (int other : {-1, 8, 99}) EXPECT_STREQ(ConvertResultMessage(other), "Convert Failed!") << other;
+  for (int other : {-1, 9, 99}) EXPECT_STREQ(ConvertResultMessage(other), "Convert Failed!") << other;
 }
 
 TEST(TargetFormatText, ComboTexts) {

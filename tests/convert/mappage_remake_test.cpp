@@ -3,6 +3,7 @@
 // (else they are removed) once the new files have their names, and nothing else in the folder is
 // touched. A re-make that fails or is killed before it takes its names retires nothing.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "common/Settings.h"
+#include "convert/ConvertTypes.h"
 #include "convert/Dispatcher.h"
 #include "platform/AtomicFile.h"
 #include "support/TestSupport.h"
@@ -182,6 +184,33 @@ TEST_P(MapPageRemake, WithoutATrashTheSupersededFilesAreRemoved) {
   WriteFile(tmp / "data", "a file where the data folder should be");
   ASSERT_EQ(Convert(k.type, Fewer(), Out()), CONV_OK);
   EXPECT_EQ(ListFiles(Out()), PackageFiles(k, 2, false));
+}
+
+// Without a trash a superseded file that its user made read-only is not removed: it stays as it
+// was, and the conversion says so with outputs that are whole.
+TEST_P(MapPageRemake, WithoutATrashAReadOnlySupersededFileStaysAndIsToldOf) {
+  const Kind& k = GetParam();
+  const std::string earlier = Earlier(), fewer = Fewer();
+  for (const fs::path& dir : {tmp.path(), tmp / "log", Out()}) ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+  const auto convertAsUser = [&](const std::string& log) {
+    g_strOutputDir = Out().string() + "/";
+    g_nLogPoints = static_cast<int>(fs::file_size(log) / kTesRecordSize);
+    return krvtest::RunAsOtherUser([&] { return static_cast<int>(ConvertTrack(k.type, log, 0)); });
+  };
+  ASSERT_EQ(convertAsUser(earlier), CONV_OK);
+  const std::string locked = k.data + "3.xml";
+  const std::string lockedBytes = ReadFile(Out() / locked);
+  ASSERT_EQ(chmod((Out() / locked).c_str(), 0444), 0);
+  WriteFile(tmp / "data", "a file where the data folder should be");
+
+  EXPECT_EQ(convertAsUser(fewer), CONV_EARLIER_OUTPUTS_KEPT);
+  EXPECT_NE(std::string(ConvertResultMessage(CONV_EARLIER_OUTPUTS_KEPT)).find("left in the output folder"),
+            std::string::npos);
+  Names expected = PackageFiles(k, 2, false);
+  expected.push_back(locked);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(ListFiles(Out()), expected);
+  EXPECT_EQ(ReadFile(Out() / locked), lockedBytes);
 }
 
 // A re-make that fails before its files take their names keeps the earlier package whole, its

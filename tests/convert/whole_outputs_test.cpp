@@ -141,6 +141,74 @@ TEST_F(WholeOutputs, AReadOnlyFolderFailsTheConversionAndChangesNothing) {
   SetReadOnly(false);
 }
 
+// Two sections, the second starting at the same time whatever the length, so a short and a long
+// track give the same output names, one file a section where a format writes one.
+std::vector<TesRecord> TwoSections(int n) {
+  std::vector<TesRecord> records = Track(n);
+  for (int i = 0; i < n; ++i) {
+    const int s = 14 * 3600 + i;
+    records.push_back(krvtest::Rec(2013, 3, 25, s / 3600, s / 60 % 60, s % 60, 22.6 + i * 1e-5,
+                                   120.3 + (i % 977) * 1e-5, i % 300, i == 0 ? TES_FLAG_NEW_TRACK : 0));
+  }
+  return records;
+}
+
+// An earlier output that its user made read-only is never replaced, as a device file is not:
+// the conversion fails with the open-failure result, the file keeps its bytes and no temporary
+// file is left. A map page's package is one set, so none of its files changes then. Each file
+// of each format's earlier output is locked in turn; with none locked the same user replaces
+// them all.
+TEST_F(WholeOutputs, AnEarlierOutputItsUserMayNotWriteIsNeverReplaced) {
+  for (const char* name : {"small.TES", "large.TES"})
+    krvtest::WriteLog(tmp / "log" / name, TwoSections(name[0] == 's' ? 10 : 1000));
+  const std::string small = (tmp / "log" / "small.TES").string(), large = (tmp / "log" / "large.TES").string();
+  for (const fs::path& dir : {tmp.path(), tmp / "log", Out()}) ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(Out().c_str(), 65534, 65534), 0);
+  }
+  const auto earlierOutput = [&](int type) {
+    for (const std::string& name : krvtest::ListFiles(Out())) fs::remove(Out() / name);
+    EXPECT_EQ(Convert(type, small, Out()), CONV_OK) << type;
+    for (const std::string& name : krvtest::ListFiles(Out())) {
+      const fs::path file = Out() / name;
+      EXPECT_EQ(chmod(file.c_str(), 0644), 0);
+      if (root) {
+        EXPECT_EQ(chown(file.c_str(), 65534, 65534), 0);
+      }
+    }
+    return krvtest::ReadFolder(Out());
+  };
+  const auto convertAsUser = [&](int type) {
+    g_strOutputDir = Out().string() + "/";
+    g_nLogPoints = static_cast<int>(fs::file_size(large) / 16);
+    return krvtest::RunAsOtherUser([&] { return static_cast<int>(ConvertTrack(type, large, 0)); });
+  };
+  for (int type : kAllFormats) {
+    const Snapshot unlocked = earlierOutput(type);
+    ASSERT_GE(unlocked.size(), 1u) << type;
+    ASSERT_EQ(convertAsUser(type), CONV_OK) << type;
+    for (const auto& [name, bytes] : krvtest::ReadFolder(Out()))
+      EXPECT_NE(bytes, unlocked.at(name)) << type << ": " << name << " was not replaced";
+
+    const bool oneSet = type == FMT_GOOGLE_MAPS || type == FMT_VIRTUAL_EARTH;
+    for (const auto& [locked, lockedBytes] : unlocked) {
+      SCOPED_TRACE(std::to_string(type) + " with " + locked + " read-only");
+      const Snapshot before = earlierOutput(type);
+      ASSERT_EQ(chmod((Out() / locked).c_str(), 0444), 0);
+      EXPECT_EQ(convertAsUser(type), CONV_ERR_OPEN_TARGET);
+      const Snapshot after = krvtest::ReadFolder(Out());
+      for (const auto& [name, bytes] : after) EXPECT_FALSE(IsOwnTempName(name)) << name << " was left";
+      EXPECT_EQ(after.count(locked) ? after.at(locked) : std::string("(gone)"), before.at(locked));
+      if (oneSet) {
+        for (const auto& [name, bytes] : before)
+          EXPECT_TRUE(after.count(name) && after.at(name) == bytes) << name << " of the set changed";
+        EXPECT_EQ(after.size(), before.size());
+      }
+    }
+  }
+}
+
 // The conversion runs in a child process that is killed while an output is being written; what
 // it leaves is the earlier outputs, as they were, and its temporary files, which the next start-up
 // removes. A map page's package (data files, twins, push file, page, archive) is one set: a kill

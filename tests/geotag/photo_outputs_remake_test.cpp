@@ -3,6 +3,8 @@
 // files have their names. A copy that another photo package may name stays, and so does every
 // other file; a re-make that fails retires nothing.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -130,6 +132,75 @@ TEST_F(PhotoOutputsRemake, AFailedRemakeRetiresNothing) {
     EXPECT_EQ(krvtest::ReadFolder(tmp / "work"), before);
     EXPECT_FALSE(fs::exists(TrashFiles()));
   }
+}
+
+// A file of an earlier package that its user made read-only is never replaced: the re-make fails
+// and every file of the package stays as it was. Without a trash, a superseded copy made
+// read-only is not removed either: it stays, and the outcome names it.
+class PhotoOutputsLocked : public PhotoOutputsRemake {
+ protected:
+  void SetUp() override {
+    PhotoOutputsRemake::SetUp();
+    for (const fs::path& dir : {tmp.path(), tmp / "work", tmp / "photos"}) ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+  }
+  // The work folder's files as that user's own, `locked` read-only.
+  void Own(const std::string& locked) {
+    for (const std::string& name : ListFiles(tmp / "work")) {
+      const fs::path file = tmp / "work" / name;
+      ASSERT_EQ(chmod(file.c_str(), name == locked ? 0444 : 0644), 0);
+      if (geteuid() == 0) {
+        ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+      }
+    }
+  }
+};
+
+TEST_F(PhotoOutputsLocked, AReadOnlyFileOfTheEarlierPackageIsNeverReplaced) {
+  for (bool track : {false, true}) {
+    Photos(3, "earlier");
+    ASSERT_TRUE(Make(track).ok);
+    const Snapshot earlier = krvtest::ReadFolder(tmp / "work");
+    for (const auto& [locked, bytes] : earlier) {
+      if (locked == request.section.fileName) continue;
+      SCOPED_TRACE(std::string(track ? "photo-track page, " : "photo map page, ") + locked + " read-only");
+      for (const auto& [name, old] : earlier) WriteFile(tmp / "work" / name, old);
+      Own(locked);
+      Photos(3, "new");
+      EXPECT_EQ(krvtest::RunAsOtherUser([&] { return Make(track).ok ? 0 : 1; }), 1);
+      const Snapshot after = krvtest::ReadFolder(tmp / "work");
+      for (const auto& [name, old] : earlier)
+        EXPECT_TRUE(after.count(name) && after.at(name) == old) << name << " changed";
+      EXPECT_EQ(after.size(), earlier.size());
+    }
+    for (const std::string& name : ListFiles(tmp / "work"))
+      if (name != request.section.fileName) fs::remove(tmp / "work" / name);
+  }
+}
+
+TEST_F(PhotoOutputsLocked, WithoutATrashAReadOnlySupersededCopyStaysAndIsNamed) {
+  for (bool track : {false, true}) {
+    SCOPED_TRACE(track ? "photo-track page" : "photo map page");
+    for (const std::string& name : ListFiles(tmp / "work"))
+      if (name != request.section.fileName) fs::remove(tmp / "work" / name);
+    Photos(3, "earlier");
+    ASSERT_TRUE(Make(track).ok);
+    const std::string locked = (track ? kTrack + "_" : std::string("PGM_")) + "Photo2.jpg";
+    const std::string lockedBytes = ReadFile(tmp / "work" / locked);
+    Own(locked);
+    fs::remove_all(tmp / "data");
+    WriteFile(tmp / "data", "a file where the data folder should be");
+    Photos(1, "new");
+    const std::string path = (tmp / "work" / locked).string();
+    const int result = krvtest::RunAsOtherUser([&] {
+      const PhotoOutputOutcome out = Make(track);
+      return !out.ok ? 1 : out.kept == Names{path} ? 0 : 2;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ReadFile(path), lockedBytes);
+    EXPECT_FALSE(fs::exists(tmp / "work" / ((track ? kTrack + "_" : std::string("PGM_")) + "Photo1.jpg")));
+    fs::remove(tmp / "data");
+  }
+  EXPECT_NE(KeptFilesText({"/w/PGM_Photo2.jpg"}).find("\n/w/PGM_Photo2.jpg"), std::string::npos);
 }
 
 // Killed between two renames of its commit, a photo package leaves no new page or data file that

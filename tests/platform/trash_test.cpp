@@ -106,6 +106,38 @@ TEST(Trash, HomeTrashFollowsTheDataHome) {
   EXPECT_EQ(HomeTrashFolder(), "");
 }
 
+// Without a usable trash an earlier set's leftover goes for good, but never one its user made
+// read-only: that one stays as it was, and the commit names it so that the caller can say so.
+TEST(Trash, WithoutATrashAReadOnlyLeftoverStaysAndIsNamed) {
+  krvtest::TempDir tmp;
+  fs::permissions(tmp.path(), fs::perms::all);
+  WriteFile(tmp / "data", "a file where the data folder should be");
+  const krvtest::ScopedEnv data("XDG_DATA_HOME", (tmp / "data").string());
+  for (const char* name : {"A_0.xml", "A_1.xml", "A_2.xml"}) {
+    const fs::path file = tmp / name;
+    WriteFile(file, std::string("old ") + name);
+    ASSERT_EQ(chmod(file.c_str(), name[2] == '2' ? 0444 : 0644), 0);
+    if (geteuid() == 0) {
+      ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+    }
+  }
+  const std::string kept = (tmp / "A_2.xml").string();
+  const int result = krvtest::RunAsOtherUser([&] {
+    StagedFiles staged;
+    const std::string temp = staged.Stage((tmp / "A_0.xml").string());
+    if (temp.empty()) return 3;
+    WriteFile(temp, "new A_0.xml");
+    std::vector<std::string> named;
+    if (!staged.Commit(FileSetNames{tmp.str() + "/", {}, {{"A_", ".xml"}}}, &named)) return 1;
+    return named == std::vector<std::string>{kept} ? 0 : 2;
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(ReadFile(tmp / "A_0.xml"), "new A_0.xml");
+  EXPECT_FALSE(fs::exists(tmp / "A_1.xml"));
+  EXPECT_EQ(ReadFile(kept), "old A_2.xml");
+  EXPECT_EQ(ListFiles(tmp.path()), (std::vector<std::string>{"A_0.xml", "A_2.xml", "data"}));
+}
+
 // A re-made set retires an earlier set's file to the trash and is killed on the way; the next
 // retire, or the start-up sweep, clears what the program itself left in the trash and nothing
 // else: every entry of another program or of the user stays, whole or not.

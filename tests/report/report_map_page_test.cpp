@@ -1,13 +1,18 @@
 // The report's map page: REPGM_ page and data written for a section, or a photo-track page of the
 // same section reused with the photo copies that really exist.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
 #include "common/Format.h"
 #include "common/Settings.h"
+#include "common/UiText.h"
 #include "mapwriter/DataTwin.h"
+#include "report/ReportCharts.h"
+#include "report/ReportHtml.h"
 #include "report/ReportMapPage.h"
 #include "report/ReportTrack.h"
 #include "sections/TrackSection.h"
@@ -64,6 +69,59 @@ TEST_F(ReportMapPageTest, OnePointSectionWritesItsPageAndData) {
   // The points are not in the page but in the data file and its script twin.
   EXPECT_EQ(page.find("<param "), std::string::npos);
   EXPECT_EQ(File("REPGM_20130325102030.xml.js"), DataTwinText("REPGM_20130325102030.xml", data));
+}
+
+// A report file of an earlier report that its user made read-only is never replaced: the page,
+// a chart picture, and each file of the map page's set (the data file, its twin, the page), which
+// all stay as they were when one of them is locked. No temporary file is left.
+TEST_F(ReportMapPageTest, AnEarlierReportFileItsUserMayNotWriteIsNeverReplaced) {
+  LoadGeoTexts(kLangEn);
+  fs::permissions(tmp.path(), fs::perms::all);
+  const uint32_t px[] = {0xff112233, 0xff445566, 0xff778899, 0xffaabbcc, 0xffddeeff, 0xff010203};
+  const std::string stamp = "REPGM_20130325102030";
+  const std::vector<std::string> mapSet = {stamp + ".html", stamp + ".xml", stamp + ".xml.js"};
+  enum Kind { Page, Chart, MapPage };
+  const struct {
+    Kind kind;
+    std::string locked;
+  } kCases[] = {{Page, "REPORT20130325102030.html"},
+                {Chart, "REP_CHART_1.bmp"},
+                {MapPage, mapSet[0]},
+                {MapPage, mapSet[1]},
+                {MapPage, mapSet[2]}};
+  // 0 when the file (or set) was written, 1 when refused.
+  const auto write = [&](Kind kind, const std::string& name, int second) {
+    switch (kind) {
+      case Page: {
+        ReportOptions o;
+        o.totalSeconds = second;
+        return WriteHtmlReport((tmp / name).string(), o, 3, "K", "x") == ReportPageResult::Ok ? 0 : 1;
+      }
+      case Chart: {
+        const uint32_t shifted[] = {px[0] + static_cast<uint32_t>(second), px[1], px[2], px[3], px[4], px[5]};
+        return WriteDibFile((tmp / name).string(), 3, 2, shifted, 3) ? 0 : 1;
+      }
+      case MapPage:
+        track.points = {At(25.033, 121.5654, 30), At(25.034 + second * 1e-4, 121.5655, 31)};
+        return WriteTrackMapPage(track, inputs, options) == ReportMapResult::Written ? 0 : 1;
+    }
+    return 2;
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.locked);
+    for (const std::string& name : krvtest::ListFiles(tmp.path())) fs::remove(tmp / name);
+    ASSERT_EQ(write(c.kind, c.locked, 1), 0);
+    const krvtest::FolderContents before = krvtest::ReadFolder(tmp.path());
+    for (const auto& [name, bytes] : before) {
+      const fs::path file = tmp / name;
+      ASSERT_EQ(chmod(file.c_str(), name == c.locked ? 0444 : 0644), 0);
+      if (geteuid() == 0) {
+        ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+      }
+    }
+    EXPECT_EQ(krvtest::RunAsOtherUser([&] { return write(c.kind, c.locked, 2); }), 1);
+    EXPECT_EQ(krvtest::ReadFolder(tmp.path()), before);
+  }
 }
 
 TEST_F(ReportMapPageTest, PushPointsUnitsAndAverage) {

@@ -76,6 +76,7 @@ void GeoDlgOutputs::Finish(const PhotoOutputOutcome& out) {
     ShowMessage(&m_dlg, leftOut.empty() || out.ok ? out.message : out.message + "\n" + leftOut, out.caption, out.icon);
   if (out.ok && !out.refreshPattern.empty() && m_generated.RefreshGeneratedFilesList(out.refreshPattern)) SetStatus("");
   if (out.ok && !leftOut.empty()) ShowMessage(&m_dlg, leftOut, "NOTE", MsgIcon::Warning);
+  if (out.ok && !out.kept.empty()) ShowMessage(&m_dlg, KeptFilesText(out.kept), "NOTE", MsgIcon::Warning);
 }
 
 void GeoDlgOutputs::OnBnClickedPhotoKmz() {
