@@ -11,12 +11,14 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <algorithm>
+#include <string>
 
 #include "app/KrvToolDlg.h"
 #include "app/SettingsTabHelpers.h"
 #include "app/SettingsTabIds.h"
 #include "app/base/DigitsValidator.h"
 #include "app/base/UiTextQt.h"
+#include "common/Format.h"
 #include "common/Settings.h"
 #include "common/UiTextMain.h"
 #include "common/Units.h"
@@ -80,13 +82,22 @@ int RadioOfMethod(int method) {
   }
 }
 
-// Stored values: the entry converted back, truncated toward zero, kept inside the field.
-long long StoredDistance(long long entry) {
-  return g_bImperial ? static_cast<long long>(entry / kFeetPerMetre) : entry;
+// The device's ranges of the checked fields, in metres and km/h.
+constexpr WholeRange kDistanceMetres{1, 5000};
+constexpr WholeRange kHighestKmh{5, 2000}, kHighKmh{4, 1999}, kMiddleKmh{3, 1998}, kLowKmh{2, 1997},
+    kLowestKmh{0, 1996};
+
+// A range message: its head, then " Min: <min> <unit>. Max: <max> <unit>" in the units shown.
+std::string RangeText(const char* head, WholeRange r, const char* unit, const char* end) {
+  return head + Format(" Min: %lld %s. Max: %lld %s%s", r.min, unit, r.max, unit, end);
 }
-long long StoredSpeed(long long entry, long long fieldMax) {
-  const long long kmh = g_bImperial ? static_cast<long long>(entry * kKmPerMile) : entry;
-  return std::clamp(kmh, 0LL, fieldMax);
+std::string SpeedRangeText(const char* head, WholeRange kmh, bool imperial) {
+  return RangeText(head, EnteredSpeedRange(kmh, imperial), imperial ? "mile/hr" : "km/hr", ".");
+}
+
+// Stored values: the entry converted back, truncated toward zero, kept inside the field.
+long long StoredSpeedInField(long long entry, long long fieldMax) {
+  return std::clamp(StoredSpeed(entry, g_bImperial), 0LL, fieldMax);
 }
 
 }  // namespace
@@ -344,7 +355,7 @@ int CKrvToolDlg::ApplyUserLogMode() {
   if (IsChecked(m_ctl, IDC_METHOD_MIX)) m = MixMethod(m_ctl);
   const bool bySpeed = m == LOG_METHOD_SPEED;
 
-  const auto refuse = [this](const char* message, int editId, long long shown) {
+  const auto refuse = [this](const std::string& message, int editId, long long shown) {
     ShowMessage(this, message, "Set LOG mode parameter fail!  ", MsgIcon::Warning);
     SetEditInt(m_ctl, editId, shown);
     return 1;
@@ -353,47 +364,40 @@ int CKrvToolDlg::ApplyUserLogMode() {
 
   if (outside(time, 1, 65535))
     return refuse("LOG by Time Interval:\n Min: 1 sec. Max: 65535 sec.", IDC_TIME_INTERVAL, 5);
-  if (imp ? outside(distance, 4, 16404) : outside(distance, 1, 5000))
-    return refuse(imp ? "LOG by Range Interval:\n Min: 4 ft. Max: 16404 ft"
-                      : "LOG by Range Interval:\n Min: 1 meter. Max: 5000 meter",
-                  IDC_DISTANCE_INTERVAL, imp ? 328 : 100);
+  const auto outsideOf = [](long long x, WholeRange r) { return x < r.min || x > r.max; };
+  const WholeRange distanceRange = EnteredLengthRange(kDistanceMetres, imp);
+  if (outsideOf(distance, distanceRange))
+    return refuse(RangeText("LOG by Range Interval:\n", distanceRange, imp ? "ft" : "meter", ""), IDC_DISTANCE_INTERVAL,
+                  imp ? 328 : 100);
   if (outside(heading, 1, 179)) return refuse("LOG by Heading:\n Min: 1 Deg. Max: 179 Deg.", IDC_HEADING, 10);
-  if (imp ? outside(highest, 4, 1244) : outside(highest, 5, 2000))
-    return refuse(imp ? "Highest speed limit=>\n Min: 4 mile/hr. Max: 1244 mile/hr."
-                      : "Highest speed limit=>\n Min: 5 km/hr. Max: 2000 km/hr.",
-                  IDC_SPEED_HIGHEST, imp ? 62 : 100);
+  if (outsideOf(highest, EnteredSpeedRange(kHighestKmh, imp)))
+    return refuse(SpeedRangeText("Highest speed limit=>\n", kHighestKmh, imp), IDC_SPEED_HIGHEST, imp ? 62 : 100);
   if (bySpeed) {
-    if (imp ? outside(high, 3, 1243) : outside(high, 4, 1999))
-      return refuse(imp ? "LOG by Speed:\n High speed limit=>\n Min: 3 mile/hr. Max: 1243 mile/hr."
-                        : "LOG by Speed:\n High speed limit=>\n Min: 4 km/hr. Max: 1999 km/hr.",
-                    IDC_SPEED_HIGH, imp ? 43 : 70);
+    if (outsideOf(high, EnteredSpeedRange(kHighKmh, imp)))
+      return refuse(SpeedRangeText("LOG by Speed:\n High speed limit=>\n", kHighKmh, imp), IDC_SPEED_HIGH,
+                    imp ? 43 : 70);
     if (highest <= high)
       return refuse("LOG by Speed:\n Highest speed limit must larger than High speed limit.", IDC_SPEED_HIGH,
                     highest - 1);
-    if (imp ? outside(middle, 2, 1242) : outside(middle, 3, 1998))
-      return refuse(imp ? "LOG by Speed:\n Middle speed limit=>\n Min: 2 mile/hr. Max: 1242 mile/hr."
-                        : "LOG by Speed:\n Middle speed limit=>\n Min: 3 km/hr. Max: 1998 km/hr.",
-                    IDC_SPEED_MIDDLE, imp ? 24 : 40);
+    if (outsideOf(middle, EnteredSpeedRange(kMiddleKmh, imp)))
+      return refuse(SpeedRangeText("LOG by Speed:\n Middle speed limit=>\n", kMiddleKmh, imp), IDC_SPEED_MIDDLE,
+                    imp ? 24 : 40);
     if (high <= middle)
       return refuse("LOG by Speed:\n High speed limit must larger than Middle speed limit.", IDC_SPEED_MIDDLE,
                     high - 1);
-    if (imp ? outside(low, 1, 1241) : outside(low, 2, 1997))
-      return refuse(imp ? "LOG by Speed:\n Low speed limit=>\n Min: 1 mile/hr. Max: 1241 mile/hr."
-                        : "LOG by Speed:\n Low speed limit=>\n Min: 2 km/hr. Max: 1997 km/hr.",
-                    IDC_SPEED_LOW, imp ? 6 : 10);
+    if (outsideOf(low, EnteredSpeedRange(kLowKmh, imp)))
+      return refuse(SpeedRangeText("LOG by Speed:\n Low speed limit=>\n", kLowKmh, imp), IDC_SPEED_LOW, imp ? 6 : 10);
     if (middle <= low)
       return refuse("LOG by Speed:\n Middle speed limit must larger than Low speed limit.", IDC_SPEED_LOW, middle - 1);
   }
-  const long long lowestMax = imp ? 1240 : 1996;
-  if (outside(lowest, 0, lowestMax))
-    return refuse(imp ? "Lowest speed limit=>\n Min: 0 mile/hr. Max: 1240 mile/hr."
-                      : "Lowest speed limit=>\n Min: 0 km/hr. Max: 1996 km/hr.",
-                  IDC_SPEED_LOWEST, 1);
+  const WholeRange lowestRange = EnteredSpeedRange(kLowestKmh, imp);
+  if (outsideOf(lowest, lowestRange))
+    return refuse(SpeedRangeText("Lowest speed limit=>\n", kLowestKmh, imp), IDC_SPEED_LOWEST, 1);
   if (bySpeed && low <= lowest)
     return refuse("LOG by Speed:\n Low speed limit must larger than Lowest speed limit.", IDC_SPEED_LOWEST, low - 1);
   if (!bySpeed && highest <= lowest)
     return refuse("Highest speed limit must larger than Lowest speed limit.", IDC_SPEED_LOWEST,
-                  std::min(highest - 1, lowestMax));
+                  std::min(highest - 1, lowestRange.max));
   const struct {
     int id;
     const char* message;
@@ -414,14 +418,14 @@ int CKrvToolDlg::ApplyUserLogMode() {
   const auto kept = [this](int id, long long converted) {
     return static_cast<long long>(KeptDeviceValue(m_ctl, id, static_cast<double>(converted)));
   };
-  LogParams.setDistanceMetres(static_cast<uint16_t>(kept(IDC_DISTANCE_INTERVAL, StoredDistance(distance))));
-  LogParams.setHighestSpeed(static_cast<uint16_t>(kept(IDC_SPEED_HIGHEST, StoredSpeed(highest, 65535))));
+  LogParams.setDistanceMetres(static_cast<uint16_t>(kept(IDC_DISTANCE_INTERVAL, StoredLength(distance, imp))));
+  LogParams.setHighestSpeed(static_cast<uint16_t>(kept(IDC_SPEED_HIGHEST, StoredSpeedInField(highest, 65535))));
   // Unchecked unless the method is by speed: kept inside their 16-bit fields.
-  LogParams.setHighSpeed(static_cast<uint16_t>(kept(IDC_SPEED_HIGH, StoredSpeed(high, 65535))));
-  LogParams.setMiddleSpeed(static_cast<uint16_t>(kept(IDC_SPEED_MIDDLE, StoredSpeed(middle, 65535))));
-  LogParams.setLowSpeed(static_cast<uint16_t>(kept(IDC_SPEED_LOW, StoredSpeed(low, 65535))));
+  LogParams.setHighSpeed(static_cast<uint16_t>(kept(IDC_SPEED_HIGH, StoredSpeedInField(high, 65535))));
+  LogParams.setMiddleSpeed(static_cast<uint16_t>(kept(IDC_SPEED_MIDDLE, StoredSpeedInField(middle, 65535))));
+  LogParams.setLowSpeed(static_cast<uint16_t>(kept(IDC_SPEED_LOW, StoredSpeedInField(low, 65535))));
   // One byte on the device; 255 km/h still lies below the Highest limit checked above.
-  LogParams.setLowestSpeed(static_cast<uint8_t>(kept(IDC_SPEED_LOWEST, StoredSpeed(lowest, 255))));
+  LogParams.setLowestSpeed(static_cast<uint8_t>(kept(IDC_SPEED_LOWEST, StoredSpeedInField(lowest, 255))));
   LogParams.setHighBandSeconds(static_cast<uint16_t>(v[8]));
   LogParams.setMiddleBandSeconds(static_cast<uint16_t>(v[9]));
   LogParams.setLowBandSeconds(static_cast<uint16_t>(v[10]));

@@ -5,20 +5,34 @@
 #include <cmath>
 #include <system_error>
 
+#include "common/Utf8.h"
+
 namespace {
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+// The blanks a window's text trims (QChar::isSpace): the ASCII ones, NEL, the no-break space and
+// Unicode's space, line and paragraph separators.
+bool IsBlank(uint32_t cp) {
+  if (cp < 0x80) return cp == ' ' || (cp >= '\t' && cp <= '\r');
+  return cp == 0x85 || cp == 0xA0 || cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 ||
+         cp == 0x2029 || cp == 0x202F || cp == 0x205F || cp == 0x3000;
 }
 
 std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
+  size_t begin = text.size(), end = 0;
+  for (size_t i = 0; i < text.size();) {
+    uint32_t cp = 0;
+    const size_t n = DecodeUtf8(text, i, cp);
+    if (!IsBlank(cp)) {
+      begin = std::min(begin, i);
+      end = i + n;
+    }
+    i += n;
+  }
+  return begin < end ? text.substr(begin, end - begin) : std::string_view();
 }
 
 // Splits off a leading sign; true for a minus.

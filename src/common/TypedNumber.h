@@ -1,4 +1,5 @@
 // Numbers as the user types them into a field, one rule for every field of the program: blanks
+// (what a window trims from a text: ASCII blanks, a no-break space, Unicode spaces and separators)
 // around the number are dropped and a sign may lead it; a decimal field takes one point or one
 // comma as the decimal separator (the windows come in languages that write 12,5); a whole-number
 // field takes digits only. Anything else is no number, and a field refuses it as it refuses a

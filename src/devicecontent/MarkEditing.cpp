@@ -6,7 +6,6 @@
 
 #include "common/Escape.h"
 #include "common/Format.h"
-#include "common/TextCodec.h"
 #include "common/TypedNumber.h"
 
 namespace {
@@ -40,7 +39,7 @@ std::string MarkNameNotHeldText(std::string_view name) {
 NewMarkCheck CheckNewMark(MarkRow& row, bool& altitudeClamped) {
   altitudeClamped = false;
   if (!MarkNameMissingCharacters(row.name).empty()) return NewMarkCheck::NameNotHeld;
-  if (WideToAnsi(row.name).size() + 1 > kMarkNameSize) return NewMarkCheck::NameTooLong;
+  if (MarkNameDeviceBytes(row.name) > kMarkNameMaxChars) return NewMarkCheck::NameTooLong;
   const TypedDecimal lat = ReadTypedDecimal(row.latitude);
   if (!lat.IsNumber() || lat.value > 90 || lat.value < -90) return NewMarkCheck::LatitudeOutOfRange;
   const TypedDecimal lon = ReadTypedDecimal(row.longitude);

@@ -16,7 +16,7 @@ inline constexpr int kMarkIconCount = 32;  // SYS/ICON/0.bmp .. 31.bmp
 enum class NewMarkCheck {
   Ok,
   NameNotHeld,          // it holds characters the device cannot (MarkNameMissingCharacters)
-  NameTooLong,          // its code-page form needs more than 18 bytes
+  NameTooLong,          // the device takes more than 18 bytes for it (MarkNameDeviceBytes)
   LatitudeOutOfRange,   // empty, not a number, or beyond -90..90
   LongitudeOutOfRange,  // empty, not a number, or beyond -180..180
   AltitudeNotANumber,   // not a whole number (an empty one is 0)

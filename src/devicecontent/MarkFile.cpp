@@ -51,55 +51,66 @@ int16_t LowBits16(long long v) {
 
 }  // namespace
 
+namespace {
+
+// The device's bytes of one UTF-16 unit: one or two.
+size_t EncodeMarkUnit(char16_t u, uint8_t out[2]) {
+  auto two = [&](uint16_t code) {
+    out[0] = static_cast<uint8_t>(code >> 8);
+    out[1] = static_cast<uint8_t>(code);
+    return size_t{2};
+  };
+  for (const Latin& l : kLatin) {
+    if (l.ch == u) {
+      out[0] = l.code;
+      return 1;
+    }
+  }
+  if (u <= 0xFF) {
+    out[0] = static_cast<uint8_t>(u);
+    return 1;
+  }
+  if (u >= 0x3041 && u <= 0x3058) return two(static_cast<uint16_t>(u - 26970));
+  if (u >= 0x3059 && u <= 0x3093) return two(static_cast<uint16_t>(u - 26905));
+  if (u >= 0x30A1 && u <= 0x30A4) return two(static_cast<uint16_t>(u - 26918));
+  if (u >= 0x30A5 && u <= 0x30F6) return two(static_cast<uint16_t>(u - 26884));
+  if (u == 0x30FC) return two(0xC6E3);
+  if (u == 0x25BC || u == 0x25B2) {
+    out[0] = u == 0x25BC ? 0x1F : 0x1E;
+    return 1;
+  }
+  std::string ansi;
+  if (u < 0xD800 || u > 0xDFFF) {
+    std::string one;
+    AppendUtf8(one, u);
+    ansi = WideToAnsi(one);
+  }
+  // WideToAnsi gives "?" for what the code page lacks: fewer than two bytes either way.
+  if (ansi.size() < 2) return two(0xA270);
+  out[0] = static_cast<uint8_t>(ansi[0]);
+  out[1] = static_cast<uint8_t>(ansi[1]);
+  return 2;
+}
+
+}  // namespace
+
 std::array<uint8_t, kMarkNameSize> EncodeMarkName(std::string_view utf8) {
   std::array<uint8_t, kMarkNameSize> field{};
   std::u16string units = ToUtf16(utf8);
   if (units.size() > kMarkNameMaxChars) units.resize(kMarkNameMaxChars);
   size_t n = 0;
-  auto two = [&](uint16_t code) {
-    field[n++] = static_cast<uint8_t>(code >> 8);
-    field[n++] = static_cast<uint8_t>(code);
-  };
   for (char16_t u : units) {
-    const Latin* latin = nullptr;
-    for (const Latin& l : kLatin)
-      if (l.ch == u) latin = &l;
-    if (latin) {
-      field[n++] = latin->code;
-    } else if (u <= 0xFF) {
-      field[n++] = static_cast<uint8_t>(u);
-    } else if (u >= 0x3041 && u <= 0x3058) {
-      two(static_cast<uint16_t>(u - 26970));
-    } else if (u >= 0x3059 && u <= 0x3093) {
-      two(static_cast<uint16_t>(u - 26905));
-    } else if (u >= 0x30A1 && u <= 0x30A4) {
-      two(static_cast<uint16_t>(u - 26918));
-    } else if (u >= 0x30A5 && u <= 0x30F6) {
-      two(static_cast<uint16_t>(u - 26884));
-    } else if (u == 0x30FC) {
-      two(0xC6E3);
-    } else if (u == 0x25BC) {
-      field[n++] = 0x1F;
-    } else if (u == 0x25B2) {
-      field[n++] = 0x1E;
-    } else {
-      std::string ansi;
-      if (u < 0xD800 || u > 0xDFFF) {
-        std::string one;
-        AppendUtf8(one, u);
-        ansi = WideToAnsi(one);
-      }
-      // WideToAnsi gives "?" for what the code page lacks: fewer than two bytes either way.
-      if (ansi.size() >= 2) {
-        field[n++] = static_cast<uint8_t>(ansi[0]);
-        field[n++] = static_cast<uint8_t>(ansi[1]);
-      } else {
-        two(0xA270);
-      }
-    }
+    n += EncodeMarkUnit(u, &field[n]);
     if (n >= kMarkNameMaxChars) break;
   }
   return field;
+}
+
+size_t MarkNameDeviceBytes(std::string_view utf8) {
+  size_t n = 0;
+  uint8_t code[2];
+  for (char16_t u : ToUtf16(utf8)) n += EncodeMarkUnit(u, code);
+  return n;
 }
 
 std::string DecodeMarkName(const uint8_t* f) {
@@ -157,15 +168,13 @@ std::string MarkNameMissingCharacters(std::string_view utf8) {
   for (size_t i = 0; i < utf8.size();) {
     uint32_t cp = 0;
     const size_t n = DecodeUtf8(utf8, i, cp);
-    const std::string one(utf8.substr(i, n));
+    // Held when the character comes back as itself from the device's bytes and takes exactly
+    // them: a letter after it must come back too (a byte that starts a two-byte code, as the
+    // code page's e acute does, takes that letter with it).
+    std::string probe(utf8.substr(i, n));
     i += n;
-    const bool ownTable = cp <= 0xFF || (cp >= 0x3041 && cp <= 0x3093) || (cp >= 0x30A1 && cp <= 0x30F6) ||
-                          cp == 0x30FC || cp == 0x25BC || cp == 0x25B2;
-    if (ownTable) continue;
-    // Anything else takes its two bytes in the code page.
-    if (ConvertsWithoutLoss(ComposeLatin(one), ActiveCodePage()) && WideToAnsi(one).size() >= 2 &&
-        DecodeMarkName(EncodeMarkName(one).data()) == one)
-      continue;
+    probe += 'A';
+    if (DecodeMarkName(EncodeMarkName(probe).data()) == probe) continue;
     std::string shown;
     AppendUtf8(shown, cp);
     if (missing.find(shown) == std::string::npos) missing += shown;

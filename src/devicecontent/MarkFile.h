@@ -44,9 +44,15 @@ MarkRecord MarkRecordFromRow(const MarkRow& row, int16_t markIndex);
 std::array<uint8_t, kMarkNameSize> EncodeMarkName(std::string_view utf8);
 std::string DecodeMarkName(const uint8_t* field);  // the 19-byte field, as UTF-8
 // The characters of a UTF-8 name that the device character set cannot hold, each once, in order:
-// those outside its own table that the code page lacks, gives as one byte, or gives as two bytes
-// that read back as another character. Empty when every character is kept.
+// those that do not come back as themselves from the bytes the device keeps for them, wherever
+// they stand in a name. In the device's code one byte is a character only for 0x20..0x80, its
+// nine letters and its two triangles; every other byte starts a two-byte code and takes the next
+// byte with it, so a Latin-1 letter such as e acute is lost with what follows it. Others go by the
+// code page's two bytes, which may read back as another character. Empty when every character is
+// kept.
 std::string MarkNameMissingCharacters(std::string_view utf8);
+// How many bytes the device takes for the whole name (one or two a character), uncut.
+size_t MarkNameDeviceBytes(std::string_view utf8);
 
 // The header bytes kept for the run (reader fills them, writer writes 2..36 back).
 std::array<uint8_t, kMarkHeaderSize>& KeptMarkHeader();

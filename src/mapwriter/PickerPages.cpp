@@ -32,10 +32,19 @@ constexpr std::string_view kHtml =
     "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:v=\"urn:schemas-microsoft-com:vml\">";
 constexpr std::string_view kMeta = "<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\"/>";
 
-// Shared by both pages; nothing here touches the map API unless it loaded.
+// Shared by both pages; nothing here touches the map API unless it loaded. Positions are reported
+// as the script prints numbers (the shortest form that reads back the same), but never with the
+// exponent it uses below 1e-6: the windows read them as typed decimals, which have none.
 constexpr std::string_view kHelpers = R"PAGE(
 function MapApiLoaded() {
   return typeof google == "object" && google != null && typeof google.maps == "object" && typeof google.maps.Map == "function";
+}
+function FixedNumber(x) {
+  var s = String(x), e = s.indexOf("e");
+  if (e < 0) return s;
+  var sign = s.charAt(0) == "-" ? "-" : "";
+  var digits = s.substring(sign.length, e).replace(".", ""), exponent = Number(s.substring(e + 1));
+  return exponent < 0 ? sign + "0." + "0".repeat(-exponent - 1) + digits : s;
 }
 )PAGE";
 
@@ -45,7 +54,7 @@ constexpr std::string_view kPickerScript = R"PAGE(
 var infoWindow = MapApiLoaded() ? new google.maps.InfoWindow() : null;
 var Shape_ModifyPoint = null;
 function PositionText(lat, lng) {
-  return "Latitude:" + Math.abs(lat) + (lat >= 0 ? " N deg." : " S deg.") + " Longitude:" + Math.abs(lng) + (lng >= 0 ? " E deg." : " W deg.");
+  return "Latitude:" + FixedNumber(Math.abs(lat)) + (lat >= 0 ? " N deg." : " S deg.") + " Longitude:" + FixedNumber(Math.abs(lng)) + (lng >= 0 ? " E deg." : " W deg.");
 }
 function ReportPosition(lat, lng) {
   var box = document.getElementById("pLatiLong");
@@ -128,7 +137,7 @@ function MarkCard(id, pos, state) {
       "<br>Longitude: " + pos.lng() + "<br>Name:" + HtmlText(NameVec[id]) + "<br>State: " + state + "</p>";
 }
 function DragReport(id, pos) {
-  return "[[[[[Index=" + id + "," + IconFileName(IconVec[id]) + "," + pos.lat() + "," + pos.lng() + "," + NameVec[id] + ",Drag]]]]]";
+  return "[[[[[Index=" + id + "," + IconFileName(IconVec[id]) + "," + FixedNumber(pos.lat()) + "," + FixedNumber(pos.lng()) + "," + NameVec[id] + ",Drag]]]]]";
 }
 function MakeMark(markpoint, iconimg, id) {
   var url = SafeUrl(iconimg);

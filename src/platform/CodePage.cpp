@@ -136,10 +136,44 @@ bool Utf8ToCodePage(std::string_view utf8, const std::string& codePage, std::str
   return Convert(utf8, "UTF-8", codePage.c_str(), true, out);
 }
 
+namespace {
+// The whole of `in` through cd from a fresh state, the state's last bytes included (a converter
+// may hold back a letter for an accent that could follow); false on any error.
+bool ConvertWhole(iconv_t cd, std::string_view in, char* out, size_t outSize, size_t& written) {
+  char* src = const_cast<char*>(in.data());
+  size_t srcLeft = in.size();
+  char* dst = out;
+  size_t dstLeft = outSize;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  bool ok = iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<size_t>(-1) && srcLeft == 0;
+  ok = ok && iconv(cd, nullptr, nullptr, &dst, &dstLeft) != static_cast<size_t>(-1);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  written = static_cast<size_t>(dst - out);
+  return ok;
+}
+
+// Whether one character comes back as itself: converted on its own to bytes (at least one) and
+// those read back. Some code pages give a character the code of a look-alike (CP932's yen sign
+// becomes its fullwidth form), and glibc drops some characters without an error (the tag
+// characters of flag emoji), which a conversion alone does not tell.
+bool RoundTripsAlone(iconv_t to, iconv_t back, std::string_view unit) {
+  char bytes[32], again[64];
+  size_t n = 0, m = 0;
+  if (!ConvertWhole(to, unit, bytes, sizeof bytes, n) || n == 0) return false;
+  if (!ConvertWhole(back, std::string_view(bytes, n), again, sizeof again, m)) return false;
+  return std::string_view(again, m) == unit;
+}
+}  // namespace
+
 std::string CharactersMissingFromCodePage(std::string_view utf8, const std::string& codePage) {
   std::string missing;
   iconv_t cd = iconv_open(codePage.c_str(), "UTF-8");
   if (cd == reinterpret_cast<iconv_t>(-1)) return missing;
+  iconv_t back = iconv_open("UTF-8", codePage.c_str());
+  if (back == reinterpret_cast<iconv_t>(-1)) {
+    iconv_close(cd);
+    return missing;
+  }
   for (size_t i = 0; i < utf8.size();) {
     uint32_t cp = 0;
     const size_t n = DecodeUtf8(utf8, i, cp);
@@ -148,11 +182,12 @@ std::string CharactersMissingFromCodePage(std::string_view utf8, const std::stri
     uint32_t checked = 0;
     const bool wellFormed = Utf8Sequence(unit, 0, checked) == n;
     if (wellFormed && cp < 0x80) continue;  // every code page here holds ASCII as it is
-    if (wellFormed && ConvertsAlone(cd, unit)) continue;
+    if (wellFormed && RoundTripsAlone(cd, back, unit)) continue;
     std::string shown;
     AppendUtf8(shown, cp);  // U+FFFD for bytes that are no character
     if (missing.find(shown) == std::string::npos) missing += shown;
   }
+  iconv_close(back);
   iconv_close(cd);
   return missing;
 }

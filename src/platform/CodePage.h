@@ -17,10 +17,11 @@ bool CodePageToUtf8(std::string_view bytes, const std::string& codePage, std::st
 // UTF-8 to `codePage`; characters the code page lacks, and invalid UTF-8, become "?".
 bool Utf8ToCodePage(std::string_view utf8, const std::string& codePage, std::string& out);
 
-// The characters of a UTF-8 text that `codePage` has no form for (each once, in the order they
-// first appear; bytes that are no UTF-8 character count as U+FFFD), as UTF-8: what
-// Utf8ToCodePage would turn into "?". Empty when the text converts without loss, or when the code
-// page is unknown (the text is then kept as it is).
+// The characters of a UTF-8 text that `codePage` cannot give back (each once, in the order they
+// first appear; bytes that are no UTF-8 character count as U+FFFD), as UTF-8: each character is
+// converted on its own and read back, and is missing unless it comes back as itself (what
+// Utf8ToCodePage turns into "?", into another character's code, or into nothing). Empty when
+// every character comes back, or when the code page is unknown (the text is then kept as it is).
 std::string CharactersMissingFromCodePage(std::string_view utf8, const std::string& codePage);
 inline bool ConvertsWithoutLoss(std::string_view utf8, const std::string& codePage) {
   return CharactersMissingFromCodePage(utf8, codePage).empty();

@@ -140,7 +140,17 @@ TEST_F(CodePageTest, WhatACodePageCannotHoldIsNamed) {
       {"CP950", zhong + wen, ""},
       {"CP950", euro + "?", ""},  // a question mark typed is no loss
       {"CP1252", "", ""},
+      // Converted, but read back as other characters: fullwidth forms, U+2015, U+2225, U+FF5E.
+      {"CP932", "\xC2\xA2\xC2\xA3 \xC2\xA5\xC2\xAC", "\xC2\xA2\xC2\xA3\xC2\xA5\xC2\xAC"},
+      {"CP932", "\xE2\x80\x94\xE2\x80\x96\xE3\x80\x9C" + kan, "\xE2\x80\x94\xE2\x80\x96\xE3\x80\x9C"},
+      {"CP1258", "\xCD\x80\xCD\x81", "\xCD\x80\xCD\x81"},  // read back as U+0300, U+0301
+      {"CP1258", "a\xCC\x80\xCC\x81\xC6\xA0", ""},
   };
+  // Tag characters (of flag emoji): dropped without an error, so held by no code page.
+  const std::string tagB = "\xF3\xA0\x81\xA2", cancelTag = "\xF3\xA0\x81\xBF";
+  for (const char* cp : {"CP1252", "CP932", "CP936", "CP949", "CP950", "CP1258"}) {
+    EXPECT_EQ(CharactersMissingFromCodePage("x" + tagB + "y" + cancelTag, cp), tagB + cancelTag) << cp;
+  }
   for (const Case& c : cases) {
     EXPECT_EQ(CharactersMissingFromCodePage(c.utf8, c.codePage), c.missing) << c.codePage << " " << c.utf8;
     EXPECT_EQ(ConvertsWithoutLoss(c.utf8, c.codePage), c.missing.empty()) << c.codePage << " " << c.utf8;

@@ -56,6 +56,42 @@ TEST(TypedNumber, DecimalFieldsTakeAPointOrACommaAndNothingElse) {
   }
 }
 
+// The blanks a window trims from a text around the number, whatever the field: a pasted value
+// often brings a no-break space or a thin space with it.
+TEST(TypedNumber, BlanksAroundTheNumberAreThoseAWindowTrims) {
+  const struct {
+    std::string text;
+    TypedKind kind;
+    const char* normal;
+  } cases[] = {
+      {"\xC2\xA0+10.58", TypedKind::Number, "+10.58"},                    // no-break space
+      {"10,5\xE2\x80\xAF", TypedKind::Number, "10.5"},                    // narrow no-break space
+      {"\xE3\x80\x80" "7\xE3\x80\x80", TypedKind::Number, "7"},         // ideographic space
+      {"\xE2\x80\x82\xE2\x80\x8A" "3\xE2\x81\x9F", TypedKind::Number, "3"},  // en, hair, math space
+      {"\xC2\x85" "1\xE2\x80\xA8\xE2\x80\xA9", TypedKind::Number, "1"},      // NEL, line, paragraph
+      {"\xE1\x9A\x80" "2\v\f", TypedKind::Number, "2"},                   // ogham space mark
+      {"\xC2\xA0\xE3\x80\x80", TypedKind::Empty, ""},
+      {"1\xC2\xA0" "2", TypedKind::NotANumber, ""},                          // inside: no number
+      {"\xE2\x80\x8B" "5", TypedKind::NotANumber, ""},                      // zero width space is no blank
+      {"\xC2" "5", TypedKind::NotANumber, ""},                                // a broken sequence neither
+      {"\x1F" "5", TypedKind::NotANumber, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const TypedDecimal d = ReadTypedDecimal(c.text);
+    EXPECT_EQ(d.kind, c.kind);
+    EXPECT_EQ(d.text, c.normal);
+    // Whole-number fields trim the same blanks.
+    const std::string whole = c.kind == TypedKind::Number ? std::string(c.normal) : std::string();
+    if (!whole.empty() && whole.find('.') == std::string::npos) {
+      EXPECT_EQ(ReadTypedWhole(c.text).kind, TypedKind::Number);
+    }
+    if (c.kind == TypedKind::Empty) {
+      EXPECT_EQ(ReadTypedWhole(c.text).kind, TypedKind::Empty);
+    }
+  }
+}
+
 TEST(TypedNumber, WholeFieldsTakeDigitsOnly) {
   const struct {
     std::string text;

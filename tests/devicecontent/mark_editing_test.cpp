@@ -72,12 +72,71 @@ TEST_F(MarkEditingTest, NewMarkChecksAndTheAltitudeText) {
 TEST_F(MarkEditingTest, TheRefusalNamesWhatTheDeviceCannotHold) {
   g_strCodePage = "CP1252";
   EXPECT_EQ(MarkNameNotHeldText("\xE6\xBC\xA2\xE5\xAD\x97 \xE6\xBC\xA2 \xE2\x82\xAC \xC3\xA9"),
-            "The device cannot store these characters of the Mark Name: \xE6\xBC\xA2\xE5\xAD\x97\xE2\x82\xAC");
+            "The device cannot store these characters of the Mark Name: \xE6\xBC\xA2\xE5\xAD\x97\xE2\x82\xAC\xC3\xA9");
   // In CP932: one-byte kana, and kanji whose first byte the device reads as a letter of its own
   // (8A is its e grave, 8E its A umlaut) are lost; other kanji are kept.
   g_strCodePage = "CP932";
   EXPECT_EQ(MarkNameMissingCharacters("\xE6\x97\xA5\xE6\x9C\xAC \xEF\xBD\xB1 \xE6\xBC\xA2\xE5\xAD\x97"),
             "\xEF\xBD\xB1\xE6\xBC\xA2\xE5\xAD\x97");
+}
+
+// A name is taken only when the device gives it back: every character comes back from its bytes
+// wherever it stands, and the whole fits the device's 18 bytes (a kana takes two, whatever the
+// code page makes of it). `readBack` is what the device's bytes of a refused name would read as.
+TEST_F(MarkEditingTest, ANameIsTakenOnlyAsTheDeviceGivesItBack) {
+  const std::string tenKana =
+      "\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86\xE3\x81\x88\xE3\x81\x8A\xE3\x81\x8B\xE3\x81\x8D\xE3\x81\x8F"
+      "\xE3\x81\x91\xE3\x81\x93";
+  const std::string nineKana = tenKana.substr(0, 27);
+  struct Case {
+    const char* codePage;
+    std::string name;
+    std::string missing;
+    NewMarkCheck check;
+    std::string readBack;  // refused names only
+  };
+  const Case cases[] = {
+      {"CP1252", "Caf\xC3\xA9 Paris", "\xC3\xA9", NewMarkCheck::NameNotHeld, "Caf\xC3\xA9Paris"},
+      {"CP1252", "Se\xC3\xB1or", "\xC3\xB1", NewMarkCheck::NameNotHeld, "Se\xC3\xB1r"},
+      {"CP1252", "10\xC2\xB0N", "\xC2\xB0", NewMarkCheck::NameNotHeld, "10\xC2\xB0"},
+      {"CP1252", "\xC3\x85land", "\xC3\x85", NewMarkCheck::NameNotHeld, "\xC3\x85" "and"},
+      {"CP1252", "caf\xC3\xA9", "\xC3\xA9", NewMarkCheck::NameNotHeld, ""},  // at the end too
+      {"CP1252", "a\xE2\x82\xAC", "\xE2\x82\xAC", NewMarkCheck::NameNotHeld, ""},  // one byte in CP1252
+      {"CP1252", "Gr\xC3\xBC\xC3\x9F" "e K\xC3\xB6ln \xE2\x96\xB2", "", NewMarkCheck::Ok, ""},  // its own letters
+      {"CP1252", tenKana, "", NewMarkCheck::NameTooLong, ""},
+      {"CP1252", nineKana, "", NewMarkCheck::Ok, ""},
+      {"CP1252", "ABCDEFGHIJKLMNOPQ\xE3\x81\x82", "", NewMarkCheck::NameTooLong, ""},  // 19 bytes
+      {"CP932", "caf\xC3\xA9", "\xC3\xA9", NewMarkCheck::NameNotHeld, "caf?"},
+      {"CP932", "\xE6\x97\xA5\xE6\x9C\xAC", "", NewMarkCheck::Ok, ""},
+      {"CP932", "\xC2\xA5" "100", "\xC2\xA5", NewMarkCheck::NameNotHeld, ""},
+      {"CP932", tenKana, "", NewMarkCheck::NameTooLong, ""},
+      {"CP936", "caf\xC3\xA9", "\xC3\xA9", NewMarkCheck::NameNotHeld, "caf?"},
+      {"CP936", "\xE4\xB8\xAD\xE6\x96\x87", "", NewMarkCheck::Ok, ""},
+      {"CP936", "\xE4\xB8\x82", "\xE4\xB8\x82", NewMarkCheck::NameNotHeld, ""},  // 81 40: its u umlaut first
+      {"CP949", "caf\xC3\xA9", "\xC3\xA9", NewMarkCheck::NameNotHeld, "caf?"},
+      {"CP949", "\xEA\xB0\x80\xEB\x82\x98", "", NewMarkCheck::Ok, ""},
+      {"CP950", "caf\xC3\xA9", "\xC3\xA9", NewMarkCheck::NameNotHeld, "caf?"},
+      {"CP950", "Ort \xE4\xB8\xAD\xE6\x96\x87", "", NewMarkCheck::Ok, ""},
+      {"CP950", tenKana, "", NewMarkCheck::NameTooLong, ""},
+      {"CP950", nineKana, "", NewMarkCheck::Ok, ""},
+      {"CP1258", "caf\xC3\xA9", "\xC3\xA9", NewMarkCheck::NameNotHeld, ""},
+      {"CP1258", "Vi\xE1\xBB\x87t", "", NewMarkCheck::Ok, ""},  // e with circumflex and dot: two bytes
+      {"CP1258", "H\xC3\xA0 N\xE1\xBB\x99i", "\xC3\xA0", NewMarkCheck::NameNotHeld, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.codePage) + " " + c.name);
+    g_strCodePage = c.codePage;
+    EXPECT_EQ(MarkNameMissingCharacters(c.name), c.missing);
+    MarkRow row{"3", "1", "2", "0", c.name};
+    bool clamped = false;
+    EXPECT_EQ(CheckNewMark(row, clamped), c.check);
+    const std::string back = DecodeMarkName(EncodeMarkName(c.name).data());
+    if (c.check == NewMarkCheck::Ok) {
+      EXPECT_EQ(back, c.name);
+    } else if (!c.readBack.empty()) {
+      EXPECT_EQ(back, c.readBack);
+    }
+  }
 }
 
 TEST_F(MarkEditingTest, PageDataEscapesEveryValue) {

@@ -86,8 +86,8 @@ TEST_F(PickerPagesTest, PickerPiecesInOrder) {
       "//<![CDATA[",
       "\tvar PageCentre = [24.5, 121.25];\r\n",
       "var infoWindow",
-      "\t\treturn \"Latitude:\" + Math.abs(lat) + (lat >= 0 ? \" N deg.\" : \" S deg.\") + \" Longitude:\" + "
-      "Math.abs(lng) + (lng >= 0 ? \" E deg.\" : \" W deg.\");\r\n",
+      "\t\treturn \"Latitude:\" + FixedNumber(Math.abs(lat)) + (lat >= 0 ? \" N deg.\" : \" S deg.\") + \" Longitude:\" + "
+      "FixedNumber(Math.abs(lng)) + (lng >= 0 ? \" E deg.\" : \" W deg.\");\r\n",
       "function load()",
       "zoom: 9",
       "This position is:<br><b>[Lat/Long] \" + point.lat() + \"  ,\" + point.lng()",
@@ -148,8 +148,8 @@ TEST_F(PickerPagesTest, MarkPagePiecesInOrderEveryLineOneTab) {
       "\tvar MapCentre = [24.123457, -121.500000];\r\n",
       "function GetMap()",
       "function GetPoint()",
-      "\"[[[[[Index=\" + id + \",\" + IconFileName(IconVec[id]) + \",\" + pos.lat() + \",\" + pos.lng() + \",\" + "
-      "NameVec[id] + \",Drag]]]]]\"",
+      "\"[[[[[Index=\" + id + \",\" + IconFileName(IconVec[id]) + \",\" + FixedNumber(pos.lat()) + \",\" + "
+      "FixedNumber(pos.lng()) + \",\" + NameVec[id] + \",Drag]]]]]\"",
       "function MakeMark(markpoint, iconimg, id)",
       "scaledSize: new google.maps.Size(16, 16), origin: new google.maps.Point(0, 0), anchor: new google.maps.Point(8, 8)",
       "background-color: #CCCCFF",

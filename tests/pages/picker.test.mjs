@@ -59,6 +59,15 @@ test("picker: marker at the centre, each drag reports the new position", async (
   assert.equal(await text(page, "pLatiLong"), "Latitude:33.9 S deg. Longitude:18.4 E deg.");
   await drag(page, "picker", 0, -0.5);
   assert.equal(await text(page, "pLatiLong"), "Latitude:0 N deg. Longitude:0.5 W deg.");
+  // Below 1e-6 the script prints an exponent; the report keeps the same digits in decimals.
+  const near = await page.evaluate(() => [[5e-7, -1.2345678901234566e-7], [-1e-300, 0.000001]].map(([lat, lng]) => {
+    ReportPosition(lat, lng);
+    return document.getElementById("pLatiLong").textContent;
+  }));
+  assert.deepEqual(near, [
+    "Latitude:0.0000005 N deg. Longitude:0.00000012345678901234566 W deg.",
+    `Latitude:0.${"0".repeat(299)}1 S deg. Longitude:0.000001 E deg.`,
+  ]);
   const after = await page.evaluate(() => {
     google.maps.event.trigger(Shape_ModifyPoint, "click");
     return { calls: window.__maps.calls, info: window.__maps.info.content, open: window.__maps.info.open };
@@ -121,6 +130,8 @@ for (const [how, url] of [["served", () => `${base}/pages/MyMark.html`],
     assert.equal(await text(page, "Active"), "");
     await drag(page, 1, -34, 18.5);
     assert.equal(await text(page, "Active"), "[[[[[Index=1,7.bmp,-34,18.5,Shop, north, gate,Drag]]]]]");
+    await drag(page, 0, 5e-7, -1.5e-7);
+    assert.equal(await text(page, "Active"), "[[[[[Index=0,3.bmp,0.0000005,-0.00000015,Home,Drag]]]]]");
     await drag(page, 0, 25, 121);
     assert.equal(await text(page, "Active"), "[[[[[Index=0,3.bmp,25,121,Home,Drag]]]]]");
     const card = await page.evaluate(() => window.__maps.info.content);

@@ -151,12 +151,12 @@ TEST_F(DeviceValuesShown, LogModeSpeedsAndDistanceShowWhatTheFieldsHold) {
        {{IDC_SPEED_HIGHEST, "2000"}, {IDC_SPEED_LOWEST, "300"}},
        {{7, {0xD0, 0x07}}, {6, {255}}},
        {{IDC_SPEED_HIGHEST, "2000", "1242"}, {IDC_SPEED_LOWEST, "255", "158"}}},
-      // 200 mph is 321 km/h, kept as 255 km/h: 158 mph. 325 ft is 99 m: 324 ft. 1244 mph is
-      // 2002 km/h: 1243 mph.
+      // 200 mph is 321 km/h, kept as 255 km/h: 158 mph. 325 ft is 99 m: 324 ft. 1242 mph is
+      // 1998 km/h: 1241 mph.
       {true,
-       {{IDC_SPEED_HIGHEST, "1244"}, {IDC_SPEED_LOWEST, "200"}, {IDC_DISTANCE_INTERVAL, "325"}},
-       {{7, {0xD2, 0x07}}, {6, {255}}, {26, {99, 0}}},
-       {{IDC_SPEED_HIGHEST, "1243", "2002"}, {IDC_SPEED_LOWEST, "158", "255"}, {IDC_DISTANCE_INTERVAL, "324", "99"}}},
+       {{IDC_SPEED_HIGHEST, "1242"}, {IDC_SPEED_LOWEST, "200"}, {IDC_DISTANCE_INTERVAL, "325"}},
+       {{7, {0xCE, 0x07}}, {6, {255}}, {26, {99, 0}}},
+       {{IDC_SPEED_HIGHEST, "1241", "1998"}, {IDC_SPEED_LOWEST, "158", "255"}, {IDC_DISTANCE_INTERVAL, "324", "99"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.imperial ? "imperial" : "metric");

@@ -194,8 +194,8 @@ TEST_F(LogModeTab, RefusedEntriesShowTheRangeAndResetTheField) {
        "100"},
       {true,
        IDC_METHOD_TIME,
-       {{IDC_SPEED_HIGHEST, "1245"}},
-       "Highest speed limit=>\n Min: 4 mile/hr. Max: 1244 mile/hr.",
+       {{IDC_SPEED_HIGHEST, "1243"}},
+       "Highest speed limit=>\n Min: 4 mile/hr. Max: 1242 mile/hr.",
        IDC_SPEED_HIGHEST,
        "62"},
       {false,
@@ -207,7 +207,7 @@ TEST_F(LogModeTab, RefusedEntriesShowTheRangeAndResetTheField) {
       {true,
        IDC_METHOD_SPEED,
        {{IDC_SPEED_HIGH, "2"}},
-       "LOG by Speed:\n High speed limit=>\n Min: 3 mile/hr. Max: 1243 mile/hr.",
+       "LOG by Speed:\n High speed limit=>\n Min: 3 mile/hr. Max: 1242 mile/hr.",
        IDC_SPEED_HIGH,
        "43"},
       {false,
@@ -224,8 +224,8 @@ TEST_F(LogModeTab, RefusedEntriesShowTheRangeAndResetTheField) {
        "40"},
       {true,
        IDC_METHOD_SPEED,
-       {{IDC_SPEED_MIDDLE, "1243"}},
-       "LOG by Speed:\n Middle speed limit=>\n Min: 2 mile/hr. Max: 1242 mile/hr.",
+       {{IDC_SPEED_MIDDLE, "1242"}},
+       "LOG by Speed:\n Middle speed limit=>\n Min: 2 mile/hr. Max: 1241 mile/hr.",
        IDC_SPEED_MIDDLE,
        "24"},
       {false,
@@ -242,8 +242,8 @@ TEST_F(LogModeTab, RefusedEntriesShowTheRangeAndResetTheField) {
        "10"},
       {true,
        IDC_METHOD_SPEED,
-       {{IDC_SPEED_LOW, "0"}},
-       "LOG by Speed:\n Low speed limit=>\n Min: 1 mile/hr. Max: 1241 mile/hr.",
+       {{IDC_SPEED_LOW, "1"}},
+       "LOG by Speed:\n Low speed limit=>\n Min: 2 mile/hr. Max: 1240 mile/hr.",
        IDC_SPEED_LOW,
        "6"},
       {false,
@@ -316,6 +316,104 @@ TEST_F(LogModeTab, RefusedEntriesShowTheRangeAndResetTheField) {
   ExpectUnchanged(PARAM_LOG);
 }
 
+// In feet and mph each range is the device's converted and rounded inward: one step beyond a
+// stated limit is refused (the device could not hold it), the limits themselves are stored inside
+// the device's ranges of metres and km/h.
+TEST_F(LogModeTab, ImperialLimitsAreThoseTheDeviceCanHold) {
+  const struct {
+    int radio;
+    std::initializer_list<std::pair<int, const char*>> edits;
+    const char* message;  // refused with it, or nullptr: stored as `bytes`
+    std::initializer_list<std::pair<size_t, std::vector<uint8_t>>> bytes;
+  } cases[] = {
+      {IDC_METHOD_TIME, {{IDC_DISTANCE_INTERVAL, "4"}}, nullptr, {{26, {1, 0}}}},
+      {IDC_METHOD_TIME, {{IDC_DISTANCE_INTERVAL, "16404"}}, nullptr, {{26, {0x87, 0x13}}}},  // 4999 m
+      {IDC_METHOD_TIME, {{IDC_SPEED_HIGHEST, "4"}}, nullptr, {{7, {6, 0}}}},
+      {IDC_METHOD_TIME, {{IDC_SPEED_HIGHEST, "1242"}}, nullptr, {{7, {0xCE, 0x07}}}},  // 1998 km/h
+      {IDC_METHOD_TIME,
+       {{IDC_SPEED_HIGHEST, "1243"}},
+       "Highest speed limit=>\n Min: 4 mile/hr. Max: 1242 mile/hr.",
+       {}},
+      {IDC_METHOD_TIME,
+       {{IDC_SPEED_HIGHEST, "1244"}},  // 2002 km/h
+       "Highest speed limit=>\n Min: 4 mile/hr. Max: 1242 mile/hr.",
+       {}},
+      {IDC_METHOD_TIME,
+       {{IDC_SPEED_HIGHEST, "3"}},
+       "Highest speed limit=>\n Min: 4 mile/hr. Max: 1242 mile/hr.",
+       {}},
+      // By speed the order holds them below Highest; at the lowest limits they can reach:
+      // 4/3/2 mph are 6/4/3 km/h.
+      {IDC_METHOD_SPEED,
+       {{IDC_SPEED_HIGH, "4"}, {IDC_SPEED_MIDDLE, "3"}, {IDC_SPEED_LOW, "2"}},
+       nullptr,
+       {{5, {2}}, {14, {6, 0}}, {12, {4, 0}}, {10, {3, 0}}}},
+      {IDC_METHOD_SPEED,
+       {{IDC_SPEED_HIGH, "1243"}},  // 2000 km/h
+       "LOG by Speed:\n High speed limit=>\n Min: 3 mile/hr. Max: 1242 mile/hr.",
+       {}},
+      {IDC_METHOD_SPEED,
+       {{IDC_SPEED_HIGH, "2"}},
+       "LOG by Speed:\n High speed limit=>\n Min: 3 mile/hr. Max: 1242 mile/hr.",
+       {}},
+      {IDC_METHOD_SPEED,
+       {{IDC_SPEED_MIDDLE, "1242"}},  // 1998 km/h
+       "LOG by Speed:\n Middle speed limit=>\n Min: 2 mile/hr. Max: 1241 mile/hr.",
+       {}},
+      {IDC_METHOD_SPEED,
+       {{IDC_SPEED_MIDDLE, "1"}},
+       "LOG by Speed:\n Middle speed limit=>\n Min: 2 mile/hr. Max: 1241 mile/hr.",
+       {}},
+      {IDC_METHOD_SPEED,
+       {{IDC_SPEED_LOW, "1241"}},  // 1997 km/h, but the range ends at 1240.88 mph
+       "LOG by Speed:\n Low speed limit=>\n Min: 2 mile/hr. Max: 1240 mile/hr.",
+       {}},
+      {IDC_METHOD_SPEED,
+       {{IDC_SPEED_LOW, "1"}},  // 1 km/h
+       "LOG by Speed:\n Low speed limit=>\n Min: 2 mile/hr. Max: 1240 mile/hr.",
+       {}},
+      // Unchecked by another method, High, Middle and Low at their limits stay inside their ranges.
+      {IDC_METHOD_HEADING,
+       {{IDC_SPEED_HIGH, "1242"}, {IDC_SPEED_MIDDLE, "1241"}, {IDC_SPEED_LOW, "1240"}},
+       nullptr,
+       {{5, {1}}, {14, {0xCE, 0x07}}, {12, {0xCD, 0x07}}, {10, {0xCB, 0x07}}}},
+      {IDC_METHOD_HEADING,
+       {{IDC_SPEED_HIGH, "3"}, {IDC_SPEED_MIDDLE, "2"}},
+       nullptr,
+       {{5, {1}}, {14, {4, 0}}, {12, {3, 0}}}},
+      {IDC_METHOD_TIME,
+       {{IDC_SPEED_HIGHEST, "1242"}, {IDC_SPEED_LOWEST, "1240"}},
+       nullptr,
+       {{7, {0xCE, 0x07}}, {6, {255}}}},
+      {IDC_METHOD_TIME,
+       {{IDC_SPEED_HIGHEST, "1242"}, {IDC_SPEED_LOWEST, "1241"}},
+       "Lowest speed limit=>\n Min: 0 mile/hr. Max: 1240 mile/hr.",
+       {}},
+  };
+  StartOnTab(true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edits.begin()->second);
+    ShowTab(0);
+    ShowTab(kLogModeTabIndex);
+    Check(c.radio);
+    Fill(c.edits);
+    if (c.message) {
+      notifier.Expect(c.message, kFail, MsgIcon::Warning);
+    } else {
+      ExpectSuccess("User define LOG Mode Setting OK.");
+    }
+    Press(IDC_SET_LOG_MODE);
+    notifier.Verify();
+    if (c.message) {
+      ExpectUnchanged(PARAM_LOG);
+    } else {
+      EXPECT_EQ(File(PARAM_LOG), Expected(PARAM_LOG, c.bytes));
+    }
+    UnblockWrites(PARAM_LOG);
+    ASSERT_TRUE(dlg->ReadParamFile(PARAM_LOG));
+  }
+}
+
 TEST_F(LogModeTab, AcceptedEntriesAreStoredInMetricUnits) {
   const struct {
     bool imperial;
@@ -350,13 +448,13 @@ TEST_F(LogModeTab, AcceptedEntriesAreStoredInMetricUnits) {
         {6, {0}},
         {22, {0x10, 0x0E}},
         {16, {1, 0}}}},
-      // Edited: 325 ft -> 99 m, 1244 mph -> 2002 km/h; the Lowest byte keeps at most 255 km/h.
+      // Edited: 325 ft -> 99 m, 1242 mph -> 1998 km/h; the Lowest byte keeps at most 255 km/h.
       // Not edited: the device's 70/40/10 km/h stay (shown as 43/24/6 mph they would come back
       // as 69/38/9).
       {true,
        IDC_METHOD_TIME,
-       {{IDC_DISTANCE_INTERVAL, "325"}, {IDC_SPEED_HIGHEST, "1244"}, {IDC_SPEED_LOWEST, "1240"}},
-       {{26, {99, 0}}, {7, {0xD2, 0x07}}, {6, {255}}}},
+       {{IDC_DISTANCE_INTERVAL, "325"}, {IDC_SPEED_HIGHEST, "1242"}, {IDC_SPEED_LOWEST, "1240"}},
+       {{26, {99, 0}}, {7, {0xCE, 0x07}}, {6, {255}}}},
       // Typed again as shown: 62 mph is the device's 100 km/h, nothing changes.
       {true, IDC_METHOD_TIME, {{IDC_SPEED_HIGHEST, "62"}}, {}},
       // 63 mph is an edit: 101 km/h.

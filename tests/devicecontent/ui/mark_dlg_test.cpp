@@ -546,12 +546,13 @@ TEST_F(MarkDlgByUser, EveryCommandActsOnTheRowsTheUserClicked) {
   }
 }
 
-// The device's code reads 0xE9 (é) as the first byte of a pair, which takes the blank after it:
-// the list shows a typed name as MARK.BIN will hold it, so saving and reloading change nothing.
+// The list shows a typed name as MARK.BIN will hold it, so saving and reloading change nothing:
+// the device's own letters, its kana and a double-byte character of the code page.
 TEST_F(MarkDlgByUser, ATypedNameReadsBackAsTheListShowedIt) {
   g_strCodePage = "CP1252";
   const std::string deviceBefore = ReadFile(MarkBin());
-  for (const QString& typed : {QString("Caf\u00E9 \u00D6l"), QString("Cr\u00E8me br\u00FBl\u00E9e"), QString("Gate")}) {
+  for (const QString& typed : {QString("Gr\u00FC\u00DFe \u00D6l"), QString("Cr\u00E8me \u25B2"),
+                               QString("\u3055\u304F\u3089 Gate"), QString("Gate")}) {
     SCOPED_TRACE(typed.toStdString());
     WriteFile(MarkBin(), deviceBefore);
     Open();
@@ -579,17 +580,30 @@ TEST_F(MarkDlgByUser, ATypedNameReadsBackAsTheListShowedIt) {
   }
 }
 
-// A name the device cannot hold is refused by what it cannot hold, not added as a shorter one.
+// A name the device cannot hold is refused by what it cannot hold, not added as a shorter one:
+// the device's code reads a byte such as 0xE9 (e acute) as the first of a pair, which takes the
+// character after it; a kana takes two of its 18 bytes, whatever the code page makes of it.
 TEST_F(MarkDlgByUser, ANameWithCharactersTheDeviceLacksIsRefusedByThem) {
   const std::string deviceBefore = ReadFile(MarkBin());
+  const QString tenKana = QString::fromUtf8("\u3042\u3044\u3046\u3048\u304A\u304B\u304D\u304F\u3051\u3053");
   const struct {
     const char* codePage;
     QString typed;
-    const char* missing;  // null: added and saved as typed
+    const char* missing;  // null: added and saved as typed; "": too long
   } cases[] = {
       {"CP1252", QString::fromUtf8("\u6F22\u5B57 Gate"), "\u6F22\u5B57"},
       {"CP1252", QString::fromUtf8("Preis 5\u20AC"), "\u20AC"},  // a one-byte character of the code page
       {"CP932", QString::fromUtf8("\u65E5\u672C Gate"), nullptr},
+      {"CP1252", QString::fromUtf8("Caf\u00E9 Paris"), "\u00E9"},
+      {"CP1252", QString::fromUtf8("Se\u00F1or"), "\u00F1"},
+      {"CP1252", QString::fromUtf8("10\u00B0N"), "\u00B0"},
+      {"CP1252", QString::fromUtf8("\u00C5land"), "\u00C5"},
+      {"CP1252", QString::fromUtf8("Cr\u00E8me br\u00FBl\u00E9e"), "\u00FB\u00E9"},
+      {"CP932", QString::fromUtf8("caf\u00E9"), "\u00E9"},
+      {"CP950", QString::fromUtf8("caf\u00E9"), "\u00E9"},
+      {"CP1252", tenKana, ""},
+      {"CP950", tenKana, ""},
+      {"CP950", tenKana.left(9), nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed.toStdString());
@@ -599,15 +613,22 @@ TEST_F(MarkDlgByUser, ANameWithCharactersTheDeviceLacksIsRefusedByThem) {
     Dlg().activateWindow();
     Type(IDC_MARK_NAME, c.typed);
     const std::string pageBefore = PageData();
-    if (c.missing)
+    if (c.missing && *c.missing) {
       notifier.Expect(std::string("The device cannot store these characters of the Mark Name: ") + c.missing, "ERROR",
                       MsgIcon::Error);
+    } else if (c.missing) {
+      notifier.Expect(kMarkNameTooLongText, "ERROR", MsgIcon::Error);
+    }
     Press(IDC_MARK_ADD);
     notifier.Verify();
     if (c.missing) {
       EXPECT_EQ(List()->topLevelItemCount(), 4);
       EXPECT_EQ(Edit(IDC_MARK_NAME), "");
       EXPECT_EQ(PageData(), pageBefore);
+      notifier.Expect("Save View Mark OK.", "OK!", MsgIcon::None);
+      Press(IDC_MARK_SAVE);
+      notifier.Verify();
+      EXPECT_EQ(ReadFile(MarkBin()), deviceBefore);  // the device's four marks, nothing more
       continue;
     }
     ASSERT_EQ(List()->topLevelItemCount(), 5);

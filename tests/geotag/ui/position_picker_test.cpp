@@ -162,7 +162,7 @@ TEST_F(PositionPickerTest, PreviewCentresThePageAndTheFieldsFollowLoadAndDrags) 
   const int seen = changes->Count();
   PageValue(*browser, "ReportPosition(1e-7, -0.5); 1");
   ASSERT_TRUE(changes->SettleAfter(seen));
-  EXPECT_EQ(Field(IDC_GEO_LAT), "1e-7");
+  EXPECT_EQ(Field(IDC_GEO_LAT), "0.0000001");  // the page reports no exponent
   EXPECT_EQ(Field(IDC_GEO_LON), "0.5");
   EXPECT_EQ(Hemisphere(IDC_GEO_EW), 1);
   // The read-back never touches the altitude or the label.
@@ -409,6 +409,27 @@ TEST_F(PositionPickerTest, ManualGeotagChecksTheFieldsThenTagsTheTopSelectedPhot
     EXPECT_EQ(Label(), "b.jpg");
     EXPECT_EQ(win->Ctl<QLabel>(IDC_GEO_STATUS)->text(), "");
   }
+}
+
+// Near 0 degrees the page's script prints numbers with an exponent ("5e-7"), which no typed
+// field takes: the page reports them in decimals, so a marker dropped there tags the photo.
+TEST_F(PositionPickerTest, APositionPickedNearZeroTagsThePhoto) {
+  ShowMap();
+  AddPhoto("a.jpg", 0, 0, 0, false);
+  SelectPhotos({0});
+  SetField(IDC_GEO_ALT, "3");
+  Drag("0.0000005", "-0.0000002");
+  EXPECT_EQ(PageValue(*browser, "document.getElementById('pLatiLong').textContent").toString().toStdString(),
+            "Latitude:0.0000005 N deg. Longitude:0.0000002 W deg.");
+  EXPECT_EQ(Field(IDC_GEO_LAT), "0.0000005");
+  EXPECT_EQ(Field(IDC_GEO_LON), "0.0000002");
+  EXPECT_EQ(Hemisphere(IDC_GEO_EW), 1);
+  notifier.Expect("Manual GEOTagging successfully.\n", "NOTE", MsgIcon::Information);
+  Key(Photos(), Qt::Key_M, Qt::ControlModifier);
+  notifier.Verify();
+  EXPECT_EQ(PhotoCell(0, PHOTO_COL_LATITUDE), "0.0000005 N");
+  EXPECT_EQ(PhotoCell(0, PHOTO_COL_LONGITUDE), "0.0000002 W");
+  EXPECT_EQ(PhotoCell(0, PHOTO_COL_GEOTAG), "Y");
 }
 
 TEST_F(PositionPickerTest, ManualGeotagWithoutASelectionOrAWritablePhotoChangesNothing) {
