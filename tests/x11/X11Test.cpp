@@ -210,6 +210,10 @@ void XServer::Activate(XWindow client) {
   if (m_c) ClientMessage(client, Atom("_NET_ACTIVE_WINDOW"), kSourcePager);
 }
 
+void XServer::Close(XWindow client) {
+  if (m_c) ClientMessage(client, Atom("_NET_CLOSE_WINDOW"), XCB_CURRENT_TIME);
+}
+
 XWindow XServer::Cover(int x, int y, int width, int height) {
   if (!m_c) return 0;
   const XWindow cover = xcb_generate_id(m_c);
