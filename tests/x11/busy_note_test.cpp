@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QCursor>
 #include <QImage>
+#include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <vector>
@@ -157,7 +159,7 @@ TEST_P(BusyNote, IsMappedPaintedAndBusyOverItsWindowAndGoneWhenDeleted) {
   // The caption whole in the title bar: drawn as wide as on a window with room to spare.
   QWidget wide;
   wide.setWindowTitle(c.caption);
-  wide.resize(1100, 100);
+  wide.resize(std::min(1100, QGuiApplication::primaryScreen()->availableGeometry().width()), 100);  // on the screen
   wide.show();
   const TitleText whole = Title(*server, wide);
   ASSERT_GT(whole.text, 0) << "no caption drawn on the wide window";
