@@ -6,7 +6,8 @@ top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-webengine-dev qt6-charts-dev
   libexiv2-dev libminizip-dev zlib1g-dev libpugixml-dev libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core fonts-noto-cjk xvfb xauth libxcb1-dev libwayland-dev wayland-protocols)
+  fonts-dejavu-core fonts-noto-cjk xvfb xauth libxcb1-dev)
+# libxcb1-dev (above): the tests' own connection to their private X server (tests/x11/);
 # openbox: the window manager the tests under a private X server start (tests/x11/); weston and
 # qt6-wayland: the compositor and Qt's platform of the tests under a private Wayland compositor
 # (tests/wayland/).

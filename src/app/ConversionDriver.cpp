@@ -5,19 +5,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QEventLoop>
 #include <QLabel>
 #include <QListWidget>
 #include <QSignalBlocker>
-#include <atomic>
 #include <climits>
 #include <filesystem>
-#include <thread>
 
 #include "app/ConversionRun.h"
 #include "app/KrvToolDlg.h"
 #include "app/SettingsTabIds.h"
 #include "app/ZoneCombo.h"
+#include "app/base/LongStep.h"
 #include "app/base/SmallDialogs.h"
 #include "app/base/UiGlobals.h"
 #include "common/Format.h"
@@ -208,7 +206,7 @@ void CKrvToolDlg::RunConversion(int type) {
   status->repaint();
   // Only the first conversion of a run (normally the start-up one) has the busy note.
   const bool firstNote = !g_pConvertingDlg && g_bFirstConversion;
-  ShownBusyNote note(firstNote ? &g_pConvertingDlg : nullptr);
+  ShownBusyNote note(firstNote ? &g_pConvertingDlg : nullptr, this);
   if (firstNote) g_bFirstConversion = false;
   const ConvertResult result = ConvertTrack(type, g_strLogPath, threeD);
   if (ConvertResultHasOutputs(result)) {
@@ -226,32 +224,25 @@ void CKrvToolDlg::RunConversion(int type) {
 
 void CKrvToolDlg::CloseWindowsKept() {
   // Closed now that the outputs are whole and the result has been said, as the user asked.
-  const std::vector<QPointer<QWidget>> windows = std::move(m_closesKept);
+  const KeptCloses windows = std::move(m_closesKept);
   m_closesKept.clear();
-  for (const QPointer<QWidget>& window : windows)
-    if (window && window->close() && window == this) m_bClosedAfterConversion = true;
+  if (CloseKeptWindows(windows, this)) m_bClosedAfterConversion = true;
 }
 
 ConvertResult CKrvToolDlg::ConvertTrack(int type, const std::string& logPath, int threeD) {
   UpdateZoneOffset();
   // The core touches no window; the user-interface thread meanwhile only paints and runs timers.
   g_conversionRunning = true;
-  const UserInputRefusal refusal;  // the conversion's globals must not change under the worker
-  QEventLoop loop;
   ConvertResult result = CONV_ERR_FAILED;
-  std::atomic<bool> done{false};
-  std::thread worker([&] {
-    if (g_conversionWorkHook) g_conversionWorkHook();
-    result = ::ConvertTrack(type, logPath, threeD);
-    done = true;
-    QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
-  });
-  // exec also returns when the application is told to quit; the worker is still waited for.
-  if (!done) loop.exec();
-  worker.join();
+  const bool ran = RunLongStep(
+      [&] {
+        if (g_conversionWorkHook) g_conversionWorkHook();
+        result = ::ConvertTrack(type, logPath, threeD);
+      },
+      &m_closesKept);
   g_conversionRunning = false;
-  for (const QPointer<QWidget>& window : refusal.ClosesKept()) m_closesKept.push_back(window);
-  return result;
+  // Asked while another step was under way (its input refused, so no command of the user's).
+  return ran ? result : CONV_ERR_FAILED;
 }
 
 // ---- the start-up conversion ----

@@ -1,7 +1,8 @@
-// A conversion runs on a worker thread while the user-interface thread keeps processing events, so
-// the window and the busy window stay painted; user input is refused until it ends, and a second
-// conversion asked for meanwhile (the Transfer command, the start-up timer) does not start. A
-// window the user closes meanwhile is closed once the conversion has ended and said its result.
+// A conversion runs on the long-step runner (app/base/LongStep.h) while the user-interface thread
+// keeps processing events, so the window and the busy window stay painted; user input is refused
+// until it ends, and a second conversion asked for meanwhile (the Transfer command, the start-up
+// timer) does not start. A window the user closes meanwhile is closed once the conversion has
+// ended and said its result.
 #pragma once
 
 #include <functional>

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/TrayIconDialog.h"
+#include "app/base/LongStep.h"
 #include "convert/ConvertTypes.h"
 #include "platform/DevicePresence.h"
 
@@ -24,6 +25,7 @@ class QMenu;
 class QMenuBar;
 class QTabWidget;
 class QAction;
+struct LogListing;
 
 // Control ids of the main window (dialog 102) used so far.
 enum : int {
@@ -141,6 +143,7 @@ class CKrvToolDlg : public CTrayIconDialog {
 
   // ---- LOG Data Manage tab ----
   void RefreshLogList();
+  void ShowLogListing(const LogListing& listing);  // the LOG list from a scan of the store
   void OnCommandCopyLogTo();
   void OnCommandCopyAllLogTo();
   void OnCommandDeleteLog();
@@ -319,7 +322,7 @@ class CKrvToolDlg : public CTrayIconDialog {
   void BuildTransferTab(QWidget* page);
   void CloseWindowsKept();  // the closes a conversion kept for after it
 
-  std::vector<QPointer<QWidget>> m_closesKept;
+  KeptCloses m_closesKept;
   bool m_bClosedAfterConversion = false;
 
   QTabWidget* m_tabs = nullptr;

@@ -17,6 +17,7 @@
 #include "app/KrvToolApp.h"
 #include "app/KrvToolDlg.h"
 #include "app/OutputFolder.h"
+#include "app/ConversionRun.h"
 #include "app/ProgramHooks.h"
 #include "app/base/SmallDialogs.h"
 #include "app/base/UiGlobals.h"
@@ -230,8 +231,9 @@ bool CKrvToolDlg::AccessDevice() {
   FillGpsTabs();
 
   {
-    const ShownBusyNote note(&g_pReadingDlg);
-    RefreshLogList();
+    const ShownBusyNote note(&g_pReadingDlg, this);
+    LogListing listing;
+    if (RunLongStep([&listing] { listing = ScanLogStore(); })) ShowLogListing(listing);
   }
 
   const std::string docs = GetSpecialFolderPath(CSIDL_PERSONAL);
@@ -264,6 +266,15 @@ void CKrvToolDlg::SweepOutputFolder(const std::string& folder) {
 void CKrvToolDlg::OnTimer(int id) {
   if (id != kStartTimerId) return;
   m_startTimer.stop();
+  // A step of another kind under way (a tool window's analysis): its worker reads what the
+  // conversion sets, so the tick comes once it is over.
+  if (LongStepRunning() && !ConversionRunning()) {
+    const QPointer<CKrvToolDlg> self(this);
+    AfterLongStep([self] {
+      if (self) self->OnTimer(kStartTimerId);
+    });
+    return;
+  }
   m_startTickArmed = false;
   // The watch first: a note of the tick waits for its OK, and the device may go meanwhile.
   if (!g_bWatcherStarted) {

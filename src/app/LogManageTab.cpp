@@ -48,9 +48,12 @@ ListCopies LogCopies(QWidget* owner, const std::vector<std::string>& rows) {
 }  // namespace
 
 void CKrvToolDlg::RefreshLogList() {
+  ShowLogListing(ScanLogStore());
+}
+
+void CKrvToolDlg::ShowLogListing(const LogListing& listing) {
   QListWidget* list = LogList();
   list->clear();
-  const LogListing listing = ScanLogStore();
   QStringList rows;
   rows.reserve(static_cast<qsizetype>(listing.rows.size()));
   for (const std::string& row : listing.rows) rows << QString::fromStdString(row);

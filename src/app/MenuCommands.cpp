@@ -52,7 +52,7 @@ void OpenToolWindow(Dlg*& pointer, bool& open, int templateId, CDLGANAL** busy, 
     return;
   }
   // The tool window's initialisation removes the note; the guard, should it not have.
-  ShownBusyNote note(busy);
+  ShownBusyNote note(busy, mainWindow);
   if (pointer) {
     pointer->hide();
     delete pointer;  // clears the pointer itself

@@ -211,24 +211,6 @@ TEST_F(SmallDialogs, BusyPointerWhileANoteIsUpTheOrdinaryOneOverAMessageBoxOfIts
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(SmallDialogs, ClickWhileABusyNoteComesUpIsRefused) {
-  QPushButton button("Delete");
-  button.show();
-  int clicks = 0;
-  QObject::connect(&button, &QPushButton::clicked, [&clicks] { ++clicks; });
-  const QPointF centre(button.width() / 2.0, button.height() / 2.0);
-  // Already queued when the note is made: its wait for the first paint must not run it.
-  QApplication::postEvent(&button, new QMouseEvent(QEvent::MouseButtonPress, centre, button.mapToGlobal(centre),
-                                                   Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-  QApplication::postEvent(&button, new QMouseEvent(QEvent::MouseButtonRelease, centre, button.mapToGlobal(centre),
-                                                   Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
-  CDLGANAL note;
-  note.Create();
-  EXPECT_EQ(clicks, 0);
-  QApplication::processEvents();  // nor does it turn up late
-  EXPECT_EQ(clicks, 0);
-}
-
 // Nothing else of the program runs while a note comes up: a timer already due, a queued call and
 // another window's update wait until the caller's work has had its turn.
 TEST_F(SmallDialogs, NothingElseRunsWhileABusyNoteComesUp) {

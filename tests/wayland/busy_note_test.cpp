@@ -1,23 +1,20 @@
 // Busy notes are seen while their work runs, on the private Wayland compositor as on X11: the
-// compositor shows the note's picture (its title bar with the caption, and the caption in the
-// window) and the busy pointer is set at the moment its work reads its first file, and nothing
-// due or queued before the note ran meanwhile; once the work is over the note is gone and the
-// pointer is back. KRV_PAINT_SHOTS=<folder> keeps a picture of the screen at each look.
+// compositor shows the note as the program paints it (the caption in the window, at the program's
+// scale) and the busy pointer is set while its work is held on the worker; once the work is over
+// the note is gone and the pointer is back. KRV_PAINT_SHOTS=<folder> keeps a picture of the
+// screen at each look.
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
-#include <QElapsedTimer>
 #include <QImage>
-#include <QTimer>
 #include <QWindow>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <vector>
 
-#include "app/ConversionRun.h"
 #include "app/KrvToolDlg.h"
+#include "app/base/LongStep.h"
 #include "app/base/SmallDialogs.h"
 #include "app/base/UiGlobals.h"
 #include "geotag/ui/PickerFixture.h"
@@ -60,10 +57,10 @@ int TextPixels(const QImage& image) {
 }
 
 // What a user sees of a busy note at one moment: the compositor's picture of the screen and the
-// pointer the program set, taken without handling an event first.
+// pointer the program set.
 struct NoteSeen {
   bool there = false;  // a note existed to look at
-  QImage picture;      // what the note is painted from
+  QImage picture;      // the note's client area as the program paints it, in device pixels
   QRect where;         // where the compositor shows it (empty: not shown)
   int text = 0;        // dark pixels of the caption there
   bool busyPointer = false;
@@ -74,11 +71,15 @@ void KeepShot(const QImage& image, const std::string& name) {
     image.save(QString("%1/wayland_busy_%2.png").arg(dir, QString::fromStdString(name)));
 }
 
+QImage Painted(const QWidget& note) {
+  return const_cast<QWidget&>(note).grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 NoteSeen Look(const CBusyDlg* note, const std::string& name) {
   NoteSeen seen;
   if (!note) return seen;
   seen.there = true;
-  seen.picture = note->Picture();
+  seen.picture = Painted(*note);
   const QImage screen = krvwayland::Session().Screenshot();
   KeepShot(screen, name);
   seen.where = Find(screen, seen.picture);
@@ -90,14 +91,25 @@ NoteSeen Look(const CBusyDlg* note, const std::string& name) {
 
 void ExpectShown(const NoteSeen& seen, const std::string& when) {
   ASSERT_TRUE(seen.there) << "no busy note " << when;
-  ASSERT_FALSE(seen.picture.isNull()) << "the compositor was handed no picture of the note " << when;
+  ASSERT_FALSE(seen.picture.isNull()) << "the note paints nothing " << when;
   EXPECT_FALSE(seen.where.isEmpty()) << "busy note not on the screen " << when;
-  EXPECT_GT(seen.text, 80) << "busy note shows no caption " << when;  // in its title bar and window
+  EXPECT_GT(seen.text, 40) << "busy note shows no caption " << when;
   EXPECT_TRUE(seen.busyPointer) << "no busy pointer " << when;
+}
+
+// The note once the event loop has had the compositor show it as painted.
+NoteSeen LookPainted(const CBusyDlg* note, const std::string& name) {
+  if (note)
+    WaitFor([&] {
+      return note->windowHandle() && note->windowHandle()->isExposed() &&
+             !Find(krvwayland::Session().Screenshot(), Painted(*note)).isEmpty();
+    });
+  return Look(note, name);
 }
 
 // Gone from the screen: no part of the compositor's picture shows the note.
 bool Gone(const QImage& picture) {
+  QGuiApplication::sync();  // the compositor has had the program's requests so far
   return Find(krvwayland::Session().Screenshot(), picture).isEmpty();
 }
 
@@ -109,7 +121,7 @@ class WaylandBusyTest : public UiTest {
     ASSERT_TRUE(QGuiApplication::platformName().startsWith("wayland")) << QGuiApplication::platformName().toStdString();
   }
   void TearDown() override {
-    SetConversionWorkHookForTest(nullptr);
+    SetLongStepWorkHookForTest(nullptr);
     SetNotifier(&notifier);
     CloseReportWindow();
     main.reset();  // the tool windows with it
@@ -132,28 +144,19 @@ void PrintTo(const NoteCase& c, std::ostream* os) {
 
 class WaylandBusyNote : public WaylandBusyTest, public ::testing::WithParamInterface<NoteCase> {};
 
-TEST_P(WaylandBusyNote, IsPaintedAndBusyWhenMadeAndGoneWhenDeleted) {
+TEST_P(WaylandBusyNote, IsPaintedAtTheProgramsScaleAndBusyAndGoneWhenDeleted) {
   const NoteCase& c = GetParam();
-  // Due or queued before the note: run only once the caller's work could have run.
-  int timers = 0, calls = 0;
-  QTimer::singleShot(0, qApp, [&timers] { ++timers; });
-  QMetaObject::invokeMethod(
-      qApp, [&calls] { ++calls; }, Qt::QueuedConnection);
   CBusyDlg* note = c.make();
-  QElapsedTimer clock;
-  clock.start();
   note->Create();
-  const qint64 ms = clock.elapsed();
-  const NoteSeen seen = Look(note, c.name);  // where the caller's work starts
-  EXPECT_EQ(timers, 0) << "a timer ran while the note came up";
-  EXPECT_EQ(calls, 0) << "a queued call ran while the note came up";
-  std::printf("[ note %s painted in %lld ms ]\n", c.name, static_cast<long long>(ms));
-  EXPECT_LT(ms, 300) << "the note took too long to come up";
+  const NoteSeen seen = LookPainted(note, c.name);
+  const QSize logical = note->size();
+  const qreal scale = note->devicePixelRatioF();
   delete note;
   ExpectShown(seen, "when made");
+  // As large on the screen as the program's scale makes it (QT_SCALE_FACTOR too).
+  EXPECT_EQ(seen.where.size(), logical * scale) << "the note is not shown at the program's scale " << scale;
   EXPECT_TRUE(Gone(seen.picture)) << "busy note still shown once deleted";
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "busy pointer left behind";
-  EXPECT_TRUE(WaitFor([&] { return timers == 1 && calls == 1; })) << "what waited did not run after the note";
 }
 
 const NoteCase kNotes[] = {
@@ -195,13 +198,6 @@ class WaylandBusyNoteFlow : public WaylandBusyTest, public ::testing::WithParamI
   }
 
  public:
-  // A LOG file listed first whose status cannot be read (its target is gone): the tools' scan
-  // tries it first and says so at once.
-  void BreakFirstLogFile() {
-    const fs::path broken = DeviceDir() / "20130101" / "00_00_00.TES";
-    fs::create_directories(broken.parent_path());
-    fs::create_symlink(tmp.path() / "gone.TES", broken);
-  }
   void Choose(int command) {
     QAction* action = main->MenuAction(command);
     ASSERT_NE(action, nullptr) << command;
@@ -209,41 +205,26 @@ class WaylandBusyNoteFlow : public WaylandBusyTest, public ::testing::WithParamI
   }
 
   std::vector<NoteSeen> looks;
-  // Due before the work: counted at each look.
-  int ticks = 0;
-  std::vector<int> ticksAtLook;
 };
 
-TEST_P(WaylandBusyNoteFlow, NoteIsShownWhenTheWorkReadsItsFirstFileAndGoneAfter) {
+TEST_P(WaylandBusyNoteFlow, NoteIsShownWhileItsWorkRunsAndGoneAfter) {
   const FlowCase& c = GetParam();
-  const auto look = [&](const CBusyDlg* note) {
-    ticksAtLook.push_back(ticks);
-    looks.push_back(Look(note, std::string(c.name) + "_" + std::to_string(looks.size() + 1)));
-  };
-  LookingNotifier looking(notifier, [&] { look(c.toolNote ? *c.toolNote : nullptr); });
-  if (c.toolNote) {
-    BreakFirstLogFile();
-    notifier.Expect("Can't access LOG data!", "NOTE", MsgIcon::Warning);
-    SetNotifier(&looking);
-    QTimer::singleShot(0, qApp, [this] { ++ticks; });  // due when the command starts
-  } else {
-    // The worker waits while the interface thread, which only runs the conversion's wait, looks.
-    SetConversionWorkHookForTest([&] {
-      QMetaObject::invokeMethod(
-          qApp, [&] { look(g_pConvertingDlg); }, Qt::BlockingQueuedConnection);
-    });
-  }
+  // The worker waits while the interface thread, which runs the step's event loop, looks.
+  SetLongStepWorkHookForTest([&] {
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+          looks.push_back(LookPainted(c.toolNote ? static_cast<CBusyDlg*>(*c.toolNote) : g_pConvertingDlg,
+                                      std::string(c.name) + "_" + std::to_string(looks.size() + 1)));
+        },
+        Qt::BlockingQueuedConnection);
+  });
   c.run(*this);
-  SetNotifier(&notifier);
   if (HasFatalFailure()) return;
-  SetConversionWorkHookForTest(nullptr);
-  notifier.Verify();
+  SetLongStepWorkHookForTest(nullptr);
 
   ASSERT_EQ(looks.size(), 1u);
-  ExpectShown(looks[0], "at the work's first file");
-  if (c.toolNote) {
-    EXPECT_EQ(ticksAtLook[0], 0) << "a timer due at the command ran before its work";
-  }
+  ExpectShown(looks[0], "while its work runs");
   EXPECT_TRUE(Gone(looks[0].picture)) << "busy note still shown after its work";
   EXPECT_EQ(c.toolNote ? *c.toolNote : static_cast<QWidget*>(g_pConvertingDlg), nullptr);
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "busy pointer left behind";

@@ -10,6 +10,7 @@
 #include <QPlatformSurfaceEvent>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QtMath>
 #include <cstdlib>
 #include <cstring>
 
@@ -210,6 +211,10 @@ void XServer::Activate(XWindow client) {
   if (m_c) ClientMessage(client, Atom("_NET_ACTIVE_WINDOW"), kSourcePager);
 }
 
+void XServer::Close(XWindow client) {
+  if (m_c) ClientMessage(client, Atom("_NET_CLOSE_WINDOW"), XCB_CURRENT_TIME);
+}
+
 XWindow XServer::Cover(int x, int y, int width, int height) {
   if (!m_c) return 0;
   const XWindow cover = xcb_generate_id(m_c);
@@ -286,10 +291,16 @@ bool SettlePaint(XServer& server, WindowWatch& watch) {
 }
 
 QImage GrabScreen(const QRect& rect) {
-  return QGuiApplication::primaryScreen()
-      ->grabWindow(0, rect.x(), rect.y(), rect.width(), rect.height())
-      .toImage()
-      .convertToFormat(QImage::Format_RGB32);
+  // The server's pixels; Qt asks in its own (scaled) ones.
+  QScreen* screen = QGuiApplication::primaryScreen();
+  const qreal scale = screen->devicePixelRatio();
+  const QRect logical(QPoint(qFloor(rect.x() / scale), qFloor(rect.y() / scale)),
+                      QPoint(qCeil((rect.right() + 1) / scale) - 1, qCeil((rect.bottom() + 1) / scale) - 1));
+  QImage image = screen->grabWindow(0, logical.x(), logical.y(), logical.width(), logical.height())
+                     .toImage()
+                     .convertToFormat(QImage::Format_RGB32);
+  image.setDevicePixelRatio(1);
+  return image;
 }
 
 TitleText Title(XServer& server, QWidget& top) {

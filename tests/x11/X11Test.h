@@ -48,6 +48,8 @@ class XServer : public QObject {
   // What the title bar's minimise button and a task bar's entry ask the window manager.
   void Minimise(XWindow client);
   void Activate(XWindow client);
+  // What the title bar's close button asks the window manager (which then asks the program).
+  void Close(XWindow client);
   // A plain magenta window of the test's own over the given part of the screen, past the window
   // manager (as a menu or a tooltip of another program); shown when this returns, 0 when it
   // could not be shown. Uncover() takes it away: what was under it gets an expose.

@@ -1,18 +1,21 @@
 // Busy notes are seen while their work runs: on the private X server with its window manager, a
-// note is mapped, shows its caption in the title bar and in the window, and the busy pointer is
-// set, at the moment its work reads its first file; once the work is over the note is gone and
-// the pointer is back. KRV_PAINT_SHOTS=<folder> keeps a picture of each note as the server shows it.
+// note is mapped over the window that asked, shows its caption in the title bar and in the window,
+// and the busy pointer is set, while its work is held on the worker; once the work is over the
+// note is gone and the pointer is back. KRV_PAINT_SHOTS=<folder> keeps a picture of each note as
+// the server shows it.
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QImage>
+#include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <vector>
 
-#include "app/ConversionRun.h"
 #include "app/KrvToolDlg.h"
+#include "app/base/LongStep.h"
 #include "app/base/SmallDialogs.h"
 #include "app/base/UiGlobals.h"
 #include "geotag/ui/GEODlg.h"
@@ -32,8 +35,8 @@ using krvx11::XServer;
 using krvx11::XWindow;
 
 // What a user sees of a busy note at one moment: the X server's answers and the pointer the
-// program set, taken without handling an event first. It reads the note's widget and the
-// pointer, so it is taken on the interface thread.
+// program set. It reads the note's widget and the pointer, so it is taken on the interface
+// thread.
 struct NoteSeen {
   bool there = false;  // a note existed to look at
   XWindow window = 0;
@@ -90,7 +93,7 @@ class X11BusyTest : public UiTest {
     ASSERT_TRUE(server->Ok()) << "no connection of the test's own to the X server";
   }
   void TearDown() override {
-    SetConversionWorkHookForTest(nullptr);
+    SetLongStepWorkHookForTest(nullptr);
     SetNotifier(&notifier);
     CloseReportWindow();
     main.reset();  // the tool windows with it
@@ -101,6 +104,15 @@ class X11BusyTest : public UiTest {
   bool Gone(XWindow window) {
     QGuiApplication::sync();
     return !server->Viewable(window);
+  }
+  // The note as the user sees it once the event loop has mapped and painted it.
+  NoteSeen LookPainted(const QWidget* note) {
+    if (note)
+      WaitFor([&] {
+        const XWindow id = static_cast<XWindow>(note->internalWinId());
+        return id && server->Viewable(id) && TextPixels(server->Image(id)) > 40;
+      });
+    return Look(*server, note);
   }
 
  public:
@@ -121,29 +133,33 @@ void PrintTo(const NoteCase& c, std::ostream* os) {
 
 class BusyNote : public X11BusyTest, public ::testing::WithParamInterface<NoteCase> {};
 
-TEST_P(BusyNote, IsMappedPaintedAndBusyWhenMadeAndGoneWhenDeleted) {
+TEST_P(BusyNote, IsMappedPaintedAndBusyOverItsWindowAndGoneWhenDeleted) {
   const NoteCase& c = GetParam();
-  // Due or queued before the note: run only once the caller's work could have run.
-  int timers = 0, calls = 0;
-  QTimer::singleShot(0, qApp, [&timers] { ++timers; });
-  QMetaObject::invokeMethod(qApp, [&calls] { ++calls; }, Qt::QueuedConnection);
+  // The window that asked, off the screen's centre: the note comes up over it.
+  QWidget asking;
+  asking.setWindowTitle("asking");
+  asking.setGeometry(40, 60, 640, 420);
+  asking.show();
+  ASSERT_NE(Title(*server, asking).text, 0) << "the asking window never shown";
   CBusyDlg* note = c.make();
-  note->Create();
-  const NoteSeen seen = Look(*server, note);  // where the caller's work starts
-  EXPECT_EQ(timers, 0) << "a timer ran while the note came up";
-  EXPECT_EQ(calls, 0) << "a queued call ran while the note came up";
+  note->Create(&asking);
+  const NoteSeen seen = LookPainted(note);
   const TitleText title = Title(*server, *note);
   KeepShot(GrabScreen(title.frame), c.name);
+  const QPoint noteCentre = server->Geometry(server->Frame(seen.window)).center();
+  const QPoint askingCentre = server->Geometry(server->Frame(static_cast<XWindow>(asking.winId()))).center();
   delete note;
   ExpectShown(seen, c.caption, "when made");
+  EXPECT_LE((noteCentre - askingCentre).manhattanLength(), 40)
+      << "note at " << noteCentre.x() << "," << noteCentre.y() << ", its window's centre at " << askingCentre.x()
+      << "," << askingCentre.y();
   EXPECT_TRUE(Gone(seen.window)) << "busy note still shown once deleted";
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "busy pointer left behind";
-  EXPECT_TRUE(WaitFor([&] { return timers == 1 && calls == 1; })) << "what waited did not run after the note";
 
   // The caption whole in the title bar: drawn as wide as on a window with room to spare.
   QWidget wide;
   wide.setWindowTitle(c.caption);
-  wide.resize(1100, 100);
+  wide.resize(std::min(1100, QGuiApplication::primaryScreen()->availableGeometry().width()), 100);  // on the screen
   wide.show();
   const TitleText whole = Title(*server, wide);
   ASSERT_GT(whole.text, 0) << "no caption drawn on the wide window";
@@ -191,13 +207,6 @@ class BusyNoteFlow : public X11BusyTest, public ::testing::WithParamInterface<Fl
   }
 
  public:
-  // A LOG file listed first whose status cannot be read (its target is gone): the tools' scan
-  // tries it first and says so at once.
-  void BreakFirstLogFile() {
-    const fs::path broken = DeviceDir() / "20130101" / "00_00_00.TES";
-    fs::create_directories(broken.parent_path());
-    fs::create_symlink(tmp.path() / "gone.TES", broken);
-  }
   void Choose(int command) {
     QAction* action = main->MenuAction(command);
     ASSERT_NE(action, nullptr) << command;
@@ -216,32 +225,21 @@ class BusyNoteFlow : public X11BusyTest, public ::testing::WithParamInterface<Fl
     server->Activate(watch.Id());
     ASSERT_TRUE(WaitFor([&] { return looks.size() > before && watch.Exposed(); })) << "tool window not restored";
   }
-  void ExpectScanNotes(int count) {
-    for (int i = 0; i < count; ++i) notifier.Expect("Can't access LOG data!", "NOTE", MsgIcon::Warning);
-  }
 
   std::vector<NoteSeen> looks;
 };
 
-TEST_P(BusyNoteFlow, NoteIsShownWhenTheWorkReadsItsFirstFileAndGoneAfter) {
+TEST_P(BusyNoteFlow, NoteIsShownWhileItsWorkRunsAndGoneAfter) {
   const FlowCase& c = GetParam();
-  LookingNotifier looking(notifier, [&] { looks.push_back(Look(*server, *c.toolNote)); });
-  if (c.toolNote) {
-    BreakFirstLogFile();
-    ExpectScanNotes(c.looks);
-    SetNotifier(&looking);
-  } else {
-    // The worker waits while the interface thread, which only runs the conversion's wait, looks.
-    SetConversionWorkHookForTest([&] {
-      QMetaObject::invokeMethod(
-          qApp, [&] { looks.push_back(Look(*server, g_pConvertingDlg)); }, Qt::BlockingQueuedConnection);
-    });
-  }
+  // The worker waits while the interface thread, which runs the step's event loop, looks.
+  SetLongStepWorkHookForTest([&] {
+    QMetaObject::invokeMethod(
+        qApp, [&] { looks.push_back(LookPainted(c.toolNote ? static_cast<CBusyDlg*>(*c.toolNote) : g_pConvertingDlg)); },
+        Qt::BlockingQueuedConnection);
+  });
   c.run(*this);
   if (HasFatalFailure()) return;
-  SetNotifier(&notifier);
-  SetConversionWorkHookForTest(nullptr);
-  notifier.Verify();
+  SetLongStepWorkHookForTest(nullptr);
 
   ASSERT_EQ(static_cast<int>(looks.size()), c.looks);
   for (size_t i = 0; i < looks.size(); ++i) {

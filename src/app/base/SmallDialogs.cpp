@@ -20,8 +20,6 @@
 #include "common/UiTextGeo.h"
 #include "common/UiTextMain.h"
 #include "platform/qt/QtPlatform.h"
-#include "platform/qt/WaylandNote.h"
-#include "platform/qt/WindowShown.h"
 
 CMyEdit g_labelLogin, g_labelApiVer, g_labelDesc;
 
@@ -44,52 +42,8 @@ namespace {
 
 constexpr int kBusyWidth = 300;  // at least; a wider caption widens the note
 constexpr int kBusyMargin = 8;
-// Only where the window system never exposes the note (it keeps new windows unmapped): the work
-// then starts without it rather than not at all.
-constexpr int kBusyShowCeilingMs = 3000;
-
-// What the user does to the program's windows (closing one too).
-constexpr QEvent::Type kUserInput[] = {
-    QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick, QEvent::Wheel,
-    QEvent::KeyPress,         QEvent::KeyRelease,         QEvent::Shortcut,            QEvent::ShortcutOverride,
-    QEvent::ContextMenu,      QEvent::TouchBegin,         QEvent::TouchUpdate,         QEvent::TouchEnd,
-    QEvent::Close};
-
-bool IsUserInput(QEvent::Type type) {
-  return std::find(std::begin(kUserInput), std::end(kUserInput), type) != std::end(kUserInput);
-}
 
 }  // namespace
-
-UserInputRefusal::UserInputRefusal() {
-  qApp->installEventFilter(this);
-}
-
-UserInputRefusal::~UserInputRefusal() {
-  qApp->removeEventFilter(this);
-}
-
-bool UserInputRefusal::eventFilter(QObject* watched, QEvent* event) {
-  if (!IsUserInput(event->type())) return QObject::eventFilter(watched, event);
-  if (event->type() == QEvent::Close && event->spontaneous()) KeepClose(watched);
-  event->ignore();
-  return true;
-}
-
-void UserInputRefusal::KeepClose(QObject* watched) {
-  // The window system's close reaches the window first (its widget never sees this one).
-  QWidget* top = nullptr;
-  if (watched->isWidgetType()) {
-    top = static_cast<QWidget*>(watched)->window();
-  } else if (watched->isWindowType()) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->windowHandle() == watched) top = w;
-  }
-  if (!top) return;
-  for (const QPointer<QWidget>& kept : m_closes)
-    if (kept == top) return;
-  m_closes.emplace_back(top);
-}
 
 CBusyDlg::CBusyDlg(QWidget* parent) : KrvDialog(parent) {
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -105,79 +59,30 @@ bool CBusyDlg::OnInitDialog() {
   return true;
 }
 
-bool CBusyDlg::Create() {
+bool CBusyDlg::Create(QWidget* over) {
   OnInitDialog();
   // Wide enough for the caption whole in the title bar and in the window, one line high.
   const QFontMetrics metrics(font());
   int width =
       std::max({kBusyWidth, CaptionWidth(windowTitle()), metrics.horizontalAdvance(windowTitle()) + 2 * kBusyMargin});
-  // On Wayland the note's own title bar holds the icon and the caption.
-  if (OnWayland())
-    width = std::max(width, metrics.horizontalAdvance(windowTitle()) + metrics.height() + 4 * kBusyMargin);
-  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QWidget* owner = over && over->isVisible() && !over->isMinimized() ? over->window() : nullptr;
+  const QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
   if (screen) width = std::min(width, screen->availableGeometry().width());
   setFixedSize(width, metrics.height() + 2 * kBusyMargin);
-  if (screen) move(screen->availableGeometry().center() - QPoint(width / 2, height() / 2));
+  const QPoint centre = owner ? owner->frameGeometry().center() : screen ? screen->availableGeometry().center() : QPoint();
+  if (owner || screen) move(centre - QPoint(width / 2, height() / 2));
+  if (owner) {
+    // The window that asked is its transient parent, without owning it: the note stays where
+    // its global names it, whatever becomes of that window.
+    winId();
+    if (QWindow* window = windowHandle()) window->setTransientParent(owner->windowHandle());
+  }
   if (!m_busyPointer) {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     m_busyPointer = true;
   }
-  // Input in Qt's queue, posted before the note and not yet handled, belongs to no step the user
-  // can see: it is dropped rather than run once the work is over. Input the window system has
-  // sent and Qt has not read yet is read after the work (and refused then only where a
-  // UserInputRefusal is up).
-  for (const QEvent::Type type : kUserInput) QCoreApplication::removePostedEvents(nullptr, type);
-  // The caller's work handles no events until it ends, and nothing else may run before it starts
-  // (a timer or queued call could change what the work reads): no event loop turns here. The
-  // window system is handed the note's picture to paint by itself, and asked when it is in view.
-  winId();
-  QWindow* window = windowHandle();
-  if (OnWayland()) {
-    // Qt's own window of the note stays hidden (it still takes part in modality); the note is a
-    // window of the compositor connection of its own.
-    QImage client = grab().toImage();
-    const int scale = std::max(1, qRound(client.devicePixelRatio()));
-    if (!qFuzzyCompare(client.devicePixelRatio(), static_cast<qreal>(scale))) {
-      client = client.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-      client.setDevicePixelRatio(1);
-    }
-    m_picture = WithTitleBar(client);
-    const QString appId =
-        QGuiApplication::desktopFileName().isEmpty() ? QCoreApplication::applicationName() : QGuiApplication::desktopFileName();
-    m_ownWindow = WaylandNote::Show(m_picture, std::max(1, qRound(m_picture.devicePixelRatio())), windowTitle(), appId,
-                                    kBusyShowCeilingMs);
-    if (m_ownWindow) return true;
-    m_picture = QImage();
-  }
-  if (window) {
-    KeepContentsWhileMapped(*window);
-    m_picture = grab().toImage();
-    if (!PaintByServer(*window, m_picture)) m_picture = QImage();
-  }
   show();
-  if (window) WaitUntilViewable(*window, kBusyShowCeilingMs);
   return true;
-}
-
-QImage CBusyDlg::WithTitleBar(const QImage& client) const {
-  // A bar as high as the client area: the program icon, then the caption.
-  const qreal scale = client.devicePixelRatio();
-  const QSize logical = client.size() / scale;
-  const int bar = logical.height();
-  QImage picture(QSize(logical.width(), bar + logical.height()) * scale, QImage::Format_RGB32);
-  picture.setDevicePixelRatio(scale);
-  QPainter painter(&picture);
-  painter.fillRect(QRect(0, 0, logical.width(), bar), palette().color(QPalette::Mid));
-  const int iconSize = bar - kBusyMargin;
-  windowIcon().paint(&painter, QRect(kBusyMargin / 2, kBusyMargin / 2, iconSize, iconSize));
-  painter.setPen(palette().color(QPalette::WindowText));
-  painter.setFont(font());
-  painter.drawText(QRect(iconSize + kBusyMargin, 0, logical.width() - iconSize - kBusyMargin, bar),
-                   Qt::AlignLeft | Qt::AlignVCenter, windowTitle());
-  painter.drawImage(QPoint(0, bar), client);
-  painter.setPen(palette().color(QPalette::Dark));
-  painter.drawRect(QRect(0, 0, logical.width() - 1, bar + logical.height() - 1));
-  return picture;
 }
 
 bool CBusyDlg::event(QEvent* event) {
@@ -185,11 +90,9 @@ bool CBusyDlg::event(QEvent* event) {
   if (event->type() == QEvent::WindowBlocked && !m_blocked) {
     m_blocked = true;
     QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
-    if (m_ownWindow) m_ownWindow->SetBusyPointer(false);
   } else if (event->type() == QEvent::WindowUnblocked && m_blocked) {
     m_blocked = false;
     QGuiApplication::restoreOverrideCursor();
-    if (m_ownWindow) m_ownWindow->SetBusyPointer(true);
   }
   return KrvDialog::event(event);
 }

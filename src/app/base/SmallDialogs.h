@@ -4,50 +4,36 @@
 // initialisation does) and DoModal runs it through RunModal, so tests can drive it by id.
 #pragma once
 
-#include <QImage>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-#include <memory>
 #include <vector>
 
 #include "app/base/KrvDialog.h"
 
-class WaylandNote;
-
-// Busy window: the caption in the title bar and again in a one-line client area (a window
-// manager may show no title bar), centred on the screen where the window system lets a program
-// place its windows (a Wayland compositor places them itself). While it exists the busy pointer
-// is set (the ordinary one while a message box shown meanwhile is up).
+// Busy window: an ordinary window of the program, shown while a step runs on the long-step runner
+// (app/base/LongStep.h) and painted by the event loop meanwhile. The caption in the title bar and
+// again in a one-line client area (a window manager may show no title bar); centred over the
+// window that asked where the window system lets a program place its windows, and made that
+// window's transient (a Wayland compositor places it by that). While it exists the busy pointer
+// is set over the program's windows (the ordinary one while a message box shown meanwhile is up).
 class CBusyDlg : public KrvDialog {
   Q_OBJECT
  public:
   explicit CBusyDlg(QWidget* parent = nullptr);
   ~CBusyDlg() override;
   virtual bool OnInitDialog();
-  // Initialises and shows the note without handling an event: no timer, queued call or other
-  // window's work runs before the caller's step, which handles no events either. On X11 the
-  // server paints the note from its picture, and this returns once the note is viewable; on
-  // Wayland the compositor paints it from its picture in a window of a connection of its own
-  // (its title bar drawn into the picture), and this returns once that window's first frame is
-  // done. A ceiling stops a hang where it never comes into view. Elsewhere (offscreen, or where
-  // neither can be done) the note is only shown: Qt paints it at the next turn of the event
-  // loop, after the caller's step.
-  bool Create();
-  // What the window system paints the note from: empty where Qt paints it.
-  const QImage& Picture() const { return m_picture; }
+  // Initialises and shows the note over `over` (the screen's centre when that is null or not
+  // shown), without handling an event: the event loop of the step that follows paints it.
+  bool Create(QWidget* over = nullptr);
 
  protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QImage WithTitleBar(const QImage& client) const;
-
   bool m_busyPointer = false;
   bool m_blocked = false;  // a modal window (a message box) is up over it
-  QImage m_picture;
-  std::unique_ptr<WaylandNote> m_ownWindow;  // the note's window on Wayland, gone with it
 };
 
 class CCOVDlg : public CBusyDlg {  // converting a LOG file
@@ -71,15 +57,16 @@ class CDLGANAL : public CBusyDlg {  // analysing the LOG store before a tool win
 };
 
 // The busy note of a piece of work, kept in its global (g_pGeoAnalyzeDlg, ...): made and shown
-// when the global holds none, and deleted with the global cleared when the guard goes or Close()
-// is called, whatever way the work ends. A null slot shows nothing (work without a note).
+// over `over` when the global holds none, and deleted with the global cleared when the guard goes
+// or Close() is called, whatever way the work ends. A null slot shows nothing (work without a
+// note).
 template <class Note>
 class ShownBusyNote {
  public:
-  explicit ShownBusyNote(Note** slot) : m_slot(slot) {
+  explicit ShownBusyNote(Note** slot, QWidget* over = nullptr) : m_slot(slot) {
     if (m_slot && !*m_slot) {
       *m_slot = new Note(nullptr);
-      (*m_slot)->Create();
+      (*m_slot)->Create(over);
     }
   }
   ~ShownBusyNote() { Close(); }
@@ -94,25 +81,6 @@ class ShownBusyNote {
 
  private:
   Note** m_slot;
-};
-
-// While it lives, user input is refused: what runs meanwhile must not see the program's state
-// change under it, and a click is dropped rather than run late. A window the user closes
-// meanwhile (its title bar's button) stays open until the work is over; the refusal keeps it,
-// and the work's owner closes it then (ClosesKept).
-class UserInputRefusal : public QObject {
- public:
-  UserInputRefusal();
-  ~UserInputRefusal() override;
-  // The top-level windows whose close was refused, in the order asked (null: gone meanwhile).
-  std::vector<QPointer<QWidget>> ClosesKept() const { return m_closes; }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
-  void KeepClose(QObject* watched);
-  std::vector<QPointer<QWidget>> m_closes;
 };
 
 inline constexpr const char* kConvertingCaption = "KRV_Tool Converting LOG Data............";

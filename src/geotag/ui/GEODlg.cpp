@@ -24,6 +24,7 @@
 #include "app/base/CPictureListCtrl.h"
 #include "app/base/FitToText.h"
 #include "app/base/LanguageSwitch.h"
+#include "app/base/LongStep.h"
 #include "app/base/SmallDialogs.h"
 #include "app/base/UiGlobals.h"
 #include "common/Format.h"
@@ -519,7 +520,21 @@ void GEODlg::ApplyUnitChange() {
 // ---- LOG sections ----
 
 void GEODlg::ScanLogStore() {
-  const LogSectionScan scan = ScanLogSections();
+  LogSectionScan scan;
+  KeptCloses closes;
+  if (!RunLongStep([&scan] { scan = ScanLogSections(); }, &closes)) {
+    // Another step's worker reads the store meanwhile (a restore during a conversion).
+    const QPointer<GEODlg> self(this);
+    AfterLongStep([self] {
+      if (self) self->OnQueryOpen();
+    });
+    return;
+  }
+  ShowSections(scan);
+  CloseKeptWindows(closes);  // once the scan's notes are answered
+}
+
+void GEODlg::ShowSections(const LogSectionScan& scan) {
   for (size_t i = 0; i < scan.unreadable.size(); ++i)  // one note per LOG file whose status failed
     ShowMessage(this, "Can't access LOG data!", "NOTE", MsgIcon::Warning);
   m_sections = scan.sections;
@@ -596,7 +611,7 @@ void GEODlg::closeEvent(QCloseEvent* event) {
 }
 
 bool GEODlg::OnQueryOpen() {
-  const ShownBusyNote note(&g_pGeoAnalyzeDlg);
+  const ShownBusyNote note(LongStepRunning() ? nullptr : &g_pGeoAnalyzeDlg, this);
   ScanLogStore();
   return true;
 }

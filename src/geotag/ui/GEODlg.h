@@ -177,7 +177,8 @@ class GEODlg : public ToolWindow {
   void ConvertAltitudeColumn();
 
   // LOG sections (same index as the section list 1226).
-  void ScanLogStore();
+  void ScanLogStore();  // on the long-step runner; the sections shown by ShowSections
+  void ShowSections(const LogSectionScan& scan);
   void OnCbnSelchangeLogSection();
   const std::vector<LogSection>& Sections() const { return m_sections; }
   int SelectedSection() const;

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "app/base/LongStep.h"
 #include "app/base/UiTextQt.h"
 #include "common/OutputFile.h"
 #include "common/Settings.h"
@@ -226,9 +227,13 @@ bool CREPDlg::Create(QWidget* parent) {
   g_ReportOptions = ReportOptions();
   ReportTrack track;
   ReportTrackStats stats;
-  if (m_inputs.pointCount <= 0 || m_inputs.trackFile.empty() ||
-      ReadReportTrack(m_inputs.trackFile, static_cast<unsigned>(m_inputs.pointCount), track, stats) !=
-          REPORT_TRACK_OK) {
+  bool read = false;
+  if (m_inputs.pointCount > 0 && !m_inputs.trackFile.empty())
+    RunLongStep([&] {
+      read = ReadReportTrack(m_inputs.trackFile, static_cast<unsigned>(m_inputs.pointCount), track, stats) ==
+             REPORT_TRACK_OK;
+    });
+  if (!read) {
     OnTcnSelchangeChartTab(0);
     ShowMessage(this, "Decode Log file (*.tef) failed!(Report)", "Error", MsgIcon::Error);
     return true;
@@ -244,7 +249,8 @@ bool CREPDlg::Create(QWidget* parent) {
   OnTcnSelchangeChartTab(0);
   BuildCharts(track);
 
-  const ReportMapResult map = WriteTrackMapPage(track, m_inputs, g_ReportOptions);
+  ReportMapResult map = ReportMapResult::PageFailed;
+  RunLongStep([&] { map = WriteTrackMapPage(track, m_inputs, g_ReportOptions); });
   if (map == ReportMapResult::DataFailed || map == ReportMapResult::PageFailed)
     ShowMessage(this, "Convert Report Track HTM failed!", "ERROR", MsgIcon::Error);
   if (!g_strReportMapPagePath.empty() && (map == ReportMapResult::Written || map == ReportMapResult::Reused)) {

@@ -22,6 +22,7 @@
 #include "app/base/FitToText.h"
 #include "app/base/LanguageSwitch.h"
 #include "app/base/ListCopies.h"
+#include "app/base/LongStep.h"
 #include "app/base/SmallDialogs.h"
 #include "app/base/UiGlobals.h"
 #include "app/base/UiTextQt.h"
@@ -205,18 +206,34 @@ void CSHPDLG::ApplyLanguage(int language) {
 }
 
 void CSHPDLG::ScanLogStore() {
+  SectionSplitOptions options;
+  options.extension = ".tap";
+  options.maxPoints = 0;  // a shapefile section has no upper limit
+  options.countShake = true;
+  const fs::path folder(g_strOutputDir);
+  std::vector<SectionSplit> splits;
+  KeptCloses closes;
+  const bool ran = RunLongStep(
+      [&] {
+        OutputNameClaims names;  // two sections of one second keep two files
+        for (const std::string& row : ListSectionLogRows())
+          splits.push_back(SplitTesFile(LogRowPath(row), folder, options, names));
+      },
+      &closes);
+  if (!ran) {
+    // Another step's worker reads the store meanwhile (a restore during a conversion).
+    const QPointer<CSHPDLG> self(this);
+    AfterLongStep([self] {
+      if (self) self->OnQueryOpen();
+    });
+    return;
+  }
   auto* sections = Ctl<QComboBox>(IDC_SHP_SECTION);
   {
     const QSignalBlocker block(sections);
     sections->clear();
   }
-  SectionSplitOptions options;
-  options.extension = ".tap";
-  options.maxPoints = 0;  // a shapefile section has no upper limit
-  options.countShake = true;
-  OutputNameClaims names;  // two sections of one second keep two files
-  for (const std::string& row : ListSectionLogRows()) {
-    const SectionSplit split = SplitTesFile(LogRowPath(row), fs::path(g_strOutputDir), options, names);
+  for (const SectionSplit& split : splits) {
     if (split.statusUnreadable) ShowMessage(this, "Can't access LOG data!", "NOTE", MsgIcon::Warning);
     {
       const QSignalBlocker block(sections);
@@ -231,6 +248,7 @@ void CSHPDLG::ScanLogStore() {
     Ctl<QPushButton>(IDC_SHP_TRANSFER)->setEnabled(true);
     OnCbnSelchangeLogSection();
   }
+  CloseKeptWindows(closes);  // once the scan's notes are answered
 }
 
 void CSHPDLG::OnCbnSelchangeLogSection() {
@@ -384,7 +402,7 @@ bool CSHPDLG::eventFilter(QObject* watched, QEvent* event) {
 // ---- restore ----
 
 void CSHPDLG::OnQueryOpen() {
-  const ShownBusyNote note(&g_pShapefileAnalyzeDlg);
+  const ShownBusyNote note(LongStepRunning() ? nullptr : &g_pShapefileAnalyzeDlg, this);
   ScanLogStore();
 }
 

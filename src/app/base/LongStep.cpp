@@ -1,0 +1,124 @@
+#include "app/base/LongStep.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QEventLoop>
+#include <QWindow>
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <thread>
+
+std::function<void()> g_longStepWorkHook;
+
+namespace {
+
+bool g_stepRunning = false;
+std::vector<std::function<void()>> g_afterStep;
+
+// What the user does to the program's windows (closing one too).
+constexpr QEvent::Type kUserInput[] = {
+    QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick, QEvent::Wheel,
+    QEvent::KeyPress,         QEvent::KeyRelease,         QEvent::Shortcut,            QEvent::ShortcutOverride,
+    QEvent::ContextMenu,      QEvent::TouchBegin,         QEvent::TouchUpdate,         QEvent::TouchEnd,
+    QEvent::TabletPress,      QEvent::TabletRelease,      QEvent::NativeGesture,       QEvent::Close};
+
+bool IsUserInput(QEvent::Type type) {
+  return std::find(std::begin(kUserInput), std::end(kUserInput), type) != std::end(kUserInput);
+}
+
+// While it lives, user input to every window of the program is dropped, not run late; a close the
+// window system asks for is refused and kept.
+class UserInputRefusal : public QObject {
+ public:
+  UserInputRefusal() { qApp->installEventFilter(this); }
+  ~UserInputRefusal() override { qApp->removeEventFilter(this); }
+  const KeptCloses& Closes() const { return m_closes; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!IsUserInput(event->type())) return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::Close && event->spontaneous()) Keep(watched);
+    event->ignore();
+    return true;
+  }
+
+ private:
+  void Keep(QObject* watched) {
+    // The window system's close reaches the window first (its widget never sees this one).
+    QWidget* top = nullptr;
+    if (watched->isWidgetType()) {
+      top = static_cast<QWidget*>(watched)->window();
+    } else if (watched->isWindowType()) {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == watched) top = w;
+    }
+    if (!top) return;
+    for (const QPointer<QWidget>& kept : m_closes)
+      if (kept == top) return;
+    m_closes.emplace_back(top);
+  }
+  KeptCloses m_closes;
+};
+
+void RunAfterStep() {
+  std::vector<std::function<void()>> calls = std::move(g_afterStep);
+  g_afterStep.clear();
+  // From the event loop: a caller that goes on after its step finds nothing changed under it.
+  for (std::function<void()>& call : calls) QMetaObject::invokeMethod(qApp, std::move(call), Qt::QueuedConnection);
+}
+
+}  // namespace
+
+bool LongStepRunning() {
+  return g_stepRunning;
+}
+
+bool RunLongStep(const std::function<void()>& work, KeptCloses* kept) {
+  if (g_stepRunning) return false;
+  g_stepRunning = true;
+  KeptCloses closes;
+  std::exception_ptr failure;
+  {
+    const UserInputRefusal refusal;
+    QEventLoop loop;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+      try {
+        if (g_longStepWorkHook) g_longStepWorkHook();
+        work();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+      done = true;
+      QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    // exec also returns when the application is told to quit; the worker is still waited for.
+    if (!done) loop.exec();
+    worker.join();
+    closes = refusal.Closes();
+  }
+  g_stepRunning = false;
+  RunAfterStep();
+  if (failure) std::rethrow_exception(failure);
+  if (kept)
+    kept->insert(kept->end(), closes.begin(), closes.end());
+  else
+    CloseKeptWindows(closes);
+  return true;
+}
+
+void AfterLongStep(std::function<void()> call) {
+  if (!g_stepRunning) {
+    call();
+    return;
+  }
+  g_afterStep.push_back(std::move(call));
+}
+
+bool CloseKeptWindows(const KeptCloses& windows, const QWidget* owner) {
+  bool ownerClosed = false;
+  for (const QPointer<QWidget>& window : windows)
+    if (window && window->close() && window == owner) ownerClosed = true;
+  return ownerClosed;
+}

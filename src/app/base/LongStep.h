@@ -1,0 +1,36 @@
+// Long work (reading the LOG store, a tool window's analysis, a conversion) runs here, one step at
+// a time: on a worker thread, while this thread's event loop keeps the program's windows painted
+// (the busy note among them). Meanwhile what the user does to the program's windows is refused
+// and a close is kept, to be carried out once the step is over.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+// The top-level windows whose close the user asked for during a step, in the order asked (null:
+// gone meanwhile).
+using KeptCloses = std::vector<QPointer<QWidget>>;
+
+// True while a step runs.
+bool LongStepRunning();
+
+// Runs work on a worker and returns once it is done, the event loop running meanwhile. The work
+// touches no window and no Qt object, and no global that a timer or queued call of this thread
+// writes. The closes asked meanwhile are carried out before this returns, or handed to kept when
+// the caller carries them out itself (once it has said the step's result). False, with nothing
+// run, while another step is under way.
+bool RunLongStep(const std::function<void()>& work, KeptCloses* kept = nullptr);
+
+// Runs call at once when no step is under way, else from the event loop once the step is over:
+// for a timer's or a restore's work, which must not change what a step's worker reads.
+void AfterLongStep(std::function<void()> call);
+
+// Closes the windows kept; true when one of them was owner and it closed.
+bool CloseKeptWindows(const KeptCloses& windows, const QWidget* owner = nullptr);
+
+// Test seam: run on the worker before each step's work (to hold it while a test looks). Empty in
+// the installed program; its setter is built into the test programs only (LongStepTestSeam.cpp).
+extern std::function<void()> g_longStepWorkHook;
+void SetLongStepWorkHookForTest(std::function<void()> hook);

@@ -1,0 +1,195 @@
+// The long-step runner: while a step's worker runs, the windows are painted and timers run, but
+// what the user does is refused (also what was queued before the step), a close is kept for
+// after, and a second step or the start-up tick waits for the first. Each worker is held on a
+// promise the interface thread keeps, so nothing rests on how fast a thread is.
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QWindow>
+#include <chrono>
+#include <future>
+
+#include "app/KrvToolDlg.h"
+#include "app/base/LongStep.h"
+#include "app/base/UiGlobals.h"
+#include "common/Settings.h"
+#include "support/ui/UiTestSupport.h"
+#include "support/ui/UserInput.h"
+
+using namespace krvui;
+
+namespace {
+
+class LongStepRun : public UiTest {};
+
+// The worker waits for `released` (the ceiling only stops a hang).
+void Hold(const std::shared_future<void>& released) {
+  released.wait_for(std::chrono::minutes(2));
+}
+
+// Kept from the interface thread once what was queued before it has been handled.
+std::shared_future<void> ReleasedAfterQueued(std::promise<void>& release) {
+  QMetaObject::invokeMethod(qApp, [&release] { release.set_value(); }, Qt::QueuedConnection);
+  return release.get_future().share();
+}
+
+void PostClick(QWidget* w) {
+  const QPointF centre(w->width() / 2.0, w->height() / 2.0);
+  QApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, centre, w->mapToGlobal(centre), Qt::LeftButton,
+                                             Qt::LeftButton, Qt::NoModifier));
+  QApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, centre, w->mapToGlobal(centre),
+                                             Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+
+void PostSpace(QWidget* w) {
+  QApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
+  QApplication::postEvent(w, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " "));
+}
+
+TEST_F(LongStepRun, InputQueuedWhenAStepStartsIsRefusedAndNotRunLate) {
+  const struct {
+    const char* what;
+    void (*post)(QWidget*);
+  } cases[] = {{"click", PostClick}, {"Space on the focused button", PostSpace}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QPushButton button("Delete");
+    button.show();
+    button.setFocus();
+    ASSERT_TRUE(WaitFor([&] { return button.isVisible() && button.hasFocus(); }));
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    c.post(&button);
+    std::promise<void> release;
+    const std::shared_future<void> released = ReleasedAfterQueued(release);
+    ASSERT_TRUE(RunLongStep([&] { Hold(released); }));
+    EXPECT_EQ(clicks, 0) << "run during the step";
+    QApplication::processEvents();
+    EXPECT_EQ(clicks, 0) << "run once the step was over";
+    c.post(&button);  // the button still works after the step
+    EXPECT_TRUE(WaitFor([&] { return clicks == 1; }));
+  }
+}
+
+TEST_F(LongStepRun, CloseAskedDuringAStepIsKeptAndCarriedOutAfterIt) {
+  const struct {
+    const char* what;
+    bool handedOver;  // the caller closes the windows itself, after saying the result
+  } cases[] = {{"by the runner", false}, {"by the caller", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QWidget window;
+    window.setWindowTitle("asked to close");
+    window.show();
+    ASSERT_TRUE(WaitFor([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+    bool openDuringStep = false;
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+          ClickCloseButton(&window);
+          QApplication::processEvents();
+          openDuringStep = window.isVisible() && LongStepRunning();
+          release.set_value();
+        },
+        Qt::QueuedConnection);
+    KeptCloses kept;
+    ASSERT_TRUE(RunLongStep([&] { Hold(released); }, c.handedOver ? &kept : nullptr));
+    EXPECT_TRUE(openDuringStep) << "closed under the step";
+    if (c.handedOver) {
+      ASSERT_EQ(kept.size(), 1u);
+      EXPECT_EQ(kept[0], &window);
+      EXPECT_TRUE(window.isVisible()) << "closed before the caller said its result";
+      EXPECT_TRUE(CloseKeptWindows(kept, &window));
+    }
+    EXPECT_FALSE(window.isVisible()) << "the close was forgotten";
+  }
+}
+
+TEST_F(LongStepRun, WindowsArePaintedWhileTheWorkerRuns) {
+  QWidget other;
+  PaintCounter paints;
+  other.installEventFilter(&paints);
+  other.show();
+  ASSERT_TRUE(WaitFor([&] { return paints.paints > 0; }));
+  paints.paints = 0;
+  // The worker goes on only once the window has been painted anew.
+  std::promise<void> painted;
+  const std::shared_future<void> released = painted.get_future().share();
+  struct OnPaint : QObject {
+    std::promise<void>* promise;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Paint && promise) {
+        promise->set_value();
+        promise = nullptr;
+      }
+      return false;
+    }
+  } onPaint;
+  onPaint.promise = &painted;
+  other.installEventFilter(&onPaint);
+  other.update();
+  ASSERT_TRUE(RunLongStep([&] { Hold(released); }));
+  EXPECT_EQ(onPaint.promise, nullptr) << "not painted while the worker ran";
+  EXPECT_GT(paints.paints, 0);
+}
+
+TEST_F(LongStepRun, AStepAskedDuringAStepRunsNothingAndWhatWaitsRunsAfter) {
+  bool innerRan = false, innerStarted = true;
+  int after = 0, afterDuringStep = -1;
+  std::promise<void> release;
+  const std::shared_future<void> released = release.get_future().share();
+  QMetaObject::invokeMethod(
+      qApp,
+      [&] {
+        innerStarted = RunLongStep([&] { innerRan = true; });
+        AfterLongStep([&] { ++after; });
+        QApplication::processEvents();
+        afterDuringStep = after;
+        release.set_value();
+      },
+      Qt::QueuedConnection);
+  ASSERT_TRUE(RunLongStep([&] { Hold(released); }));
+  EXPECT_FALSE(innerStarted);
+  EXPECT_FALSE(innerRan);
+  EXPECT_EQ(afterDuringStep, 0) << "ran during the step";
+  EXPECT_TRUE(WaitFor([&] { return after == 1; })) << "never ran after the step";
+  EXPECT_FALSE(LongStepRunning());
+  AfterLongStep([&] { ++after; });  // no step: at once
+  EXPECT_EQ(after, 2);
+}
+
+// The start-up tick that comes during a tool window's analysis converts once the analysis is
+// over, not under it (its conversion would be refused, or change what the analysis reads).
+TEST_F(LongStepRun, StartUpTickDuringAToolWindowsAnalysisConvertsOnceItIsOver) {
+  FixtureDevice device;
+  device.files = {{"20130325/10_20_30.TES", LogBytes(3)}};
+  MakeDevice(StartDir(), device);
+  CKrvToolDlg main;
+  ASSERT_TRUE(main.OnInitDialog());
+  main.show();
+  auto* output = main.Ctl<QListWidget>(IDC_OUTPUT_LIST);
+  int rowsDuringStep = -1;
+  std::promise<void> release;
+  const std::shared_future<void> released = release.get_future().share();
+  QMetaObject::invokeMethod(
+      qApp,
+      [&] {
+        main.OnTimer(kStartTimerId);
+        rowsDuringStep = output->count();
+        release.set_value();
+      },
+      Qt::QueuedConnection);
+  ASSERT_TRUE(RunLongStep([&] { Hold(released); }));
+  EXPECT_EQ(rowsDuringStep, 0) << "converted under the analysis";
+  ASSERT_TRUE(WaitFor([&] { return output->count() > 0; })) << "the tick never converted";
+  EXPECT_EQ(main.Ctl<QLabel>(IDC_STATUS_LINE)->text(), "");
+  EXPECT_EQ(g_pConvertingDlg, nullptr);
+}
+
+}  // namespace
