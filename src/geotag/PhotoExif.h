@@ -51,9 +51,9 @@ bool TaggedPhotoKeepsAll(const std::string& original, const std::string& tagged,
 // Geotags the photo at `path` (signed degrees, metres); a link is written through to the photo it
 // names and stays a link. A photo its user may not write (NotWritable), or whose owner or group a
 // new file could not keep (OwnerNotKept), is left alone before anything is made. The tagged photo
-// keeps the owner, group, mode and extended attributes (platform/AtomicFile.h). The new bytes are read back before they replace
-// the photo (TaggedPhotoKeepsAll): where the library could not keep every item (an EXIF block
-// near its 64 KB limit), the write fails. With `backup`,
+// keeps the owner, group, mode and extended attributes (platform/AtomicFile.h). The new bytes are
+// read back before they replace the photo (TaggedPhotoKeepsAll): where the library could not keep
+// every item (an EXIF block near its 64 KB limit), the write fails. With `backup`,
 // "BACK_" + name is written whole beside it first, unless a file of that name exists: that is the
 // untouched original of an earlier tagging (or the user's own file) and is kept. Only files this
 // call created are ever removed; on any failure the photo is byte-identical and no temporary file

@@ -481,15 +481,15 @@ TEST_F(PhotoExifTest, ATaggedPhotoKeepsItsOwnerGroupModeAndAttributes) {
     ASSERT_TRUE(krvtest::SetXattr(p, "user.xdg.tags", "alps"));
     ASSERT_TRUE(krvtest::SetXattr(p, "user.xdg.comment", "first light"));
     ASSERT_TRUE(krvtest::SetXattr(p, "user.baloo.rating", "8"));
-    ASSERT_TRUE(krvtest::SetXattr(p, "system.posix_acl_access",
-                                  krvtest::PosixAcl({{1, 6, 0}, {2, 4, 65530}, {4, 6, 0}, {0x10, 6, 0}, {0x20, 0, 0}})));
+    ASSERT_TRUE(
+        krvtest::SetXattr(p, "system.posix_acl_access",
+                          krvtest::PosixAcl({{1, 6, 0}, {2, 4, 65530}, {4, 6, 0}, {0x10, 6, 0}, {0x20, 0, 0}})));
     const std::map<std::string, std::string> attributes = krvtest::Xattrs(p);
     struct stat before {};
     ASSERT_EQ(stat(p.c_str(), &before), 0);
     const std::string original = ReadFile(p);
-    const int result = krvtest::RunAsUser(c.tagger, c.tagger, c.groups, [&] {
-      return static_cast<int>(WriteGpsToPhoto(p.string(), 10, 20, 30, true));
-    });
+    const int result = krvtest::RunAsUser(
+        c.tagger, c.tagger, c.groups, [&] { return static_cast<int>(WriteGpsToPhoto(p.string(), 10, 20, 30, true)); });
     EXPECT_EQ(result, static_cast<int>(c.result));
     struct stat after {};
     ASSERT_EQ(stat(p.c_str(), &after), 0);

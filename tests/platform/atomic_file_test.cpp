@@ -330,8 +330,9 @@ TEST(AtomicFile, TheReplacementKeepsOwnerGroupModeAndEveryAttribute) {
     krvtest::TempDir dir;
     fs::permissions(dir.path(), fs::perms::all);
     if (c.folderDefaultAcl) {
-      ASSERT_TRUE(krvtest::SetXattr(dir.path(), "system.posix_acl_default",
-                                    krvtest::PosixAcl({{1, 7, 0}, {2, 7, kMember}, {4, 5, 0}, {0x10, 7, 0}, {0x20, 5, 0}})));
+      ASSERT_TRUE(
+          krvtest::SetXattr(dir.path(), "system.posix_acl_default",
+                            krvtest::PosixAcl({{1, 7, 0}, {2, 7, kMember}, {4, 5, 0}, {0x10, 7, 0}, {0x20, 5, 0}})));
     }
     const auto target = dir / "MARK.BIN";
     WriteFile(target, "old");
@@ -341,8 +342,9 @@ TEST(AtomicFile, TheReplacementKeepsOwnerGroupModeAndEveryAttribute) {
     ASSERT_TRUE(krvtest::SetXattr(target, "user.baloo.rating", "8"));
     ASSERT_TRUE(krvtest::SetXattr(target, "security.krv", "label"));
     if (!c.folderDefaultAcl) {
-      ASSERT_TRUE(krvtest::SetXattr(target, "system.posix_acl_access",
-                                    krvtest::PosixAcl({{1, 6, 0}, {2, 6, kMember}, {4, 6, 0}, {0x10, 6, 0}, {0x20, 0, 0}})));
+      ASSERT_TRUE(
+          krvtest::SetXattr(target, "system.posix_acl_access",
+                            krvtest::PosixAcl({{1, 6, 0}, {2, 6, kMember}, {4, 6, 0}, {0x10, 6, 0}, {0x20, 0, 0}})));
     }
     struct stat before {};
     ASSERT_EQ(stat(target.c_str(), &before), 0);
@@ -373,7 +375,7 @@ TEST(AtomicFile, ALinkIsWrittenThroughToItsFileAndStaysALink) {
   const struct {
     const char* name;
     std::vector<std::pair<std::string, std::string>> links;  // link name in the folder, its text
-    const char* file;                                          // under the test's folder; "" for none
+    const char* file;                                        // under the test's folder; "" for none
     bool existing;
   } kCases[] = {
       {"to a file of another folder", {{"SYS.BIN", "../store/SYS.BIN"}}, "store/SYS.BIN", true},
