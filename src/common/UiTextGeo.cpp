@@ -14,6 +14,9 @@ const char *g_txtGeoIgnoreTagged = "", *g_txtGeoBackup = "", *g_txtGeoThreeD = "
            *g_txtGeoSouth = "", *g_txtGeoEast = "", *g_txtGeoWest = "", *g_txtGeoUrlTypePhoto = "",
            *g_txtGeoUrlTypeVideo = "", *g_txtGeoUrlType = "", *g_txtGeoUrlLink = "", *g_txtGeoMapType = "",
            *g_txtGeoMakeReport = "";
+const char *g_txtGeoWhyBadPosition = "", *g_txtGeoWhyReadFailed = "", *g_txtGeoWhyMetadataFailed = "",
+           *g_txtGeoWhyVerifyFailed = "", *g_txtGeoWhyBackupFailed = "", *g_txtGeoWhyReplaceFailed = "",
+           *g_txtGeoWhyNotWritable = "", *g_txtGeoWhyOwnerNotKept = "";
 const char *g_txtGeoTabPhoto = "", *g_txtGeoTabUrl = "", *g_txtGeoTabMap = "", *g_txtGeoTabCoordinates = "";
 const char *g_txtColFileName = "", *g_txtColTakenTime = "", *g_txtColLatitude = "", *g_txtColLongitude = "",
            *g_txtColAltitude = "", *g_txtColDatum = "", *g_txtColDescription = "", *g_txtColWidth = "",
@@ -97,6 +100,28 @@ constexpr UiTextRow kGeoRows[] = {
     Row(&g_txtGeoMapType, {"Map Type", "地圖類型", "地图类型", "Kartentyp", "地図の種類"}),
     Row(&g_txtGeoMakeReport, {"Make Report", "製作報表", "制作报表", "Bericht erstellen", "レポート作成"}),
 
+    // Why a photo was not tagged.
+    Row(&g_txtGeoWhyBadPosition, {"Position out of range", "位置超出範圍", "位置超出范围",
+                                  "Position außerhalb des Bereichs", "位置が範囲外です"}),
+    Row(&g_txtGeoWhyReadFailed, {"Photo cannot be read", "無法讀取照片", "无法读取照片",
+                                 "Foto kann nicht gelesen werden", "写真を読み込めません"}),
+    Row(&g_txtGeoWhyMetadataFailed, {"Not a JPEG photo that can be tagged", "此 JPEG 照片無法加入地理標記",
+                                     "此 JPEG 照片无法加入地理标记", "Kein JPEG-Foto, das getaggt werden kann",
+                                     "ジオタグを付けられないJPEG写真です"}),
+    Row(&g_txtGeoWhyVerifyFailed, {"Tagging would not keep its metadata whole", "加入地理標記無法完整保留其中繼資料",
+                                   "加入地理标记无法完整保留其元数据",
+                                   "Beim Taggen blieben die Metadaten nicht vollständig erhalten",
+                                   "ジオタグ付けでメタデータを完全に保持できません"}),
+    Row(&g_txtGeoWhyBackupFailed, {"Backup photo cannot be written", "無法寫入備份照片", "无法写入备份照片",
+                                   "Sicherungsfoto kann nicht geschrieben werden", "バックアップ写真を書き込めません"}),
+    Row(&g_txtGeoWhyReplaceFailed, {"Tagged photo cannot be saved", "無法儲存已標記的照片", "无法储存已标记的照片",
+                                    "Getaggtes Foto kann nicht gespeichert werden",
+                                    "ジオタグ付きの写真を保存できません"}),
+    Row(&g_txtGeoWhyNotWritable, {"Photo is read-only", "照片為唯讀", "照片为只读", "Foto ist schreibgeschützt",
+                                  "写真は読み取り専用です"}),
+    Row(&g_txtGeoWhyOwnerNotKept, {"Photo belongs to another user or group", "照片屬於其他使用者或群組",
+                                   "照片属于其他用户或群组", "Foto gehört einem anderen Benutzer oder einer anderen Gruppe",
+                                   "写真は他のユーザーまたはグループのものです"}),
     // Its tab strips.
     Row(&g_txtGeoTabPhoto, {"Photo", "照片", "照片", "Foto", "写真"}),
     Row(&g_txtGeoTabUrl, {"URL", "網址", "网址", "URL", "URL"}),

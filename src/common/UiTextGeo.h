@@ -19,6 +19,11 @@ extern const char *g_txtGeoIgnoreTagged, *g_txtGeoBackup, *g_txtGeoThreeD, *g_tx
     *g_txtGeoUrlTypePhoto, *g_txtGeoUrlTypeVideo, *g_txtGeoUrlType, *g_txtGeoUrlLink, *g_txtGeoMapType,
     *g_txtGeoMakeReport;
 
+// Why a photo was not tagged: after "N" in the photo list's GeoTag column and in the manual
+// geotagging message (geotag/PhotoRow.h, GpsWriteFailureText).
+extern const char *g_txtGeoWhyBadPosition, *g_txtGeoWhyReadFailed, *g_txtGeoWhyMetadataFailed, *g_txtGeoWhyVerifyFailed,
+    *g_txtGeoWhyBackupFailed, *g_txtGeoWhyReplaceFailed, *g_txtGeoWhyNotWritable, *g_txtGeoWhyOwnerNotKept;
+
 // Its two tab strips.
 extern const char *g_txtGeoTabPhoto, *g_txtGeoTabUrl, *g_txtGeoTabMap, *g_txtGeoTabCoordinates;
 

@@ -94,9 +94,12 @@ AutoTagResult GeotagPhotoFromLog(PhotoRow& row, const std::vector<LogSection>& s
                                  bool backup, TrackMatcher& matcher, bool syncFolder) {
   TrackFix fix;
   if (!FindPhotoFix(row, sections, workDir, matcher, fix)) return AutoTagResult::NotTagged;
-  if (WriteGpsToPhoto(row.Path(), fix.latitude, fix.longitude, fix.altitudeMetres, backup, syncFolder) !=
-      GpsWriteResult::Ok)
+  const GpsWriteResult written =
+      WriteGpsToPhoto(row.Path(), fix.latitude, fix.longitude, fix.altitudeMetres, backup, syncFolder);
+  if (written != GpsWriteResult::Ok) {
+    row.tagFailure = written;
     return AutoTagResult::Failed;
+  }
   row.SetGpsFix(fix.latitude, fix.longitude, fix.altitudeMetres);
   return AutoTagResult::Tagged;
 }

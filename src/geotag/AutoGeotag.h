@@ -49,8 +49,9 @@ enum class AutoTagResult { NotTagged, Tagged, Failed };
 
 // Geotags one photo row from the sections: NotTagged when the photo has no usable time or no
 // section holds it (the photo and row unchanged), Failed when writing the photo failed (both
-// unchanged), Tagged when the photo holds the position and the row shows it. With syncFolder
-// false the caller makes the folder durable afterwards (SyncFolderOf), once for many photos.
+// unchanged but the row's tagFailure, which says why), Tagged when the photo holds the position
+// and the row shows it. With syncFolder false the caller makes the folder durable afterwards
+// (SyncFolderOf), once for many photos.
 AutoTagResult GeotagPhotoFromLog(PhotoRow& row, const std::vector<LogSection>& sections, const std::string& workDir,
                                  bool backup, TrackMatcher& matcher, bool syncFolder = true);
 

@@ -145,14 +145,23 @@ NewFileResult WriteNewFile(const std::string& target, const std::string& data, m
   return file.CommitNew(false);  // its folder is made durable with the photo's
 }
 
-// The photo's new content, whole and flushed, renamed over it: the photo is the old one or the new
-// one at every moment. With syncFolder false the folder entry is made durable by the caller (once
-// per folder when many photos are tagged).
-bool ReplaceWhole(const std::string& target, const std::string& data, mode_t mode, bool syncFolder) {
-  AtomicFile file;
-  if (!file.Open(target, mode) || !file.Write(data.data(), data.size())) return false;
+// The photo's new content, whole and flushed, renamed over it (`file` opened on the photo): the
+// photo is the old one or the new one at every moment. With syncFolder false the folder entry is
+// made durable by the caller (once per folder when many photos are tagged).
+bool ReplaceWhole(AtomicFile& file, const std::string& data, bool syncFolder) {
+  if (!file.Write(data.data(), data.size())) return false;
   if (g_photoRenameFault && g_photoRenameFault()) return false;  // the file's end removes the copy
   return file.Commit(syncFolder);
+}
+
+GpsWriteResult RefusalResult(ReplaceRefusal refusal) {
+  switch (refusal) {
+    case ReplaceRefusal::NotWritable: return GpsWriteResult::NotWritable;
+    case ReplaceRefusal::OwnerNotKept: return GpsWriteResult::OwnerNotKept;
+    case ReplaceRefusal::None:
+    case ReplaceRefusal::Failed: break;
+  }
+  return GpsWriteResult::ReplaceFailed;
 }
 
 Exiv2::URationalValue DegreesValue(double absDegrees) {
@@ -237,11 +246,6 @@ bool HoldsGpsItems(const Exiv2::ExifData& exif, const std::vector<GpsItem>& item
   return true;
 }
 
-bool HoldsGpsItems(const std::string& jpeg, const std::vector<GpsItem>& items) {
-  auto image = OpenBytes(jpeg);
-  return image.get() && HoldsGpsItems(image->exifData(), items);
-}
-
 // Items whose value is the place of other bytes in the file, which the writer chooses anew: the
 // IFD pointers (their items are compared one by one) and the offsets of data areas (their data is
 // compared).
@@ -292,12 +296,23 @@ bool KeepsOtherItems(const Exiv2::ExifData& before, const Exiv2::ExifData& after
   return true;
 }
 
-// The image's own bytes: every segment but the metadata ones (APPn, COM) up to the start of
-// scan, then everything from there on. False when the marker chain does not reach a scan.
-bool ImageDataOf(const std::string& jpeg, std::string& out) {
+// One segment of a JPEG before its start of scan: its marker, and where its bytes (the marker, the
+// length and the payload) lie.
+struct Segment {
+  unsigned char marker;
+  size_t at, size;
+};
+
+bool IsMetadataMarker(unsigned char marker) {
+  return (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE;  // APPn, COM
+}
+
+// The segments up to the start of scan, and where it begins. False when the marker chain does not
+// reach a scan.
+bool SegmentsOf(const std::string& jpeg, std::vector<Segment>& segments, size_t& scanAt) {
   const auto byte = [&jpeg](size_t i) { return static_cast<unsigned char>(jpeg[i]); };
+  segments.clear();
   if (jpeg.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8) return false;
-  out.clear();
   size_t at = 2;
   while (at + 1 < jpeg.size()) {
     if (byte(at) != 0xFF) return false;
@@ -307,30 +322,96 @@ bool ImageDataOf(const std::string& jpeg, std::string& out) {
       continue;
     }
     if (marker == 0xDA) {
-      out.append(jpeg, at, std::string::npos);
+      scanAt = at;
       return true;
     }
     if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length
-      out.append(jpeg, at, 2);
+      segments.push_back({marker, at, 2});
       at += 2;
       continue;
     }
     if (at + 4 > jpeg.size()) return false;
     const size_t length = (static_cast<size_t>(byte(at + 2)) << 8) | byte(at + 3);
     if (length < 2 || at + 2 + length > jpeg.size()) return false;
-    if (!((marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE)) out.append(jpeg, at, 2 + length);
+    segments.push_back({marker, at, 2 + length});
     at += 2 + length;
   }
   return false;
 }
 
+// The APP1 segment that holds the EXIF block, as exiv2 reads it: the first with its signature.
+const Segment* ExifSegmentOf(const std::string& jpeg, const std::vector<Segment>& segments) {
+  static constexpr char kSignature[] = "Exif\0";  // and the array's own NUL
+  for (const Segment& s : segments)
+    if (s.marker == 0xE1 && s.size >= 10 && jpeg.compare(s.at + 4, 6, kSignature, 6) == 0) return &s;
+  return nullptr;
+}
+
+// The image's own bytes: every segment but the metadata ones up to the start of scan, then
+// everything from there on. False when the marker chain does not reach a scan.
+bool ImageDataOf(const std::string& jpeg, std::string& out) {
+  std::vector<Segment> segments;
+  size_t scanAt = 0;
+  if (!SegmentsOf(jpeg, segments, scanAt)) return false;
+  out.clear();
+  for (const Segment& s : segments)
+    if (!IsMetadataMarker(s.marker)) out.append(jpeg, s.at, s.size);
+  out.append(jpeg, scanAt, std::string::npos);
+  return true;
+}
+
+// Every metadata segment but the EXIF block (XMP, IPTC, comments, colour profiles, a second EXIF
+// segment), marker and bytes, in file order. False when the marker chain does not reach a scan.
+bool OtherMetadataOf(const std::string& jpeg, std::string& out) {
+  std::vector<Segment> segments;
+  size_t scanAt = 0;
+  if (!SegmentsOf(jpeg, segments, scanAt)) return false;
+  const Segment* exif = ExifSegmentOf(jpeg, segments);
+  out.clear();
+  for (const Segment& s : segments)
+    if (IsMetadataMarker(s.marker) && &s != exif) out.append(jpeg, s.at, s.size);
+  return true;
+}
+
+// The photo with only its EXIF segment taken from the library's output: exiv2 writes the other
+// metadata anew (a comment gains a NUL, XMP loses its padding, XMP it cannot parse is dropped),
+// so every other byte comes from the photo itself. The new segment takes the old one's place,
+// else follows the JFIF segments at the start. False when either chain cannot be walked or the
+// output holds no EXIF segment.
+bool WithExifSegmentOf(const std::string& photo, const std::string& written, std::string& out) {
+  std::vector<Segment> before, after;
+  size_t scanBefore = 0, scanAfter = 0;
+  if (!SegmentsOf(photo, before, scanBefore) || !SegmentsOf(written, after, scanAfter)) return false;
+  const Segment* fresh = ExifSegmentOf(written, after);
+  if (!fresh) return false;
+  size_t at = 2, size = 0;
+  if (const Segment* old = ExifSegmentOf(photo, before)) {
+    at = old->at;
+    size = old->size;
+  } else {
+    for (const Segment& s : before) {
+      if (s.marker != 0xE0 || s.at != at) break;
+      at = s.at + s.size;
+    }
+  }
+  out.clear();
+  out.reserve(photo.size() - size + fresh->size);
+  out.append(photo, 0, at);
+  out.append(written, fresh->at, fresh->size);
+  out.append(photo, at + size, std::string::npos);
+  return true;
+}
+
 // The read-back before the tagged bytes replace the photo: the GPS items as set, every other EXIF
-// item as it was, and the image data unchanged.
+// item as it was, the other metadata (XMP, IPTC, comments) and the image data byte for byte.
 bool TaggedPhotoIsWhole(const std::string& original, const std::string& tagged, const std::vector<GpsItem>& set) {
   auto after = OpenBytes(tagged);
   if (!after.get() || !HoldsGpsItems(after->exifData(), set)) return false;
   std::string imageBefore, imageAfter;
   if (!ImageDataOf(original, imageBefore) || !ImageDataOf(tagged, imageAfter) || imageBefore != imageAfter)
+    return false;
+  std::string otherBefore, otherAfter;
+  if (!OtherMetadataOf(original, otherBefore) || !OtherMetadataOf(tagged, otherAfter) || otherBefore != otherAfter)
     return false;
   auto before = OpenBytes(original);
   return before.get() && KeepsOtherItems(before->exifData(), after->exifData(), set);
@@ -399,21 +480,13 @@ bool TagPhotoBytes(const std::string& photo, double latitude, double longitude, 
     const long size = io.size();
     if (size <= 0) return false;
     io.seek(0, Exiv2::BasicIo::beg);
-    tagged.resize(static_cast<size_t>(size));
-    const long got = io.read(reinterpret_cast<Exiv2::byte*>(tagged.data()), size);
+    std::string written(static_cast<size_t>(size), '\0');
+    const long got = io.read(reinterpret_cast<Exiv2::byte*>(written.data()), size);
     io.close();
-    return got == size;
-  } catch (const std::exception&) {
-    return false;
-  } catch (...) {
-    return false;
-  }
-}
-
-bool PhotoBytesHoldGps(const std::string& jpeg, double latitude, double longitude, double altitudeMetres) {
-  MuteExiv2();
-  try {
-    return HoldsGpsItems(jpeg, GpsItemSet(latitude, longitude, altitudeMetres));
+    if (got != size) return false;
+    // Where the EXIF segment cannot be taken out, the library's output is read back as it is.
+    if (!WithExifSegmentOf(photo, written, tagged)) tagged = std::move(written);
+    return true;
   } catch (const std::exception&) {
     return false;
   } catch (...) {
@@ -447,6 +520,10 @@ GpsWriteResult WriteGpsToPhoto(const std::string& path, double latitude, double 
   std::string tagged;
   if (!TagPhotoBytes(original, latitude, longitude, altitudeMetres, tagged)) return GpsWriteResult::MetadataFailed;
   if (!TaggedPhotoKeepsAll(original, tagged, latitude, longitude, altitudeMetres)) return GpsWriteResult::VerifyFailed;
+  // Its temporary file, with the photo's owner, group and attributes, before the backup: a photo
+  // whose owner cannot be kept gets none.
+  AtomicFile file;
+  if (!file.Open(path)) return RefusalResult(file.Refusal());
 
   std::string backupPath;
   if (backup) {
@@ -458,7 +535,7 @@ GpsWriteResult WriteGpsToPhoto(const std::string& path, double latitude, double 
       case NewFileResult::Failed: return GpsWriteResult::BackupFailed;
     }
   }
-  if (!ReplaceWhole(path, tagged, mode, syncFolder)) {
+  if (!ReplaceWhole(file, tagged, syncFolder)) {
     if (!backupPath.empty()) ::unlink(backupPath.c_str());  // made by this call only
     return GpsWriteResult::ReplaceFailed;
   }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "geotag/GpsWriteResult.h"
 #include "geotag/PhotoRow.h"
 
 struct PhotoExif {
@@ -31,37 +32,28 @@ PhotoExif ReadPhotoExif(const std::string& path);
 // Returns 1 when a date-time was found, 2 for a latitude and a longitude, 3 for both, 0 neither.
 int FillPhotoRow(const std::string& path, PhotoRow& row);
 
-enum class GpsWriteResult {
-  Ok = 0,
-  BadPosition,     // not finite, or off the globe: nothing written
-  ReadFailed,      // the photo cannot be read
-  MetadataFailed,  // exiv2 refused the photo (not a picture it can write, damaged)
-  VerifyFailed,    // the new bytes do not read back with the GPS items set, every other EXIF item
-                   // and the image data as they were: the photo was left alone
-  BackupFailed,    // the BACK_ copy could not be written whole: the photo was left alone
-  ReplaceFailed,   // the tagged copy could not be written or renamed over the photo
-  NotWritable,     // the user may not write the photo: nothing was made, the photo left alone
-};
-
 // The eight GPS items (datum "WGS-84" and its NUL, version 2.2.0.0, latitude and longitude as D/1
 // M/1 S100000/100000 with their one-letter references and NUL, altitude A/1 of the whole metres
-// with its reference) put into a JPEG held in memory; every other item stays. The hemisphere
-// letter follows the sign bit: -0.0 is South or West. False when exiv2 refuses the bytes.
+// with its reference) put into a JPEG held in memory; every other item stays. Only the EXIF
+// segment is the library's: every other byte (XMP, also XMP the library cannot parse, IPTC,
+// comments, the image data) is the photo's own. The hemisphere letter follows the sign bit: -0.0
+// is South or West. False when exiv2 refuses the bytes.
 bool TagPhotoBytes(const std::string& photo, double latitude, double longitude, double altitudeMetres,
                    std::string& tagged);
-// True when the JPEG bytes read back with exactly the eight items TagPhotoBytes sets for these values.
-bool PhotoBytesHoldGps(const std::string& jpeg, double latitude, double longitude, double altitudeMetres);
 
 // True when the tagged bytes read back with the GPS items as set, every other EXIF item of the
 // original with its type, count and bytes (the MakerNote, the thumbnail and its data, the other
-// IFDs; only the places the writer chose anew may differ) and the image data unchanged.
+// IFDs; only the places the writer chose anew may differ), every other metadata segment (XMP,
+// IPTC, comments) byte for byte in its order, and the image data unchanged.
 bool TaggedPhotoKeepsAll(const std::string& original, const std::string& tagged, double latitude, double longitude,
                          double altitudeMetres);
 
-// Geotags the photo at `path` (signed degrees, metres). A photo its user may not write is left
-// alone (NotWritable) before anything is made. The new bytes are read back before they replace
-// the photo (TaggedPhotoKeepsAll): where the library could not keep every item (an EXIF block
-// near its 64 KB limit), the write fails. With `backup`,
+// Geotags the photo at `path` (signed degrees, metres); a link is written through to the photo it
+// names and stays a link. A photo its user may not write (NotWritable), or whose owner or group a
+// new file could not keep (OwnerNotKept), is left alone before anything is made. The tagged photo
+// keeps the owner, group, mode and extended attributes (platform/AtomicFile.h). The new bytes are
+// read back before they replace the photo (TaggedPhotoKeepsAll): where the library could not keep
+// every item (an EXIF block near its 64 KB limit), the write fails. With `backup`,
 // "BACK_" + name is written whole beside it first, unless a file of that name exists: that is the
 // untouched original of an earlier tagging (or the user's own file) and is kept. Only files this
 // call created are ever removed; on any failure the photo is byte-identical and no temporary file

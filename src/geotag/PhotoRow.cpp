@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/Format.h"
+#include "common/UiTextGeo.h"
 
 double PhotoRow::SignedLatitude() const {
   return !latitudeRef.empty() && (latitudeRef[0] == 'S' || latitudeRef[0] == 's') ? -latitude : latitude;
@@ -21,7 +22,38 @@ void PhotoRow::SetGpsFix(double latitudeDeg, double longitudeDeg, double altitud
   longitudeRef = longitudeDeg < 0 ? "W" : "E";
   altitudeMetres = altitudeM;
   datum = "WGS-84";
+  tagFailure = GpsWriteResult::Ok;
 }
+
+const char* GpsWriteFailureText(GpsWriteResult result) {
+  switch (result) {
+    case GpsWriteResult::Ok: return "";
+    case GpsWriteResult::BadPosition: return g_txtGeoWhyBadPosition;
+    case GpsWriteResult::ReadFailed: return g_txtGeoWhyReadFailed;
+    case GpsWriteResult::MetadataFailed: return g_txtGeoWhyMetadataFailed;
+    case GpsWriteResult::VerifyFailed: return g_txtGeoWhyVerifyFailed;
+    case GpsWriteResult::BackupFailed: return g_txtGeoWhyBackupFailed;
+    case GpsWriteResult::ReplaceFailed: return g_txtGeoWhyReplaceFailed;
+    case GpsWriteResult::NotWritable: return g_txtGeoWhyNotWritable;
+    case GpsWriteResult::OwnerNotKept: return g_txtGeoWhyOwnerNotKept;
+  }
+  return "";
+}
+
+namespace {
+
+std::string GeoTagCellText(const PhotoRow& row) {
+  std::string text = row.Geotagged() ? "Y" : "N";
+  const char* why = GpsWriteFailureText(row.tagFailure);
+  if (why && *why) {
+    text += " (";
+    text += why;
+    text += ')';
+  }
+  return text;
+}
+
+}  // namespace
 
 std::string PhotoCoordinateText(double absDegrees, const std::string& ref) {
   std::string text;
@@ -81,7 +113,7 @@ std::string PhotoCellText(const PhotoRow& row, int column, bool imperial) {
     case PHOTO_COL_HEIGHT: return row.pixelHeight >= 0 ? Format("%lld", static_cast<long long>(row.pixelHeight)) : "";
     case PHOTO_COL_PATH: return row.folder;
     case PHOTO_COL_SIZE: return row.hasSize ? FileSizeText(row.sizeBytes) : std::string();
-    case PHOTO_COL_GEOTAG: return row.Geotagged() ? "Y" : "N";
+    case PHOTO_COL_GEOTAG: return GeoTagCellText(row);
     default: return {};
   }
 }

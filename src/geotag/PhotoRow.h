@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/Units.h"
+#include "geotag/GpsWriteResult.h"
 
 enum PhotoColumn : int {
   PHOTO_COL_FILE_NAME = 0,
@@ -40,18 +41,26 @@ struct PhotoRow {
   int64_t pixelWidth = -1, pixelHeight = -1;  // -1 = not in the photo
   bool hasSize = false;
   uint64_t sizeBytes = 0;
+  // Why the last tagging of the photo failed; Ok when it has not.
+  GpsWriteResult tagFailure = GpsWriteResult::Ok;
 
   std::string Path() const { return folder + fileName; }
   bool Geotagged() const { return hasLatitude && hasLongitude; }
   // Signed degrees: south and west negative.
   double SignedLatitude() const;
   double SignedLongitude() const;
-  // Sets the position as geotagging writes it (signed degrees and metres), datum "WGS-84".
+  // Sets the position as geotagging writes it (signed degrees and metres), datum "WGS-84"; an
+  // earlier failure is forgotten.
   void SetGpsFix(double latitudeDeg, double longitudeDeg, double altitudeM);
 };
 
-// The cell text of a column; the altitude in feet when `imperial`.
+// The cell text of a column; the altitude in feet when `imperial`. The GeoTag column says why the
+// last tagging failed after its "Y" or "N" ("N (Photo is read-only)").
 std::string PhotoCellText(const PhotoRow& row, int column, bool imperial);
+
+// Why a photo was not tagged, in the language of the geotagging window's texts (LoadGeoTexts);
+// "" for Ok, or before the texts are loaded.
+const char* GpsWriteFailureText(GpsWriteResult result);
 
 // "%.7f" of the absolute value, a blank and the reference ("45.5000000 S").
 std::string PhotoCoordinateText(double absDegrees, const std::string& ref);

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -12,6 +14,7 @@
 #include <filesystem>
 #include <random>
 #include <string_view>
+#include <vector>
 
 #include "platform/WriteSteps.h"
 
@@ -76,7 +79,106 @@ NewFileResult RenameNoReplace(const std::string& tempPath, const std::string& ta
   return result;
 }
 
+// Gives the temporary file the target's owner and group where they differ (a file made by root,
+// by a member of the photo's group, in a folder whose group differs). The kernel decides who may:
+// root always, another user only the group of a file of their own that they belong to.
+bool KeepOwner(int fd, const struct stat& target) {
+  struct stat now;
+  if (::fstat(fd, &now) != 0) return false;
+  const uid_t uid = now.st_uid == target.st_uid ? static_cast<uid_t>(-1) : target.st_uid;
+  const gid_t gid = now.st_gid == target.st_gid ? static_cast<gid_t>(-1) : target.st_gid;
+  if (uid == static_cast<uid_t>(-1) && gid == static_cast<gid_t>(-1)) return true;
+  return ::fchown(fd, uid, gid) == 0;
+}
+
+// A list call of the xattr family with the buffer grown until the answer fits (it may grow
+// between the two calls). -1 with errno set on failure.
+template <typename Call>
+ssize_t ReadSized(std::string& into, Call call) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const ssize_t size = call(nullptr, 0);
+    if (size <= 0) {
+      into.clear();
+      return size;
+    }
+    into.resize(static_cast<size_t>(size));
+    const ssize_t got = call(into.data(), into.size());
+    if (got >= 0) {
+      into.resize(static_cast<size_t>(got));
+      return got;
+    }
+    if (errno != ERANGE) return -1;
+  }
+  errno = ERANGE;
+  return -1;
+}
+
+bool IsSecurityName(const std::string& name) {
+  return name.compare(0, 9, "security.") == 0;
+}
+
+// What a writer without the privilege is refused on a security.* item (the label a policy gives,
+// file capabilities): best effort there, as the new file gets the policy's own label.
+bool MaySkip(const std::string& name, int error) {
+  return IsSecurityName(name) && (error == EPERM || error == EACCES || error == ENOTSUP);
+}
+
+// Every extended attribute of the file at `from` set on the new file: the desktop's tags and
+// ratings (user.*), ACLs (system.posix_acl_*), trusted.* for root, security.* where permitted.
+// An access ACL that the folder's default ACL gave the new file alone is taken off again.
+bool CopyXattrs(const std::string& from, int fd) {
+  std::string names;
+  if (ReadSized(names, [&](char* buf, size_t size) { return ::listxattr(from.c_str(), buf, size); }) < 0)
+    return errno == ENOTSUP || errno == ENOSYS;  // a file system without them (FAT)
+  bool hadAccessAcl = false;
+  std::string value;
+  for (size_t at = 0; at < names.size();) {
+    const size_t end = names.find('\0', at);
+    const std::string name = names.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    at = end == std::string::npos ? names.size() : end + 1;
+    if (name.empty()) continue;
+    if (name == "system.posix_acl_access") hadAccessAcl = true;
+    const ssize_t got = ReadSized(value, [&](char* buf, size_t size) {
+      return ::getxattr(from.c_str(), name.c_str(), buf, size);
+    });
+    if (got < 0) {
+      if (errno == ENODATA || MaySkip(name, errno)) continue;  // gone meanwhile
+      return false;
+    }
+    if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0 && !MaySkip(name, errno)) return false;
+  }
+  if (!hadAccessAcl && ::fremovexattr(fd, "system.posix_acl_access") != 0 && errno != ENODATA && errno != ENOTSUP)
+    return false;
+  return true;
+}
+
+// The existing target's owner, group, extended attributes and mode given to the new file, in
+// that order: a change of owner clears the setuid bits, and the mode sets the ACL's mask as the
+// target has it. A missing target or one that is no regular file has nothing to keep.
+ReplaceRefusal KeepAttributes(const std::string& target, int fd) {
+  struct stat st;
+  if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return ReplaceRefusal::None;
+  if (!KeepOwner(fd, st)) return ReplaceRefusal::OwnerNotKept;
+  if (!CopyXattrs(target, fd)) return ReplaceRefusal::Failed;
+  (void)::fchmod(fd, st.st_mode & 07777);  // FAT refuses; harmless there
+  return ReplaceRefusal::None;
+}
+
 }  // namespace
+
+std::string FileBehindName(const std::string& target) {
+  std::string path = target;
+  for (int hop = 0; hop <= 40; ++hop) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    char buf[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), buf, sizeof buf);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) return {};
+    const fs::path next(std::string(buf, static_cast<size_t>(n)));
+    path = next.is_absolute() ? next.string() : (fs::path(path).parent_path() / next).string();
+  }
+  return {};  // a loop
+}
 
 std::string OwnTempName(std::string_view targetName, long pid, unsigned counter, unsigned random) {
   char suffix[48];
@@ -247,11 +349,27 @@ bool AtomicFile::Open(const std::string& target) {
   Abort();
   m_failed = false;
   m_written = 0;
-  m_target = target;
-  if (!MayReplace(target)) return false;
-  m_fd = CreateTempFileBeside(target, &m_tempPath);
+  m_refusal = ReplaceRefusal::None;
+  m_name = target;
+  m_target = FileBehindName(target);
+  if (m_target.empty()) {
+    m_target = target;
+    m_refusal = ReplaceRefusal::Failed;
+    return false;
+  }
+  if (!MayReplace(m_target)) {
+    m_refusal = ReplaceRefusal::NotWritable;
+    return false;
+  }
+  m_fd = CreateTempFileBeside(m_target, &m_tempPath);
   if (m_fd < 0) {
     m_tempPath.clear();
+    m_refusal = ReplaceRefusal::Failed;
+    return false;
+  }
+  if (const ReplaceRefusal kept = KeepAttributes(m_target, m_fd); kept != ReplaceRefusal::None) {
+    Abort();  // the temporary file goes; nothing of it was ever visible under a name of the user's
+    m_refusal = kept;
     return false;
   }
   NoteWriteStep(WriteStep::Staged, m_tempPath, m_target);
@@ -305,9 +423,10 @@ bool AtomicFile::Commit(bool syncFolder) {
 NewFileResult AtomicFile::CommitNew(bool syncFolder) {
   const std::string temp = CloseTemp();
   if (temp.empty()) return NewFileResult::Failed;
-  NoteWriteStep(WriteStep::Renaming, temp, m_target);
-  const NewFileResult result = RenameNoReplace(temp, m_target);
-  if (result == NewFileResult::Created && syncFolder) SyncFolderOf(m_target);
+  // A link of the name counts as a file there, wherever it points.
+  NoteWriteStep(WriteStep::Renaming, temp, m_name);
+  const NewFileResult result = RenameNoReplace(temp, m_name);
+  if (result == NewFileResult::Created && syncFolder) SyncFolderOf(m_name);
   return result;
 }
 

@@ -3,6 +3,9 @@
 // pulled cable or a full disk leaves either the old file or the new one, never a mix. A rename
 // needs only the folder's permission, so a target its user may not write (read-only, immutable,
 // on a read-only mount) is refused before anything is made: the rename would override its owner.
+// The new file takes the old one's owner, group, mode and extended attributes (the desktop's tags
+// and ratings, ACLs), or the old file stays; a link is written through to the file it names and
+// stays a link.
 #pragma once
 
 #include <sys/types.h>
@@ -17,6 +20,14 @@ enum class AtomicWriteResult {
   Ok,
   OpenFailed,   // the target may not be written, or the temporary file could not be created
   WriteFailed,  // a write, fsync, close or the rename failed (the target is unchanged)
+};
+
+// Why a file is not replaced before anything is made (None: it may be).
+enum class ReplaceRefusal {
+  None,
+  NotWritable,   // its user may not write it (MayReplace)
+  OwnerNotKept,  // another user's (or group's) file: a new file made by this user could not be theirs
+  Failed,        // the temporary file could not be made, or the file's attributes not given to it
 };
 
 // False when a file (or a link's file) of that name is there and its user may not write it
@@ -41,7 +52,11 @@ struct PlannedChange {
 // The path of the first change of `plan` that may not be made; "" when every one may.
 std::string FirstRefusedChange(const std::vector<PlannedChange>& plan);
 
-// Writes `size` bytes as the whole new content of `path`.
+// The file a name stands for: a link's target (through every link, relative to the link's
+// folder; it need not exist), else the name itself. "" for a loop of links.
+std::string FileBehindName(const std::string& target);
+
+// Writes `size` bytes as the whole new content of `path` (a refused owner is OpenFailed).
 AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data, size_t size);
 
 enum class NewFileResult {
@@ -61,9 +76,12 @@ class AtomicFile {
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
-  // Creates the temporary file beside `target` (mode of an existing target kept where the file
-  // system allows). False when the target may not be replaced (MayReplace) or the temporary file
-  // cannot be created.
+  // Creates the temporary file beside `target`, or beside the file a link of that name names.
+  // An existing target's owner and group are given to it (fchown: root always, another user only
+  // for their own file and a group of theirs), then every extended attribute (security.* where
+  // the writer may), then the mode (where the file system allows). False, with Refusal() saying
+  // why, when the target may not be replaced (MayReplace), its owner or group cannot be kept, or
+  // the temporary file cannot be made or given the rest.
   bool Open(const std::string& target);
   // The same with the permission bits `mode`, for a file that takes another file's (a backup).
   bool Open(const std::string& target, mode_t mode);
@@ -74,12 +92,15 @@ class AtomicFile {
   // target is asked again (MayReplace) just before the rename.
   // With syncFolder false the caller makes the folder durable (SyncFolderOf), once for many files.
   bool Commit(bool syncFolder = true);
-  // The same for a file that never replaces one already there (no-replace rename; on a file
-  // system without it, a check just before the rename).
+  // The same for a file that never replaces one already there, a link of its name included
+  // (no-replace rename; on a file system without it, a check just before the rename).
   NewFileResult CommitNew(bool syncFolder = true);
   // Removes the temporary file; the target stays as it was.
   void Abort();
   const std::string& TempPath() const { return m_tempPath; }
+  // The file written: the target, or the file its link names.
+  const std::string& Target() const { return m_target; }
+  ReplaceRefusal Refusal() const { return m_refusal; }
 
  private:
   // fsync and close: the temporary file's path when it holds the whole content, else "" (and
@@ -88,8 +109,10 @@ class AtomicFile {
 
   int m_fd = -1;
   bool m_failed = false;
+  ReplaceRefusal m_refusal = ReplaceRefusal::None;
   uint64_t m_written = 0;
-  std::string m_target;
+  std::string m_name;    // as given
+  std::string m_target;  // the file behind it
   std::string m_tempPath;
 };
 

@@ -1,5 +1,6 @@
 // Reading, checking, repairing and writing back SYS.BIN, LOG.BIN and GPS.BIN on a device folder.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <functional>
@@ -267,6 +268,10 @@ TEST_F(ParamFilesTest, AFileItsUserMayNotWriteIsLeftAsItIs) {
     SCOPED_TRACE(mode);
     Save();
     chmod((sysDir / "SYS.BIN").c_str(), mode);
+    // The user's own file, as a FAT mount gives it.
+    if (geteuid() == 0) {
+      ASSERT_EQ(chown((sysDir / "SYS.BIN").c_str(), 65534, 65534), 0);
+    }
     EXPECT_EQ(krvtest::RunAsOtherUser([] { return static_cast<int>(WriteParamImage(PARAM_SYS)); }),
               mode == 0444 ? PARAM_ERR_OPEN : PARAM_OK);
     if (mode == 0444) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "support/TestSupport.h"
 
@@ -169,6 +170,50 @@ inline std::string JpegWithRunawayFirstSegment() {
   jpeg[4] = static_cast<char>(length >> 8);
   jpeg[5] = static_cast<char>(length & 0xFF);
   return jpeg;
+}
+
+// A metadata segment of the marker with its payload.
+inline std::string Segment(unsigned char marker, const std::string& payload) {
+  const size_t length = 2 + payload.size();
+  return std::string("\xFF", 1) + static_cast<char>(marker) + static_cast<char>(length >> 8) +
+         static_cast<char>(length & 0xFF) + payload;
+}
+
+// An XMP packet with keywords and a rating, padded as writers pad it; `stray` lands in the
+// padding (exiftool reads past such bytes, exiv2 does not).
+inline std::string XmpPacket(const std::string& stray = "") {
+  std::string packet =
+      "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n"
+      " <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+      "  <rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
+      "    xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating=\"4\">\n"
+      "   <dc:subject><rdf:Bag><rdf:li>hiking</rdf:li><rdf:li>alps</rdf:li></rdf:Bag></dc:subject>\n"
+      "  </rdf:Description>\n"
+      " </rdf:RDF>\n"
+      "</x:xmpmeta>\n";
+  for (int line = 0; line < 20; ++line) packet += std::string(99, ' ') + "\n";
+  packet.replace(packet.size() - 60, stray.size(), stray);
+  return packet + "<?xpacket end=\"w\"?>";
+}
+inline std::string XmpSegment(const std::string& packet) {
+  return Segment(0xE1, std::string("http://ns.adobe.com/xap/1.0/\0", 29) + packet);
+}
+
+// IPTC keywords in a Photoshop resource block (APP13).
+inline std::string IptcSegment(const std::vector<std::string>& keywords) {
+  std::string data = std::string("\x1C\x02\x00\x00\x02\x00\x04", 7);  // record version 4
+  for (const std::string& k : keywords)
+    data += std::string("\x1C\x02\x19", 3) + static_cast<char>(k.size() >> 8) + static_cast<char>(k.size() & 0xFF) + k;
+  std::string block = std::string("8BIM\x04\x04\0\0", 8);  // resource 0x0404, empty name
+  for (int shift = 24; shift >= 0; shift -= 8) block += static_cast<char>((data.size() >> shift) & 0xFF);
+  block += data;
+  if (data.size() % 2) block += '\0';
+  return Segment(0xED, std::string("Photoshop 3.0\0", 14) + block);
+}
+
+inline std::string CommentSegment(const std::string& text) {
+  return Segment(0xFE, text);
 }
 
 }  // namespace photofix

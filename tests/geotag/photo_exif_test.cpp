@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -261,17 +262,22 @@ TEST_F(PhotoExifTest, APhotoItsUserMayNotWriteIsLeftAloneWithNoBackup) {
   const struct {
     const char* name;
     mode_t mode;
+    bool usersOwn;
     GpsWriteResult result;
   } kCases[] = {
-      {"read-only", 0444, GpsWriteResult::NotWritable},
-      {"another user's", 0644, GpsWriteResult::NotWritable},
-      {"writable", 0666, GpsWriteResult::Ok},
+      {"read-only", 0444, true, GpsWriteResult::NotWritable},
+      {"another user's", 0644, false, GpsWriteResult::NotWritable},
+      {"another user's, writable for all", 0666, false, GpsWriteResult::OwnerNotKept},
+      {"the user's own", 0644, true, GpsWriteResult::Ok},
   };
   fs::permissions(tmp.path(), fs::perms::all);
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     const fs::path p = Photo();
     chmod(p.c_str(), c.mode);
+    if (c.usersOwn && geteuid() == 0) {
+      ASSERT_EQ(chown(p.c_str(), 65534, 65534), 0);
+    }
     const std::string original = ReadFile(p);
     const int result =
         krvtest::RunAsOtherUser([&] { return static_cast<int>(WriteGpsToPhoto(p.string(), 10, 20, 30, true)); });
@@ -369,6 +375,158 @@ TEST_F(PhotoExifTest, EveryOtherItemStaysOrThePhotoIsLeftAsItWas) {
   }
 }
 
+// A photographer's keywords, ratings and comments outside the EXIF block (XMP, IPTC, a comment
+// segment) stay byte for byte, also XMP that exiv2 cannot parse (stray bytes in its padding,
+// which exiftool reads past), with or without an EXIF block before.
+TEST_F(PhotoExifTest, XmpIptcAndCommentsStayByteForByte) {
+  if (!krvtest::HaveTool("exiftool")) GTEST_SKIP() << "exiftool missing";
+  const std::string iptc = photofix::IptcSegment({"summit", "alps"});
+  const std::string comment = photofix::CommentSegment("Sunrise at the hut");
+  const struct {
+    const char* name;
+    std::string stray;
+    bool exifBlock;
+  } kCases[] = {
+      {"XMP exiv2 reads", "", true},
+      {"four stray bytes in the XMP padding", std::string(4, '\0'), true},
+      {"four stray bytes, no EXIF block yet", "abcd", false},
+  };
+  const std::vector<std::string> tags = {"XMP-dc:Subject", "XMP-xmp:Rating", "IPTC:Keywords", "File:Comment"};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string xmp = photofix::XmpSegment(photofix::XmpPacket(c.stray));
+    std::string bytes = photofix::JpegWithSegment(xmp + iptc + comment);
+    if (c.exifBlock) {
+      bytes = photofix::JpegWithSegment(photofix::ExifSegment(photofix::GpsTiff("2013:03:25 10:20:30", 24)) + xmp +
+                                        iptc + comment);
+    }
+    const fs::path p = tmp / "p.jpg";
+    krvtest::WriteFile(p, bytes);
+    {  // The fixture shows the fault: exiv2 reads the XMP only without the stray bytes.
+      auto image = Exiv2::ImageFactory::open(p.string());
+      image->readMetadata();
+      EXPECT_EQ(image->xmpData().empty(), !c.stray.empty());
+    }
+    const std::vector<std::string> before = ExifToolValues(p, tags);
+    ASSERT_EQ(before, (std::vector<std::string>{"hiking, alps", "4", "summit, alps", "Sunrise at the hut"}));
+    ASSERT_EQ(WriteGpsToPhoto(p.string(), 10, 20, 30, false), GpsWriteResult::Ok);
+    const std::string tagged = ReadFile(p);
+    for (const std::string* segment : {&xmp, &iptc, &comment})
+      EXPECT_NE(tagged.find(*segment), std::string::npos) << segment->substr(4, 20);
+    EXPECT_EQ(ExifToolValues(p, tags), before);
+    EXPECT_NEAR(ReadPhotoExif(p.string()).latitude, 10, 1e-6);
+    EXPECT_EQ(photofix::ScanData(tagged), photofix::ScanData(bytes));
+  }
+}
+
+// The read-back before the rename holds the metadata outside the EXIF block to its bytes: tagged
+// bytes that lost or changed any of it would leave the photo as it was.
+TEST_F(PhotoExifTest, TheReadBackHoldsXmpIptcAndCommentsToTheirBytes) {
+  const std::string xmp = photofix::XmpSegment(photofix::XmpPacket());
+  const std::string iptc = photofix::IptcSegment({"summit", "alps"});
+  const std::string comment = photofix::CommentSegment("Sunrise at the hut");
+  const std::string original = photofix::JpegWithSegment(xmp + iptc + comment);
+  std::string tagged;
+  ASSERT_TRUE(TagPhotoBytes(original, 10, 20, 30, tagged));
+  ASSERT_TRUE(TaggedPhotoKeepsAll(original, tagged, 10, 20, 30));
+  const auto replaced = [&tagged](const std::string& from, const std::string& to) {
+    std::string damaged = tagged;
+    const size_t at = damaged.find(from);
+    EXPECT_NE(at, std::string::npos);
+    return at == std::string::npos ? damaged : damaged.replace(at, from.size(), to);
+  };
+  std::string trimmed = photofix::XmpPacket();
+  trimmed.erase(trimmed.find("</x:xmpmeta>\n") + 13, 2000);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } kCases[] = {
+      {"the XMP dropped", replaced(xmp, "")},
+      {"the XMP without its padding", replaced(xmp, photofix::XmpSegment(trimmed))},
+      {"a NUL after the comment", replaced(comment, photofix::CommentSegment(std::string("Sunrise at the hut\0", 19)))},
+      {"the comment dropped", replaced(comment, "")},
+      {"an IPTC keyword changed", replaced(iptc, photofix::IptcSegment({"summit", "alpz"}))},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(TaggedPhotoKeepsAll(original, c.bytes, 10, 20, 30));
+  }
+}
+
+// The tagged photo is the old one to everyone but its GPS items: owner, group, mode, the desktop's
+// tags and ratings, its ACL, whoever tags it. A photo in a shared group folder tagged by another
+// member of the group (who may write it) could not stay its owner's: it is left as it was, with
+// no backup, and the result says why.
+TEST_F(PhotoExifTest, ATaggedPhotoKeepsItsOwnerGroupModeAndAttributes) {
+  if (geteuid() != 0) GTEST_SKIP() << "owners and groups are set up as root";
+  if (!krvtest::HaveUserXattrs(tmp.path())) GTEST_SKIP() << "no user xattrs on this file system";
+  constexpr uid_t kOwner = 65533, kMember = 65532;
+  constexpr gid_t kShared = 65531;
+  const struct {
+    const char* name;
+    uid_t tagger;
+    std::vector<gid_t> groups;
+    GpsWriteResult result;
+  } kCases[] = {
+      {"tagged by root", 0, {}, GpsWriteResult::Ok},
+      {"tagged by its owner", kOwner, {kShared}, GpsWriteResult::Ok},
+      {"tagged by another member of its group", kMember, {kShared}, GpsWriteResult::OwnerNotKept},
+  };
+  fs::permissions(tmp.path(), fs::perms::all);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const fs::path p = Photo();
+    ASSERT_EQ(chown(p.c_str(), kOwner, kShared), 0);
+    ASSERT_EQ(chmod(p.c_str(), 0660), 0);
+    ASSERT_TRUE(krvtest::SetXattr(p, "user.xdg.tags", "alps"));
+    ASSERT_TRUE(krvtest::SetXattr(p, "user.xdg.comment", "first light"));
+    ASSERT_TRUE(krvtest::SetXattr(p, "user.baloo.rating", "8"));
+    ASSERT_TRUE(
+        krvtest::SetXattr(p, "system.posix_acl_access",
+                          krvtest::PosixAcl({{1, 6, 0}, {2, 4, 65530}, {4, 6, 0}, {0x10, 6, 0}, {0x20, 0, 0}})));
+    const std::map<std::string, std::string> attributes = krvtest::Xattrs(p);
+    struct stat before {};
+    ASSERT_EQ(stat(p.c_str(), &before), 0);
+    const std::string original = ReadFile(p);
+    const int result = krvtest::RunAsUser(
+        c.tagger, c.tagger, c.groups, [&] { return static_cast<int>(WriteGpsToPhoto(p.string(), 10, 20, 30, true)); });
+    EXPECT_EQ(result, static_cast<int>(c.result));
+    struct stat after {};
+    ASSERT_EQ(stat(p.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, kOwner);
+    EXPECT_EQ(after.st_gid, kShared);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(krvtest::Xattrs(p), attributes);
+    if (c.result == GpsWriteResult::Ok) {
+      EXPECT_NEAR(ReadPhotoExif(p.string()).latitude, 10, 1e-6);
+      EXPECT_EQ(ReadFile(tmp / "BACK_p.jpg"), original);
+      EXPECT_EQ(ListFiles(tmp.path()), (std::vector<std::string>{"BACK_p.jpg", "p.jpg"}));
+    } else {
+      EXPECT_EQ(ReadFile(p), original);
+      EXPECT_EQ(ListFiles(tmp.path()), std::vector<std::string>{"p.jpg"});
+    }
+    fs::remove(tmp / "BACK_p.jpg");
+    fs::remove(p);
+  }
+}
+
+// A photo that is a link is tagged where it lies, the link kept; the backup stays beside the
+// name that was tagged.
+TEST_F(PhotoExifTest, APhotoThatIsALinkIsTaggedWhereItLies) {
+  fs::create_directories(tmp / "album");
+  fs::create_directories(tmp / "store");
+  const fs::path stored = tmp / "store" / "p.jpg";
+  MakePhoto(stored);
+  const std::string original = ReadFile(stored);
+  fs::create_symlink("../store/p.jpg", tmp / "album" / "p.jpg");
+  ASSERT_EQ(WriteGpsToPhoto((tmp / "album" / "p.jpg").string(), 10, 20, 30, true), GpsWriteResult::Ok);
+  EXPECT_TRUE(fs::is_symlink(tmp / "album" / "p.jpg"));
+  EXPECT_NEAR(ReadPhotoExif(stored.string()).latitude, 10, 1e-6);
+  EXPECT_EQ(ListFiles(tmp / "store"), std::vector<std::string>{"p.jpg"});
+  EXPECT_EQ(ListFiles(tmp / "album"), (std::vector<std::string>{"BACK_p.jpg", "p.jpg"}));
+  EXPECT_EQ(ReadFile(tmp / "album" / "BACK_p.jpg"), original);
+}
+
 // A maker's MakerNote that exiv2 takes apart is written anew from its items, its own offsets
 // moved with it: the items are what must stay.
 TEST_F(PhotoExifTest, AMakerNoteTheLibraryTakesApartKeepsItsItems) {
@@ -410,7 +568,13 @@ TEST_F(PhotoExifTest, AWriteThatDoesNotReadBackFailsAndLeavesThePhoto) {
     SCOPED_TRACE(c.name);
     std::string tagged;
     ASSERT_TRUE(TagPhotoBytes(c.bytes, lat, lon, alt, tagged));  // exiv2 reports no error
-    EXPECT_EQ(PhotoBytesHoldGps(tagged, lat, lon, alt), c.result == GpsWriteResult::Ok);
+    // What the program itself reads of the library's bytes.
+    krvtest::WriteFile(tmp / "tagged.jpg", tagged);
+    const PhotoExif read = ReadPhotoExif((tmp / "tagged.jpg").string());
+    fs::remove(tmp / "tagged.jpg");
+    EXPECT_EQ(read.hasLatitude && read.hasLongitude && std::fabs(read.latitude - lat) < 1e-6 &&
+                  std::fabs(read.longitude - lon) < 1e-6,
+              c.result == GpsWriteResult::Ok);
     const fs::path p = tmp / "p.jpg";
     krvtest::WriteFile(p, c.bytes);
     EXPECT_EQ(WriteGpsToPhoto(p.string(), lat, lon, alt, true), c.result);

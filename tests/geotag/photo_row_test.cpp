@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "common/Settings.h"
+#include "common/UiText.h"
 #include "geotag/PhotoRow.h"
 
 namespace {
@@ -68,6 +70,39 @@ TEST(PhotoRowText, CellsOfARow) {
   EXPECT_DOUBLE_EQ(row.SignedLatitude(), -45.5);
   EXPECT_DOUBLE_EQ(row.SignedLongitude(), -151.25);
   EXPECT_EQ(row.Path(), "/photos/a.jpg");
+}
+
+// The GeoTag cell says why the last tagging failed, in the window's language, after the "N" (or
+// the "Y" of a position the photo already held); a later tagging forgets it.
+TEST(PhotoRowText, TheGeoTagCellSaysWhyAPhotoWasNotTagged) {
+  const struct {
+    GpsWriteResult why;
+    int language;
+    bool hadPosition;
+    const char* cell;
+  } kCases[] = {
+      {GpsWriteResult::Ok, kLangEn, false, "N"},
+      {GpsWriteResult::NotWritable, kLangEn, false, "N (Photo is read-only)"},
+      {GpsWriteResult::OwnerNotKept, kLangEn, false, "N (Photo belongs to another user or group)"},
+      {GpsWriteResult::VerifyFailed, kLangEn, true, "Y (Tagging would not keep its metadata whole)"},
+      {GpsWriteResult::ReplaceFailed, kLangEn, false, "N (Tagged photo cannot be saved)"},
+      {GpsWriteResult::BackupFailed, kLangDe, false, "N (Sicherungsfoto kann nicht geschrieben werden)"},
+      {GpsWriteResult::NotWritable, kLangJa, false, "N (写真は読み取り専用です)"},
+      {GpsWriteResult::OwnerNotKept, kLangZhTw, false, "N (照片屬於其他使用者或群組)"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.cell);
+    LoadGeoTexts(c.language);
+    PhotoRow row;
+    if (c.hadPosition) {
+      row.hasLatitude = row.hasLongitude = true;
+    }
+    row.tagFailure = c.why;
+    EXPECT_EQ(PhotoCellText(row, PHOTO_COL_GEOTAG, false), c.cell);
+    row.SetGpsFix(10, 20, 30);
+    EXPECT_EQ(PhotoCellText(row, PHOTO_COL_GEOTAG, false), "Y");
+  }
+  ResetGlobals();
 }
 
 }  // namespace

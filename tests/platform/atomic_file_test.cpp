@@ -90,17 +90,20 @@ TEST(AtomicFile, AnUncommittedFileChangesNothing) {
 
 // A rename needs only the folder's permission: a file its user may not write (read-only for
 // that user, immutable, made read-only while it was written) must be refused by the writer
-// itself, before anything is made. The folder is writable for that user throughout.
+// itself, before anything is made, and so must another user's file that a new file could not
+// keep as theirs. The folder is writable for that user throughout.
 TEST(AtomicFile, AFileItsUserMayNotWriteIsNeverReplaced) {
   enum class Lock { ReadOnly, Writable, ReadOnlyWhileWritten };
   const struct {
     const char* name;
     Lock lock;
+    bool usersOwn;
     bool replaced;
   } kCases[] = {
-      {"mode 0444", Lock::ReadOnly, false},
-      {"mode 0666", Lock::Writable, true},
-      {"made read-only while written", Lock::ReadOnlyWhileWritten, false},
+      {"mode 0444", Lock::ReadOnly, false, false},
+      {"mode 0666, the user's own", Lock::Writable, true, true},
+      {"mode 0666, another user's", Lock::Writable, false, false},
+      {"made read-only while written", Lock::ReadOnlyWhileWritten, true, false},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -109,7 +112,7 @@ TEST(AtomicFile, AFileItsUserMayNotWriteIsNeverReplaced) {
     const auto target = dir / "MARK.BIN";
     WriteFile(target, "old");
     chmod(target.c_str(), c.lock == Lock::ReadOnly ? 0444 : 0666);
-    if (c.lock == Lock::ReadOnlyWhileWritten) {
+    if (c.usersOwn && geteuid() == 0) {
       ASSERT_EQ(chown(target.c_str(), 65534, 65534), 0);
     }
     const int result = krvtest::RunAsOtherUser([&] {
@@ -376,6 +379,121 @@ TEST(AtomicFile, ASweepWhileRunningKeepsThisProcesssFiles) {
   EXPECT_EQ(ListFiles(dir.path()), kept);
   EXPECT_EQ(RemoveStaleTempFiles(dir.str()), 1);  // at start-up every own name goes
   EXPECT_EQ(ListFiles(dir.path()), (std::vector<std::string>{".p.jpg.tmp", "p.jpg"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The owners, groups and attributes a replacement keeps: everything of the file but its content,
+// for whoever writes it. Where a new file could not be the owner's (another user's file, a
+// group its owner is not in), the file stays as it was and nothing else is left.
+TEST(AtomicFile, TheReplacementKeepsOwnerGroupModeAndEveryAttribute) {
+  if (geteuid() != 0) GTEST_SKIP() << "owners and groups are set up as root";
+  krvtest::TempDir probe;
+  if (!krvtest::HaveUserXattrs(probe.path())) GTEST_SKIP() << "no user xattrs on this file system";
+  constexpr uid_t kOwner = 65533, kMember = 65532;
+  constexpr gid_t kShared = 65531, kOwnersOwn = 65533, kMembersOwn = 65532;
+  const struct {
+    const char* name;
+    uid_t writer;
+    gid_t writerGroup;
+    std::vector<gid_t> groups;
+    mode_t mode;
+    bool folderDefaultAcl;
+    bool replaced;
+  } kCases[] = {
+      {"root", 0, 0, {}, 0660, false, true},
+      {"root, setuid and setgid bits", 0, 0, {}, 06750, false, true},
+      {"root, in a folder whose default ACL the file lacks", 0, 0, {}, 0640, true, true},
+      {"its owner, a member of the file's group", kOwner, kOwnersOwn, {kShared}, 0660, false, true},
+      {"another member of the file's group", kMember, kMembersOwn, {kShared}, 0660, false, false},
+      {"its owner, no longer in the file's group", kOwner, kOwnersOwn, {}, 0660, false, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    krvtest::TempDir dir;
+    fs::permissions(dir.path(), fs::perms::all);
+    if (c.folderDefaultAcl) {
+      ASSERT_TRUE(
+          krvtest::SetXattr(dir.path(), "system.posix_acl_default",
+                            krvtest::PosixAcl({{1, 7, 0}, {2, 7, kMember}, {4, 5, 0}, {0x10, 7, 0}, {0x20, 5, 0}})));
+    }
+    const auto target = dir / "MARK.BIN";
+    WriteFile(target, "old");
+    ASSERT_EQ(chown(target.c_str(), kOwner, kShared), 0);
+    ASSERT_EQ(chmod(target.c_str(), c.mode), 0);
+    ASSERT_TRUE(krvtest::SetXattr(target, "user.xdg.tags", "alps,summit"));
+    ASSERT_TRUE(krvtest::SetXattr(target, "user.baloo.rating", "8"));
+    ASSERT_TRUE(krvtest::SetXattr(target, "security.krv", "label"));
+    if (!c.folderDefaultAcl) {
+      ASSERT_TRUE(
+          krvtest::SetXattr(target, "system.posix_acl_access",
+                            krvtest::PosixAcl({{1, 6, 0}, {2, 6, kMember}, {4, 6, 0}, {0x10, 6, 0}, {0x20, 0, 0}})));
+    }
+    struct stat before {};
+    ASSERT_EQ(stat(target.c_str(), &before), 0);
+    std::map<std::string, std::string> attributes = krvtest::Xattrs(target);
+    ASSERT_EQ(attributes.count("user.xdg.tags"), 1u);
+
+    const int result = krvtest::RunAsUser(c.writer, c.writerGroup, c.groups, [&] {
+      const AtomicWriteResult r = WriteFileAtomically(target.string(), "new", 3);
+      return r == AtomicWriteResult::Ok ? 0 : r == AtomicWriteResult::OpenFailed ? 1 : 2;
+    });
+    EXPECT_EQ(result, c.replaced ? 0 : 1);
+    EXPECT_EQ(ReadFile(target), c.replaced ? "new" : "old");
+    EXPECT_EQ(ListFiles(dir.path()), std::vector<std::string>{"MARK.BIN"});
+    struct stat after {};
+    ASSERT_EQ(stat(target.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    // security.* needs a privilege another user lacks: there it is best effort.
+    if (c.replaced && c.writer != 0) attributes.erase("security.krv");
+    EXPECT_EQ(krvtest::Xattrs(target), attributes);
+  }
+}
+
+// A link is written through to the file it names, whose folder takes the temporary file, and
+// stays a link; a file it names that is missing is made. A loop of links is refused.
+TEST(AtomicFile, ALinkIsWrittenThroughToItsFileAndStaysALink) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link name in the folder, its text
+    const char* file;                                        // under the test's folder; "" for none
+    bool existing;
+  } kCases[] = {
+      {"to a file of another folder", {{"SYS.BIN", "../store/SYS.BIN"}}, "store/SYS.BIN", true},
+      {"by its full path", {{"SYS.BIN", "@/store/SYS.BIN"}}, "store/SYS.BIN", true},
+      {"through a second link", {{"SYS.BIN", "HOP.BIN"}, {"HOP.BIN", "../store/SYS.BIN"}}, "store/SYS.BIN", true},
+      {"to a missing file", {{"SYS.BIN", "../store/SYS.BIN"}}, "store/SYS.BIN", false},
+      {"in a loop", {{"SYS.BIN", "HOP.BIN"}, {"HOP.BIN", "SYS.BIN"}}, "", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    krvtest::TempDir top;
+    fs::create_directories(top / "dev");
+    fs::create_directories(top / "store");
+    for (const auto& [name, text] : c.links) {
+      const std::string to = text[0] == '@' ? top.str() + text.substr(1) : text;
+      fs::create_symlink(to, top / "dev" / name);
+    }
+    if (c.existing) WriteFile(top / c.file, "old");
+    const AtomicWriteResult r = WriteFileAtomically((top / "dev" / "SYS.BIN").string(), "new", 3);
+    std::vector<std::string> links;
+    for (const auto& link : c.links) links.push_back(link.first);
+    std::sort(links.begin(), links.end());
+    EXPECT_EQ(ListFiles(top / "dev"), links);
+    for (const auto& link : c.links) EXPECT_TRUE(fs::is_symlink(top / "dev" / link.first)) << link.first;
+    if (!*c.file) {
+      EXPECT_EQ(r, AtomicWriteResult::OpenFailed);
+      EXPECT_TRUE(ListFiles(top / "store").empty());
+      continue;
+    }
+    EXPECT_EQ(r, AtomicWriteResult::Ok);
+    EXPECT_EQ(ReadFile(top / c.file), "new");
+    EXPECT_EQ(ListFiles(top / "store"), std::vector<std::string>{"SYS.BIN"});
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -195,11 +196,14 @@ bool KillBeforeRename(const fs::path& dir, int nth, const std::function<void()>&
       work);
 }
 
-int RunAsOtherUser(const std::function<int()>& work) {
+namespace {
+
+// Runs work in a child that first calls `become` (false: it could not) and returns its result.
+int RunInChild(const std::function<bool()>& become, const std::function<int()>& work) {
   const pid_t child = fork();
   if (child < 0) return -1;
   if (child == 0) {
-    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(255);
+    if (!become()) _exit(255);
     _exit(std::min(work(), 254));
   }
   int status = 0;
@@ -207,6 +211,63 @@ int RunAsOtherUser(const std::function<int()>& work) {
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) == 255) return -1;
   return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+int RunAsOtherUser(const std::function<int()>& work) {
+  return RunInChild(
+      [] { return geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0); }, work);
+}
+
+int RunAsUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const std::function<int()>& work) {
+  if (geteuid() != 0) return -1;
+  return RunInChild(
+      [&] { return setgroups(groups.size(), groups.data()) == 0 && setgid(gid) == 0 && setuid(uid) == 0; }, work);
+}
+
+std::map<std::string, std::string> Xattrs(const fs::path& file) {
+  std::map<std::string, std::string> out;
+  std::string names(65536, '\0');
+  const ssize_t n = listxattr(file.c_str(), names.data(), names.size());
+  if (n <= 0) return out;
+  names.resize(static_cast<size_t>(n));
+  for (size_t at = 0; at < names.size();) {
+    const std::string name = names.c_str() + at;
+    at += name.size() + 1;
+    std::string value(65536, '\0');
+    const ssize_t got = getxattr(file.c_str(), name.c_str(), value.data(), value.size());
+    if (got < 0) continue;
+    value.resize(static_cast<size_t>(got));
+    out[name] = value;
+  }
+  return out;
+}
+
+bool SetXattr(const fs::path& file, const std::string& name, const std::string& value) {
+  return setxattr(file.c_str(), name.c_str(), value.data(), value.size(), 0) == 0;
+}
+
+bool HaveUserXattrs(const fs::path& dir) {
+  const fs::path probe = dir / ".xattr-probe";
+  WriteFile(probe, "");
+  const bool ok = SetXattr(probe, "user.probe", "1");
+  fs::remove(probe);
+  return ok;
+}
+
+std::string PosixAcl(const std::vector<AclEntry>& entries) {
+  std::string out;
+  const auto put = [&out](uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  put(2, 4);  // version
+  for (const AclEntry& e : entries) {
+    put(e.tag, 2);
+    put(e.perm, 2);
+    put(e.id, 4);
+  }
+  return out;
 }
 
 std::string NamesMissingOrOlder(const FolderContents& after, const FolderContents& earlier,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -84,6 +85,23 @@ bool KillBeforeRename(const fs::path& dir, int nth, const std::function<void()>&
 // and returns work's result (0..254); -1 when the child could not become that user or did not end
 // normally. What work writes must lie where that user may write.
 int RunAsOtherUser(const std::function<int()>& work);
+// The same as the user `uid` with the group `gid` and the supplementary `groups` (a member of a
+// photo's group, its owner, ...): only when the tests run as root, else -1 at once.
+int RunAsUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const std::function<int()>& work);
+// A file's extended attributes, name to value (empty where it has none or the file system keeps
+// none), and one set on it (false when refused).
+std::map<std::string, std::string> Xattrs(const fs::path& file);
+bool SetXattr(const fs::path& file, const std::string& name, const std::string& value);
+// False when files in `dir` cannot hold user.* attributes (a file system without them).
+bool HaveUserXattrs(const fs::path& dir);
+// A POSIX ACL as the kernel keeps it in system.posix_acl_access / _default: entries of tag
+// (1 owner, 2 a user, 4 the group, 8 a group, 0x10 the mask, 0x20 others), permission bits and id,
+// in that order.
+struct AclEntry {
+  uint16_t tag, perm;
+  uint32_t id;
+};
+std::string PosixAcl(const std::vector<AclEntry>& entries);
 // Which files of a package name which others: a page its data files and twins, a data file its
 // photo copies.
 using NamedFiles = std::map<std::string, std::vector<std::string>>;

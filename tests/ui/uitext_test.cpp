@@ -205,6 +205,14 @@ const EnglishRow kEnglish[] = {
     {&g_txtGeoUrlLink, "URL Link"},
     {&g_txtGeoMapType, "Map Type"},
     {&g_txtGeoMakeReport, "Make Report"},
+    {&g_txtGeoWhyBadPosition, "Position out of range"},
+    {&g_txtGeoWhyReadFailed, "Photo cannot be read"},
+    {&g_txtGeoWhyMetadataFailed, "Not a JPEG photo that can be tagged"},
+    {&g_txtGeoWhyVerifyFailed, "Tagging would not keep its metadata whole"},
+    {&g_txtGeoWhyBackupFailed, "Backup photo cannot be written"},
+    {&g_txtGeoWhyReplaceFailed, "Tagged photo cannot be saved"},
+    {&g_txtGeoWhyNotWritable, "Photo is read-only"},
+    {&g_txtGeoWhyOwnerNotKept, "Photo belongs to another user or group"},
     {&g_txtGeoTabPhoto, "Photo"},
     {&g_txtGeoTabUrl, "URL"},
     {&g_txtGeoTabMap, "Map"},
@@ -379,7 +387,7 @@ struct GroupLoader {
   int languages;
 };
 const GroupLoader kGroups[] = {
-    {&kMainTextGroup, &LoadMainTexts, 131, 5},       {&kGeoTextGroup, &LoadGeoTexts, 115, 5},
+    {&kMainTextGroup, &LoadMainTexts, 131, 5},       {&kGeoTextGroup, &LoadGeoTexts, 123, 5},
     {&kMarkTextGroup, &LoadMarkTexts, 15, 5},        {&kShapefileTextGroup, &LoadShapefileTexts, 13, 3},
     {&kFavTrackTextGroup, &LoadFavTrackTexts, 3, 3},
 };

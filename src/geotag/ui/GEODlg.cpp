@@ -501,6 +501,10 @@ void GEODlg::RetitleTabsAndColumns() {
                                 T(g_txtColSize), T(g_txtColGeoTag)});
   m_urlList->SetColumnTitles({T(g_txtColUrl), T(g_txtColLatitude), T(g_txtColLongitude), T(g_txtColDescription),
                               T(g_txtColType), T(g_txtColGeoTag)});
+  // A row that says why its photo was not tagged says it in the new language.
+  for (int i = 0, n = m_photoList->RowCount(); i < n; ++i)
+    if (const PhotoRow* row = m_photoList->Photo(i); row && row->tagFailure != GpsWriteResult::Ok)
+      m_photoList->RefreshPhotoRow(i);
   g_bGeoLangChanged = false;
 }
 

@@ -274,6 +274,7 @@ class GEODlg : public ToolWindow {
   void ShowPhotoArea(bool photo);
   void MakeOutputParts();
   void ShowTagged(int row, const TrackFix& fix);
+  void ShowNotTagged(int row, GpsWriteResult why);
 
   QTabBar* m_tabPhotoUrl = nullptr;
   QTabBar* m_tabMapCoord = nullptr;

@@ -95,6 +95,7 @@ void GEODlg::OnBnClickedLoadPhotos() {
   for (size_t i = 0; i < jobs.size(); ++i) {
     if (jobs[i].result != GpsWriteResult::Ok) {
       ++failed;
+      ShowNotTagged(jobRows[i], jobs[i].result);
       continue;
     }
     ++tagged;
@@ -115,13 +116,24 @@ void GEODlg::ShowTagged(int index, const TrackFix& fix) {
   m_photoList->RefreshPhotoRow(index);
 }
 
+// A photo that could not be written: its row says why.
+void GEODlg::ShowNotTagged(int index, GpsWriteResult why) {
+  PhotoRow* row = m_photoList->Photo(index);
+  if (!row) return;
+  row->tagFailure = why;
+  m_photoList->RefreshPhotoRow(index);
+}
+
 AutoTagResult GEODlg::GeotagPhotoFromLog(int index) {
   PhotoRow* row = m_photoList->Photo(index);
   TrackFix fix;
   if (!row || !FindPhotoFix(*row, m_sections, g_strWorkDir, m_matcher, fix)) return AutoTagResult::NotTagged;
   const bool backup = Ctl<QCheckBox>(IDC_GEO_BACKUP)->isChecked();
-  if (WriteGpsToPhoto(row->Path(), fix.latitude, fix.longitude, fix.altitudeMetres, backup) != GpsWriteResult::Ok)
+  const GpsWriteResult written = WriteGpsToPhoto(row->Path(), fix.latitude, fix.longitude, fix.altitudeMetres, backup);
+  if (written != GpsWriteResult::Ok) {
+    ShowNotTagged(index, written);
     return AutoTagResult::Failed;
+  }
   ShowTagged(index, fix);
   return AutoTagResult::Tagged;
 }

@@ -30,9 +30,10 @@ void GEODlg::OnCommandManualGeotagPhoto() {
       m_photoList->RowCount(), row != nullptr, row ? QString::fromStdString(row->fileName) : QString(), g_bImperial,
       [this, index, backup](const ManualGeotag& tag) {
         PhotoRow* photo = m_photoList->Photo(index);
-        if (!photo || TagPhotoByHand(*photo, tag, backup) != GpsWriteResult::Ok) return false;
-        m_photoList->RefreshPhotoRow(index);
-        return true;
+        if (!photo) return GpsWriteResult::ReadFailed;
+        const GpsWriteResult result = TagPhotoByHand(*photo, tag, backup);
+        m_photoList->RefreshPhotoRow(index);  // the position, or why there is none
+        return result;
       });
 }
 

@@ -12,6 +12,7 @@
 
 #include "app/base/KrvDialog.h"
 #include "common/Settings.h"
+#include "geotag/PhotoRow.h"
 #include "geotag/ui/GEODlg.h"
 #include "mapwriter/MapFileWriter.h"
 #include "mapwriter/PickerPages.h"
@@ -166,7 +167,7 @@ bool PositionPicker::ReadTypedPosition(TypedCoordinates& position) {
 }
 
 void PositionPicker::ManualGeotagPhoto(int rowCount, bool haveSelection, const QString& fileName, bool imperial,
-                                       const std::function<bool(const ManualGeotag&)>& tag) {
+                                       const std::function<GpsWriteResult(const ManualGeotag&)>& tag) {
   TypedCoordinates at;
   if (!ReadTypedPosition(at)) return;
   double altitude = 0;
@@ -182,8 +183,11 @@ void PositionPicker::ManualGeotagPhoto(int rowCount, bool haveSelection, const Q
   }
   SetStatus(QStringLiteral("Photo GEOTagging, please wait!"));
   const ManualGeotag g = MakeManualGeotag(at, South(), West(), AltitudeText().toStdString(), imperial);
-  if (!tag || !tag(g)) {
-    ShowMessage(&m_dlg, "Manual GEOTagging Failed!\n", "Error", MsgIcon::Error);
+  const GpsWriteResult result = tag ? tag(g) : GpsWriteResult::ReadFailed;
+  if (result != GpsWriteResult::Ok) {
+    std::string text = "Manual GEOTagging Failed!\n";
+    if (const char* why = GpsWriteFailureText(result); *why) text += std::string(why) + "\n";
+    ShowMessage(&m_dlg, text, "Error", MsgIcon::Error);
     SetStatus(QString());
     return;
   }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "geotag/GpsWriteResult.h"
 #include "geotag/ManualPosition.h"
 
 class KrvDialog;
@@ -53,9 +54,10 @@ class PositionPicker {
   // and resets only its field. False after a problem.
   bool ReadTypedPosition(TypedCoordinates& position);
   // Manual geotagging of the first selected photo: the fields are checked first, then the list.
-  // `tag` writes the photo (never in place) and updates its row; true when the photo was tagged.
+  // `tag` writes the photo (never in place) and updates its row; its result says why a photo was
+  // not tagged, and the failure message says it too.
   void ManualGeotagPhoto(int rowCount, bool haveSelection, const QString& fileName, bool imperial,
-                         const std::function<bool(const ManualGeotag&)>& tag);
+                         const std::function<GpsWriteResult(const ManualGeotag&)>& tag);
   bool South() const;
   bool West() const;
   QString AltitudeText() const;

@@ -368,9 +368,15 @@ TEST_F(GeoDlgTest, ATaggingFailureIsCountedAndLeavesThePhoto) {
   Load({photos / "a.jpg"});
   SetPhotoRenameFault(nullptr);
   EXPECT_EQ(Status(), "Photos loaded: 1, skipped: 0. Geotagged: 0, failed: 1.");
-  EXPECT_EQ(Cell(0, PHOTO_COL_GEOTAG), "N");
+  EXPECT_EQ(Cell(0, PHOTO_COL_GEOTAG), "N (Tagged photo cannot be saved)");
   EXPECT_EQ(krvtest::ReadFile(photos / "a.jpg"), before);
   EXPECT_EQ(krvtest::ListFiles(photos), (std::vector<std::string>{"ACC_a.jpg", "a.jpg"}));
+  // The row says it in the language chosen later, once the columns are retitled.
+  g_nLanguage = 3;
+  g_bGeoLangChanged = true;
+  g_pfnGeoLanguage(3);
+  dlg->OnMouseMove();
+  EXPECT_EQ(Cell(0, PHOTO_COL_GEOTAG), "N (Getaggtes Foto kann nicht gespeichert werden)");
 }
 
 TEST_F(GeoDlgTest, APhotoThatDoesNotReadBackAsTaggedCountsAsFailed) {
@@ -383,6 +389,7 @@ TEST_F(GeoDlgTest, APhotoThatDoesNotReadBackAsTaggedCountsAsFailed) {
   Load({photos / "a.jpg"});
   EXPECT_EQ(Status(), "Photos loaded: 1, skipped: 0. Geotagged: 0, failed: 1.");
   EXPECT_EQ(Cell(0, PHOTO_COL_LATITUDE), "10.3416667 N");  // the position it was loaded with
+  EXPECT_EQ(Cell(0, PHOTO_COL_GEOTAG), "Y (Tagging would not keep its metadata whole)");
   EXPECT_EQ(krvtest::ReadFile(photos / "a.jpg"), bytes);
   EXPECT_EQ(krvtest::ListFiles(photos), std::vector<std::string>{"a.jpg"});
 }

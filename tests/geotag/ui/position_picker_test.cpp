@@ -22,6 +22,7 @@
 #include "app/base/CPictureListCtrl.h"
 #include "app/base/SmallDialogs.h"
 #include "app/base/UiGlobals.h"
+#include "common/UiText.h"
 #include "geotag/PhotoExif.h"
 #include "geotag/PhotoFixtures.h"
 #include "geotag/ui/GEODlg.h"
@@ -30,6 +31,7 @@
 #include "geotag/ui/UrlItemsPanel.h"
 #include "mapwriter/PickerPages.h"
 #include "support/ui/CaptionFit.h"
+#include "support/ui/UserInput.h"
 
 namespace {
 
@@ -432,6 +434,42 @@ TEST_F(PositionPickerTest, APositionPickedNearZeroTagsThePhoto) {
   EXPECT_EQ(PhotoCell(0, PHOTO_COL_GEOTAG), "Y");
 }
 
+// A photo that cannot be tagged by hand: the message says why after its first line, in the
+// window's language, and the photo's row says it too.
+TEST_F(PositionPickerTest, ManualGeotagSaysWhyAPhotoWasNotTagged) {
+  const struct {
+    const char* name;
+    int language;
+    bool noPicture;
+    const char* why;
+  } kCases[] = {
+      {"the tagged copy cannot be renamed over it", kLangEn, false, "Tagged photo cannot be saved"},
+      {"no JPEG photo, German", kLangDe, true, "Kein JPEG-Foto, das getaggt werden kann"},
+      {"the tagged copy cannot be renamed over it, Japanese", kLangJa, false, "ジオタグ付きの写真を保存できません"},
+  };
+  const fs::path photo = tmp.path() / "photos" / "a.jpg";
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    GEODlg::ApplyLanguage(c.language);
+    Photos()->DeleteAllRows();
+    AddPhoto("a.jpg", 0, 0, 0, false);
+    if (c.noPicture) krvtest::WriteFile(photo, "not a picture");
+    const std::string original = krvtest::ReadFile(photo);
+    ClickRow(Photos(), 0);
+    SetField(IDC_GEO_LAT, "10");
+    SetField(IDC_GEO_LON, "20");
+    if (!c.noPicture) SetPhotoRenameFault([] { return true; });
+    notifier.Expect(std::string("Manual GEOTagging Failed!\n") + c.why + "\n", "Error", MsgIcon::Error);
+    Key(Photos(), Qt::Key_M, Qt::ControlModifier);
+    notifier.Verify();
+    SetPhotoRenameFault(nullptr);
+    EXPECT_EQ(PhotoCell(0, PHOTO_COL_GEOTAG), std::string("N (") + c.why + ")");
+    EXPECT_EQ(krvtest::ReadFile(photo), original);
+    EXPECT_EQ(krvtest::ListFiles(photo.parent_path()), std::vector<std::string>{"a.jpg"});
+  }
+  GEODlg::ApplyLanguage(kLangEn);
+}
+
 TEST_F(PositionPickerTest, ManualGeotagWithoutASelectionOrAWritablePhotoChangesNothing) {
   SetField(IDC_GEO_LAT, "1");
   SetField(IDC_GEO_LON, "2");
@@ -446,11 +484,11 @@ TEST_F(PositionPickerTest, ManualGeotagWithoutASelectionOrAWritablePhotoChangesN
   const fs::path photo = tmp.path() / "photos" / "a.jpg";
   const std::string original = krvtest::ReadFile(photo);
   SetPhotoRenameFault([] { return true; });
-  notifier.Expect("Manual GEOTagging Failed!\n", "Error", MsgIcon::Error);
+  notifier.Expect("Manual GEOTagging Failed!\nTagged photo cannot be saved\n", "Error", MsgIcon::Error);
   win->OnCommandManualGeotagPhoto();
   SetPhotoRenameFault(nullptr);
   EXPECT_EQ(krvtest::ReadFile(photo), original);
-  EXPECT_EQ(PhotoCell(0, PHOTO_COL_GEOTAG), "N");
+  EXPECT_EQ(PhotoCell(0, PHOTO_COL_GEOTAG), "N (Tagged photo cannot be saved)");
   EXPECT_EQ(PhotoCell(0, PHOTO_COL_LATITUDE), "");
   EXPECT_EQ(win->Ctl<QLabel>(IDC_GEO_STATUS)->text(), "");
   EXPECT_EQ(Label(), "before");
