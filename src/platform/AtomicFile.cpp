@@ -8,6 +8,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -317,10 +318,26 @@ bool MayRemove(const std::string& path) {
 
 namespace {
 
+// Whether a replacement written by this user can take the file's owner and group (KeepOwner):
+// root always; another user only for a file of their own whose group they belong to.
+bool MayKeepOwner(const struct stat& target) {
+  const uid_t me = ::geteuid();
+  if (me == 0) return true;
+  if (target.st_uid != me) return false;
+  if (target.st_gid == ::getegid()) return true;
+  const int count = ::getgroups(0, nullptr);
+  if (count <= 0) return false;
+  std::vector<gid_t> groups(static_cast<size_t>(count));
+  const int got = ::getgroups(count, groups.data());
+  return got > 0 && std::find(groups.begin(), groups.begin() + got, target.st_gid) != groups.begin() + got;
+}
+
 bool MayReplaceInFolder(const std::string& path) {
   if (!MayReplace(path)) return false;
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) return MayChangeFolder(FolderOf(path));
+  struct stat file;
+  if (::stat(path.c_str(), &file) == 0 && !MayKeepOwner(file)) return false;
   return MayChangeEntry(path, st);
 }
 

@@ -299,7 +299,11 @@ TEST_F(ParamFilesTest, ARepairOneFileRefusesWritesNoFile) {
     SCOPED_TRACE(c.readOnly ? c.readOnly : "none read-only");
     Save();
     ReadAll();
-    for (const char* name : {"SYS.BIN", "LOG.BIN", "GPS.BIN"}) chmod((sysDir / name).c_str(), 0666);
+    // The device's files are its user's own, as on a FAT mount.
+    for (const char* name : {"SYS.BIN", "LOG.BIN", "GPS.BIN"}) {
+      chmod((sysDir / name).c_str(), 0666);
+      ASSERT_EQ(chown((sysDir / name).c_str(), 65534, 65534), 0);
+    }
     if (c.readOnly) chmod((sysDir / c.readOnly).c_str(), 0444);
     const int code = krvtest::RunAsOtherUser([&] {
       const ParamValidation v = ValidateParamImages();

@@ -156,8 +156,12 @@ TEST_F(MftStepTest, AFileTheStepMayNotChangeStopsItBeforeAnythingChanges) {
     SetUp();
     if (c.readOnly && std::string(c.readOnly) == "MFT/00000003.MFT") WriteFile(mft / TrackName(3), Track("Stray"));
     for (const fs::path& p : {tmp.path(), tmp / "KRV505", mft, sys}) chmod(p.c_str(), 0777);
+    // The device's files are its user's own, as on a FAT mount.
     for (const fs::path& dir : {mft, sys})
-      for (const auto& e : fs::directory_iterator(dir)) chmod(e.path().c_str(), 0666);
+      for (const auto& e : fs::directory_iterator(dir)) {
+        chmod(e.path().c_str(), 0666);
+        ASSERT_EQ(chown(e.path().c_str(), 65534, 65534), 0);
+      }
     chmod((tmp / "in.MFT").c_str(), 0644);
     if (c.readOnly) chmod((tmp / "KRV505" / c.readOnly).c_str(), 0444);
     const FolderContents before = Device();

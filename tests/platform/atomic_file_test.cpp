@@ -168,6 +168,8 @@ TEST(FileChanges, PermissionsDecideWhatMayBeReplacedOrRemoved) {
       {"a missing file in a read-only folder", false, 0, 0555, Mine, false, true},
       {"another user's writable file in a sticky folder", true, 0666, 01777, Roots, false, false},
       {"my own file in a sticky folder", true, 0666, 01777, Mine, true, true},
+      // Its replacement could not keep the owner: refused before anything changes.
+      {"another user's writable file", true, 0666, 0777, Roots, false, true},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
