@@ -692,4 +692,57 @@ TEST_F(FavTrackDlgByUser, EveryPopupCommandActsOnTheRowsTheUserClicked) {
   }
 }
 
+// A close asked while a dialog of the window is up (a compositor sends it whatever the toolkit's
+// modal state) is refused, and the command goes on; a window that goes all the same (hidden by
+// the program) has the dialog's answer dropped, so nothing it started reaches the device.
+TEST_F(FavTrackDlgByUser, NoCloseWhileItsDialogIsUpAndNoWriteAfterItWent) {
+  const fs::path gpx = Pc() / "walk.gpx";
+  const auto closeWindow = [&] { ClickCloseButton(&Dlg()); };
+  const auto hideWindow = [&] { Dlg().hide(); };
+  struct Case {
+    const char* what;
+    std::vector<int> clicks;
+    int popupRow;
+    const char* action;
+    bool fileDialog;  // else the question box
+    std::function<void()> meanwhile;
+    bool stays;  // the window stays open and the command does its work
+  };
+  const Case cases[] = {
+      {"closed while the GPX open dialog is up", {}, -1, "Copy from...(GPX)", true, closeWindow, true},
+      {"hidden while the GPX open dialog is up", {}, -1, "Copy from...(GPX)", true, hideWindow, false},
+      {"closed while Delete asks", {1}, 1, "Delete...", false, closeWindow, true},
+      {"hidden while Delete asks", {1}, 1, "Delete...", false, hideWindow, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    WriteFile(gpx, Gpx());
+    ClickRows(List(), c.clicks);
+    if (c.fileDialog) {
+      dialogs.WhileUp(c.meanwhile);
+      dialogs.AnswerOpen(gpx.string());
+    } else {
+      notifier.WhileUp(c.meanwhile);
+      notifier.ExpectQuestion("Are you sure?", "Delete My Favorite Track", MsgAnswer::Yes);
+    }
+    ChooseFromPopup(List(), c.popupRow, c.action);
+    notifier.Verify();
+    dialogs.Verify();
+    EXPECT_EQ(Dlg().isVisible(), c.stays);
+    if (c.stays) {
+      EXPECT_TRUE(g_bFavTrackDlgOpen);
+    }
+    if (!c.stays) {
+      EXPECT_EQ(MftFolder(), FolderOf({0, 1, 2}));
+      EXPECT_EQ(SystemBin(), systemBin);
+    } else if (c.fileDialog) {
+      EXPECT_EQ(Rows(List()), (Names{"North ridge", "Middle lake", "South bay", "Lake walk"}));
+      EXPECT_EQ(MftFolder().size(), 5u);
+    } else {
+      EXPECT_EQ(MftFolder(), FolderOf({0, 2}));
+    }
+  }
+}
+
 }  // namespace
