@@ -598,7 +598,9 @@ GpxImportOutcome BuildMftFromGpxFile(const std::string& path, int filterIndex, s
 }
 
 std::string GpxImportLossMessage(const GpxImportOutcome& o) {
-  if (o.result != GpxImportResult::Ok || (o.beyondLimit == 0 && o.otherSegments == 0)) return "";
+  // Points thinned out by the user's own filter alone are no loss worth a note.
+  if (o.result != GpxImportResult::Ok || (o.beyondLimit == 0 && o.otherSegments == 0 && o.outOfRange == 0))
+    return "";
   const auto points = [](size_t n) { return Format("%zu point%s", n, n == 1 ? "" : "s"); };
   std::string m = Format("The track holds %zu of the %s%zu track points of the file.", o.pointCount,
                          o.filePointsWhole ? "" : "at least ", o.filePoints);
@@ -606,7 +608,8 @@ std::string GpxImportLossMessage(const GpxImportOutcome& o) {
     m += "\nLeft out: " + points(o.beyondLimit) +
          Format(" of its segment (the device holds at most %zu points).", kGpxImportMaxPoints);
   if (o.otherSegments > 0)
-    m += "\nLeft out: " + points(o.otherSegments) + " of other track segments (only one segment is taken).";
+    m += "\nLeft out: " + std::string(o.filePointsWhole ? "" : "at least ") + points(o.otherSegments) +
+         " of other track segments (only one segment is taken).";
   if (o.filtered > 0) m += "\nThinned out by the distance filter: " + points(o.filtered) + ".";
   if (o.outOfRange > 0) m += "\nPosition out of range: " + points(o.outOfRange) + ".";
   return m;

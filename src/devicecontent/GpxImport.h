@@ -58,8 +58,9 @@ GpxImportOutcome BuildMftFromGpx(std::string_view bytes, int filterIndex, size_t
 GpxImportOutcome BuildMftFromGpxFile(const std::string& path, int filterIndex, size_t listedTracks);
 
 // After a successful install: how many of the file's points the track holds and why the others
-// are left out, when the device's limit or the other segments cost points ("" otherwise). Caption
-// "NOTE", information icon.
+// are left out, when the device's limit, the other segments or positions out of range cost points
+// ("" when none did, or only the distance filter). Counts of a file not counted whole are "at
+// least". Caption "NOTE", information icon.
 std::string GpxImportLossMessage(const GpxImportOutcome& outcome);
 // The message of a failure ("" for Ok); caption "ERROR" with the error icon, except
 // NoTrackPoint: caption "NOTE" with the warning icon.

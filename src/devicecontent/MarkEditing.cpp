@@ -101,8 +101,10 @@ std::optional<MarkDragReport> ParseMarkDragReport(std::string_view text) {
   const auto lat = WholeFiniteNumber(fields[2]);
   const auto lon = WholeFiniteNumber(fields[3]);
   if (!lat || *lat < -90 || *lat > 90 || !lon || *lon < -180 || *lon > 180) return std::nullopt;
-  report.latitude = std::string(fields[2]);
-  report.longitude = std::string(fields[3]);
+  // Shown beside the rows read from the device, so with their six decimals: a dragged marker
+  // reports its position unrounded (-9.878799000000006).
+  report.latitude = Format("%f", *lat);
+  report.longitude = Format("%f", *lon);
   report.name = std::string(text);
   return report;
 }

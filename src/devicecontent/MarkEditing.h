@@ -42,8 +42,8 @@ std::string MarkPageData(const std::vector<MarkRow>& rows, const std::string& ic
 
 // "[[[[[Index=<row>,<icon file>,<lat>,<lng>,<name>,Drag]]]]]" somewhere in the page text. The icon
 // file is what follows the last "/" or "\" and must be "<0..31>.bmp"; row a decimal number;
-// latitude and longitude whole finite numbers within -90..90 and -180..180. The name is the rest
-// (it may hold commas).
+// latitude and longitude whole finite numbers within -90..90 and -180..180, kept as the rows read
+// from the device show them (six decimals). The name is the rest (it may hold commas).
 struct MarkDragReport {
   int row = 0;
   int icon = 0;

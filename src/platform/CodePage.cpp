@@ -200,9 +200,14 @@ bool IsLeadByte(unsigned char c, std::string_view codePage) {
 }
 
 size_t FitCodePageText(std::string_view bytes, std::string_view codePage, size_t maxBytes) {
+  const bool utf8 = IsCodePage(codePage, "UTF-8") || IsCodePage(codePage, "UTF8");
+  if (bytes.size() <= maxBytes) return bytes.size();
   size_t i = 0;
   while (i < bytes.size()) {
-    const size_t width = IsLeadByte(static_cast<unsigned char>(bytes[i]), codePage) && i + 1 < bytes.size() ? 2 : 1;
+    uint32_t cp = 0;
+    const size_t width = utf8 ? DecodeUtf8(bytes, i, cp)
+                         : IsLeadByte(static_cast<unsigned char>(bytes[i]), codePage) && i + 1 < bytes.size() ? 2
+                                                                                                               : 1;
     if (i + width > maxBytes) break;
     i += width;
   }

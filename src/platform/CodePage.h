@@ -30,5 +30,6 @@ inline bool ConvertsWithoutLoss(std::string_view utf8, const std::string& codePa
 // Whether byte c begins a two-byte character of codePage (the double-byte code pages CP932,
 // CP936, CP949 and CP950; never in a single-byte one).
 bool IsLeadByte(unsigned char c, std::string_view codePage);
-// How many bytes of a codePage text fit maxBytes without splitting a double-byte character.
+// How many bytes of a codePage text fit maxBytes without splitting a character: a double-byte
+// one, or under UTF-8 a sequence (an ill-formed stretch counts as one, as DecodeUtf8 reads it).
 size_t FitCodePageText(std::string_view bytes, std::string_view codePage, size_t maxBytes);

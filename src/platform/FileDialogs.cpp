@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/ModalOwners.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -14,6 +16,31 @@ class CancellingDialogs : public FileDialogs {
 };
 
 FileDialogs* g_installed = nullptr;
+
+FileDialogs& Installed() {
+  static CancellingDialogs fallback;
+  return g_installed ? *g_installed : fallback;
+}
+
+// What every caller gets: the installed dialogs, each entered as its owner's modal while it is up.
+class OwnedDialogs : public FileDialogs {
+ public:
+  FileDialogResult GetOpenFileName(const FileDialogRequest& request) override {
+    ModalOwnerScope scope(request.owner);
+    FileDialogResult result = Installed().GetOpenFileName(request);
+    return scope.OwnerLeft() ? FileDialogResult{} : result;
+  }
+  FileDialogResult GetSaveFileName(const FileDialogRequest& request) override {
+    ModalOwnerScope scope(request.owner);
+    FileDialogResult result = Installed().GetSaveFileName(request);
+    return scope.OwnerLeft() ? FileDialogResult{} : result;
+  }
+  FileDialogMultiResult GetOpenFileNames(const FileDialogRequest& request) override {
+    ModalOwnerScope scope(request.owner);
+    FileDialogMultiResult result = Installed().GetOpenFileNames(request);
+    return scope.OwnerLeft() ? FileDialogMultiResult{} : result;
+  }
+};
 
 bool IsFolder(const std::string& path) {
   std::error_code ec;
@@ -57,8 +84,8 @@ FileDialogMultiResult FileDialogs::GetOpenFileNames(const FileDialogRequest& req
 }
 
 FileDialogs& TheFileDialogs() {
-  static CancellingDialogs fallback;
-  return g_installed ? *g_installed : fallback;
+  static OwnedDialogs owned;
+  return owned;
 }
 
 FileDialogs* SetFileDialogs(FileDialogs* d) {

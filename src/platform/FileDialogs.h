@@ -66,6 +66,7 @@ class DialogFolders {
   std::map<std::string, std::string> m_last;  // kind -> folder
 };
 
-// The installed dialogs; without any, every dialog counts as cancelled.
+// The installed dialogs; without any, every dialog counts as cancelled. Each is its owner's modal
+// while it is up (platform/ModalOwners.h): a dialog whose window went meanwhile counts as cancelled.
 FileDialogs& TheFileDialogs();
 FileDialogs* SetFileDialogs(FileDialogs* d);  // not owned; returns the one it replaces

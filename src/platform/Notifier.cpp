@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/ModalOwners.h"
+
 namespace {
 
 class StderrNotifier : public Notifier {
@@ -22,11 +24,37 @@ class StderrNotifier : public Notifier {
 
 Notifier* g_installed = nullptr;
 
+Notifier& Installed() {
+  static StderrNotifier fallback;
+  return g_installed ? *g_installed : fallback;
+}
+
+// What every caller gets: the installed boxes, each entered as its owner's modal while it is up.
+// A box whose window went meanwhile answers No or Cancel, so its caller goes no further.
+class OwnedNotifier : public Notifier {
+ public:
+  MsgAnswer Show(QWidget* owner, const std::string& text, const std::string& caption, MsgIcon icon,
+                 MsgButtons buttons) override {
+    ModalOwnerScope scope(owner);
+    const MsgAnswer answer = Installed().Show(owner, text, caption, icon, buttons);
+    if (!scope.OwnerLeft()) return answer;
+    switch (buttons) {
+      case MsgButtons::YesNo:
+        return MsgAnswer::No;
+      case MsgButtons::OkCancel:
+        return MsgAnswer::Cancel;
+      case MsgButtons::Ok:
+        break;
+    }
+    return MsgAnswer::Ok;
+  }
+};
+
 }  // namespace
 
 Notifier& TheNotifier() {
-  static StderrNotifier fallback;
-  return g_installed ? *g_installed : fallback;
+  static OwnedNotifier owned;
+  return owned;
 }
 
 Notifier* SetNotifier(Notifier* n) {

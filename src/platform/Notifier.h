@@ -19,7 +19,9 @@ class Notifier {
                          MsgButtons buttons) = 0;
 };
 
-// The installed notifier; without one, messages go to stderr and get their default answer.
+// The installed notifier; without one, messages go to stderr and get their default answer. Each
+// box is its owner's modal while it is up (platform/ModalOwners.h): a box whose window went
+// meanwhile answers No or Cancel.
 Notifier& TheNotifier();
 // Installs n (not owned; nullptr uninstalls) and returns the one it replaces.
 Notifier* SetNotifier(Notifier* n);

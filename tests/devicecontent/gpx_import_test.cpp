@@ -256,8 +256,13 @@ TEST_F(GpxImportTest, WhatTheTrackLeavesOfTheFileIsCountedAndSaid) {
        "The track holds 2 of the 5 track points of the file.\n"
        "Left out: 1 point of other track segments (only one segment is taken).\n"
        "Thinned out by the distance filter: 1 point.\nPosition out of range: 1 point."},
-      // Thinned by the user's filter or out of range only: nothing the device or the import took.
+      // Thinned by the user's filter only: nothing the device or the import took.
       {"filtered only", Gpx("<trk>" + seg(Pt(1, 1) + Pt(1, 1)) + "</trk>"), 1, 1, 2, 0, 0, 1, 0, ""},
+      // Dropped for their positions only: the user is told as for any other loss.
+      {"out of range only", Gpx("<trk>" + seg(points(9) + Pt(91, 1) + Pt(1, 181)) + "</trk>"), 0, 9, 11, 0, 0, 0,
+       2,
+       "The track holds 9 of the 11 track points of the file.\n"
+       "Position out of range: 2 points."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -299,6 +304,11 @@ TEST_F(GpxImportTest, WhatTheTrackLeavesOfTheFileIsCountedAndSaid) {
   EXPECT_LT(o.otherSegments, big.count * 1000);
   EXPECT_EQ(GpxImportLossMessage(o).rfind(Format("The track holds 4810 of the at least %zu track points", o.filePoints), 0),
             0u);
+  // Only a part of the other segments was counted.
+  EXPECT_NE(GpxImportLossMessage(o).find(
+                Format("\nLeft out: at least %zu points of other track segments (only one segment", o.otherSegments)),
+            std::string::npos)
+      << GpxImportLossMessage(o);
 }
 
 TEST_F(GpxImportTest, NumbersBeyondADoubleAreInfiniteAndFailTheRangeCheck) {

@@ -158,9 +158,30 @@ TEST(MarkDragReport, OnlyWellFormedReportsInRangeAreRead) {
   EXPECT_EQ(good->row, 2);
   EXPECT_EQ(good->icon, 5);
   EXPECT_EQ(good->iconFile, "5.bmp");
-  EXPECT_EQ(good->latitude, "25.04");
-  EXPECT_EQ(good->longitude, "121.56");
+  EXPECT_EQ(good->latitude, "25.040000");
+  EXPECT_EQ(good->longitude, "121.560000");
   EXPECT_EQ(good->name, "Home, north gate");
+
+  // The position as the rows read from the device show it: six decimals, rounded.
+  struct Shown {
+    const char* lat;
+    const char* lng;
+    const char* latShown;
+    const char* lngShown;
+  };
+  const Shown shown[] = {
+      {"-9.878799000000006", "121.5600004", "-9.878799", "121.560000"},
+      {"+1", "-180", "1.000000", "-180.000000"},
+      {"0.0000006", "179.9999996", "0.000001", "180.000000"},
+      {"90", "-0.25", "90.000000", "-0.250000"},
+  };
+  for (const Shown& c : shown) {
+    const std::string report = std::string("[[[[[Index=0,5.bmp,") + c.lat + "," + c.lng + ",n,Drag]]]]]";
+    const auto r = ParseMarkDragReport(report);
+    ASSERT_TRUE(r) << report;
+    EXPECT_EQ(r->latitude, c.latShown) << report;
+    EXPECT_EQ(r->longitude, c.lngShown) << report;
+  }
 
   struct Case {
     const char* report;

@@ -186,9 +186,38 @@ TEST_F(ItemShapefileTest, TextFieldsAreCutOnCharacterBoundaries) {
   const std::string alt = parts.dbf.substr(289 + 1 + 251 + 251 + 13 + 13, 6);
   EXPECT_EQ(alt, std::string(6, '\0')) << "altitude 0 stays empty";
 
-  EXPECT_EQ(FitCodePageText("ab\xA6\x61", "CP950", 3), 2u);
-  EXPECT_EQ(FitCodePageText("ab\xA6\x61", "CP1252", 3), 3u);
-  EXPECT_EQ(FitCodePageText("\x82\xA0x", "CP932", 1), 0u);
+  struct Fit {
+    const char* text;
+    const char* codePage;
+    size_t room, fits;
+  };
+  const Fit fits[] = {
+      {"ab\xA6\x61", "CP950", 3, 2},
+      {"ab\xA6\x61", "CP1252", 3, 3},
+      {"\x82\xA0x", "CP932", 1, 0},
+      {"a\xE5\xA4\xA7\xE5\xA4\xA7", "UTF-8", 6, 4},  // never two bytes of the second character
+      {"a\xE5\xA4\xA7\xE5\xA4\xA7", "utf8", 3, 1},
+      {"a\xE5\xA4\xA7\xE5\xA4\xA7", "UTF-8", 7, 7},
+      {"\xF0\x9F\x97\xBB!", "UTF-8", 4, 4},
+      {"\xF0\x9F\x97\xBB!", "UTF-8", 3, 0},
+      {"\xC3\xA9\xC3", "UTF-8", 2, 2},  // the cut-off last sequence is left out whole
+      {"\xC3\xA9\xC3x", "UTF-8", 3, 3},  // a stray byte is one of its own
+  };
+  for (const Fit& f : fits) EXPECT_EQ(FitCodePageText(f.text, f.codePage, f.room), f.fits) << f.text << " " << f.codePage;
+}
+
+TEST_F(ItemShapefileTest, Utf8TextFieldsAreCutOnCharacterBoundaries) {
+  g_strCodePage = "UTF-8";
+  PhotoItem p = Photo("a.jpg", true);
+  p.description = "x";
+  for (int i = 0; i < 100; ++i) p.description += "\xE5\xA4\xA7";  // a CJK character, 3 bytes
+  p.altitudeM = 0;
+  ASSERT_TRUE(WriteItemShapefile({p}, ItemShapefileKind::Photos, archive).ok);
+  const shptest::Parts parts = shptest::ReadParts(archive, "JPGPoint");
+  const std::string desc = parts.dbf.substr(289 + 1 + 251, 251);
+  EXPECT_EQ(desc.find('\0'), 250u) << "x and 83 whole characters, never two bytes of the next";
+  EXPECT_EQ(desc.substr(247, 3), "\xE5\xA4\xA7");
+  EXPECT_EQ(desc.find_first_not_of('\0', 250), std::string::npos);
 }
 
 TEST_F(ItemShapefileTest, DescriptionsKeep250CharactersAndAltitudesTheirField) {

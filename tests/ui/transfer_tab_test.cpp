@@ -21,6 +21,7 @@
 #include <chrono>
 #include <future>
 #include <functional>
+#include <map>
 #include <regex>
 #include <set>
 
@@ -153,10 +154,33 @@ class TransferTab : public UiTest {
   void Outputs(const std::vector<std::string>& names) {
     for (const std::string& n : names) WriteFile(Out() / n, "content of " + n);
   }
-  // Picks a format as the user does and lets its handler list the files.
+  // Picks a format by keys on the Transfer tab (shown first, by a click on its tab), which lists
+  // its files.
   void ChooseFormat(int index) {
-    dlg.Ctl<QComboBox>(IDC_TARGET_FORMAT)->setCurrentIndex(index);
-    dlg.OnCbnSelchangeTargetFormat();
+    if (!dlg.isVisible() || dlg.Tabs()->currentIndex() != 1) ShowTransferTabAsAUser();
+    ChooseEntry(Ctl<QComboBox>(dlg, IDC_TARGET_FORMAT), index);
+  }
+  // The output list's popup entry of the command, by a right click on the first selected row
+  // (which keeps the selection), or below the rows when none is selected.
+  void Choose(int command) {
+    static const std::map<int, const char*> kTexts = {
+        {ID_OUT_COPY_TO, "Copy to..."},        {ID_OUT_COPY_ALL_TO, "Copy all to... "},
+        {ID_OUT_DELETE, "Delete..."},          {ID_OUT_DELETE_ALL, "Delete all..."},
+        {ID_PAGE_COPY_ZIP, "Copy to...(zip)"}, {ID_PAGE_COPY_HTML, "Copy to...(html)"},
+        {ID_PAGE_DELETE, "Delete..."},         {ID_PAGE_DELETE_ALL, "Delete all..."},
+        {ID_PAGE_MAIL, "Mail to friend"}};
+    const std::vector<int> selected = SelectedRows(List());
+    ChooseFromPopup(List(), selected.empty() ? -1 : selected.front(), kTexts.at(command));
+  }
+  // The rows named, clicked as a user selects them (Control for the others).
+  void ClickNames(const std::vector<std::string>& names) {
+    std::vector<int> rows;
+    for (const std::string& name : names) {
+      const auto found = List()->findItems(QString::fromStdString(name), Qt::MatchExactly);
+      ASSERT_EQ(found.size(), 1) << name;
+      rows.push_back(List()->row(found[0]));
+    }
+    ClickRows(List(), rows);
   }
   QListWidget* List() { return Ctl<QListWidget>(dlg, IDC_OUTPUT_LIST); }
   // The window shown and active (so a click gives a control the focus), the Transfer tab opened
@@ -243,7 +267,9 @@ TEST_F(TransferTab, OutputListShowsTheFilesOfTheChosenFormat) {
     dlg.ListOutputFiles(type);
     EXPECT_TRUE(Rows(List()).empty()) << type;
   }
-  ChooseFormat(-1);  // no selection: the first format
+  // No format chosen (no key gets there): the first format.
+  dlg.Ctl<QComboBox>(IDC_TARGET_FORMAT)->setCurrentIndex(-1);
+  dlg.OnCbnSelchangeTargetFormat();
   EXPECT_EQ(dlg.Ctl<QComboBox>(IDC_TARGET_FORMAT)->currentIndex(), 0);
   EXPECT_EQ(Rows(List()), expected[0]);
 }
@@ -329,10 +355,10 @@ TEST_F(TransferTab, CopyOffersEachFormatsFilterAndCopiesTheFile) {
   for (const auto& c : cases) {
     Outputs({c.file, c.copied});
     ChooseFormat(c.index);
-    SelectRows(List(), {c.file});
+    ClickNames({c.file});
     const fs::path target = Pc(std::string("copy.") + c.ext);
     dialogs.AnswerSave(target.string());
-    dlg.OnCommand(c.command);
+    Choose(c.command);
     const FileDialogRequest& req = dialogs.Requests().back();
     EXPECT_EQ(req.title, "Save As...") << c.file;
     ASSERT_EQ(req.filters.size(), 1u);
@@ -351,17 +377,17 @@ TEST_F(TransferTab, CopyAsksForEachSelectedFileUntilOneIsSavedAndSaysWhenItFails
   Start();
   Outputs({"sGPX_1.gpx", "sGPX_2.gpx", "sGPX_3.gpx"});
   ChooseFormat(6);
-  SelectRows(List(), {"sGPX_1.gpx", "sGPX_2.gpx", "sGPX_3.gpx"});
+  ClickNames({"sGPX_1.gpx", "sGPX_2.gpx", "sGPX_3.gpx"});
   dialogs.CancelSave();
   dialogs.AnswerSave(Pc("second.gpx").string());
-  dlg.OnCommand(ID_OUT_COPY_TO);
+  Choose(ID_OUT_COPY_TO);
   ASSERT_EQ(dialogs.Requests().size(), 2u);
   EXPECT_EQ(dialogs.Requests()[1].initialName, "sGPX_2.gpx");
   EXPECT_EQ(krvtest::ListFiles(Pc()), std::vector<std::string>{"second.gpx"});
   EXPECT_EQ(ReadFile(Pc("second.gpx")), "content of sGPX_2.gpx");
   dialogs.AnswerSave((tmp / "no" / "folder" / "x.gpx").string());
   notifier.Expect("Copy File failed.", "Error", MsgIcon::Error);
-  dlg.OnCommand(ID_OUT_COPY_TO);
+  Choose(ID_OUT_COPY_TO);
 }
 
 TEST_F(TransferTab, CopyToHtmlPutsThePageAndItsDataFilesInAFolderNamedAfterIt) {
@@ -377,9 +403,9 @@ TEST_F(TransferTab, CopyToHtmlPutsThePageAndItsDataFilesInAFolderNamedAfterIt) {
   const std::string pageText = std::string("content of ") + kPage + "\r\n" + cases;
   WriteFile(Out() / kPage, pageText);
   ChooseFormat(0);
-  SelectRows(List(), {kPage});
+  ClickNames({kPage});
   dialogs.AnswerSave(Pc("mytrip.html").string());
-  dlg.OnCommand(ID_PAGE_COPY_HTML);
+  Choose(ID_PAGE_COPY_HTML);
   const fs::path folder = Pc("GM_20130325102030");
   // The data files and push file the page names, each with its script twin (the page opened from
   // disk reads those); not the archive, a data file it does not name or other pages' files.
@@ -393,13 +419,13 @@ TEST_F(TransferTab, CopyToHtmlPutsThePageAndItsDataFilesInAFolderNamedAfterIt) {
   // Again into the same folder: reused, files replaced.
   WriteFile(Out() / kPage, "newer page\r\n" + cases);
   dialogs.AnswerSave(Pc("other.html").string());
-  dlg.OnCommand(ID_PAGE_COPY_HTML);
+  Choose(ID_PAGE_COPY_HTML);
   EXPECT_EQ(ReadFile(folder / kPage), "newer page\r\n" + cases);
   // Where no folder can be made, the page goes to the chosen path and its data files beside it.
   fs::remove_all(folder);
   WriteFile(folder, "a file in the way");
   dialogs.AnswerSave(Pc("mytrip.html").string());
-  dlg.OnCommand(ID_PAGE_COPY_HTML);
+  Choose(ID_PAGE_COPY_HTML);
   EXPECT_EQ(ReadFile(Pc("mytrip.html")), "newer page\r\n" + cases);
   EXPECT_TRUE(fs::exists(Pc("GTK_20130325102030_1.xml")));
   EXPECT_TRUE(fs::exists(Pc("GTK_20130325102030_1.xml.js")));
@@ -412,21 +438,22 @@ TEST_F(TransferTab, CopyAllCopiesEveryListedFileUnderItsOwnNameAndStopsAtAFailur
   Outputs({"CSV_1.csv", "CSV_2.csv"});
   ChooseFormat(8);
   dialogs.AnswerSave(Pc("ignored.csv").string());
-  dlg.OnCommand(ID_OUT_COPY_ALL_TO);
+  Choose(ID_OUT_COPY_ALL_TO);
   EXPECT_EQ(dialogs.Requests().at(0).title, "Select Save Path only (save file name the same as origin file)...");
   EXPECT_EQ(dialogs.Requests().at(0).initialName, "CSV_1.csv");
   EXPECT_EQ(krvtest::ListFiles(Pc()), (std::vector<std::string>{"CSV_1.csv", "CSV_2.csv"}));
   dialogs.AnswerSave((tmp / "missing" / "x.csv").string());
   notifier.Expect("Copy File failed.", "Error", MsgIcon::Error);  // once, not per file
-  dlg.OnCommand(ID_OUT_COPY_ALL_TO);
+  Choose(ID_OUT_COPY_ALL_TO);
   dialogs.CancelSave();
-  dlg.OnCommand(ID_OUT_COPY_ALL_TO);
+  Choose(ID_OUT_COPY_ALL_TO);
 }
 
 TEST_F(TransferTab, FileCommandsServeOnlyTheirFormats) {
   Start();
   Outputs({kPage, "GE_1.kmz"});
   ChooseFormat(0);
+  // The other popup's commands, which no popup of this list offers: sent as a stray command would be.
   SelectRows(List(), {kPage});
   for (int id : {ID_OUT_COPY_TO, ID_OUT_COPY_ALL_TO, ID_OUT_DELETE, ID_OUT_DELETE_ALL}) dlg.OnCommand(id);
   ChooseFormat(1);
@@ -443,12 +470,12 @@ TEST_F(TransferTab, DeletingAPageRemovesItsDataFilesTheirTwinsPushFileAndArchive
            "GTK_20130325102030_1.xml.js", "GTK_20130325102030_3.xml", "GPH_20130325102030.xml",
            "GPH_20130325102030.xml.js", "GM_20130325102030.zip", kPage2, "GTK_20130402170000_0.xml"});
   ChooseFormat(0);
-  SelectRows(List(), {kPage});
-  dlg.OnCommand(ID_PAGE_DELETE);
+  ClickNames({kPage});
+  Choose(ID_PAGE_DELETE);
   EXPECT_EQ(Rows(List()), std::vector<std::string>{kPage2});
   EXPECT_EQ(krvtest::ListFiles(Out()),
             (std::vector<std::string>{kPage2, "GTK_20130325102030_3.xml", "GTK_20130402170000_0.xml"}));
-  dlg.OnCommand(ID_PAGE_DELETE_ALL);
+  Choose(ID_PAGE_DELETE_ALL);
   EXPECT_TRUE(Rows(List()).empty());
   EXPECT_EQ(krvtest::ListFiles(Out()), std::vector<std::string>{"GTK_20130325102030_3.xml"});
 }
@@ -457,18 +484,18 @@ TEST_F(TransferTab, DeleteNeedsASelectionAndTheKeyServesEveryFormat) {
   Start();
   ChooseFormat(6);
   notifier.Expect("Please select file first.", "NOTE", MsgIcon::Warning);
-  PressKey(List(), Qt::Key_Delete);  // the key asks even on an empty list
+  TypeKey(List(), Qt::Key_Delete);  // the key asks even on an empty list
   notifier.Verify();
-  dlg.OnCommand(ID_OUT_DELETE);  // the menu command does nothing on an empty list
-  dlg.OnCommand(ID_OUT_DELETE_ALL);
+  Choose(ID_OUT_DELETE);  // the popup's command does nothing on an empty list
+  Choose(ID_OUT_DELETE_ALL);
   Outputs({"sGPX_1.gpx", "sGPX_2.gpx", "OZI_1.plt"});
   ChooseFormat(6);
   notifier.Expect("Please select file first.", "NOTE", MsgIcon::Warning);
-  dlg.OnCommand(ID_OUT_DELETE);
-  SelectRows(List(), {"sGPX_2.gpx"});
-  PressKey(List(), Qt::Key_Delete);  // no question asked
+  Choose(ID_OUT_DELETE);
+  ClickNames({"sGPX_2.gpx"});
+  TypeKey(List(), Qt::Key_Delete);  // no question asked
   EXPECT_EQ(Rows(List()), std::vector<std::string>{"sGPX_1.gpx"});
-  dlg.OnCommand(ID_OUT_DELETE_ALL);
+  Choose(ID_OUT_DELETE_ALL);
   EXPECT_TRUE(Rows(List()).empty());
   EXPECT_EQ(krvtest::ListFiles(Out()), std::vector<std::string>{"OZI_1.plt"});
 }
@@ -510,10 +537,10 @@ TEST_F(TransferTab, MailSendsEachSelectedPagesArchiveInAMailOfItsOwn) {
   Start();
   Outputs({kPage, kPage2});
   ChooseFormat(0);
-  SelectRows(List(), {kPage, kPage2});
+  ClickNames({kPage, kPage2});
   notifier.Expect(kMailNote, "NOTE!!", MsgIcon::Information);
   notifier.Expect(kMailNote, "NOTE!!", MsgIcon::Information);
-  dlg.OnCommand(ID_PAGE_MAIL);
+  Choose(ID_PAGE_MAIL);
   ASSERT_EQ(mailer.sent.size(), 2u);
   EXPECT_EQ(mailer.sent[0].attachments, std::vector<std::string>{(Out() / "GM_20130325102030.zip").string()});
   EXPECT_EQ(mailer.sent[1].attachments, std::vector<std::string>{(Out() / "GM_20130402170000.zip").string()});
@@ -525,13 +552,13 @@ TEST_F(TransferTab, MailSendsEachSelectedPagesArchiveInAMailOfItsOwn) {
                                       "\n\n\nNote:\nAdvance browser: Internet Explorer (IE).", "--attach",
                                       (Out() / "GM_20130325102030.zip").string()}));
   mailer.result = false;
-  SelectRows(List(), {kPage});
+  ClickNames({kPage});
   notifier.Expect(kMailNote, "NOTE!!", MsgIcon::Information);
   notifier.Expect(
       "Mail to friend fail.\nPlease copy this HTML file and then mail it via your Mail Client.\nNote:\nAdvance "
       "browser: Internet Explorer (IE).",
       "Error", MsgIcon::Error);
-  dlg.OnCommand(ID_PAGE_MAIL);
+  Choose(ID_PAGE_MAIL);
   // No main window to own the mail, or nothing to attach: no mail.
   EXPECT_FALSE(dlg.MapiSendFiles(nullptr, {"/x.zip"}, "s", "b"));
   EXPECT_FALSE(dlg.MapiSendFiles(&dlg, {}, "s", "b"));
@@ -544,6 +571,7 @@ TEST_F(TransferTab, ListedNamesThatLeaveTheOutputFolderAreRefused) {
   fs::create_directories(Out() / "sub");
   WriteFile(Out() / "sub" / "x.gpx", "nested");
   ChooseFormat(6);
+  // Rows no listing makes, planted in the list: its commands are called on them directly.
   for (const char* planted : {"../outside.gpx", "sub/x.gpx", ".."}) List()->addItem(planted);
   List()->selectAll();
   dlg.OnNMDblclkOutputList();
@@ -643,7 +671,7 @@ TEST_F(TransferTab, ARefusedZoneChoiceShowsAndKeepsThePreviousZone) {
   EXPECT_EQ(zone->currentText(), "+5.5");
   // The next conversion uses the zone still shown.
   Ctl<QComboBox>(dlg, IDC_LOG_COMBO)->setEditText("20130325/10_20_30.TES");
-  dlg.Ctl<QComboBox>(IDC_TARGET_FORMAT)->setCurrentIndex(8);  // CSV, local times
+  ChooseFormat(8);  // CSV, local times
   Click(dlg, IDC_TRANSFER);
   EXPECT_EQ(Rows(List()), std::vector<std::string>{"CSV_20130325155030.csv"});
 }
@@ -653,7 +681,7 @@ TEST_F(TransferTab, ATypedZoneIsTheZoneOfTheNextConversion) {
   Ctl<QComboBox>(dlg, IDC_REFERENCE_ZONE)->setEditText("+5.5");
   EXPECT_EQ(g_strZoneText, "+5.5");  // tool windows read the same setting
   Ctl<QComboBox>(dlg, IDC_LOG_COMBO)->setEditText("20130325/10_20_30.TES");
-  dlg.Ctl<QComboBox>(IDC_TARGET_FORMAT)->setCurrentIndex(8);  // CSV, local times
+  ChooseFormat(8);  // CSV, local times
   Click(dlg, IDC_TRANSFER);
   EXPECT_EQ(Rows(List()), std::vector<std::string>{"CSV_20130325155030.csv"});
   EXPECT_DOUBLE_EQ(g_dZoneHours, 5.5);
@@ -1036,7 +1064,7 @@ TEST_F(TransferTab, FirstTickConvertsTheNewestLogToAGoogleMapsPageAndOpensIt) {
   MakeDevice(StartDir(), device);
   SetZone(800);
   ASSERT_TRUE(dlg.OnInitDialog());
-  dlg.Ctl<QComboBox>(IDC_TARGET_FORMAT)->setCurrentIndex(6);  // the page is made whatever is chosen
+  ChooseFormat(6);  // the page is made whatever is chosen
   shell.result = ShellOpenResult::NoProgram;                  // no browser: the page is there, and that is said
   notifier.Expect("This file could not be opened:\n" + g_strOutputDir + kPage2, "NOTE", MsgIcon::Warning);
   dlg.OnTimer(kStartTimerId);

@@ -9,6 +9,9 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSet>
+
+#include "platform/ModalOwners.h"
 
 // The one application filter of the dialogs: an event of a widget goes to the dialog that is its
 // window, and to no other (an application filter runs ahead of the widget's own filters).
@@ -44,7 +47,28 @@ KrvDialog::KrvDialog(QWidget* parent) : QDialog(parent) {
 }
 
 KrvDialog::~KrvDialog() {
+  ModalOwnersGone(OwnWidgets());
   DialogEventRouter::Get().Remove(this);
+}
+
+std::function<bool(const QWidget*)> KrvDialog::OwnWidgets() const {
+  QSet<const QWidget*> own{this};
+  for (const QWidget* child : findChildren<QWidget*>()) own.insert(child);
+  return [own](const QWidget* w) { return own.contains(w); };
+}
+
+bool KrvDialog::event(QEvent* event) {
+  if (event->type() == QEvent::Close && ModalUpFor(OwnWidgets())) {
+    event->ignore();
+    return true;
+  }
+  return QDialog::event(event);
+}
+
+void KrvDialog::hideEvent(QHideEvent* event) {
+  // Hidden by the program (closed), not minimised by the window system.
+  if (!event->spontaneous()) ModalOwnersGone(OwnWidgets());
+  QDialog::hideEvent(event);
 }
 
 bool KrvDialog::eventFilter(QObject* watched, QEvent* event) {
@@ -96,8 +120,9 @@ ModalRunner SetModalRunner(ModalRunner runner) {
 }
 
 int RunModal(KrvDialog& dlg) {
-  if (Runner()) return Runner()(dlg);
-  return dlg.exec();
+  const ModalOwnerScope scope(dlg.parentWidget());
+  const int result = Runner() ? Runner()(dlg) : dlg.exec();
+  return scope.OwnerLeft() ? int(QDialog::Rejected) : result;
 }
 
 QIcon ProgramIcon() {

@@ -4,6 +4,8 @@
 // presses a default button nor reaches an edit, and Esc never cancels; the close box still does.
 // A dialog's eventFilter sees the events of its own window's widgets only, each event once: one
 // filter on the application hands each event to the dialog whose window it belongs to.
+// A dialog refuses to close while a modal window of its own is up (platform/ModalOwners.h), and
+// when it goes all the same (deleted, or hidden by the program), such a modal answers as cancelled.
 #pragma once
 
 #include <QColor>
@@ -34,6 +36,8 @@ class KrvDialog : public QDialog {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
   // Control factories: create, register under id, return. Buttons never become default buttons.
   QPushButton* AddButton(int id, const QString& text, QWidget* parent = nullptr);
@@ -45,10 +49,13 @@ class KrvDialog : public QDialog {
 
  private:
   friend class DialogEventRouter;
+  // Whether the widget is this window or one of its controls (compared only: it may be gone).
+  std::function<bool(const QWidget*)> OwnWidgets() const;
 };
 
 // Modal runs go through one seam so tests (and the scripted answers of TestHooks.h) can drive a
-// dialog by control id instead of a user: RunModal calls the installed runner, else exec().
+// dialog by control id instead of a user: RunModal calls the installed runner, else exec(). The
+// run is its parent's modal while it is up; a dialog whose parent went meanwhile counts as rejected.
 // The runner returns the dialog's result (QDialog::Accepted / Rejected, or done()'s code).
 using ModalRunner = std::function<int(KrvDialog&)>;
 ModalRunner SetModalRunner(ModalRunner runner);  // returns the one it replaces

@@ -29,6 +29,7 @@ void GEODlg::OnBnClickedLoadPhotos() {
   const bool thumbnails = Ctl<QCheckBox>(IDC_GEO_SHOW_THUMBNAIL)->isChecked();
   const bool ignoreTagged = Ctl<QCheckBox>(IDC_GEO_IGNORE_TAGGED)->isChecked();
   FileDialogRequest request;
+  request.owner = this;
   request.title = "Open...";
   request.filters = {{"JPG Photo (*.jpg;*.jpeg)", "*.jpg;*.jpeg"}};
   request.defaultExtension = "jpg";

@@ -1,7 +1,8 @@
 // The favourite-track window on the demo device (two tracks): rows, copies to the PC (byte-equal,
 // names kept inside the chosen folder), delete with the slot and reference shifts, re-reading on
-// re-open, installs from a track file or a GPX file with every message, and the rename dialog.
-// Then every popup command once more as a user gives it, by clicks on three tracks.
+// re-open, installs from a track file or a GPX file with every message, and the rename dialog,
+// all through the list's popup, keys and typed text. Then every popup command once more on the
+// rows a user clicked among three tracks.
 #include <unistd.h>
 
 #include <QComboBox>
@@ -82,10 +83,8 @@ class FavTrackDlgTest : public UiTest {
   }
   DLG_QFT& Dlg() { return *g_pFavTrackDlg; }
   QListWidget* List() { return Ctl<QListWidget>(Dlg(), IDC_QFT_LIST); }
-  void Select(int row) {
-    List()->clearSelection();
-    if (row >= 0) List()->item(row)->setSelected(true);
-  }
+  // The track list's popup, by a right click on the row (-1: below the rows), and its entry.
+  void Popup(int row, const char* action) { ChooseFromPopup(List(), row, action); }
   std::string Index() { return ReadFile(Mft() / "HEADER.MFT"); }
   std::string Slot(int k) { return Index().substr(6 + 8 * k, 8); }
   std::string SystemBin() { return ReadFile(DeviceDir() / "SYS" / "SYSTEM.BIN"); }
@@ -101,20 +100,22 @@ class FavTrackDlgTest : public UiTest {
   void ImportGpx(const std::string& fileName, const std::string& bytes) {
     WriteFile(Pc() / fileName, bytes);
     dialogs.AnswerOpen((Pc() / fileName).string());
-    Dlg().OnCommand(ID_QFT_COPY_FROM_GPX);
+    Popup(-1, "Copy from...(GPX)");
   }
-  // The rename dialog is driven by typing `text` and pressing Complete; then, if it is still
-  // open (the entry was rejected), the edit's text is recorded and the dialog cancelled.
-  void Rename(const QString& text, QString* shownAfter = nullptr) {
+  // "ReName" from the popup of the row; the rename dialog is driven by typing `text` and pressing
+  // Complete; then, if it is still open (the entry was rejected), the edit's text is recorded and
+  // the dialog cancelled.
+  void Rename(int row, const QString& text, QString* shownAfter = nullptr) {
     OnModal([text, shownAfter](KrvDialog& d) {
+      d.show();
       auto* edit = Ctl<QLineEdit>(d, IDC_MFT_RENAME_EDIT);
-      edit->setText(text);
-      Click(d, IDOK);
+      TypeInto(edit, text);
+      ClickButton(Ctl<QPushButton>(d, IDOK));
       if (d.result() == QDialog::Accepted) return static_cast<int>(QDialog::Accepted);
       if (shownAfter) *shownAfter = edit->text();
       return static_cast<int>(QDialog::Rejected);
     });
-    Dlg().OnCommand(ID_QFT_RENAME);
+    Popup(row, "ReName");
   }
 };
 
@@ -162,7 +163,7 @@ TEST_F(FavTrackDlgTest, DemoDeviceRowsAndTexts) {
 TEST_F(FavTrackDlgTest, CopiesToThePcAreByteEqualAndStayInsideTheChosenFolder) {
   Open();
   dialogs.AnswerSave((Pc() / "whatever.MFT").string());
-  Dlg().OnCommand(ID_QFT_COPY_ALL_TO);
+  Popup(-1, "Copy all to... ");
   EXPECT_EQ(dialogs.Requests().back().title, "Select Save Path only (save file name the same as origin file)...");
   EXPECT_EQ(dialogs.Requests().back().initialName, "Harbour loop");
   EXPECT_EQ(ReadFile(Pc() / "Harbour loop.MFT"), ReadFile(Mft() / "00000000.MFT"));
@@ -170,11 +171,10 @@ TEST_F(FavTrackDlgTest, CopiesToThePcAreByteEqualAndStayInsideTheChosenFolder) {
   EXPECT_FALSE(fs::exists(Pc() / "whatever.MFT"));
 
   // Copy to: cancelled nothing; confirmed, the selected track.
-  Select(1);
   dialogs.CancelSave();
-  Dlg().OnCommand(ID_QFT_COPY_TO);
+  Popup(1, "Copy to...");
   dialogs.AnswerSave((Pc() / "one.MFT").string());
-  Dlg().OnCommand(ID_QFT_COPY_TO);
+  Popup(1, "Copy to...");
   EXPECT_EQ(dialogs.Requests().back().initialName, "Tea hills");
   EXPECT_EQ(dialogs.Requests().back().defaultExtension, "MFT");
   EXPECT_EQ(ReadFile(Pc() / "one.MFT"), ReadFile(Mft() / "00000001.MFT"));
@@ -185,19 +185,18 @@ TEST_F(FavTrackDlgTest, CopiesToThePcAreByteEqualAndStayInsideTheChosenFolder) {
   ASSERT_EQ(Rows(List())[0], "../evil");
   fs::create_directories(Pc() / "inner");
   dialogs.AnswerSave((Pc() / "inner" / "x.MFT").string());
-  Dlg().OnCommand(ID_QFT_COPY_ALL_TO);
+  Popup(1, "Copy all to... ");
   EXPECT_EQ(dialogs.Requests().back().initialName, ".._evil");
   EXPECT_EQ(ReadFile(Pc() / "inner" / ".._evil.MFT"), ReadFile(Mft() / "00000000.MFT"));
   EXPECT_FALSE(fs::exists(Pc() / "evil.MFT"));
-  Select(0);
   dialogs.CancelSave();
-  Dlg().OnCommand(ID_QFT_COPY_TO);
+  Popup(0, "Copy to...");
   EXPECT_EQ(dialogs.Requests().back().initialName, ".._evil");
 
   // A failed copy says so.
   dialogs.AnswerSave((Pc() / "no such folder" / "x.MFT").string());
   notifier.Expect("Save My Favorite Track failed.", "Error", MsgIcon::Error);
-  Dlg().OnCommand(ID_QFT_COPY_ALL_TO);
+  Popup(-1, "Copy all to... ");
 }
 
 TEST_F(FavTrackDlgTest, DeleteAsksThenShiftsSlotsAndReferences) {
@@ -206,19 +205,17 @@ TEST_F(FavTrackDlgTest, DeleteAsksThenShiftsSlotsAndReferences) {
   ASSERT_EQ(static_cast<uint8_t>(SystemBin()[84]), 1);  // the device refers to "Tea hills"
 
   notifier.ExpectQuestion("Are you sure?", "Delete My Favorite Track", MsgAnswer::No);
-  Select(0);
-  Dlg().OnCommand(ID_QFT_DELETE);
+  Popup(0, "Delete...");
   EXPECT_EQ(List()->count(), 2);
 
-  Select(-1);
   notifier.ExpectQuestion("Are you sure?", "Delete My Favorite Track", MsgAnswer::Yes);
   notifier.Expect("Please select file first.", "NOTE", MsgIcon::Warning);
-  Dlg().OnCommand(ID_QFT_DELETE);
+  Popup(-1, "Delete...");  // a click beside the rows selects none
   EXPECT_EQ(List()->count(), 2);
 
-  Select(0);
+  ClickRow(List(), 0);
   notifier.ExpectQuestion("Are you sure?", "Delete My Favorite Track", MsgAnswer::Yes);
-  PressKey(List(), Qt::Key_Delete);
+  TypeKey(List(), Qt::Key_Delete);
   EXPECT_EQ(Rows(List()), Names{"Tea hills"});
   EXPECT_FALSE(fs::exists(Mft() / "00000000.MFT"));
   EXPECT_EQ(Index()[0], 1);
@@ -232,17 +229,17 @@ TEST_F(FavTrackDlgTest, DeleteAsksThenShiftsSlotsAndReferences) {
 
   notifier.ExpectQuestion("Are you sure to delete all My Favorite Track? ", "Delete all My Favorite Track",
                           MsgAnswer::Yes);
-  Dlg().OnCommand(ID_QFT_DELETE_ALL);
+  Popup(0, "Delete all...");
   EXPECT_EQ(List()->count(), 0);
   EXPECT_EQ(Index()[0], 0);
   EXPECT_EQ(static_cast<uint8_t>(SystemBin()[84]), 255);
   EXPECT_EQ(SystemBin()[37] & 0x20, 0);
-  Dlg().OnCommand(ID_QFT_DELETE_ALL);  // empty: no question
+  Popup(-1, "Delete all...");  // empty: no question
 }
 
 TEST_F(FavTrackDlgTest, ClosingAndReopeningRereadsTheDeviceFiles) {
   Open();
-  Dlg().close();
+  ClickCloseButton(&Dlg());
   EXPECT_FALSE(g_bFavTrackDlgOpen);
   SetStoredName("00000001.MFT", "Renamed elsewhere");
   std::string sys = SystemBin();
@@ -262,18 +259,18 @@ TEST_F(FavTrackDlgTest, CopyFromMftInstallsOnlyWholeTrackFiles) {
     WriteFile(Pc() / "bad.MFT", bytes);
     dialogs.AnswerOpen((Pc() / "bad.MFT").string());
     notifier.Expect(kMftNotTrackFileText, "Error", MsgIcon::Error);
-    Dlg().OnCommand(ID_QFT_COPY_FROM_MFT);
+    Popup(-1, "Copy from...(MFT)");
   }
   EXPECT_EQ(Index(), before);
   EXPECT_FALSE(fs::exists(Mft() / "00000002.MFT"));
   EXPECT_EQ(List()->count(), 2);
 
   dialogs.CancelOpen();
-  Dlg().OnCommand(ID_QFT_COPY_FROM_MFT);  // silent
+  Popup(-1, "Copy from...(MFT)");  // silent
 
   WriteFile(Pc() / "good.MFT", damaged);
   dialogs.AnswerOpen((Pc() / "good.MFT").string());
-  Dlg().OnCommand(ID_QFT_COPY_FROM_MFT);
+  Popup(-1, "Copy from...(MFT)");
   EXPECT_EQ(dialogs.Requests().back().title, "Open...");
   EXPECT_EQ(dialogs.Requests().back().filters[0].label, "My Faviate Track (*.MFT)");
   EXPECT_EQ(Rows(List()), (Names{"Harbour loop", "Tea hills", "Harbour loop"}));
@@ -305,11 +302,11 @@ TEST_F(FavTrackDlgTest, GpxImportAddsARowWithTheCoresBytes) {
 
   // Without a name: GPX_MFT and the number of rows; the filter's chosen entry counts, typed text not.
   auto* filter = Ctl<QComboBox>(Dlg(), IDC_QFT_FILTER);
-  filter->setEditText(" < 100 ");
+  TypeInto(filter->lineEdit(), " < 100 ");
   ImportGpx("noname.gpx", Gpx(20, nullptr));
   EXPECT_EQ(Rows(List()).back(), "GPX_MFT05");
   EXPECT_EQ(ReadFile(Mft() / (Slot(5) + ".MFT")), BuildMftFromGpx(Gpx(20, nullptr), 0, 5).trackFile);
-  filter->setCurrentIndex(2);  // < 20 m: every second point of 11 m steps
+  ChooseEntry(filter, 2);  // < 20 m: every second point of 11 m steps
   ImportGpx("thin.gpx", Gpx(20, "Thin"));
   const std::string thin = ReadFile(Mft() / (Slot(6) + ".MFT"));
   EXPECT_EQ(thin, BuildMftFromGpx(Gpx(20, "Thin"), 2, 6).trackFile);
@@ -381,7 +378,7 @@ TEST_F(FavTrackDlgTest, EveryGpxFailureShowsItsMessageAndLeavesTheDevice) {
   for (const fs::path& unreadable : {Pc() / "missing.gpx", Pc()}) {
     dialogs.AnswerOpen(unreadable.string());
     notifier.Expect("unable to open file!", "ERROR", MsgIcon::Error);
-    Dlg().OnCommand(ID_QFT_COPY_FROM_GPX);
+    Popup(-1, "Copy from...(GPX)");
   }
   g_strOutputDir = (tmp.path() / "no output folder").string() + "/";
   notifier.Expect("Creat Temp_MFT file failed.", "ERROR", MsgIcon::Error);
@@ -389,7 +386,7 @@ TEST_F(FavTrackDlgTest, EveryGpxFailureShowsItsMessageAndLeavesTheDevice) {
   EXPECT_EQ(Index(), before);
   EXPECT_EQ(List()->count(), 2);
   dialogs.CancelOpen();
-  Dlg().OnCommand(ID_QFT_COPY_FROM_GPX);  // silent
+  Popup(-1, "Copy from...(GPX)");  // silent
 
   // A full index: the install's own message.
   g_strOutputDir = Out().string() + "/";
@@ -417,7 +414,7 @@ TEST_F(FavTrackDlgTest, GpxFilesOfAnySizeImport) {
   notifier.Expect("The track holds 4810 of the 5000 track points of the file.\n"
                   "Left out: 190 points of its segment (the device holds at most 4810 points).",
                   "NOTE", MsgIcon::Information);
-  Dlg().OnCommand(ID_QFT_COPY_FROM_GPX);
+  Popup(-1, "Copy from...(GPX)");
   ASSERT_EQ(List()->count(), 3);
   EXPECT_EQ(Rows(List()).back(), "Long walk");
   const std::string installed = ReadFile(Mft() / (Slot(2) + ".MFT"));
@@ -443,13 +440,11 @@ TEST_F(FavTrackDlgTest, OpeningTheWindowRemovesOurStaleTemporariesInMft) {
 
 TEST_F(FavTrackDlgTest, RenameChecksTheNameAndRewritesOnlyTheNameField) {
   Open();
-  List()->clearSelection();
   notifier.Expect("Please select one file first.", "NOTE", MsgIcon::Warning);
-  Dlg().OnCommand(ID_QFT_RENAME);
+  Popup(-1, "ReName");
 
   const std::string original = ReadFile(Mft() / "00000001.MFT");
-  Select(1);
-  Rename("Lake 2013-06 Hi!");  // 16 characters
+  Rename(1, "Lake 2013-06 Hi!");  // 16 characters
   EXPECT_EQ(Rows(List())[1], "Lake 2013-06 Hi!");
   std::string renamed = ReadFile(Mft() / "00000001.MFT");
   EXPECT_EQ(renamed.substr(0, kMftNameSize), std::string("Lake 2013-06 Hi!") + std::string(4, '\0'));
@@ -473,29 +468,27 @@ TEST_F(FavTrackDlgTest, RenameChecksTheNameAndRewritesOnlyTheNameField) {
     SCOPED_TRACE(r.typed);
     QString shown;
     notifier.Expect(r.message, r.caption, MsgIcon::Error);
-    Select(1);
-    Rename(QString::fromUtf8(r.typed), &shown);
+    Rename(1, QString::fromUtf8(r.typed), &shown);
     EXPECT_EQ(shown, "Lake 2013-06 Hi!");  // the previous name is back
     EXPECT_EQ(ReadFile(Mft() / "00000001.MFT"), renamed);
   }
 
-  Select(1);
-  Rename("ABCDEFGHIJ,.-!?=12");  // exactly 18
+  Rename(1, "ABCDEFGHIJ,.-!?=12");  // exactly 18
   EXPECT_EQ(Rows(List())[1], "ABCDEFGHIJ,.-!?=12");
   EXPECT_EQ(ReadFile(Mft() / "00000001.MFT").substr(0, kMftNameSize), std::string("ABCDEFGHIJ,.-!?=12\0\0", 20));
 
   // Nineteen typed characters cannot get in: the edit holds 18.
   CDLG_MFT_RENAME dlg("x");
-  Ctl<QLineEdit>(dlg, IDC_MFT_RENAME_EDIT)->setText("ABCDEFGHIJKLMNOPQRS");
+  dlg.show();
+  TypeInto(Ctl<QLineEdit>(dlg, IDC_MFT_RENAME_EDIT), "ABCDEFGHIJKLMNOPQRS");
   EXPECT_EQ(Ctl<QLineEdit>(dlg, IDC_MFT_RENAME_EDIT)->text().size(), 18);
   EXPECT_EQ(Ctl<QPushButton>(dlg, IDOK)->text(), "Complete");
   EXPECT_EQ(Ctl<QLabel>(dlg, IDC_MFT_RENAME_LABEL)->text(), "New File Name");
 
   // A track file shorter than its header: the numbered message, the file unchanged.
   WriteFile(Mft() / "00000000.MFT", "short");
-  Select(0);
   notifier.Expect("Can't access the selected My Favorite Track file.(2)", "ERROR", MsgIcon::Error);
-  Rename("New");
+  Rename(0, "New");
   EXPECT_EQ(ReadFile(Mft() / "00000000.MFT"), "short");
 }
 
@@ -689,6 +682,59 @@ TEST_F(FavTrackDlgByUser, EveryPopupCommandActsOnTheRowsTheUserClicked) {
     c.check();
     notifier.Verify();
     dialogs.Verify();
+  }
+}
+
+// A close asked while a dialog of the window is up (a compositor sends it whatever the toolkit's
+// modal state) is refused, and the command goes on; a window that goes all the same (hidden by
+// the program) has the dialog's answer dropped, so nothing it started reaches the device.
+TEST_F(FavTrackDlgByUser, NoCloseWhileItsDialogIsUpAndNoWriteAfterItWent) {
+  const fs::path gpx = Pc() / "walk.gpx";
+  const auto closeWindow = [&] { ClickCloseButton(&Dlg()); };
+  const auto hideWindow = [&] { Dlg().hide(); };
+  struct Case {
+    const char* what;
+    std::vector<int> clicks;
+    int popupRow;
+    const char* action;
+    bool fileDialog;  // else the question box
+    std::function<void()> meanwhile;
+    bool stays;  // the window stays open and the command does its work
+  };
+  const Case cases[] = {
+      {"closed while the GPX open dialog is up", {}, -1, "Copy from...(GPX)", true, closeWindow, true},
+      {"hidden while the GPX open dialog is up", {}, -1, "Copy from...(GPX)", true, hideWindow, false},
+      {"closed while Delete asks", {1}, 1, "Delete...", false, closeWindow, true},
+      {"hidden while Delete asks", {1}, 1, "Delete...", false, hideWindow, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    WriteFile(gpx, Gpx());
+    ClickRows(List(), c.clicks);
+    if (c.fileDialog) {
+      dialogs.WhileUp(c.meanwhile);
+      dialogs.AnswerOpen(gpx.string());
+    } else {
+      notifier.WhileUp(c.meanwhile);
+      notifier.ExpectQuestion("Are you sure?", "Delete My Favorite Track", MsgAnswer::Yes);
+    }
+    ChooseFromPopup(List(), c.popupRow, c.action);
+    notifier.Verify();
+    dialogs.Verify();
+    EXPECT_EQ(Dlg().isVisible(), c.stays);
+    if (c.stays) {
+      EXPECT_TRUE(g_bFavTrackDlgOpen);
+    }
+    if (!c.stays) {
+      EXPECT_EQ(MftFolder(), FolderOf({0, 1, 2}));
+      EXPECT_EQ(SystemBin(), systemBin);
+    } else if (c.fileDialog) {
+      EXPECT_EQ(Rows(List()), (Names{"North ridge", "Middle lake", "South bay", "Lake walk"}));
+      EXPECT_EQ(MftFolder().size(), 5u);
+    } else {
+      EXPECT_EQ(MftFolder(), FolderOf({0, 2}));
+    }
   }
 }
 

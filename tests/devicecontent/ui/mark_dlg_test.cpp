@@ -274,22 +274,28 @@ TEST_F(MarkDlgTest, DragReportsFromThePageMoveTheRowAndFillTheEdits) {
   // The page reports the icon's file name, not the path it was given.
   EXPECT_EQ(PageValue(*Browser(), "document.getElementById('Active').textContent").toString().toStdString(),
             "[[[[[Index=2,5.bmp,25.04,121.56,Tea house,Drag]]]]]");
-  EXPECT_EQ(List()->topLevelItem(2)->text(1), "25.04");
-  EXPECT_EQ(List()->topLevelItem(2)->text(2), "121.56");
+  // Shown with the six decimals of the rows read from the device.
+  EXPECT_EQ(List()->topLevelItem(2)->text(1), "25.040000");
+  EXPECT_EQ(List()->topLevelItem(2)->text(2), "121.560000");
   EXPECT_EQ(List()->topLevelItem(2)->text(3), "410");  // altitude and the other columns stay
-  EXPECT_EQ(Edit(IDC_MARK_LATITUDE), "25.04");
-  EXPECT_EQ(Edit(IDC_MARK_LONGITUDE), "121.56");
+  EXPECT_EQ(Edit(IDC_MARK_LATITUDE), "25.040000");
+  EXPECT_EQ(Edit(IDC_MARK_LONGITUDE), "121.560000");
   EXPECT_EQ(Edit(IDC_MARK_NAME), "Tea house");
   EXPECT_EQ(IconNumber(), "5");
   EXPECT_EQ(Edit(IDC_MARK_ALTITUDE), "0");
 
+  // A marker's position as a page reports it, unrounded.
+  Forge("[[[[[Index=2,5.bmp,-9.878799000000006,121.56,Home,Drag]]]]]");
+  EXPECT_EQ(List()->topLevelItem(2)->text(1), "-9.878799");
+  EXPECT_EQ(Edit(IDC_MARK_LATITUDE), "-9.878799");
+
   Forge("[[[[[Index=2,5.bmp,25.05,121.57,Home, north gate,Drag]]]]]");
-  EXPECT_EQ(List()->topLevelItem(2)->text(1), "25.05");
+  EXPECT_EQ(List()->topLevelItem(2)->text(1), "25.050000");
   EXPECT_EQ(Edit(IDC_MARK_NAME), "Home, north gate");
 
   // A row that does not exist: only the edits change.
   Forge("[[[[[Index=9,3.bmp,10.5,20.5,Nowhere,Drag]]]]]");
-  EXPECT_EQ(Edit(IDC_MARK_LATITUDE), "10.5");
+  EXPECT_EQ(Edit(IDC_MARK_LATITUDE), "10.500000");
   EXPECT_EQ(IconNumber(), "3");
   EXPECT_EQ(Texts(List()->topLevelItem(3)), row3);
 
@@ -300,7 +306,7 @@ TEST_F(MarkDlgTest, DragReportsFromThePageMoveTheRowAndFillTheEdits) {
                           "[[[[[Index=3x,5.bmp,1,1,Bad,Drag]]]]]"}) {
     SCOPED_TRACE(bad);
     Forge(bad);
-    EXPECT_EQ(Edit(IDC_MARK_LATITUDE), "10.5");
+    EXPECT_EQ(Edit(IDC_MARK_LATITUDE), "10.500000");
     EXPECT_EQ(Edit(IDC_MARK_NAME), "Nowhere");
     EXPECT_EQ(Texts(List()->topLevelItem(3)), row3);
   }
@@ -320,8 +326,8 @@ TEST_F(MarkDlgTest, DragsMoveTheRowWhenTheStartFolderHoldsAComma) {
   Open();
   WaitForPage();
   Drag(1, -12.5, 130.25);
-  EXPECT_EQ(List()->topLevelItem(1)->text(1), "-12.5");
-  EXPECT_EQ(List()->topLevelItem(1)->text(2), "130.25");
+  EXPECT_EQ(List()->topLevelItem(1)->text(1), "-12.500000");
+  EXPECT_EQ(List()->topLevelItem(1)->text(2), "130.250000");
   EXPECT_EQ(Edit(IDC_MARK_NAME), List()->topLevelItem(1)->text(4).toStdString());
   EXPECT_EQ(IconNumber(), List()->topLevelItem(1)->text(0).toStdString());
 }

@@ -438,6 +438,8 @@ TEST_F(GeoDlgTest, NamesWithAnyCharacterLoadAndCancelLeavesTheList) {
   EXPECT_EQ(Cell(0, PHOTO_COL_FILE_NAME).toStdString(), odd.filename().string());
   EXPECT_EQ(dialogs.Requests().back().title, "Open...");
   EXPECT_EQ(dialogs.Requests().back().filters.at(0).pattern, "*.jpg;*.jpeg");
+  // Owned by the window, so a tiling compositor puts it over the window, not behind it.
+  EXPECT_EQ(dialogs.Requests().back().owner, static_cast<QWidget*>(&*dlg));
 }
 
 TEST_F(GeoDlgTest, ThumbnailsAreWhiteBoxesWithAGreyFrame) {

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "app/KrvToolApp.h"
 #include "app/KrvToolDlg.h"
@@ -56,6 +57,7 @@ void ExpectingNotifier::Expect(const std::string& text, const std::string& capti
 MsgAnswer ExpectingNotifier::Show(QWidget*, const std::string& text, const std::string& caption, MsgIcon icon,
                                   MsgButtons buttons) {
   RunLoopAsABoxDoes();
+  if (m_whileUp) std::exchange(m_whileUp, nullptr)();
   const MsgAnswer fallback = buttons == MsgButtons::YesNo ? MsgAnswer::No : MsgAnswer::Ok;
   if (m_expected.empty()) {
     ADD_FAILURE() << "unexpected message box " << Describe(text, caption, icon);
@@ -83,6 +85,7 @@ void ExpectingNotifier::Verify() {
 FileDialogResult ScriptedFileDialogs::Next(bool open, const FileDialogRequest& request) {
   m_requests.push_back(request);
   m_startFolders.push_back(m_folders.StartFolder(request, QDir::homePath().toStdString()));
+  if (m_whileUp) std::exchange(m_whileUp, nullptr)();
   if (m_answers.empty() || m_answers.front().open != open) {
     ADD_FAILURE() << "unexpected " << (open ? "open" : "save") << " dialog \"" << request.title << "\"";
     return {};

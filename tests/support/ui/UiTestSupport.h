@@ -50,8 +50,11 @@ class ExpectingNotifier : public Notifier {
                  MsgButtons buttons) override;
   void Verify();  // fails for every expected box not shown, then forgets them
   const std::vector<Box>& Shown() const { return m_shown; }
+  // What the user (or the program) does while the next box is up, before it is answered.
+  void WhileUp(std::function<void()> meanwhile) { m_whileUp = std::move(meanwhile); }
 
  private:
+  std::function<void()> m_whileUp;
   std::deque<Box> m_expected;
   std::vector<Box> m_shown;
 };
@@ -87,6 +90,8 @@ class ScriptedFileDialogs : public FileDialogs {
   FileDialogResult GetOpenFileName(const FileDialogRequest& request) override { return Next(true, request); }
   FileDialogResult GetSaveFileName(const FileDialogRequest& request) override { return Next(false, request); }
   FileDialogMultiResult GetOpenFileNames(const FileDialogRequest& request) override;
+  // What the user (or the program) does while the next dialog is up, before it is answered.
+  void WhileUp(std::function<void()> meanwhile) { m_whileUp = std::move(meanwhile); }
   void Verify();
   const std::vector<FileDialogRequest>& Requests() const { return m_requests; }
   const std::vector<std::string>& StartFolders() const { return m_startFolders; }  // one per request
@@ -99,6 +104,7 @@ class ScriptedFileDialogs : public FileDialogs {
     std::vector<std::string> paths = {};  // several files: AnswerOpenMany
   };
   FileDialogResult Next(bool open, const FileDialogRequest& request);
+  std::function<void()> m_whileUp;
   std::deque<Answer> m_answers;
   std::vector<FileDialogRequest> m_requests;
   std::vector<std::string> m_startFolders;
