@@ -26,6 +26,7 @@
 #include "common/Time.h"
 #include "convert/ConvertCommon.h"
 #include "convert/Dispatcher.h"
+#include "convert/MapPageWriter.h"
 #include "geotag/ui/GEODlg.h"
 #include "device/LogStore.h"
 #include "device/ParamFiles.h"
@@ -262,15 +263,19 @@ void CKrvToolDlg::CloseWindowsKept() {
 
 ConvertResult CKrvToolDlg::ConvertTrack(int type, const std::string& logPath, int threeD) {
   UpdateZoneOffset();
+  // Everything the run reads, taken here on the window thread: the worker reads no setting and
+  // writes no global; what it gives back is recorded below, once it has ended.
+  const ConvertRequest request = ConvertRequestFromSettings(type, logPath, threeD);
   // The core touches no window; the user-interface thread meanwhile only paints and runs timers.
   g_conversionRunning = true;
-  const UserInputRefusal refusal;  // the conversion's globals must not change under the worker
+  const UserInputRefusal refusal;
   QEventLoop loop;
-  ConvertResult result = CONV_ERR_FAILED;
+  ConvertOutcome outcome;
+  outcome.result = CONV_ERR_FAILED;
   std::atomic<bool> done{false};
   std::thread worker([&] {
     if (g_conversionWorkHook) g_conversionWorkHook();
-    result = ::ConvertTrack(type, logPath, threeD);
+    outcome = ConvertLog(request);
     done = true;
     QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
   });
@@ -278,6 +283,9 @@ ConvertResult CKrvToolDlg::ConvertTrack(int type, const std::string& logPath, in
   if (!done) loop.exec();
   worker.join();
   g_conversionRunning = false;
+  if (outcome.logPoints > 0) g_nLogPoints = outcome.logPoints;
+  if (!outcome.pageDir.empty()) g_strLastPageDir = outcome.pageDir;
+  const ConvertResult result = static_cast<ConvertResult>(outcome.result);
   for (const QPointer<QWidget>& window : refusal.ClosesKept()) m_closesKept.push_back(window);
   return result;
 }
