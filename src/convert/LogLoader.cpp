@@ -1,36 +1,31 @@
 #include "convert/LogLoader.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <memory>
 #include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "common/Settings.h"
 #include "convert/Dispatcher.h"
 #include "convert/TrackRows.h"
+#include "device/LogRecordFile.h"
 #include "device/TesRecord.h"
 
 namespace {
 constexpr size_t kChunkRecords = 16384;
 
-struct FileCloser {
-  void operator()(FILE* f) const { std::fclose(f); }
-};
-
 ConvertResult Load(const ConvertRequest& request, bool pushRows, TrackRowSet& set) {
-  std::unique_ptr<FILE, FileCloser> file(std::fopen(request.logPath.c_str(), "rb"));
-  if (!file) return CONV_ERR_OPEN_SOURCE;
-  // A folder opens for reading here (and "seeks" to an end near 2^63), not on the device's own
-  // platform: it is no LOG file.
-  struct stat st;
-  if (fstat(fileno(file.get()), &st) != 0 || S_ISDIR(st.st_mode)) return CONV_ERR_OPEN_SOURCE;
-  if (std::fseek(file.get(), 0, SEEK_END) != 0) return CONV_ERR_SEEK_SOURCE;
-  const long size = std::ftell(file.get());
-  if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return CONV_ERR_SEEK_SOURCE;
-  const size_t inFile = static_cast<size_t>(size) / kTesRecordSize;
+  LogRecordFile file;
+  switch (file.Open(request.logPath)) {
+    case LogRecordFile::Opened::CannotOpen:
+    case LogRecordFile::Opened::NotAFile:
+      return CONV_ERR_OPEN_SOURCE;
+    case LogRecordFile::Opened::SizeUnknown:
+      return CONV_ERR_SEEK_SOURCE;
+    case LogRecordFile::Opened::Ok:
+      break;
+  }
+  const size_t inFile = static_cast<size_t>(file.Records());
   size_t wanted = request.logPoints > 0 ? static_cast<size_t>(request.logPoints) : inFile;
   // A file that shrank since it was counted, or holds no whole record, cannot be read in full.
   if (wanted == 0 || wanted > inFile) return CONV_ERR_READ_SOURCE;
@@ -42,7 +37,7 @@ ConvertResult Load(const ConvertRequest& request, bool pushRows, TrackRowSet& se
   std::vector<unsigned char> chunk(kChunkRecords * kTesRecordSize);
   for (size_t done = 0; done < wanted;) {
     const size_t n = std::min(kChunkRecords, wanted - done);
-    if (std::fread(chunk.data(), kTesRecordSize, n, file.get()) != n) return CONV_ERR_READ_SOURCE;
+    if (file.ReadRecords(chunk.data(), n) != static_cast<long>(n)) return CONV_ERR_READ_SOURCE;
     for (size_t i = 0; i < n; ++i) {
       const TesRecord r = ReadTesRecord(chunk.data() + i * kTesRecordSize);
       if (!IsPlausibleTesRecord(r)) {
@@ -56,7 +51,6 @@ ConvertResult Load(const ConvertRequest& request, bool pushRows, TrackRowSet& se
     }
     done += n;
   }
-  file.reset();
   if (rows.empty()) return CONV_ERR_LOG_DATA;
   if (pushRows && set.pushPoints > 0) {
     set.push.reserve(static_cast<size_t>(set.pushPoints));

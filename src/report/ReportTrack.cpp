@@ -9,16 +9,13 @@
 #include "common/Geodesy.h"
 #include "common/Settings.h"
 #include "convert/ConvertCommon.h"
+#include "device/LogRecordFile.h"
 #include "device/TesRecord.h"
 #include "sections/TrackSection.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct FileCloser {
-  void operator()(FILE* f) const { std::fclose(f); }
-};
 
 // Records read per chunk, so a large section needs no second copy of the whole file.
 constexpr size_t kChunkRecords = 4096;
@@ -45,14 +42,11 @@ ReportTrackResult ReadReportTrack(const fs::path& path, unsigned pointCount, Rep
     case TrackFileHeaderRead::Ok:
       break;
   }
-  std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return REPORT_TRACK_ERR_OPEN;
-  std::error_code ec;
-  const uintmax_t size = fs::file_size(path, ec);
-  if (ec || size < kTrackFileHeaderSize) return REPORT_TRACK_ERR_HEADER;
+  LogRecordFile file;
+  if (file.Open(path.string(), kTrackFileHeaderSize) != LogRecordFile::Opened::Ok) return REPORT_TRACK_ERR_OPEN;
+  if (file.Size() < kTrackFileHeaderSize) return REPORT_TRACK_ERR_HEADER;
   // A point count the file cannot hold is refused before anything is sized by it.
-  if ((size - kTrackFileHeaderSize) / kTesRecordSize < pointCount) return REPORT_TRACK_ERR_SHORT;
-  if (std::fseek(file.get(), static_cast<long>(kTrackFileHeaderSize), SEEK_SET) != 0) return REPORT_TRACK_ERR_HEADER;
+  if (file.Records() < pointCount) return REPORT_TRACK_ERR_SHORT;
 
   RefreshZoneOffset();
   stats.zoneText = g_strZoneSuffix;
@@ -65,7 +59,7 @@ ReportTrackResult ReadReportTrack(const fs::path& path, unsigned pointCount, Rep
   unsigned done = 0;
   while (done < pointCount) {
     const size_t want = std::min<size_t>(kChunkRecords, pointCount - done);
-    if (std::fread(chunk, kTesRecordSize, want, file.get()) != want) {
+    if (file.ReadRecords(chunk, want) != static_cast<long>(want)) {
       track.points.clear();
       track.rowText.clear();
       track.rowEnd.clear();

@@ -12,6 +12,7 @@
 #include "common/OutputFile.h"
 #include "common/Settings.h"
 #include "common/Units.h"
+#include "device/LogRecordFile.h"
 #include "device/LogStore.h"
 
 namespace fs = std::filesystem;
@@ -20,10 +21,6 @@ namespace {
 
 constexpr size_t kReadChunkRecords = 4096;
 constexpr int64_t kUnixEpochSince2000 = -946684800;  // 1970-01-01 counted from 2000-01-01
-
-struct FileCloser {
-  void operator()(FILE* f) const { std::fclose(f); }
-};
 
 void Put16(unsigned char* p, uint16_t v) {
   p[0] = static_cast<unsigned char>(v);
@@ -81,10 +78,11 @@ TrackFileHeader DecodeTrackFileHeader(const unsigned char in[kTrackFileHeaderSiz
 }
 
 TrackFileHeaderRead ReadTrackFileHeader(const fs::path& path, TrackFileHeader& header) {
-  std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return TrackFileHeaderRead::OpenFailed;
+  LogRecordFile file;
+  if (file.Open(path.string(), kTrackFileHeaderSize) == LogRecordFile::Opened::CannotOpen)
+    return TrackFileHeaderRead::OpenFailed;
   unsigned char bytes[kTrackFileHeaderSize];
-  if (std::fread(bytes, 1, sizeof bytes, file.get()) != sizeof bytes) return TrackFileHeaderRead::ReadFailed;
+  if (!file.ReadHead(bytes, sizeof bytes)) return TrackFileHeaderRead::ReadFailed;
   header = DecodeTrackFileHeader(bytes);
   return TrackFileHeaderRead::Ok;
 }
@@ -131,8 +129,8 @@ SectionSplit SplitTesFile(const fs::path& logFile, const fs::path& outputFolder,
     return out;
   }
   const uintmax_t records = size / kTesRecordSize;
-  std::unique_ptr<FILE, FileCloser> in(std::fopen(logFile.c_str(), "rb"));
-  if (!in) {
+  LogRecordFile in;
+  if (in.Open(logFile.string()) != LogRecordFile::Opened::Ok) {
     out.result = SPLIT_ERR_OPEN;
     return out;
   }
@@ -169,7 +167,8 @@ SectionSplit SplitTesFile(const fs::path& logFile, const fs::path& outputFolder,
                                    kTesRecordSize);
   for (uintmax_t i = 0; i < records;) {
     const size_t ask = static_cast<size_t>(std::min<uintmax_t>(records - i, kReadChunkRecords));
-    const size_t got = std::fread(chunk.data(), kTesRecordSize, ask, in.get());
+    const long read = in.ReadRecords(chunk.data(), ask);
+    const size_t got = read > 0 ? static_cast<size_t>(read) : 0;
     for (size_t k = 0; k < got; ++k, ++i) {
       const unsigned char* bytes = chunk.data() + k * kTesRecordSize;
       const TesRecord r = ReadTesRecord(bytes);
