@@ -29,6 +29,11 @@ std::string TimeText(const CalendarTime& t, char clockSeparator) {
 
 ReportTrackResult ReadReportTrack(const fs::path& path, unsigned pointCount, ReportTrack& track,
                                   ReportTrackStats& stats) {
+  return ReadReportTrack(path, pointCount, CurrentZone(), track, stats);
+}
+
+ReportTrackResult ReadReportTrack(const fs::path& path, unsigned pointCount, const RunZone& zone, ReportTrack& track,
+                                  ReportTrackStats& stats) {
   track.points.clear();
   track.rowText.clear();
   track.rowEnd.clear();
@@ -48,8 +53,7 @@ ReportTrackResult ReadReportTrack(const fs::path& path, unsigned pointCount, Rep
   // A point count the file cannot hold is refused before anything is sized by it.
   if (file.Records() < pointCount) return REPORT_TRACK_ERR_SHORT;
 
-  RefreshZoneOffset();
-  stats.zoneText = g_strZoneSuffix;
+  stats.zoneText = zone.suffix;
 
   track.points.reserve(pointCount);
   track.rowEnd.reserve(pointCount);
@@ -68,7 +72,7 @@ ReportTrackResult ReadReportTrack(const fs::path& path, unsigned pointCount, Rep
     for (size_t k = 0; k < want; ++k, ++done) {
       const TesRecord r = ReadTesRecord(chunk + k * kTesRecordSize);
       ReportPoint p;
-      p.local = DecodeTesTime(r.time);
+      p.local = DecodeTesTime(r.time, zone.hours);
       const CalendarTime& t = p.local;
       p.latitude = r.latitude * 1e-7;
       p.longitude = r.longitude * 1e-7;

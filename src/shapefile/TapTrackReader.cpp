@@ -13,6 +13,11 @@ constexpr size_t kChunkRecords = 64 * 1024;
 }  // namespace
 
 TapReadResult ReadTapTrackRows(const std::string& path, int pointCount, std::vector<TrackRow>& rows) {
+  return ReadTapTrackRows(path, pointCount, CurrentZone(), rows);
+}
+
+TapReadResult ReadTapTrackRows(const std::string& path, int pointCount, const RunZone& zone,
+                               std::vector<TrackRow>& rows) {
   rows.clear();
   LogRecordFile file;
   const LogRecordFile::Opened opened = file.Open(path, kTrackFileHeaderSize);
@@ -30,7 +35,6 @@ TapReadResult ReadTapTrackRows(const std::string& path, int pointCount, std::vec
   } catch (const std::length_error&) {
     return TAP_READ_RECORD_FAILED;
   }
-  RefreshZoneOffset();
 
   std::vector<unsigned char> bytes(std::min(wanted, kChunkRecords) * kTesRecordSize);
   while (rows.size() < wanted) {
@@ -38,7 +42,7 @@ TapReadResult ReadTapTrackRows(const std::string& path, int pointCount, std::vec
     const long read = file.ReadRecords(bytes.data(), ask);
     const size_t got = read > 0 ? static_cast<size_t>(read) : 0;
     for (size_t i = 0; i < got; ++i)
-      rows.push_back(MakeTrackRow(ReadTesRecord(bytes.data() + i * kTesRecordSize), rows.empty()));
+      rows.push_back(MakeTrackRow(ReadTesRecord(bytes.data() + i * kTesRecordSize), rows.empty(), zone.hours));
     if (got < ask) return TAP_READ_RECORD_FAILED;
   }
   return TAP_READ_OK;

@@ -29,6 +29,7 @@
 #include "common/Settings.h"
 #include "common/TextCodec.h"
 #include "common/UiTextGeo.h"
+#include "device/LogStore.h"
 #include "geotag/ui/CPictureListCtrl.h"
 #include "geotag/ui/PositionPicker.h"
 #include "mapwriter/MapFileWriter.h"
@@ -519,7 +520,8 @@ void GEODlg::ApplyUnitChange() {
 // ---- LOG sections ----
 
 void GEODlg::ScanLogStore() {
-  const LogSectionScan scan = ScanLogSections();
+  // Taken here, so the scan itself reads no setting.
+  const LogSectionScan scan = ScanLogSections(CurrentZone(), LogDeviceFolder(), std::filesystem::path(g_strWorkDir));
   for (size_t i = 0; i < scan.unreadable.size(); ++i)  // one note per LOG file whose status failed
     ShowMessage(this, "Can't access LOG data!", "NOTE", MsgIcon::Warning);
   m_sections = scan.sections;

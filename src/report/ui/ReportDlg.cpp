@@ -227,7 +227,7 @@ bool CREPDlg::Create(QWidget* parent) {
   ReportTrack track;
   ReportTrackStats stats;
   if (m_inputs.pointCount <= 0 || m_inputs.trackFile.empty() ||
-      ReadReportTrack(m_inputs.trackFile, static_cast<unsigned>(m_inputs.pointCount), track, stats) !=
+      ReadReportTrack(m_inputs.trackFile, static_cast<unsigned>(m_inputs.pointCount), CurrentZone(), track, stats) !=
           REPORT_TRACK_OK) {
     OnTcnSelchangeChartTab(0);
     ShowMessage(this, "Decode Log file (*.tef) failed!(Report)", "Error", MsgIcon::Error);

@@ -214,8 +214,12 @@ void CSHPDLG::ScanLogStore() {
   options.maxPoints = 0;  // a shapefile section has no upper limit
   options.countShake = true;
   OutputNameClaims names;  // two sections of one second keep two files
-  for (const std::string& row : ListSectionLogRows()) {
-    const SectionSplit split = SplitTesFile(LogRowPath(row), fs::path(g_strOutputDir), options, names);
+  // Taken here, so the splits themselves read no setting.
+  const RunZone zone = CurrentZone();
+  const fs::path device = LogDeviceFolder();
+  const fs::path output(g_strOutputDir);
+  for (const std::string& row : ListSectionLogRows(device)) {
+    const SectionSplit split = SplitTesFile(device / row, output, options, zone, names);
     if (split.statusUnreadable) ShowMessage(this, "Can't access LOG data!", "NOTE", MsgIcon::Warning);
     {
       const QSignalBlocker block(sections);
