@@ -50,7 +50,7 @@ ListCopies LogCopies(QWidget* owner, const std::vector<std::string>& rows) {
 void CKrvToolDlg::RefreshLogList() {
   QListWidget* list = LogList();
   list->clear();
-  const LogListing listing = ScanLogStore();
+  const LogListing listing = ScanLogStore(LogDeviceFolder());  // the folder taken on this thread
   QStringList rows;
   rows.reserve(static_cast<qsizetype>(listing.rows.size()));
   for (const std::string& row : listing.rows) rows << QString::fromStdString(row);

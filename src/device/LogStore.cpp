@@ -66,10 +66,12 @@ bool IsLogFileName(const std::string& name) {
   return name.size() >= 4 && EqualsIgnoreAsciiCase(std::string_view(name).substr(name.size() - 4), ".TES");
 }
 
-LogListing ScanLogStore() {
+LogListing ScanLogStore() { return ScanLogStore(LogDeviceFolder()); }
+
+LogListing ScanLogStore(const fs::path& deviceFolder) {
   LogListing listing;
   std::error_code ec;
-  fs::directory_iterator it(LogDeviceFolder(), ec), end;
+  fs::directory_iterator it(deviceFolder, ec), end;
   if (ec) return listing;
   int count = 0;
   std::vector<std::string> days;
@@ -79,13 +81,18 @@ LogListing ScanLogStore() {
   }
   listing.ok = !ec;
   // Folders are listed after the enumeration, so deleting in one never disturbs the other.
-  for (const std::string& day : days) count = ListDayFolder(day, count, listing.rows);
+  for (const std::string& day : days) count = ListDayFolder(deviceFolder, day, count, listing.rows);
   std::sort(listing.rows.begin(), listing.rows.end());
   return listing;
 }
 
 int ListDayFolder(const std::string& dayFolder, int count, std::vector<std::string>& rows) {
-  const fs::path folder = LogDeviceFolder() / dayFolder;
+  return ListDayFolder(LogDeviceFolder(), dayFolder, count, rows);
+}
+
+int ListDayFolder(const fs::path& deviceFolder, const std::string& dayFolder, int count,
+                  std::vector<std::string>& rows) {
+  const fs::path folder = deviceFolder / dayFolder;
   std::error_code ec;
   fs::directory_iterator it(folder, ec), end;
   if (ec) return count;
@@ -100,7 +107,7 @@ int ListDayFolder(const std::string& dayFolder, int count, std::vector<std::stri
     const fs::path file = folder / name;
     std::error_code sizeEc;
     const auto size = fs::file_size(file, sizeEc);
-    if (!sizeEc && size < static_cast<uintmax_t>(g_nTesRecordSize)) {
+    if (!sizeEc && size < kTesRecordSize) {
       fs::remove(file, sizeEc);
       continue;
     }
