@@ -1,6 +1,7 @@
 // The command side of a conversion: the Transfer button, the start-up timer's conversion of the
 // newest LOG file, and the Reference Zone and Reference Unit settings that conversions use.
-// The zone combo's edit text is the zone setting itself; the core reads its copy in g_strZoneText.
+// The zone combo's edit text is the zone setting; g_strZoneText holds the zone it puts in force:
+// an entry, or the device's own zone, never a text typed that names neither.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +24,7 @@
 #include "common/Time.h"
 #include "convert/ConvertCommon.h"
 #include "convert/Dispatcher.h"
+#include "convert/MapPageWriter.h"
 #include "geotag/ui/GEODlg.h"
 #include "device/LogStore.h"
 #include "device/ParamFiles.h"
@@ -38,6 +40,8 @@ std::function<void()> g_conversionWorkHook;
 bool g_bFirstConversion = true;
 
 namespace {
+
+constexpr char kZoneValueError[] = "Reference Zone value Error: +14 ~ -14, in half hours (-5.75 too) !";
 
 [[maybe_unused]] const bool kResetRegistered = RegisterGlobalsReset([] { g_bFirstConversion = true; });
 
@@ -96,39 +100,63 @@ void CKrvToolDlg::FillUnitsAndZone() {
     const QSignalBlocker block(unitCombo);
     unitCombo->setCurrentIndex(units);
   }
-  const double hours = static_cast<float>(SysParams.zoneHundredths()) / 100.0f;
   auto* zone = Ctl<ZoneCombo>(IDC_REFERENCE_ZONE);
-  zone->ShowZone(QString::fromStdString(hours >= 0 ? Format("+%g", hours) : Format("%g", hours)));
+  zone->ShowZone(DeviceZoneText());
   g_strZoneText = zone->currentText().toStdString();
   g_dZoneHours = ParseDouble(g_strZoneText);
   FormatZoneSuffix();
   g_bZoneChosen = true;
 }
 
+QString CKrvToolDlg::DeviceZoneText() {
+  const double hours = static_cast<float>(SysParams.zoneHundredths()) / 100.0f;
+  return QString::fromStdString(hours >= 0 ? Format("+%g", hours) : Format("%g", hours));
+}
+
+QString CKrvToolDlg::ZoneInForce(const QString& text) {
+  const int entry = ZoneEntryOfText(text);
+  if (entry >= 0) return QString::fromLatin1(kZoneEntries[entry]);
+  return text == DeviceZoneText() ? text : QString();
+}
+
 void CKrvToolDlg::UpdateZoneOffset() {
-  // Also run on short-lived objects without a window: the zone is the main window's combo.
-  if (g_pCtl)
-    if (auto* zone = g_pCtl->Get<QComboBox>(IDC_REFERENCE_ZONE)) g_strZoneText = zone->currentText().toStdString();
+  // Also run on short-lived objects without a window: g_strZoneText follows the main window's
+  // combo as it changes, a typed text only once it names a zone.
   RefreshZoneOffset();
+}
+
+void CKrvToolDlg::OnReferenceZoneRefused(const QString& text) {
+  auto* zone = Ctl<ZoneCombo>(IDC_REFERENCE_ZONE);
+  const QString device = DeviceZoneText();
+  {
+    const QSignalBlocker block(zone);
+    zone->ShowZone(device);
+  }
+  m_zoneText = m_zoneTextBefore = device;
+  if (g_hMainWnd == this) g_strZoneText = device.toStdString();
+  if (text == device) return;  // the device's own zone typed again
+  ShowMessage(this, kZoneValueError, "Error!", MsgIcon::Error);
 }
 
 void CKrvToolDlg::OnCbnSelchangeReferenceZone() {
   auto* zone = Ctl<ZoneCombo>(IDC_REFERENCE_ZONE);
   // The combo and the zone setting go back to the zone shown before the choice. Taken before
   // the login box: its loop runs the queued call that counts the chosen text as shown.
-  const QString before = m_zoneTextBefore;
+  QString before = m_zoneTextBefore;
+  if (ZoneInForce(before).isEmpty()) before = DeviceZoneText();  // a typed text never in force
   if (!RequireLogin()) {
     {
       const QSignalBlocker block(zone);
       zone->ShowZone(before);
     }
     m_zoneText = m_zoneTextBefore = before;
-    if (g_hMainWnd == this) g_strZoneText = before.toStdString();
+    if (g_hMainWnd == this) g_strZoneText = ZoneInForce(before).toStdString();
     return;
   }
   g_bZoneChosen = true;
   const int index = zone->currentIndex();
   const char* text = index >= 0 && index < kZoneEntryCount ? kZoneEntries[index] : "+0";
+  if (g_hMainWnd == this) g_strZoneText = text;  // a typed text that chose it too
   SysParams.setZoneHundredths(static_cast<int16_t>(static_cast<int>(ParseDouble(text) * 100)));
   if (WriteParamFile(PARAM_SYS)) ShowMessage(this, "Reference Zone Setting OK.", "Success", MsgIcon::Information);
 }
@@ -184,6 +212,8 @@ bool ConversionRunning() {
 
 void CKrvToolDlg::TransferLog(int type) {
   if (g_conversionRunning) return;  // one conversion at a time
+  // A zone typed and not yet taken is taken or refused first; a refused one converts nothing.
+  if (!Ctl<ZoneCombo>(IDC_REFERENCE_ZONE)->EndTyping()) return;
   const std::string text = Ctl<QComboBox>(IDC_LOG_COMBO)->currentText().toStdString();
   if (text.empty()) {
     ShowMessage(this, "Select a LOG file (*.tes) first.", "NOTE", MsgIcon::Warning);
@@ -231,18 +261,25 @@ void CKrvToolDlg::CloseWindowsKept() {
 
 ConvertResult CKrvToolDlg::ConvertTrack(int type, const std::string& logPath, int threeD) {
   UpdateZoneOffset();
+  // Everything the run reads, taken here on the window thread: the worker reads no setting and
+  // writes no global; what it gives back is recorded below, once it has ended.
+  const ConvertRequest request = ConvertRequestFromSettings(type, logPath, threeD);
   // The core touches no window; the user-interface thread meanwhile only paints and runs timers.
   g_conversionRunning = true;
-  ConvertResult result = CONV_ERR_FAILED;
+  ConvertOutcome outcome;
+  outcome.result = CONV_ERR_FAILED;
   const bool ran = RunLongStep(
       [&] {
         if (g_conversionWorkHook) g_conversionWorkHook();
-        result = ::ConvertTrack(type, logPath, threeD);
+        outcome = ConvertLog(request);
       },
       &m_closesKept);
   g_conversionRunning = false;
   // Asked while another step was under way (its input refused, so no command of the user's).
-  return ran ? result : CONV_ERR_FAILED;
+  if (!ran) return CONV_ERR_FAILED;
+  if (outcome.logPoints > 0) g_nLogPoints = outcome.logPoints;
+  if (!outcome.pageDir.empty()) g_strLastPageDir = outcome.pageDir;
+  return static_cast<ConvertResult>(outcome.result);
 }
 
 // ---- the start-up conversion ----

@@ -225,6 +225,8 @@ class CKrvToolDlg : public CTrayIconDialog {
   void OnNMRclickOutputList(const QPoint& globalPos);
   void OnLvnKeydownOutputList(int key);
   void OnCbnSelchangeReferenceZone();
+  // A typed zone that names no entry: said, and the device's zone shown and in force again.
+  void OnReferenceZoneRefused(const QString& text);
   void OnCbnSelchangeReferenceUnit();
   void CopyOutputFile(int type);
   void CopyAllOutputFiles(int type);
@@ -248,7 +250,7 @@ class CKrvToolDlg : public CTrayIconDialog {
   void RunConversion(int type);
   // Runs on a worker; a window closed meanwhile is closed once the result has been said.
   ConvertResult ConvertTrack(int type, const std::string& logPath, int threeD);
-  void UpdateZoneOffset();  // the zone combo's text into g_strZoneText, then RefreshZoneOffset
+  void UpdateZoneOffset();  // RefreshZoneOffset from g_strZoneText, the zone the combo holds
 
   // ---- Device Setting tab (DeviceSettingTab.cpp) ----
   void OnBnClickedChangeDeviceName();
@@ -336,6 +338,11 @@ class CKrvToolDlg : public CTrayIconDialog {
   // The zone combo's text and the one shown before the event under way: picking an entry changes
   // the text before the handler runs, and a refused choice puts the earlier text back.
   QString m_zoneText, m_zoneTextBefore;
+  // The device's zone as the combo shows it ("+8", "-5.75"), from SysParams.
+  static QString DeviceZoneText();
+  // The zone a combo text puts in force: the entry it names, or the device's zone shown; "" for
+  // any other text (typing under way, or a typed zone to be refused).
+  static QString ZoneInForce(const QString& text);
 };
 
 // Path of a shell folder; only My Documents (5) here: the documents folder, created when

@@ -233,7 +233,8 @@ bool CKrvToolDlg::AccessDevice() {
   {
     const ShownBusyNote note(&g_pReadingDlg, this);
     LogListing listing;
-    if (RunLongStep([&listing] { listing = ScanLogStore(); })) ShowLogListing(listing);
+    const std::filesystem::path folder = LogDeviceFolder();  // taken on this thread
+    if (RunLongStep([&listing, &folder] { listing = ScanLogStore(folder); })) ShowLogListing(listing);
   }
 
   const std::string docs = GetSpecialFolderPath(CSIDL_PERSONAL);

@@ -48,7 +48,7 @@ ListCopies LogCopies(QWidget* owner, const std::vector<std::string>& rows) {
 }  // namespace
 
 void CKrvToolDlg::RefreshLogList() {
-  ShowLogListing(ScanLogStore());
+  ShowLogListing(ScanLogStore(LogDeviceFolder()));  // the folder taken on this thread
 }
 
 void CKrvToolDlg::ShowLogListing(const LogListing& listing) {

@@ -19,6 +19,7 @@
 #include "common/Settings.h"
 #include "common/UiTextMain.h"
 #include "convert/ConvertCommon.h"
+#include "device/LogRecordFile.h"
 #include "device/LogStore.h"
 #include "device/TesRecord.h"
 #include "platform/Notifier.h"
@@ -191,13 +192,6 @@ std::string RecordTimeText(const TesRecord& r) {
   return TrackInfoTimeText(WithFullYear(DecodeTesTime(r.time)), g_dZoneHours);
 }
 
-bool ReadRecord(std::FILE* f, TesRecord* r) {
-  unsigned char buf[kTesRecordSize];
-  if (std::fread(buf, 1, sizeof buf, f) != sizeof buf) return false;
-  *r = ReadTesRecord(buf);
-  return true;
-}
-
 }  // namespace
 
 void CKrvToolDlg::OnNMDblclkLogList() {
@@ -207,31 +201,28 @@ void CKrvToolDlg::OnNMDblclkLogList() {
     const std::string row = list->item(i)->text().toStdString();
     const std::filesystem::path path = LogRowPath(row);
     g_strTrackInfoName = row;
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
+    const LogEnds ends = ReadLogEnds(path.string());
+    if (ends.result == LogEndsRead::Unreadable) {
       ShowMessage(this, "Can't access LOG data!", "NOTE", MsgIcon::Error);
       return;
     }
-    g_strTrackInfoPoints = Format("%ld", static_cast<long>(size / g_nTesRecordSize));
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
+    g_strTrackInfoPoints = Format("%ld", static_cast<long>(ends.records));
+    if (ends.result == LogEndsRead::CannotOpen) {
       ShowMessage(this, "Can't open LOG data!", "NOTE", MsgIcon::Error);
       return;
     }
-    auto fail = [&](const char* text) {
-      std::fclose(f);
-      ShowMessage(this, text, "NOTE", MsgIcon::Error);
-    };
-    TesRecord first, last;
-    if (!ReadRecord(f, &first)) return fail("Can't read LOG data!(1)");
-    const Position start = RecordPosition(first);
-    g_strTrackInfoStart = RecordTimeText(first);
-    if (std::fseek(f, -static_cast<long>(kTesRecordSize), SEEK_END) != 0) return fail("Can't read LOG data!(2)");
-    if (!ReadRecord(f, &last)) return fail("Can't read LOG data!(3)");
-    const Position stop = RecordPosition(last);
-    g_strTrackInfoStop = RecordTimeText(last);
-    std::fclose(f);
+    if (ends.result == LogEndsRead::FirstFailed) {
+      ShowMessage(this, "Can't read LOG data!(1)", "NOTE", MsgIcon::Error);
+      return;
+    }
+    const Position start = RecordPosition(ends.first);
+    g_strTrackInfoStart = RecordTimeText(ends.first);
+    if (ends.result == LogEndsRead::LastFailed) {
+      ShowMessage(this, "Can't read LOG data!(3)", "NOTE", MsgIcon::Error);
+      return;
+    }
+    const Position stop = RecordPosition(ends.last);
+    g_strTrackInfoStop = RecordTimeText(ends.last);
 
     GeocodeClient* geocoder = MainGeocodeClient(this);
     if (start.valid) {

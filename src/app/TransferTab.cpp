@@ -257,11 +257,14 @@ void CKrvToolDlg::BuildTransferTab(QWidget* page) {
   connect(units, &QComboBox::activated, this, [this] { OnCbnSelchangeReferenceUnit(); });
   // A pick from the list, a step by key or wheel, or a typed text equal to an entry in value.
   connect(zone, &QComboBox::activated, this, [this] { OnCbnSelchangeReferenceZone(); });
-  // The zone text is a setting the core reads (RefreshZoneOffset), typed or picked.
-  connect(zone, &QComboBox::editTextChanged, this, [this](const QString& text) {
+  connect(zone, &ZoneCombo::typedZoneRefused, this, [this](const QString& text) { OnReferenceZoneRefused(text); });
+  // The zone text is a setting the core reads (RefreshZoneOffset), shown or chosen; a text being
+  // typed is none until its typing ends in a choice.
+  connect(zone, &QComboBox::editTextChanged, this, [this, zone](const QString& text) {
     m_zoneTextBefore = m_zoneText;
     m_zoneText = text;
-    if (g_hMainWnd == this) g_strZoneText = text.toStdString();
+    const QString inForce = zone->Typing() ? QString() : ZoneInForce(text);
+    if (g_hMainWnd == this && !inForce.isEmpty()) g_strZoneText = inForce.toStdString();
     // Once this event is handled the text counts as shown; a pick that leaves the text as it was
     // then finds nothing to put back.
     QMetaObject::invokeMethod(this, [this] { m_zoneTextBefore = m_zoneText; }, Qt::QueuedConnection);

@@ -2,7 +2,6 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QWheelEvent>
@@ -24,7 +23,7 @@ double EntryValue(int index) {
 }
 
 // The value of a text that is a typed number as a whole (common/TypedNumber.h). "8h", "" or a
-// number beyond a double's range has none, though a conversion reads "8h" as 8.
+// number beyond a double's range has none.
 bool ZoneValue(const QString& text, double& value) {
   const TypedDecimal n = ReadTypedDecimal(text.toStdString());
   if (!n.IsNumber()) return false;
@@ -40,6 +39,11 @@ int EntryOfValue(double value) {
 
 }  // namespace
 
+int ZoneEntryOfText(const QString& text) {
+  double value = 0;
+  return ZoneValue(text, value) ? EntryOfValue(value) : -1;
+}
+
 ZoneCombo::ZoneCombo(QWidget* parent) : QComboBox(parent) {
   setEditable(true);
   setInsertPolicy(QComboBox::NoInsert);
@@ -47,7 +51,11 @@ ZoneCombo::ZoneCombo(QWidget* parent) : QComboBox(parent) {
   for (const char* entry : kZoneEntries) addItem(QString::fromLatin1(entry));
   setCurrentIndex(-1);
   connect(lineEdit(), &QLineEdit::textEdited, this, [this] { m_typed = true; });
-  connect(lineEdit(), &QLineEdit::editingFinished, this, [this] { EndTyping(); });
+  // The field left, or Enter. Not when its window only stops being the active one (the user
+  // looks at another window): the typing goes on when the user comes back.
+  connect(lineEdit(), &QLineEdit::editingFinished, this, [this] {
+    if (window()->isActiveWindow()) EndTyping();
+  });
   // A pick from the list ends the typing too. Connected first, so it runs before the handlers.
   connect(this, &QComboBox::activated, this, [this] { m_typed = false; });
 }
@@ -59,20 +67,17 @@ void ZoneCombo::ShowZone(const QString& text) {
   setEditText(text);
 }
 
-void ZoneCombo::EndTyping() {
-  if (!m_typed) return;
+bool ZoneCombo::EndTyping() {
+  if (!m_typed) return true;
   m_typed = false;
   const QString text = currentText();
-  double value = 0;
-  const int entry = ZoneValue(text, value) ? EntryOfValue(value) : -1;
+  const int entry = ZoneEntryOfText(text);
   if (entry >= 0) {
     Choose(entry);
-  } else if (currentIndex() != -1) {
-    // No entry is current for a zone the list does not hold; the text itself stays.
-    const QSignalBlocker block(this);
-    setCurrentIndex(-1);
-    setEditText(text);
+    return true;
   }
+  emit typedZoneRefused(text);
+  return false;
 }
 
 void ZoneCombo::Choose(int index) {

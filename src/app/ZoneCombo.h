@@ -3,7 +3,8 @@
 // - typed text is never completed to an entry;
 // - typed text equal in value to an entry ("8" and "8.0" for "+8") is taken as choosing that entry
 //   when the typing ends (the field is left, or EndTyping for Enter): the entry is shown and
-//   activated() emitted, as for a pick from the list; other text is left as typed, with no entry;
+//   activated() emitted, as for a pick from the list; other text is refused: typedZoneRefused()
+//   is emitted with it, and the window puts back a zone of its own;
 // - Up, Down, Page Up, Page Down and the wheel step from the value shown: to the neighbour of its
 //   entry, or from a zone the list does not hold (+5.75) to the nearest entry above or below it;
 //   a text that is no number steps as in any combo, from the current entry or from none.
@@ -24,6 +25,10 @@ inline constexpr const char* kZoneEntries[] = {
     "-9.5", "-10",   "-10.5", "-11",   "-11.5", "-12",   "-12.5", "-13",   "-13.5", "-14"};
 inline constexpr int kZoneEntryCount = static_cast<int>(std::size(kZoneEntries));
 
+// The entry a text names: a typed number as a whole (common/TypedNumber.h) equal in value to an
+// entry ("8", "8.0", "+8" for "+8"); -1 for any other text ("8h", "+8.25", "abc").
+int ZoneEntryOfText(const QString& text);
+
 class ZoneCombo : public QComboBox {
   Q_OBJECT
  public:
@@ -32,8 +37,14 @@ class ZoneCombo : public QComboBox {
   // Shows a zone the program read or puts back; its entry, when the list holds one, becomes the
   // current one, so the keys step from it. Not a choice: nothing is emitted for it.
   void ShowZone(const QString& text);
-  // Ends the typing under way, as leaving the field does; nothing when nothing was typed.
-  void EndTyping();
+  // Ends the typing under way, as leaving the field does; nothing when nothing was typed. False
+  // when the typed text named no entry (typedZoneRefused has been emitted).
+  bool EndTyping();
+  // The user has edited the text since the program showed it or an entry was chosen.
+  bool Typing() const { return m_typed; }
+
+ signals:
+  void typedZoneRefused(const QString& text);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

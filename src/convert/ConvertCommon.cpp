@@ -23,6 +23,11 @@ void RefreshZoneOffset() {
   FormatZoneSuffix();
 }
 
+RunZone CurrentZone() {
+  RefreshZoneOffset();
+  return {g_dZoneHours, g_strZoneSuffix};
+}
+
 void GrowBoundingBox(double& maxLat, double& maxLon, double& minLat, double& minLon, double lat, double lon) {
   const double m = kBoundingBoxMargin;
   if (lat + m > maxLat) maxLat = lat + m;

@@ -10,6 +10,14 @@
 // the computer's standard-time offset when that is not 0 (otherwise unchanged); then rebuilds
 // g_strZoneSuffix.
 void RefreshZoneOffset();
+// A zone as a value, for a step that may run on a worker: it takes the zone instead of
+// refreshing the globals.
+struct RunZone {
+  double hours = 0;             // east of UTC
+  std::string suffix = "+00:00";
+};
+// RefreshZoneOffset, then the zone in force: for the user-interface thread.
+RunZone CurrentZone();
 // Seconds by which UTC is ahead of local standard time (daylight saving not applied).
 long StandardTimeBiasSeconds();
 

@@ -1,6 +1,8 @@
 #include "convert/Dispatcher.h"
 
 #include <iterator>
+#include <new>
+#include <stdexcept>
 
 #include "common/Settings.h"
 #include "common/Time.h"
@@ -21,23 +23,27 @@ namespace {
 // value, the next after the last row's). The rows are the format combo's entries.
 constexpr WriterEntry kWriters[] = {
     {FMT_GOOGLE_MAPS, "1. Google Maps (*.html)", RowTime::Local, true,
-     [](const std::string& p, int) { return WriteMapPage(p, true); }},
+     [](const ConvertRequest& q, TrackRowSet& r) { return WriteMapPage(q, r, true); }},
     {FMT_GOOGLE_EARTH, "2. Google Earth (*.kmz)", RowTime::Local, false,
-     [](const std::string& p, int threeD) { return WriteGoogleEarthKmz(p, threeD); }},
+     [](const ConvertRequest& q, TrackRowSet& r) { return WriteGoogleEarthKmz(q, r); }},
     {FMT_VIRTUAL_EARTH, "3. Virtual Earth (*.htm)", RowTime::Local, true,
-     [](const std::string& p, int) { return WriteMapPage(p, false); }},
+     [](const ConvertRequest& q, TrackRowSet& r) { return WriteMapPage(q, r, false); }},
     {FMT_TK2, "4. Voyaluma (*.tk2)", RowTime::UtcRowsLocalZone, false,
-     [](const std::string& p, int) { return WriteTk2(p); }},
+     [](const ConvertRequest& q, TrackRowSet& r) { return WriteTk2(q, r); }},
     {FMT_OZI_PLT, "5. OziExplorer (*.plt)", RowTime::Utc, false,
-     [](const std::string& p, int) { return WriteOziPlt(p); }},
+     [](const ConvertRequest& q, TrackRowSet& r) { return WriteOziPlt(q, r); }},
     {FMT_PAPAGO, "6. PaPaGo (*.txt)", RowTime::Local, false,
-     [](const std::string& p, int) { return WritePapagoTxt(p); }},
-    {FMT_GPX, "7. GPX (*.gpx)", RowTime::Utc, false, [](const std::string& p, int) { return WriteGpx(p); }},
-    {FMT_NMEA, "8. NMEA (*.nmea)", RowTime::Utc, false, [](const std::string& p, int) { return WriteNmea(p); }},
-    {FMT_CSV, "9. Excel (*.csv)", RowTime::Local, false, [](const std::string& p, int) { return WriteCsv(p); }},
-    {FMT_UTM, "10. UTM (*.txt)", RowTime::Local, false, [](const std::string& p, int) { return WriteUtmText(p); }},
+     [](const ConvertRequest& q, TrackRowSet& r) { return WritePapagoTxt(q, r); }},
+    {FMT_GPX, "7. GPX (*.gpx)", RowTime::Utc, false,
+     [](const ConvertRequest& q, TrackRowSet& r) { return WriteGpx(q, r); }},
+    {FMT_NMEA, "8. NMEA (*.nmea)", RowTime::Utc, false,
+     [](const ConvertRequest& q, TrackRowSet& r) { return WriteNmea(q, r); }},
+    {FMT_CSV, "9. Excel (*.csv)", RowTime::Local, false,
+     [](const ConvertRequest& q, TrackRowSet& r) { return WriteCsv(q, r); }},
+    {FMT_UTM, "10. UTM (*.txt)", RowTime::Local, false,
+     [](const ConvertRequest& q, TrackRowSet& r) { return WriteUtmText(q, r); }},
     {FMT_TWD67, "11. TWD67TM2 (*.txt)", RowTime::Local, false,
-     [](const std::string& p, int) { return WriteTwd67Text(p); }},
+     [](const ConvertRequest& q, TrackRowSet& r) { return WriteTwd67Text(q, r); }},
 };
 
 constexpr bool RowsInTypeOrder() {
@@ -46,11 +52,6 @@ constexpr bool RowsInTypeOrder() {
   return true;
 }
 static_assert(RowsInTypeOrder(), "a format's row sits at its type - 1: the combo's index is the type - 1");
-
-void UseUtc() {
-  g_dZoneHours = 0;
-  FormatZoneSuffix();
-}
 }  // namespace
 
 const WriterEntry* FindWriter(int type) {
@@ -62,22 +63,52 @@ int TargetFormatCount() {
   return static_cast<int>(std::size(kWriters));
 }
 
+namespace {
+ConvertOutcome Convert(const ConvertRequest& request) {
+  ConvertOutcome outcome;
+  const WriterEntry* writer = FindWriter(request.type);
+  if (!writer) {
+    outcome.result = CONV_ERR_UNKNOWN_TARGET;
+    return outcome;
+  }
+  ConvertRequest run = request;
+  if (writer->time != RowTime::Local) run.SetZone(0);
+  LoadedTrack loaded = LoadTrack(run, writer->pushRows);
+  outcome.result = loaded.result;
+  if (loaded.result != CONV_OK) return outcome;
+  outcome.logPoints = static_cast<int>(loaded.rows.rows.size());
+  if (writer->time == RowTime::UtcRowsLocalZone) {
+    run.zoneHours = request.zoneHours;
+    run.zoneSuffix = request.zoneSuffix;
+  }
+  if (writer->type == FMT_GOOGLE_MAPS || writer->type == FMT_VIRTUAL_EARTH) outcome.pageDir = request.outputDir;
+  outcome.result = writer->write(run, loaded.rows);
+  return outcome;
+}
+}  // namespace
+
+ConvertOutcome ConvertLog(const ConvertRequest& request) {
+  try {
+    return Convert(request);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  ConvertOutcome failed;
+  failed.result = CONV_ERR_FAILED;
+  return failed;
+}
+
 ConvertResult ConvertTrack(int type, const std::string& logPath, int threeD) {
   RefreshZoneOffset();
-  const WriterEntry* writer = FindWriter(type);
-  if (!writer) return CONV_ERR_UNKNOWN_TARGET;
-  if (writer->time != RowTime::Local) UseUtc();
-  ConvertResult result = LoadTrackRows(logPath, type);
-  if (result != CONV_OK) {
-    RefreshZoneOffset();
-    return result;
+  ConvertOutcome outcome;
+  try {
+    outcome = ConvertLog(ConvertRequestFromSettings(type, logPath, threeD));
+  } catch (const std::bad_alloc&) {
+    return CONV_ERR_FAILED;
   }
-  if (writer->time == RowTime::UtcRowsLocalZone) RefreshZoneOffset();
-  if (writer->time == RowTime::Utc) UseUtc();
-  result = writer->write(logPath, threeD);
-  ReleaseTrackRows();
-  if (writer->time == RowTime::Utc) RefreshZoneOffset();
-  return result;
+  if (outcome.logPoints > 0) g_nLogPoints = outcome.logPoints;  // the rows kept
+  if (!outcome.pageDir.empty()) g_strLastPageDir = outcome.pageDir;
+  return static_cast<ConvertResult>(outcome.result);
 }
 
 const char* TargetFormatText(int type) {

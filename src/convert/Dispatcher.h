@@ -4,27 +4,36 @@
 
 #include <string>
 
+#include "convert/ConvertRequest.h"
 #include "convert/ConvertTypes.h"
+#include "convert/TrackRows.h"
 
-// How the rows' times and the zone globals are set around a writer.
+// The zones of the rows' times and of the writer.
 enum class RowTime {
   Local,           // rows and writer in the user's zone
-  Utc,             // rows and writer in UTC; the user's zone is restored afterwards
-  UtcRowsLocalZone // rows in UTC; the user's zone back in force before the writer (TK2 header)
+  Utc,             // rows and writer in UTC
+  UtcRowsLocalZone // rows in UTC; the writer in the user's zone (TK2 header)
 };
 
 struct WriterEntry {
   TargetFormat type;
   const char* text;  // the format combo's entry
   RowTime time;
-  bool pushRows;  // the writer reads g_pushRows, which the loader then fills
-  ConvertResult (*write)(const std::string& logPath, int threeD);
+  bool pushRows;  // the writer reads the push rows, which the loader then fills
+  // Writes the rows (and releases them on every return) in the request's zone.
+  ConvertResult (*write)(const ConvertRequest& request, TrackRowSet& rows);
 };
 
 // The writers, one row per format in the order of their types 1, 2, .. (see Dispatcher.cpp);
 // TargetFormatCount() of ConvertTypes.h is their number. Nullptr for a type without a writer.
 const WriterEntry* FindWriter(int type);
 
-// Refreshes the zone (RefreshZoneOffset), loads the rows and runs the writer of `type`.
-// A type outside the table gives CONV_ERR_UNKNOWN_TARGET without touching the LOG file.
+// One conversion of the request: the rows loaded in the zone its format's row says, the writer
+// of its type run. Reads no setting and writes no global: safe on a worker. A type outside the
+// table gives CONV_ERR_UNKNOWN_TARGET without touching the LOG file.
+ConvertOutcome ConvertLog(const ConvertRequest& request);
+
+// The window's entry: refreshes the zone (RefreshZoneOffset), builds the request from the
+// settings and runs ConvertLog; then records the rows kept in g_nLogPoints and a map page's
+// folder in g_strLastPageDir. The user-interface thread only.
 ConvertResult ConvertTrack(int type, const std::string& logPath, int threeD);

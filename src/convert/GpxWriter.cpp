@@ -42,14 +42,14 @@ struct Motion {
 };
 
 // Speed and course from the previous row of the LOG (across section borders).
-Motion MotionAt(size_t i) {
+Motion MotionAt(const std::vector<TrackRow>& rows, size_t i, bool imperial) {
   Motion m;
   if (i == 0) return m;
-  const TrackRow& p = g_trackRows[i - 1];
-  const TrackRow& r = g_trackRows[i];
+  const TrackRow& p = rows[i - 1];
+  const TrackRow& r = rows[i];
   const unsigned seconds = static_cast<unsigned>(SecondsBetweenRows(r, p));
   m.speed = static_cast<int>(SpeedKmh(p.lat, p.lon, r.lat, r.lon, seconds));
-  if (g_bImperial) m.speed = static_cast<int>(m.speed / kKmPerMile);
+  if (imperial) m.speed = static_cast<int>(m.speed / kKmPerMile);
   m.course = BearingDeg(p.lat, p.lon, r.lat, r.lon);
   return m;
 }
@@ -79,13 +79,13 @@ char* PutPointHead(char* p, const char (&tag)[N], const TrackRow& r) {
 }
 
 // "Lat.=%f, Long.=%f, Alt.=%fm" (or ft), then ", Speed=..., Course=...deg." or ".".
-char* PutDescText(char* p, const TrackRow& r, const Motion* motion) {
+char* PutDescText(char* p, const TrackRow& r, const Motion* motion, bool imperial) {
   p = PutText(p, "Lat.=");
   p = PutF(p, r.lat);
   p = PutText(p, ", Long.=");
   p = PutF(p, r.lon);
   p = PutText(p, ", Alt.=");
-  if (g_bImperial) p = PutText(PutF(p, r.alt * kFeetPerMetre), "ft");
+  if (imperial) p = PutText(PutF(p, r.alt * kFeetPerMetre), "ft");
   else p = PutText(PutF(p, r.alt), "m");
   if (!motion) {
     *p++ = '.';
@@ -93,7 +93,7 @@ char* PutDescText(char* p, const TrackRow& r, const Motion* motion) {
   }
   p = PutText(p, ", Speed=");
   p = PutInt(p, motion->speed);
-  p = g_bImperial ? PutText(p, "Mile/h") : PutText(p, "Km/h");
+  p = imperial ? PutText(p, "Mile/h") : PutText(p, "Km/h");
   p = PutText(p, ", Course=");
   p = PutInt(p, motion->course);
   return PutText(p, "deg.");
@@ -107,21 +107,28 @@ void Flush(OutputFile& out, std::string& text) {
 }
 }  // namespace
 
-ConvertResult WriteGpx(const std::string&) {
-  TrackRowsRelease release;
-  if (g_trackRows.empty()) return CONV_ERR_LOG_DATA;
+ConvertResult WriteGpx(const std::string& logPath) {
+  TrackRowSet rows = TakeTrackRows();
+  return WriteGpx(ConvertRequestFromSettings(FMT_GPX, logPath, 0), rows);
+}
+
+ConvertResult WriteGpx(const ConvertRequest& q, TrackRowSet& set) {
+  const TrackRowSetRelease release{set};
+  const std::vector<TrackRow>& rows = set.rows;
+  const bool imperial = q.imperial;
+  if (rows.empty()) return CONV_ERR_LOG_DATA;
   OutputFile out;
-  if (!out.Open(g_strOutputDir + "sGPX_" + g_trackRows.front().Stamp() + ".gpx", OutputFile::Text))
+  if (!out.Open(q.outputDir + "sGPX_" + rows.front().Stamp() + ".gpx", OutputFile::Text))
     return CONV_ERR_OPEN_TARGET;
 
   std::string text = kGpxHead;
   text += " creator = \"KRV_Tool";
-  if (!g_strMakerWebUrl.empty()) text += " - " + EscapeXmlText(g_strMakerWebUrl);
+  if (!q.makerWebUrl.empty()) text += " - " + EscapeXmlText(q.makerWebUrl);
   text += "\"\n";
   text += kGpxNamespaces;
 
   TrackBoundingBox box;
-  for (const TrackRow& r : g_trackRows) {
+  for (const TrackRow& r : rows) {
     if (r.newTrack) box.StartTrack();  // each <trk> is followed on its own
     box.Add(r.lat, GpxLongitude(r.lon));
   }
@@ -141,14 +148,14 @@ ConvertResult WriteGpx(const std::string&) {
 
   char point[kPointRoom];
   int pushNumber = 0;
-  for (size_t i = 0; i < g_trackRows.size(); ++i) {
-    const TrackRow& r = g_trackRows[i];
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const TrackRow& r = rows[i];
     if (!r.push) continue;
-    const Motion motion = MotionAt(i);
+    const Motion motion = MotionAt(rows, i, imperial);
     const std::string name = Format("Push Log Point #%d", ++pushNumber);
     text.append(point, PutPointHead(point, "wpt", r));
     text += " <name>" + name + "</name>\r\n <desc>";
-    text.append(point, PutDescText(point, r, &motion));
+    text.append(point, PutDescText(point, r, &motion, imperial));
     text +=
         "</desc>\r\n <sym>Waypoint</sym>\r\n <type>Other</type>\r\n<extensions>\r\n"
         "<label xmlns=\"http://www.topografix.com/GPX/gpx_overlay/0/3\">\r\n<label_text>";
@@ -157,8 +164,8 @@ ConvertResult WriteGpx(const std::string&) {
   }
 
   int trackNumber = 1;
-  for (size_t i = 0; i < g_trackRows.size(); ++i) {
-    const TrackRow& r = g_trackRows[i];
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const TrackRow& r = rows[i];
     const bool opens = r.newTrack || i == 0;  // the loader always marks row 0; a track must be open
     if (opens) {
       if (i != 0) text += "</trkseg>\r\n</trk>\r\n";
@@ -166,10 +173,10 @@ ConvertResult WriteGpx(const std::string&) {
                    trackNumber);
       ++trackNumber;
     }
-    const Motion motion = opens ? Motion{} : MotionAt(i);
+    const Motion motion = opens ? Motion{} : MotionAt(rows, i, imperial);
     char* p = PutPointHead(point, "trkpt", r);
     p = PutText(p, " <desc>");
-    p = PutDescText(p, r, opens ? nullptr : &motion);
+    p = PutDescText(p, r, opens ? nullptr : &motion, imperial);
     p = PutText(p, "</desc>\r\n</trkpt>\r\n");
     text.append(point, p);
     Flush(out, text);

@@ -5,6 +5,10 @@
 
 #include <string>
 
+#include "convert/ConvertRequest.h"
 #include "convert/ConvertTypes.h"
+#include "convert/TrackRows.h"
 
+ConvertResult WriteGpx(const ConvertRequest& request, TrackRowSet& rows);
+// The same from the settings and the window's record of the rows (g_trackRows).
 ConvertResult WriteGpx(const std::string& logPath);

@@ -18,13 +18,15 @@ bool IsRealDateTime(const TrackRow& r) {
 // section.
 class KmzSectionWriter {
  public:
-  explicit KmzSectionWriter(int altitudeMode) {
-    m_style.altitudeMode = altitudeMode;
-    m_style.imperial = g_bImperial;
+  explicit KmzSectionWriter(const ConvertRequest& q) : m_q(q) {
+    m_style.altitudeMode = q.threeD ? 1 : 0;
+    m_style.imperial = q.imperial;
+    m_style.zoneSuffix = q.zoneSuffix;
   }
   ConvertResult Write(const TrackRow* rows, size_t count);
 
  private:
+  const ConvertRequest& m_q;
   TrackKmlStyle m_style;
   TrackKmlWriter m_kml;
   OutputNameClaims m_names;
@@ -35,17 +37,23 @@ ConvertResult KmzSectionWriter::Write(const TrackRow* rows, size_t count) {
   const std::string kmlName = m_names.Claim("GE_" + rows[0].Stamp() + ".kml");
   const std::string stem = kmlName.substr(0, kmlName.size() - 4);
   KmzPackage kmz;
-  if (!kmz.Open(g_strOutputDir + stem + ".kmz", kmlName, OutputFile::Text)) return CONV_ERR_OPEN_TARGET;
+  kmz.Kml().SetAddresses(m_q.addresses);
+  if (!kmz.Open(m_q.outputDir + stem + ".kmz", kmlName, OutputFile::Text)) return CONV_ERR_OPEN_TARGET;
   m_kml.Write(kmz.Kml(), stem, TrackRowsKml(rows, count), m_style);
   return kmz.Finish() ? CONV_OK : CONV_ERR_OPEN_TARGET;
 }
 }  // namespace
 
-ConvertResult WriteGoogleEarthKmz(const std::string&, int threeD) {
-  TrackRowsRelease release;
-  const std::vector<TrackRow>& rows = g_trackRows;
+ConvertResult WriteGoogleEarthKmz(const std::string& logPath, int threeD) {
+  TrackRowSet rows = TakeTrackRows();
+  return WriteGoogleEarthKmz(ConvertRequestFromSettings(FMT_GOOGLE_EARTH, logPath, threeD), rows);
+}
+
+ConvertResult WriteGoogleEarthKmz(const ConvertRequest& q, TrackRowSet& set) {
+  const TrackRowSetRelease release{set};
+  const std::vector<TrackRow>& rows = set.rows;
   if (rows.empty()) return CONV_ERR_LOG_DATA;
-  KmzSectionWriter writer(threeD ? 1 : 0);
+  KmzSectionWriter writer(q);
   ConvertResult result = CONV_OK;
   ForEachTrack(rows, [&](const TrackRow* track, size_t count) {
     result = writer.Write(track, count);

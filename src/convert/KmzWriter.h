@@ -5,14 +5,17 @@
 
 #include <string>
 
+#include "convert/ConvertRequest.h"
 #include "convert/ConvertTypes.h"
 #include "convert/TrackRows.h"
 #include "mapwriter/TrackKml.h"
 
-// Reads g_trackRows (local times); threeD 1 lifts every geometry relative to the ground.
+// Writes the rows (local times); the request's threeD 1 lifts every geometry relative to the ground.
 // CONV_OK, CONV_ERR_OPEN_TARGET (an archive step that fails; nothing of that section is left) or
 // CONV_ERR_LOG_DATA (a section's first row holds an impossible date or time, or there are no
 // rows). Earlier sections' KMZ files stay.
+ConvertResult WriteGoogleEarthKmz(const ConvertRequest& request, TrackRowSet& rows);
+// The same from the settings and the window's record of the rows (g_trackRows).
 ConvertResult WriteGoogleEarthKmz(const std::string& logPath, int threeD);
 
 // The rows [rows, rows + count) of one track as the track KML writer reads them.

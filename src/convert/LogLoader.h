@@ -3,13 +3,24 @@
 
 #include <string>
 
+#include "convert/ConvertRequest.h"
 #include "convert/ConvertTypes.h"
+#include "convert/TrackRows.h"
 
-// Reads g_nLogPoints records (all whole records when it is 0 or more than the file holds is a
-// read failure) into g_trackRows, decoding times with the zone now in g_dZoneHours; counts
-// g_nPushPoints and, for a format whose writer reads them (its row in the dispatcher's table says
-// so: the map pages), fills g_pushRows. Records with an impossible time or position are skipped
-// (a following record inherits a skipped section start); g_nLogPoints is then the number of rows
-// kept. Returns CONV_OK, 1, 2 or 3, CONV_ERR_LOG_DATA when no record is usable, CONV_ERR_FAILED
-// when memory runs out. The rows are freed on every failure.
+struct LoadedTrack {
+  ConvertResult result = CONV_ERR_FAILED;
+  TrackRowSet rows;  // empty unless CONV_OK
+};
+
+// Reads request.logPoints records of request.logPath (all whole records when it is 0; more than
+// the file holds is a read failure) into rows, decoding times in request.zoneHours; counts the
+// push records and, when pushRows (the map pages' writers read them), keeps them apart too.
+// Records with an impossible time or position are skipped (a following record inherits a
+// skipped section start). CONV_OK, 1, 2 or 3, CONV_ERR_LOG_DATA when no record is usable,
+// CONV_ERR_FAILED when memory runs out; no rows are kept on a failure. Reads no global.
+LoadedTrack LoadTrack(const ConvertRequest& request, bool pushRows);
+
+// The same into the window's record (g_trackRows, g_pushRows, g_nPushPoints) for the format
+// `type`, g_nLogPoints records in the zone now in g_dZoneHours; g_nLogPoints is then the number
+// of rows kept. The rows are freed on every failure.
 ConvertResult LoadTrackRows(const std::string& logPath, int type);

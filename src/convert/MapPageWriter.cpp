@@ -111,7 +111,7 @@ char* PutZeroText(char* p, const TrackRow& r, bool imperial) {
 constexpr size_t kLineRoom = 1024;
 
 // The start of a param line up to and with its zone suffix.
-void AppendParamHead(std::string& out, const TrackRow& r) {
+void AppendParamHead(std::string& out, const TrackRow& r, std::string_view zone) {
   char buf[kLineRoom];
   char* p = PutText(buf, "\t\t<param lat=\"");
   p = PutFixed(p, r.lat, 7);
@@ -120,14 +120,14 @@ void AppendParamHead(std::string& out, const TrackRow& r) {
   p = PutText(p, "\" vv=\"");
   p = PutTimeText(p, r);
   out.append(buf, static_cast<size_t>(p - buf));
-  out += g_strZoneSuffix;
+  out += zone;
 }
 
 // One param line of a data file, with its CR LF. `previous` is the row before (unused for the
 // first of a track) and `km` the distance from it. Built in stack buffers: this runs for every point.
 void AppendParamLine(std::string& out, const TrackRow& r, const TrackRow& previous, RowKind kind, int gap, double km,
-                     bool imperial) {
-  AppendParamHead(out, r);
+                     bool imperial, std::string_view zone) {
+  AppendParamHead(out, r, zone);
   char buf[kLineRoom];
   char* p = buf;
   if (kind == RowKind::FirstOfTrack) {
@@ -149,7 +149,7 @@ void AppendParamLine(std::string& out, const TrackRow& r, const TrackRow& previo
     p = buf;
     out += "Arrived on:&lt;br&gt;";
     s.AppendDateTime(out);
-    out.append("Z").append(g_strZoneSuffix).append("&lt;br&gt;");
+    out.append("Z").append(zone).append("&lt;br&gt;");
     AppendFormat(out, "Stopped for:&lt;br&gt;%d days %d hr %d min %d sec.&lt;br&gt;", gap / 86400, (gap / 3600) % 24,
                  (gap % 3600) / 60, gap % 60);
   }
@@ -157,8 +157,8 @@ void AppendParamLine(std::string& out, const TrackRow& r, const TrackRow& previo
   out.append(buf, static_cast<size_t>(p - buf));
 }
 
-void AppendPushLine(std::string& out, const TrackRow& r, bool imperial) {
-  AppendParamHead(out, r);
+void AppendPushLine(std::string& out, const TrackRow& r, bool imperial, std::string_view zone) {
+  AppendParamHead(out, r, zone);
   char buf[kLineRoom];
   char* p = PutZeroText(buf, r, imperial);
   p = PutText(p, "\"/>\r\n");
@@ -176,8 +176,10 @@ bool CloseWithTwin(OutputFile& data, DataTwinFile& twin) {
 
 class MapPageWriter {
  public:
-  explicit MapPageWriter(bool googleMaps)
-      : m_gm(googleMaps), m_imperial(g_bImperial), m_rows(g_trackRows), m_push(g_pushRows) {}
+  MapPageWriter(const ConvertRequest& q, const TrackRowSet& rows, bool googleMaps)
+      : m_q(q), m_gm(googleMaps), m_imperial(q.imperial), m_zone(q.zoneSuffix), m_rows(rows.rows), m_push(rows.push) {
+    m_page.SetAddresses(q.addresses);
+  }
   ConvertResult Write();
 
  private:
@@ -202,8 +204,10 @@ class MapPageWriter {
     double distance = 0;
   };
 
+  const ConvertRequest& m_q;
   const bool m_gm;
   const bool m_imperial;
+  const std::string m_zone;  // "+08:00" of the rows' times
   const std::vector<TrackRow>& m_rows;
   const std::vector<TrackRow>& m_push;
   // Every file of the package is staged, the page and the archive last: they take their names
@@ -256,7 +260,7 @@ void MapPageWriter::WriteCases() {
 }
 
 bool MapPageWriter::OpenDataFile(OutputFile& out, DataTwinFile& twin, const std::string& name) {
-  const std::string path = g_strOutputDir + name;
+  const std::string path = m_q.outputDir + name;
   const std::string temp = m_staged.Stage(path);
   const std::string twinTemp = temp.empty() ? std::string() : m_staged.Stage(DataTwinName(path));
   if (twinTemp.empty() || !out.Open(temp, OutputFile::Binary) || !twin.Open(twinTemp, name)) return false;
@@ -296,7 +300,7 @@ bool MapPageWriter::WriteDataFiles() {
       f.distance += m_imperial ? km / kKmPerMile : km;
     }
     ++m_figures.back().count;
-    AppendParamLine(m_buffer, r, previous, kind, gap, km, m_imperial);
+    AppendParamLine(m_buffer, r, previous, kind, gap, km, m_imperial, m_zone);
     Spill(out, false);
   }
   m_tracks = static_cast<int>(m_figures.size());
@@ -310,7 +314,7 @@ bool MapPageWriter::WritePushFile() {
   m_buffer.clear();
   if (!OpenDataFile(out, twin, PushName())) return false;
   for (const TrackRow& r : m_push) {
-    AppendPushLine(m_buffer, r, m_imperial);
+    AppendPushLine(m_buffer, r, m_imperial, m_zone);
     Spill(out, false);
   }
   Spill(out, true);
@@ -402,8 +406,7 @@ ConvertResult MapPageWriter::Write() {
   const TrackRow& first = m_rows[0];
   m_stamp = first.Stamp();
   const std::string pageName = TrackPageName(m_gm, m_stamp);
-  const std::string pagePath = g_strOutputDir + pageName;
-  g_strLastPageDir = pagePath.substr(0, pagePath.rfind('/') + 1);
+  const std::string pagePath = m_q.outputDir + pageName;
   // The data files come first: the page's cases give figures summed while they are written.
   if (!WriteDataFiles() || !WritePushFile()) return CONV_ERR_OPEN_TARGET;
 
@@ -411,7 +414,7 @@ ConvertResult MapPageWriter::Write() {
   // archive fails the package: an earlier archive would hold another page.
   const std::string pageTemp = m_staged.Stage(pagePath);
   const std::string zipTemp =
-      pageTemp.empty() ? std::string() : m_staged.Stage(g_strOutputDir + PageArchiveName(pageName));
+      pageTemp.empty() ? std::string() : m_staged.Stage(m_q.outputDir + PageArchiveName(pageName));
   ZipWriter zip;
   // Every early return drops the archive and the page's tee into it.
   struct DropArchive {
@@ -437,20 +440,28 @@ ConvertResult MapPageWriter::Write() {
   WriteArrays("ConnectTrack", false);
   WriteArrays("PushTrack", true);
   m_page.WriteLine(1, " //]]>");
-  m_page.WriteTrackPageBodyHead(static_cast<unsigned>(m_tracks), g_strDeviceName, static_cast<unsigned>(m_rows.size()),
+  m_page.WriteTrackPageBodyHead(static_cast<unsigned>(m_tracks), m_q.deviceName, static_cast<unsigned>(m_rows.size()),
                                 m_gm);
   WriteOptions();
   m_page.WriteTrackPageTail(m_gm);
   m_page.WriteTrackPageEnd();
   if (!m_page.Close() || !Pack(zip)) return CONV_ERR_OPEN_TARGET;
   std::vector<std::string> kept;
-  if (!m_staged.Commit(TrackPageOwnNames(m_gm, m_stamp, g_strOutputDir), &kept)) return CONV_ERR_OPEN_TARGET;
+  if (!m_staged.Commit(TrackPageOwnNames(m_gm, m_stamp, m_q.outputDir), &kept)) return CONV_ERR_OPEN_TARGET;
   return kept.empty() ? CONV_OK : CONV_EARLIER_OUTPUTS_KEPT;
 }
 }  // namespace
 
-ConvertResult WriteMapPage(const std::string&, bool googleMaps) {
-  TrackRowsRelease release;
-  MapPageWriter writer(googleMaps);
+ConvertResult WriteMapPage(const ConvertRequest& q, TrackRowSet& set, bool googleMaps) {
+  const TrackRowSetRelease release{set};
+  MapPageWriter writer(q, set, googleMaps);
   return writer.Write();
+}
+
+ConvertResult WriteMapPage(const std::string& logPath, bool googleMaps) {
+  TrackRowSet rows = TakeTrackRows();
+  const ConvertRequest q =
+      ConvertRequestFromSettings(googleMaps ? FMT_GOOGLE_MAPS : FMT_VIRTUAL_EARTH, logPath, 0);
+  if (!rows.rows.empty()) g_strLastPageDir = q.outputDir;
+  return WriteMapPage(q, rows, googleMaps);
 }

@@ -5,13 +5,18 @@
 
 #include <string>
 
+#include "convert/ConvertRequest.h"
 #include "convert/ConvertTypes.h"
+#include "convert/TrackRows.h"
 
-// Writes the page of the rows in g_trackRows (local time) into g_strOutputDir. CONV_OK, or
+// Writes the page of the rows (local time) into the request's output folder. CONV_OK, or
 // CONV_ERR_OPEN_TARGET when the page, a data file or the archive cannot be written. The files of
 // the package take their names together once all are written, the page and the archive last: on
 // a failure, or a kill, every earlier file of the package stays as it was and no new one takes
 // its name. The rows are released on every return.
+ConvertResult WriteMapPage(const ConvertRequest& request, TrackRowSet& rows, bool googleMaps);
+// The same from the settings and the window's record of the rows (g_trackRows, g_pushRows);
+// sets g_strLastPageDir.
 ConvertResult WriteMapPage(const std::string& logPath, bool googleMaps);
 
 // Folder of the last page written, with its trailing "/" (the copy command looks for the data

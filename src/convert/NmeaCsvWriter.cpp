@@ -38,14 +38,15 @@ constexpr size_t kPiece = 64 * 1024;
 // Runs `point` for every row, opening one file per track section (lines end in CR LF as the
 // writers build them); false when a file does not open or a write fails.
 template <typename StartFn, typename PointFn>
-ConvertResult ForEachSection(const char* prefix, const char* ext, StartFn start, PointFn point) {
-  TrackRowsRelease release;
+ConvertResult ForEachSection(const ConvertRequest& q, TrackRowSet& set, const char* prefix, const char* ext, StartFn start,
+                             PointFn point) {
+  const TrackRowSetRelease release{set};
   OutputNameClaims names;
   OutputFile out;
   const TrackRow* prev = nullptr;
   std::string line;
   line.reserve(kPiece + 4096);
-  for (const TrackRow& row : g_trackRows) {
+  for (const TrackRow& row : set.rows) {
     Motion motion;
     if (row.newTrack || !out.IsOpen()) {
       if (out.IsOpen()) {
@@ -55,7 +56,7 @@ ConvertResult ForEachSection(const char* prefix, const char* ext, StartFn start,
       line.clear();
       const std::string name = names.Claim(prefix + row.Stamp() + ext);
       // The lines end in CR LF already: written as they stand, with no second pass over them.
-      if (!out.Open(g_strOutputDir + name, OutputFile::Binary)) return CONV_ERR_OPEN_TARGET;
+      if (!out.Open(q.outputDir + name, OutputFile::Binary)) return CONV_ERR_OPEN_TARGET;
       start(out);
       prev = nullptr;
     }
@@ -136,8 +137,13 @@ char* PutChecksumAndEnd(char* p, const char* start) {
 }
 }  // namespace
 
-ConvertResult WriteNmea(const std::string&) {
-  return ForEachSection("NMEA_", ".nmea", [](OutputFile&) {},
+ConvertResult WriteNmea(const std::string& logPath) {
+  TrackRowSet rows = TakeTrackRows();
+  return WriteNmea(ConvertRequestFromSettings(FMT_NMEA, logPath, 0), rows);
+}
+
+ConvertResult WriteNmea(const ConvertRequest& q, TrackRowSet& set) {
+  return ForEachSection(q, set, "NMEA_", ".nmea", [](OutputFile&) {},
                         [](std::string& line, const TrackRow& r, const TrackRow*, const Motion& m) {
                           const NmeaPosition la = SplitPosition(r.lat, 'N', 'S');
                           const NmeaPosition lo = SplitPosition(r.lon, 'E', 'W');
@@ -190,14 +196,19 @@ ConvertResult WriteNmea(const std::string&) {
                         });
 }
 
-ConvertResult WriteCsv(const std::string&) {
-  const bool imperial = g_bImperial;
+ConvertResult WriteCsv(const std::string& logPath) {
+  TrackRowSet rows = TakeTrackRows();
+  return WriteCsv(ConvertRequestFromSettings(FMT_CSV, logPath, 0), rows);
+}
+
+ConvertResult WriteCsv(const ConvertRequest& q, TrackRowSet& set) {
+  const bool imperial = q.imperial;
   const double altFactor = imperial ? kFeetPerMetre : 1.0;
-  const double divisor = g_bImperial ? kKmPerMile : 1.0;
+  const double divisor = imperial ? kKmPerMile : 1.0;
   int order = 0;
   double fromStart = 0;
   return ForEachSection(
-      "CSV_", ".csv",
+      q, set, "CSV_", ".csv",
       [&](OutputFile& out) {
         out.Write("Order,Latitude,Longitude,Elevation,Date Created,Distance from Start,Distance from Last,Bearing,Speed\r\n");
         order = 0;

@@ -9,9 +9,14 @@ namespace {
 constexpr double kPltFeetPerMetre = 3.2808399;
 }  // namespace
 
-ConvertResult WriteOziPlt(const std::string&) {
+ConvertResult WriteOziPlt(const std::string& logPath) {
+  TrackRowSet rows = TakeTrackRows();
+  return WriteOziPlt(ConvertRequestFromSettings(FMT_OZI_PLT, logPath, 0), rows);
+}
+
+ConvertResult WriteOziPlt(const ConvertRequest& q, TrackRowSet& set) {
   return WriteSectionFiles(
-      "OZI_", ".plt",
+      q, set, "OZI_", ".plt",
       [](std::string& text, int section) {
         text += "OziExplorer Track Point File Version 2.1\nWGS 84\nAltitude is in Feet\nReserved 3\n";
         AppendFormat(text, "0,5,16711680,Track %d,0,0,2,8421376\n0\n", section);

@@ -5,14 +5,20 @@
 #include "common/Settings.h"
 #include "convert/TrackRows.h"
 
-ConvertResult WritePapagoTxt(const std::string&) {
-  TrackRowsRelease release;
-  if (g_trackRows.empty()) return CONV_ERR_LOG_DATA;
+ConvertResult WritePapagoTxt(const std::string& logPath) {
+  TrackRowSet rows = TakeTrackRows();
+  return WritePapagoTxt(ConvertRequestFromSettings(FMT_PAPAGO, logPath, 0), rows);
+}
+
+ConvertResult WritePapagoTxt(const ConvertRequest& q, TrackRowSet& set) {
+  const TrackRowSetRelease release{set};
+  const std::vector<TrackRow>& rows = set.rows;
+  if (rows.empty()) return CONV_ERR_LOG_DATA;
   OutputFile out;
-  if (!out.Open(g_strOutputDir + "PPG_" + g_trackRows.front().Stamp() + ".txt", OutputFile::Text))
+  if (!out.Open(q.outputDir + "PPG_" + rows.front().Stamp() + ".txt", OutputFile::Text))
     return CONV_ERR_OPEN_TARGET;
   std::string text = "Datum,WGS84,WGS84,0,0,0,0,0\n";
-  for (const TrackRow& r : g_trackRows) {
+  for (const TrackRow& r : rows) {
     // "TP,D,%.7f, %.7f, %04d/%02d/%02d,%02d:%02d:%02d,%d\n"
     text += "TP,D,";
     AppendFixed(text, r.lat, 7);

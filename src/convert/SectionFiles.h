@@ -6,8 +6,8 @@
 #include <string>
 
 #include "common/OutputFile.h"
-#include "common/Settings.h"
 #include "convert/ConvertCommon.h"
+#include "convert/ConvertRequest.h"
 #include "convert/ConvertTypes.h"
 #include "convert/TrackRows.h"
 
@@ -15,20 +15,21 @@
 // point(text, row) one row's lines, already with CR LF ends: they go to the file as they are. Releases the rows on every return; CONV_ERR_OPEN_TARGET when a file does not open or a
 // write fails (files of earlier sections stay).
 template <typename HeadFn, typename PointFn>
-ConvertResult WriteSectionFiles(const std::string& prefix, const char* ext, HeadFn head, PointFn point) {
-  TrackRowsRelease release;
+ConvertResult WriteSectionFiles(const ConvertRequest& q, TrackRowSet& set, const std::string& prefix, const char* ext,
+                                HeadFn head, PointFn point) {
+  const TrackRowSetRelease release{set};
   OutputNameClaims names;
   OutputFile out;
   std::string text;
   int section = 0;
-  for (const TrackRow& row : g_trackRows) {
+  for (const TrackRow& row : set.rows) {
     if (row.newTrack || !out.IsOpen()) {
       if (out.IsOpen()) {
         out.WriteBytes(text.data(), text.size());
         if (!out.Close()) return CONV_ERR_OPEN_TARGET;
       }
       text.clear();
-      if (!out.Open(g_strOutputDir + names.Claim(prefix + row.Stamp() + ext), OutputFile::Text))
+      if (!out.Open(q.outputDir + names.Claim(prefix + row.Stamp() + ext), OutputFile::Text))
         return CONV_ERR_OPEN_TARGET;
       head(text, ++section);
       out.Write(text);

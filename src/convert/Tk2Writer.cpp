@@ -18,7 +18,6 @@
 #include "common/Settings.h"
 #include "common/Time.h"
 #include "convert/TrackRows.h"
-#include "device/SysParams.h"
 #include "device/TesRecord.h"
 #include "platform/FileCopy.h"
 
@@ -72,15 +71,15 @@ struct Totals {
 };
 
 // Over consecutive rows of the whole LOG, section borders included.
-Totals SumTotals() {
+Totals SumTotals(const std::vector<TrackRow>& rows) {
   Totals t;
   TesRecord prev{};
-  for (size_t i = 0; i < g_trackRows.size(); ++i) {
-    const TrackRow& r = g_trackRows[i];
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const TrackRow& r = rows[i];
     const TesRecord rec = RecordOf(r);
     if (r.push) ++t.push;
     if (i > 0) {
-      const TrackRow& p = g_trackRows[i - 1];
+      const TrackRow& p = rows[i - 1];
       t.seconds += static_cast<uint64_t>(SecondsBetweenRows(r, p));
       t.km += DistanceKm(prev.latitude * 1e-7, prev.longitude * 1e-7, rec.latitude * 1e-7, rec.longitude * 1e-7);
     }
@@ -89,15 +88,15 @@ Totals SumTotals() {
   return t;
 }
 
-Header BuildHeader(const CalendarTime& firstLocal, const Totals& totals) {
+Header BuildHeader(const ConvertRequest& q, size_t rowCount, const CalendarTime& firstLocal, const Totals& totals) {
   Header h{};
   PutText(h, kMagicAt, 16, "ZarvelLogTK2");
   PutFloat(h, kFormatVersionAt, 1.0f);
-  PutFloat(h, kFirmwareAt, static_cast<float>(SysParams.firmwareVersion()));
+  PutFloat(h, kFirmwareAt, static_cast<float>(q.firmwareVersion));
   PutFloat(h, kWriterVersionAt, 1.3f);
-  PutText(h, kDeviceNameAt, 20, SysParams.deviceNameBytes());
-  PutText(h, kDeviceInfoAt, 20, SysParams.deviceInfoBytes());
-  PutText(h, kDeviceNumberAt, 40, Format("%10u", static_cast<unsigned>(SysParams.deviceNumber())));
+  PutText(h, kDeviceNameAt, 20, q.deviceNameBytes);
+  PutText(h, kDeviceInfoAt, 20, q.deviceInfoBytes);
+  PutText(h, kDeviceNumberAt, 40, Format("%10u", static_cast<unsigned>(q.deviceNumber)));
 
   char text[kDateTimeRoom];
   const std::time_t now = std::time(nullptr);
@@ -108,13 +107,13 @@ Header BuildHeader(const CalendarTime& firstLocal, const Totals& totals) {
   }
 
   // The sign byte follows the written zone too, so the three bytes and the text always agree.
-  const WrittenZone zone = ZoneAsWritten(g_dZoneHours);
+  const WrittenZone zone = ZoneAsWritten(q.zoneHours);
   h[kZoneSignAt] = zone.negative ? 255 : 1;
   h[kZoneHoursAt] = static_cast<unsigned char>(zone.hours);
   h[kZoneMinutesAt] = static_cast<unsigned char>(zone.minutes);
-  PutText(h, kFirstPointAt, 27, std::string_view(text, PutZonedDateTime(text, firstLocal, g_dZoneHours) - text));
+  PutText(h, kFirstPointAt, 27, std::string_view(text, PutZonedDateTime(text, firstLocal, q.zoneHours) - text));
 
-  PutU32(h, kRecordCountAt, static_cast<uint32_t>(g_trackRows.size()));
+  PutU32(h, kRecordCountAt, static_cast<uint32_t>(rowCount));
   PutU32(h, kTotalSecondsAt, ClampU32(static_cast<double>(totals.seconds)));
   PutU32(h, kTotalMetresAt, ClampU32(totals.km * 1000));
   PutU32(h, kPushCountAt, totals.push);
@@ -144,32 +143,38 @@ void CopyStep(const fs::path& file, const fs::path& documentsSub, const std::str
   CopyInto(file, base / "TK2");
 }
 
-void CopyToDesktopApp(const fs::path& file) {
-  const fs::path docs = g_strMyDocumentsDir.empty() ? fs::path() : fs::path(g_strMyDocumentsDir);
+void CopyToDesktopApp(const ConvertRequest& q, const fs::path& file) {
+  const fs::path docs = q.myDocumentsDir.empty() ? fs::path() : fs::path(q.myDocumentsDir);
   const bool haveDocs = !docs.empty() && docs.is_absolute();
-  CopyStep(file, haveDocs ? docs / "VYL" / "TK2" : fs::path(), g_strVoyalumaInstallDir);
-  CopyStep(file, haveDocs ? docs / "[VYL]" / "database" / "raw" : fs::path(), g_strVoyalumaDbDir);
+  CopyStep(file, haveDocs ? docs / "VYL" / "TK2" : fs::path(), q.voyalumaInstallDir);
+  CopyStep(file, haveDocs ? docs / "[VYL]" / "database" / "raw" : fs::path(), q.voyalumaDbDir);
 }
 }  // namespace
 
-ConvertResult WriteTk2(const std::string&) {
-  TrackRowsRelease release;
-  if (g_trackRows.empty()) return CONV_ERR_LOG_DATA;
+ConvertResult WriteTk2(const std::string& logPath) {
+  TrackRowSet rows = TakeTrackRows();
+  return WriteTk2(ConvertRequestFromSettings(FMT_TK2, logPath, 0), rows);
+}
 
-  CalendarTime firstLocal = WithFullYear(g_trackRows.front().Calendar());
-  ShiftByZone(firstLocal);
+ConvertResult WriteTk2(const ConvertRequest& q, TrackRowSet& set) {
+  const TrackRowSetRelease release{set};
+  const std::vector<TrackRow>& rows = set.rows;
+  if (rows.empty()) return CONV_ERR_LOG_DATA;
+
+  CalendarTime firstLocal = WithFullYear(rows.front().Calendar());
+  ShiftByZone(firstLocal, q.zoneHours);
   char stamp[kDateTimeRoom];
   const std::string name = "TK2_" + std::string(stamp, PutStamp(stamp, firstLocal)) + ".tk2";
 
   OutputFile out;
-  if (!out.Open(g_strOutputDir + name, OutputFile::Binary)) return CONV_ERR_OPEN_TARGET;
-  const Header header = BuildHeader(firstLocal, SumTotals());
+  if (!out.Open(q.outputDir + name, OutputFile::Binary)) return CONV_ERR_OPEN_TARGET;
+  const Header header = BuildHeader(q, rows.size(), firstLocal, SumTotals(rows));
   out.WriteBytes(header.data(), header.size());
 
   constexpr size_t kChunkRecords = 4096;
   std::string chunk(kChunkRecords * kTesRecordSize, '\0');
   size_t used = 0;
-  for (const TrackRow& r : g_trackRows) {
+  for (const TrackRow& r : rows) {
     WriteTesRecord(RecordOf(r), reinterpret_cast<unsigned char*>(chunk.data()) + used);
     used += kTesRecordSize;
     if (used == chunk.size()) {
@@ -181,6 +186,6 @@ ConvertResult WriteTk2(const std::string&) {
   out.WriteBytes(chunk.data(), used);
   if (!out.Close()) return CONV_ERR_OPEN_TARGET;
 
-  CopyToDesktopApp(fs::path(g_strOutputDir + name));
+  CopyToDesktopApp(q, fs::path(q.outputDir + name));
   return CONV_OK;
 }

@@ -58,16 +58,26 @@ int SecondsBetweenRows(const TrackRow& a, const TrackRow& b) {
                         b.minute, b.second);
 }
 
-TrackRow MakeTrackRow(const TesRecord& r, bool firstRecord) {
+TrackRow MakeTrackRow(const TesRecord& r, bool firstRecord) { return MakeTrackRow(r, firstRecord, g_dZoneHours); }
+
+TrackRow MakeTrackRow(const TesRecord& r, bool firstRecord, double zoneHours) {
   TrackRow row;
   row.lat = r.latitude / 1e7;
   row.lon = r.longitude / 1e7;
   row.alt = r.altitude;
-  row.SetCalendar(DecodeTesTime(r.time));
+  row.SetCalendar(DecodeTesTime(r.time, zoneHours));
   row.newTrack = firstRecord || (r.flags & TES_FLAG_NEW_TRACK);
   row.push = (r.flags & TES_FLAG_PUSH) != 0;
   row.shake = (r.flags & TES_FLAG_SHAKE_ON) != 0;
   return row;
+}
+
+TrackRowSet TakeTrackRows() {
+  TrackRowSet set;
+  set.rows.swap(g_trackRows);
+  set.push.swap(g_pushRows);
+  set.pushPoints = g_nPushPoints;
+  return set;
 }
 
 void ReleaseTrackRows() {

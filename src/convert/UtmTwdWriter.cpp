@@ -8,9 +8,14 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 }
 
-ConvertResult WriteUtmText(const std::string&) {
+ConvertResult WriteUtmText(const std::string& logPath) {
+  TrackRowSet rows = TakeTrackRows();
+  return WriteUtmText(ConvertRequestFromSettings(FMT_UTM, logPath, 0), rows);
+}
+
+ConvertResult WriteUtmText(const ConvertRequest& q, TrackRowSet& set) {
   return WriteSectionFiles(
-      "UTM_", ".txt", [](std::string&, int) {},
+      q, set, "UTM_", ".txt", [](std::string&, int) {},
       [](std::string& text, const TrackRow& r) {
         double grid[2];
         const int zone = LatLonToUtm(r.lat * kPi / 180, r.lon * kPi / 180, UtmZoneOf(r.lon), grid);
@@ -27,9 +32,14 @@ ConvertResult WriteUtmText(const std::string&) {
       });
 }
 
-ConvertResult WriteTwd67Text(const std::string&) {
+ConvertResult WriteTwd67Text(const std::string& logPath) {
+  TrackRowSet rows = TakeTrackRows();
+  return WriteTwd67Text(ConvertRequestFromSettings(FMT_TWD67, logPath, 0), rows);
+}
+
+ConvertResult WriteTwd67Text(const ConvertRequest& q, TrackRowSet& set) {
   return WriteSectionFiles(
-      "TWD67TM2_", ".txt", [](std::string&, int) {},
+      q, set, "TWD67TM2_", ".txt", [](std::string&, int) {},
       [](std::string& text, const TrackRow& r) {
         double easting = 0, northing = 0;
         Wgs84ToTwd67Grid(r.lat, r.lon, r.alt, &easting, &northing);

@@ -4,7 +4,13 @@
 
 #include <string>
 
+#include "convert/ConvertRequest.h"
 #include "convert/ConvertTypes.h"
+#include "convert/TrackRows.h"
 
+ConvertResult WriteUtmText(const ConvertRequest& request, TrackRowSet& rows);
+// The same from the settings and the window's record of the rows (g_trackRows).
 ConvertResult WriteUtmText(const std::string& logPath);
+ConvertResult WriteTwd67Text(const ConvertRequest& request, TrackRowSet& rows);
+// The same from the settings and the window's record of the rows (g_trackRows).
 ConvertResult WriteTwd67Text(const std::string& logPath);

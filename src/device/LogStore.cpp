@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <fstream>
 #include <system_error>
 
 #include "common/Settings.h"
 #include "common/Time.h"
+#include "device/LogRecordFile.h"
 #include "device/TesRecord.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileCopy.h"
@@ -33,15 +33,15 @@ bool SameContent(const fs::path& source, uint64_t offset, uint64_t length, const
   std::error_code ec;
   const auto targetSize = fs::file_size(target, ec);
   if (ec || targetSize != length) return false;
-  std::ifstream a(source, std::ios::binary), b(target, std::ios::binary);
-  if (!a || !b) return false;
-  a.seekg(static_cast<std::streamoff>(offset));
+  LogRecordFile a, b;
+  if (a.Open(source.string()) != LogRecordFile::Opened::Ok || b.Open(target.string()) != LogRecordFile::Opened::Ok)
+    return false;
   std::string bufA(kChunk, '\0'), bufB(kChunk, '\0');
-  for (uint64_t left = length; left > 0;) {
-    const auto n = static_cast<std::streamsize>(std::min<uint64_t>(left, kChunk));
-    if (!a.read(bufA.data(), n) || !b.read(bufB.data(), n)) return false;
-    if (bufA.compare(0, static_cast<size_t>(n), bufB, 0, static_cast<size_t>(n)) != 0) return false;
-    left -= static_cast<uint64_t>(n);
+  for (uint64_t done = 0; done < length;) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(length - done, kChunk));
+    if (!a.ReadBytesAt(offset + done, bufA.data(), n) || !b.ReadBytesAt(done, bufB.data(), n)) return false;
+    if (bufA.compare(0, n, bufB, 0, n) != 0) return false;
+    done += n;
   }
   return true;
 }
@@ -66,10 +66,12 @@ bool IsLogFileName(const std::string& name) {
   return name.size() >= 4 && EqualsIgnoreAsciiCase(std::string_view(name).substr(name.size() - 4), ".TES");
 }
 
-LogListing ScanLogStore() {
+LogListing ScanLogStore() { return ScanLogStore(LogDeviceFolder()); }
+
+LogListing ScanLogStore(const fs::path& deviceFolder) {
   LogListing listing;
   std::error_code ec;
-  fs::directory_iterator it(LogDeviceFolder(), ec), end;
+  fs::directory_iterator it(deviceFolder, ec), end;
   if (ec) return listing;
   int count = 0;
   std::vector<std::string> days;
@@ -79,13 +81,18 @@ LogListing ScanLogStore() {
   }
   listing.ok = !ec;
   // Folders are listed after the enumeration, so deleting in one never disturbs the other.
-  for (const std::string& day : days) count = ListDayFolder(day, count, listing.rows);
+  for (const std::string& day : days) count = ListDayFolder(deviceFolder, day, count, listing.rows);
   std::sort(listing.rows.begin(), listing.rows.end());
   return listing;
 }
 
 int ListDayFolder(const std::string& dayFolder, int count, std::vector<std::string>& rows) {
-  const fs::path folder = LogDeviceFolder() / dayFolder;
+  return ListDayFolder(LogDeviceFolder(), dayFolder, count, rows);
+}
+
+int ListDayFolder(const fs::path& deviceFolder, const std::string& dayFolder, int count,
+                  std::vector<std::string>& rows) {
+  const fs::path folder = deviceFolder / dayFolder;
   std::error_code ec;
   fs::directory_iterator it(folder, ec), end;
   if (ec) return count;
@@ -100,7 +107,7 @@ int ListDayFolder(const std::string& dayFolder, int count, std::vector<std::stri
     const fs::path file = folder / name;
     std::error_code sizeEc;
     const auto size = fs::file_size(file, sizeEc);
-    if (!sizeEc && size < static_cast<uintmax_t>(g_nTesRecordSize)) {
+    if (!sizeEc && size < kTesRecordSize) {
       fs::remove(file, sizeEc);
       continue;
     }
@@ -147,16 +154,18 @@ LogImport PrepareLogImport(const std::string& chosenPath, int filterIndex) {
     return imp;
   }
   imp.tk2 = filterIndex == kLogImportFilterTk2;
-  std::ifstream in(chosenPath, std::ios::binary);
-  std::error_code ec;
-  if (!in || fs::is_directory(chosenPath, ec)) {
+  LogRecordFile in;
+  const LogRecordFile::Opened opened = in.Open(chosenPath);
+  if (opened == LogRecordFile::Opened::CannotOpen || opened == LogRecordFile::Opened::NotAFile) {
     imp.result = LOGIMP_ERR_OPEN;
     return imp;
   }
-  const uint64_t size = fs::file_size(chosenPath, ec);
+  std::error_code ec;
+  const bool sized = opened == LogRecordFile::Opened::Ok;  // else a pipe or device: no LOG file
+  const uint64_t size = in.Size();
   unsigned char record[kTesRecordSize];
   if (!imp.tk2) {
-    if (ec || !in.read(reinterpret_cast<char*>(record), sizeof record)) {
+    if (!sized || !in.ReadBytesAt(0, record, sizeof record)) {
       imp.result = LOGIMP_ERR_TES_RECORD;
       return imp;
     }
@@ -164,7 +173,7 @@ LogImport PrepareLogImport(const std::string& chosenPath, int filterIndex) {
     imp.length = size;
   } else {
     unsigned char header[kTk2HeaderSize];
-    if (ec || !in.read(reinterpret_cast<char*>(header), sizeof header)) {
+    if (!sized || !in.ReadBytesAt(0, header, sizeof header)) {
       imp.result = LOGIMP_ERR_TK2_HEADER;
       return imp;
     }
@@ -176,7 +185,7 @@ LogImport PrepareLogImport(const std::string& chosenPath, int filterIndex) {
       return imp;
     }
     // Checked before anything is written: a short file never leaves a partial LOG file behind.
-    if (size < kTk2HeaderSize + records * kTesRecordSize || !in.read(reinterpret_cast<char*>(record), sizeof record)) {
+    if (size < kTk2HeaderSize + records * kTesRecordSize || !in.ReadBytesAt(kTk2HeaderSize, record, sizeof record)) {
       imp.result = LOGIMP_ERR_TK2_RECORDS;
       return imp;
     }
@@ -221,18 +230,18 @@ LogImportResult CommitLogImport(const LogImport& imp) {
     return r;
   };
   const LogImportResult writeFailed = imp.tk2 ? LOGIMP_ERR_TK2_WRITE : LOGIMP_ERR_TES_COPY;
-  std::ifstream in(imp.source, std::ios::binary);
-  if (!in) return failed(imp.tk2 ? LOGIMP_ERR_OPEN : LOGIMP_ERR_TES_COPY);
-  in.seekg(static_cast<std::streamoff>(imp.offset));
+  LogRecordFile in;
+  if (in.Open(imp.source.string()) != LogRecordFile::Opened::Ok)
+    return failed(imp.tk2 ? LOGIMP_ERR_OPEN : LOGIMP_ERR_TES_COPY);
   {
     AtomicFile out;
     if (!out.Open(imp.target.string())) return failed(imp.tk2 ? LOGIMP_ERR_TK2_CREATE : LOGIMP_ERR_TES_COPY);
     std::string buf(kChunk, '\0');
     bool ok = true;
-    for (uint64_t left = imp.length; left > 0 && ok;) {
-      const auto n = static_cast<std::streamsize>(std::min<uint64_t>(left, kChunk));
-      ok = in.read(buf.data(), n) && out.Write(buf.data(), static_cast<size_t>(n));
-      left -= static_cast<uint64_t>(n);
+    for (uint64_t done = 0; done < imp.length && ok;) {
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(imp.length - done, kChunk));
+      ok = in.ReadBytesAt(imp.offset + done, buf.data(), n) && out.Write(buf.data(), n);
+      done += n;
     }
     if (ok && out.Commit()) return LOGIMP_OK;
   }  // the temporary file goes with `out`, before the folder is removed

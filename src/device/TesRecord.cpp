@@ -53,6 +53,12 @@ CalendarTime DecodeTesTime(uint32_t t) {
   return c;
 }
 
+CalendarTime DecodeTesTime(uint32_t t, double zoneHours) {
+  CalendarTime c = UnpackTesTime(t);
+  ShiftByZone(c, zoneHours);
+  return c;
+}
+
 bool IsPlausibleTesTime(uint32_t t) {
   const CalendarTime c = UnpackTesTime(t);
   return c.month >= 1 && c.month <= 12 && c.day >= 1 && c.day <= DaysInMonth(c.year, c.month) && c.hour <= 23 &&

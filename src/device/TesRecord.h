@@ -31,6 +31,8 @@ CalendarTime UnpackTesTime(uint32_t t);  // year as year - 2000, no zone applied
 // Unpacks t and shifts it by g_dZoneHours into local calendar fields (year as year - 2000).
 // Every value decodes the same way, 0 included (it unpacks to month 0 and day 0).
 CalendarTime DecodeTesTime(uint32_t t);
+// The same in the given zone (hours east of UTC).
+CalendarTime DecodeTesTime(uint32_t t, double zoneHours);
 
 // A record whose time fields lie in their ranges and whose position is on the globe.
 bool IsPlausibleTesTime(uint32_t t);

@@ -11,6 +11,7 @@
 #include "common/Geodesy.h"
 #include "common/Settings.h"
 #include "convert/ConvertCommon.h"
+#include "device/LogRecordFile.h"
 #include "geotag/PhotoExif.h"
 #include "geotag/PhotoItems.h"
 #include "platform/AtomicFile.h"
@@ -19,9 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct FileCloser {
-  void operator()(FILE* f) const { std::fclose(f); }
-};
 
 }  // namespace
 
@@ -36,15 +34,16 @@ bool TrackMatcher::Load(const LogSection& section, const std::string& workDir) {
   m_file.clear();
   m_points.clear();
   m_complete = false;
-  std::unique_ptr<FILE, FileCloser> in(std::fopen((workDir + section.fileName).c_str(), "rb"));
-  if (!in) return false;
+  LogRecordFile in;
+  if (in.Open(workDir + section.fileName, kTrackFileHeaderSize) != LogRecordFile::Opened::Ok) return false;
   unsigned char header[kTrackFileHeaderSize];
-  if (std::fread(header, 1, sizeof header, in.get()) != sizeof header) return false;
+  if (!in.ReadHead(header, sizeof header)) return false;
   const int32_t n = section.pointCount;
   if (n < 1 || n > 10 * kMaxTefSectionPoints) return false;
   std::vector<unsigned char> bytes(static_cast<size_t>(n) * kTesRecordSize);
-  const size_t got = std::fread(bytes.data(), kTesRecordSize, static_cast<size_t>(n), in.get());
-  if (got == 0) return false;
+  const long read = in.ReadRecords(bytes.data(), static_cast<size_t>(n));
+  if (read <= 0) return false;
+  const size_t got = static_cast<size_t>(read);
   m_points.reserve(got);
   for (size_t i = 0; i < got; ++i) {
     const TesRecord r = ReadTesRecord(bytes.data() + i * kTesRecordSize);

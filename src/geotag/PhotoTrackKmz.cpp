@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "common/Format.h"
+#include "common/Settings.h"
 #include "convert/ConvertCommon.h"
 #include "convert/KmzWriter.h"
 #include "geotag/PhotoTrackOutputs.h"
@@ -49,6 +50,7 @@ TrackKmzWriter::TrackKmzWriter(const PhotoTrackRequest& r, const std::vector<con
   m_style.lineColor = m_lineColor;
   m_style.pushSpeedMark = ':';  // this package's own forms, kept as its readers know them
   m_style.postsShortWay = false;
+  m_style.zoneSuffix = g_strZoneSuffix;
   m_placemarks.relativeAltitude = r.track3d;
   m_placemarks.maxSize = r.maxSize;
   m_placemarks.metreUnit = "Meter";  // a photo's altitude in metres, imperial or not

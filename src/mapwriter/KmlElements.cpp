@@ -71,7 +71,7 @@ void CMapFileWriter::WriteStyleMap(std::string_view id, std::string_view icon, s
       WriteLine(5, "<scale>1</scale>");
     }
     WriteLine(5, "<Icon>");
-    WriteTagged(6, "<href>", MapIconUrl(highlight ? "highlight.png" : icon), "</href>");
+    WriteTagged(6, "<href>", MapIconUrl(Addresses().iconBase, highlight ? "highlight.png" : icon), "</href>");
     WriteLine(5, "</Icon>");
     WriteLine(4, "</IconStyle>");
     WriteLine(3, "</Style>");
@@ -82,7 +82,7 @@ void CMapFileWriter::WriteStyleMap(std::string_view id, std::string_view icon, s
 
 void CMapFileWriter::WriteKmlHead(std::string_view documentName, bool withSpeedBar) {
   WriteLine(0, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
-  WriteTagged(1, "<kml xmlns=\"http://earth.google.com/kml/", g_strGeApiVersion, "\">");
+  WriteTagged(1, "<kml xmlns=\"http://earth.google.com/kml/", Addresses().geApiVersion, "\">");
   WriteLine(2, "<Document>");
   WriteLine(3, "<name>");
   WriteText(4, documentName);
@@ -91,9 +91,9 @@ void CMapFileWriter::WriteKmlHead(std::string_view documentName, bool withSpeedB
 
   std::string photo =
       "<StyleMap id=\"StyleMap_Photo\"><Pair><key>normal</key><Style><IconStyle><scale>0.5</scale><Icon><href>";
-  AppendKmlText(photo, MapIconUrl("camera.png"));
+  AppendKmlText(photo, MapIconUrl(Addresses().iconBase, "camera.png"));
   photo += "</href></Icon></IconStyle></Style></Pair><Pair><key>highlight</key><Style><IconStyle><Icon><href>";
-  AppendKmlText(photo, MapIconUrl("highlight.png"));
+  AppendKmlText(photo, MapIconUrl(Addresses().iconBase, "highlight.png"));
   photo += "</href></Icon></IconStyle></Style></Pair></StyleMap><visibility>1</visibility>";
   WriteLine(3, photo);
   for (const StyleMapSpec& s : kStyleMaps) WriteStyleMap(s.id, s.icon, s.scale, s.highlightScale);
@@ -101,7 +101,7 @@ void CMapFileWriter::WriteKmlHead(std::string_view documentName, bool withSpeedB
   if (withSpeedBar) {
     WriteLine(3, "<ScreenOverlay><name>SpeedBar</name>");
     WriteLine(3, "<visibility>1</visibility> ");
-    WriteTagged(3, "<Icon><href>", MapIconUrl("GESPDBAR.GIF"), "</href></Icon> ");
+    WriteTagged(3, "<Icon><href>", MapIconUrl(Addresses().iconBase, "GESPDBAR.GIF"), "</href></Icon> ");
     WriteLine(3, "<overlayXY x=\"0\" y=\"0.1\" xunits=\"fraction\" yunits=\"fraction\"/> ");
     WriteLine(3, "<screenXY x=\"0\" y=\"0.1\" xunits=\"fraction\" yunits=\"fraction\"/> ");
     WriteLine(3, "<size x=\"160\" y=\"30\" xunits=\"pixels\" yunits=\"pixels\"/> ");

@@ -65,9 +65,17 @@ void CMapFileWriter::WriteLine(unsigned indent, std::string_view text) {
   m_pFile->WriteLine(text);
 }
 
-std::string MapIconUrl(std::string_view fileName) {
-  // An empty setting means the program's own icon folder, as on the map pages.
-  std::string url = CurrentIconBase();
+void CMapFileWriter::SetAddresses(const PageAddresses& addresses) {
+  m_addresses = std::make_unique<PageAddresses>(addresses);
+}
+
+const PageAddresses& CMapFileWriter::Addresses() {
+  if (!m_addresses) m_addresses = std::make_unique<PageAddresses>(PageAddressesFromSettings());
+  return *m_addresses;
+}
+
+std::string MapIconUrl(std::string_view iconBase, std::string_view fileName) {
+  std::string url(iconBase);
   url += "/img/";
   url += fileName;
   return url;

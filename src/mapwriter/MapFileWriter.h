@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/OutputFile.h"
+#include "mapwriter/TrackPage.h"
 
 class CMapFileWriter {
  public:
@@ -35,6 +36,11 @@ class CMapFileWriter {
   // The open stream, for bytes written past the line writers (a tee into an archive, a script
   // block); null while closed.
   OutputFile* File() const { return m_pFile.get(); }
+
+  // The addresses the documents name (map script, icons, API versions). Until set, they are
+  // taken from the settings when a document first needs them; a writer on a worker is given them.
+  void SetAddresses(const PageAddresses& addresses);
+  const PageAddresses& Addresses();
 
   // indent tab characters, the text as it stands (a "%" stays one "%"; an embedded line feed
   // starts an unindented line), a line feed. UTF-8 text in, UTF-8 bytes out. On a closed writer
@@ -125,7 +131,8 @@ class CMapFileWriter {
   std::unique_ptr<OutputFile> m_pFile;  // the open document; null while closed
   bool m_bFailed = false;               // a write failed, or was attempted while closed
   std::string m_line;                   // scratch for composed lines (no allocation per line)
+  std::unique_ptr<PageAddresses> m_addresses;
 };
 
-// The address of a map icon: IconBaseUrl, "/img/", the file name.
-std::string MapIconUrl(std::string_view fileName);
+// The address of a map icon: the icon base, "/img/", the file name.
+std::string MapIconUrl(std::string_view iconBase, std::string_view fileName);

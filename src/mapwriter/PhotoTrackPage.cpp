@@ -246,7 +246,7 @@ void CMapFileWriter::WritePhotoTrackPage(int lineWidth, std::string_view apiKey,
                    ? "var MapBounds = [" + corners[0] + ", " + corners[1] + ", " + corners[2] + ", " + corners[3] + "];"
                    : std::string("var MapBounds = null;"));
   WriteLine(1, "var DataFile = " + QuotedJsString(dataFile) + ";");
-  const std::string iconFolder = CurrentIconBase() + "/img/";
+  const std::string iconFolder = Addresses().iconBase + "/img/";
   WriteLine(1, "var IconFolder = " + QuotedJsString(iconFolder) + ";");
   const std::string tracerIcon = IsSafePageUrl(userIconUrl) ? std::string(Trim(userIconUrl)) : iconFolder + "user.png";
   WriteLine(1, "var TracerIcon = " + QuotedJsString(tracerIcon) + ";");

@@ -167,7 +167,7 @@ a:hover {color: red; text-decoration: underline;}
 )PAGE";
 
 void WriteScriptTag(CMapFileWriter& w, unsigned indent) {
-  const std::string url = TrackPageScriptUrl(true);
+  const std::string url = TrackPageScriptUrl(true, w.Addresses());
   if (!url.empty()) w.WriteLine(indent, "<script src=\"" + EscapeXmlText(url) + "\" type=\"text/javascript\"></script>");
 }
 

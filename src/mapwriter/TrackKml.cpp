@@ -61,7 +61,7 @@ void TrackKmlWriter::AppendPointName(size_t i, bool withSpeed, char speedMark, i
   m_name += ". ";
   m_rows->AppendDateTime(i, m_name);
   m_name += 'Z';
-  m_name += g_strZoneSuffix;
+  m_name += m_style.zoneSuffix;
   if (!withSpeed) return;
   m_name += " Speed";
   m_name += speedMark;

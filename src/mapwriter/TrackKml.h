@@ -44,6 +44,7 @@ struct TrackKmlStyle {
   // two longitudes (which may differ in the last digit); a step across the 180 degree meridian
   // goes the short way in both.
   bool postsShortWay = true;
+  std::string zoneSuffix;  // "+08:00", the zone of the rows' times; point names end in it
 };
 
 // Keeps its buffers from track to track, so a million-point track costs a handful of
@@ -51,7 +52,7 @@ struct TrackKmlStyle {
 class TrackKmlWriter {
  public:
   // Writes the document named documentName into the open writer up to its tail: the caller may add
-  // folders of its own, then ends it with WriteKmlTail. Point names end in g_strZoneSuffix.
+  // folders of its own, then ends it with WriteKmlTail. Point names end in the style's zone suffix.
   void Write(CMapFileWriter& out, std::string_view documentName, const TrackKmlRows& rows, const TrackKmlStyle& style);
 
  private:

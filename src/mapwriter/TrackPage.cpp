@@ -52,14 +52,21 @@ std::string CurrentIconBase() {
   return EffectiveIconBase(g_strIconBaseUrl, ProgramDir());
 }
 
-std::string TrackPageScriptUrl(bool googleMaps) {
-  std::string url = googleMaps ? g_strGoogleMapsScriptUrl : g_strVirtualEarthScriptUrl;
+PageAddresses PageAddressesFromSettings() {
+  return {g_strGoogleMapsScriptUrl, g_strGoogleMapsApiKey, g_strVirtualEarthScriptUrl,
+          g_strVeApiVersion,        g_strGeApiVersion,     CurrentIconBase()};
+}
+
+std::string TrackPageScriptUrl(bool googleMaps) { return TrackPageScriptUrl(googleMaps, PageAddressesFromSettings()); }
+
+std::string TrackPageScriptUrl(bool googleMaps, const PageAddresses& a) {
+  std::string url = googleMaps ? a.googleMapsScriptUrl : a.virtualEarthScriptUrl;
   if (url.empty()) return url;
   if (googleMaps) {
     AppendQuery(url, "sensor", "false");
-    if (!g_strGoogleMapsApiKey.empty()) AppendQuery(url, "key", UrlEncode(g_strGoogleMapsApiKey));
+    if (!a.googleMapsApiKey.empty()) AppendQuery(url, "key", UrlEncode(a.googleMapsApiKey));
   } else {
-    AppendQuery(url, "v", UrlEncode(g_strVeApiVersion));
+    AppendQuery(url, "v", UrlEncode(a.veApiVersion));
   }
   return url;
 }

@@ -18,11 +18,22 @@ std::string EffectiveIconBase(std::string_view setting, const std::string& progr
 // The same for the current settings and the running program.
 std::string CurrentIconBase();
 
+// The addresses and versions a page or KML document names, as one value: a run on a worker
+// takes them with it instead of reading the settings.
+struct PageAddresses {
+  std::string googleMapsScriptUrl, googleMapsApiKey, virtualEarthScriptUrl;
+  std::string veApiVersion, geApiVersion;
+  std::string iconBase;  // EffectiveIconBase of the setting, without trailing "/"
+};
+// From the settings (the user-interface thread's).
+PageAddresses PageAddressesFromSettings();
+
 // Address of the map script of a page, from the settings: Google Maps: g_strGoogleMapsScriptUrl
 // with "sensor=false" and, when set, "key=" and the URL-encoded g_strGoogleMapsApiKey; Virtual
 // Earth: g_strVirtualEarthScriptUrl with "v=" and g_strVeApiVersion. "" when the address
 // setting is empty (the page then says that the map service is unavailable).
 std::string TrackPageScriptUrl(bool googleMaps);
+std::string TrackPageScriptUrl(bool googleMaps, const PageAddresses& addresses);
 
 class CMapFileWriter;
 // The track page's fixed text: WritePageBlock (mapwriter/PageHelpers.h) from depth 0, each

@@ -534,7 +534,7 @@ constexpr std::string_view kGpsLog = R"PAGE(
 }  // namespace
 
 void CMapFileWriter::WriteTrackPageHead(bool googleMaps, std::string_view centre, bool hasPushPoints) {
-  const std::string scriptUrl = TrackPageScriptUrl(googleMaps);
+  const std::string scriptUrl = TrackPageScriptUrl(googleMaps, Addresses());
   const std::string mapScript =
       scriptUrl.empty() ? std::string()
                         : "<script src=\"" + EscapeXmlText(scriptUrl) + "\" type=\"text/javascript\"></script>";
@@ -557,7 +557,7 @@ void CMapFileWriter::WriteTrackPageHead(bool googleMaps, std::string_view centre
   WriteTrackPageBlock(*this, kCommonState);
   if (googleMaps) WriteTrackPageBlock(*this, kGoogleState);
   WriteLine(2, hasPushPoints ? "var hasPushPoints = 1;" : "var hasPushPoints = 0;");
-  WriteLine(2, "var IconFolder = \"" + EscapeJsString(CurrentIconBase() + "/img/") + "\";");
+  WriteLine(2, "var IconFolder = \"" + EscapeJsString(Addresses().iconBase + "/img/") + "\";");
   WriteLine(2,
             "var TooManyPoints = \"WayPoints too much, may led browser lag; \\\"OK\\\" Only show first 2000 "
             "points. \\\"Cancel\\\" Show all points.\";");

@@ -9,16 +9,13 @@
 #include "common/Geodesy.h"
 #include "common/Settings.h"
 #include "convert/ConvertCommon.h"
+#include "device/LogRecordFile.h"
 #include "device/TesRecord.h"
 #include "sections/TrackSection.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct FileCloser {
-  void operator()(FILE* f) const { std::fclose(f); }
-};
 
 // Records read per chunk, so a large section needs no second copy of the whole file.
 constexpr size_t kChunkRecords = 4096;
@@ -31,6 +28,11 @@ std::string TimeText(const CalendarTime& t, char clockSeparator) {
 }  // namespace
 
 ReportTrackResult ReadReportTrack(const fs::path& path, unsigned pointCount, ReportTrack& track,
+                                  ReportTrackStats& stats) {
+  return ReadReportTrack(path, pointCount, CurrentZone(), track, stats);
+}
+
+ReportTrackResult ReadReportTrack(const fs::path& path, unsigned pointCount, const RunZone& zone, ReportTrack& track,
                                   ReportTrackStats& stats) {
   track.points.clear();
   track.rowText.clear();
@@ -45,17 +47,13 @@ ReportTrackResult ReadReportTrack(const fs::path& path, unsigned pointCount, Rep
     case TrackFileHeaderRead::Ok:
       break;
   }
-  std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return REPORT_TRACK_ERR_OPEN;
-  std::error_code ec;
-  const uintmax_t size = fs::file_size(path, ec);
-  if (ec || size < kTrackFileHeaderSize) return REPORT_TRACK_ERR_HEADER;
+  LogRecordFile file;
+  if (file.Open(path.string(), kTrackFileHeaderSize) != LogRecordFile::Opened::Ok) return REPORT_TRACK_ERR_OPEN;
+  if (file.Size() < kTrackFileHeaderSize) return REPORT_TRACK_ERR_HEADER;
   // A point count the file cannot hold is refused before anything is sized by it.
-  if ((size - kTrackFileHeaderSize) / kTesRecordSize < pointCount) return REPORT_TRACK_ERR_SHORT;
-  if (std::fseek(file.get(), static_cast<long>(kTrackFileHeaderSize), SEEK_SET) != 0) return REPORT_TRACK_ERR_HEADER;
+  if (file.Records() < pointCount) return REPORT_TRACK_ERR_SHORT;
 
-  RefreshZoneOffset();
-  stats.zoneText = g_strZoneSuffix;
+  stats.zoneText = zone.suffix;
 
   track.points.reserve(pointCount);
   track.rowEnd.reserve(pointCount);
@@ -65,7 +63,7 @@ ReportTrackResult ReadReportTrack(const fs::path& path, unsigned pointCount, Rep
   unsigned done = 0;
   while (done < pointCount) {
     const size_t want = std::min<size_t>(kChunkRecords, pointCount - done);
-    if (std::fread(chunk, kTesRecordSize, want, file.get()) != want) {
+    if (file.ReadRecords(chunk, want) != static_cast<long>(want)) {
       track.points.clear();
       track.rowText.clear();
       track.rowEnd.clear();
@@ -74,7 +72,7 @@ ReportTrackResult ReadReportTrack(const fs::path& path, unsigned pointCount, Rep
     for (size_t k = 0; k < want; ++k, ++done) {
       const TesRecord r = ReadTesRecord(chunk + k * kTesRecordSize);
       ReportPoint p;
-      p.local = DecodeTesTime(r.time);
+      p.local = DecodeTesTime(r.time, zone.hours);
       const CalendarTime& t = p.local;
       p.latitude = r.latitude * 1e-7;
       p.longitude = r.longitude * 1e-7;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/Time.h"
+#include "convert/ConvertCommon.h"
 
 enum ReportTrackResult : int {
   REPORT_TRACK_OK = 0,
@@ -58,8 +59,11 @@ struct ReportTrack {
   }
 };
 
-// Reads pointCount records of a section file (.tef/.tap) into track and stats. Refreshes the zone
-// (RefreshZoneOffset) first. The point count is checked against the file's size before anything
-// is allocated; on a failure track is left empty.
+// Reads pointCount records of a section file (.tef/.tap) into track and stats, times local in
+// `zone`; reads no global. The point count is checked against the file's size before anything
+// is allocated; on a failure track is left empty. The form without a zone refreshes the zone
+// first (the user-interface thread's).
+ReportTrackResult ReadReportTrack(const std::filesystem::path& path, unsigned pointCount, const RunZone& zone,
+                                  ReportTrack& track, ReportTrackStats& stats);
 ReportTrackResult ReadReportTrack(const std::filesystem::path& path, unsigned pointCount, ReportTrack& track,
                                   ReportTrackStats& stats);

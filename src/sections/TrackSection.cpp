@@ -12,6 +12,7 @@
 #include "common/OutputFile.h"
 #include "common/Settings.h"
 #include "common/Units.h"
+#include "device/LogRecordFile.h"
 #include "device/LogStore.h"
 
 namespace fs = std::filesystem;
@@ -20,10 +21,6 @@ namespace {
 
 constexpr size_t kReadChunkRecords = 4096;
 constexpr int64_t kUnixEpochSince2000 = -946684800;  // 1970-01-01 counted from 2000-01-01
-
-struct FileCloser {
-  void operator()(FILE* f) const { std::fclose(f); }
-};
 
 void Put16(unsigned char* p, uint16_t v) {
   p[0] = static_cast<unsigned char>(v);
@@ -81,10 +78,11 @@ TrackFileHeader DecodeTrackFileHeader(const unsigned char in[kTrackFileHeaderSiz
 }
 
 TrackFileHeaderRead ReadTrackFileHeader(const fs::path& path, TrackFileHeader& header) {
-  std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) return TrackFileHeaderRead::OpenFailed;
+  LogRecordFile file;
+  if (file.Open(path.string(), kTrackFileHeaderSize) == LogRecordFile::Opened::CannotOpen)
+    return TrackFileHeaderRead::OpenFailed;
   unsigned char bytes[kTrackFileHeaderSize];
-  if (std::fread(bytes, 1, sizeof bytes, file.get()) != sizeof bytes) return TrackFileHeaderRead::ReadFailed;
+  if (!file.ReadHead(bytes, sizeof bytes)) return TrackFileHeaderRead::ReadFailed;
   header = DecodeTrackFileHeader(bytes);
   return TrackFileHeaderRead::Ok;
 }
@@ -104,9 +102,11 @@ int16_t ZoneHundredths(double zoneHours) {
   return static_cast<int16_t>(std::trunc(std::clamp(zoneHours * 100.0, -2400.0, 2400.0)));
 }
 
-std::string TrackFileTimeText(const CalendarTime& t) {
+std::string TrackFileTimeText(const CalendarTime& t) { return TrackFileTimeText(t, g_dZoneHours); }
+
+std::string TrackFileTimeText(const CalendarTime& t, double zoneHours) {
   char buf[kDateTimeRoom];
-  const char* end = PutZonedDateTime(buf, t, g_dZoneHours);
+  const char* end = PutZonedDateTime(buf, t, zoneHours);
   // Damaged time fields can widen a number; the field holds 26 characters.
   return std::string(buf, std::min<size_t>(static_cast<size_t>(end - buf), kTrackFileTextLength));
 }
@@ -118,6 +118,11 @@ std::string SectionFileName(const CalendarTime& t, const std::string& extension)
 
 SectionSplit SplitTesFile(const fs::path& logFile, const fs::path& outputFolder, const SectionSplitOptions& options,
                           OutputNameClaims& names) {
+  return SplitTesFile(logFile, outputFolder, options, CurrentZone(), names);
+}
+
+SectionSplit SplitTesFile(const fs::path& logFile, const fs::path& outputFolder, const SectionSplitOptions& options,
+                          const RunZone& zone, OutputNameClaims& names) {
   SectionSplit out;
   std::error_code ec;
   const uintmax_t size = fs::file_size(logFile, ec);
@@ -131,16 +136,15 @@ SectionSplit SplitTesFile(const fs::path& logFile, const fs::path& outputFolder,
     return out;
   }
   const uintmax_t records = size / kTesRecordSize;
-  std::unique_ptr<FILE, FileCloser> in(std::fopen(logFile.c_str(), "rb"));
-  if (!in) {
+  LogRecordFile in;
+  if (in.Open(logFile.string()) != LogRecordFile::Opened::Ok) {
     out.result = SPLIT_ERR_OPEN;
     return out;
   }
 
-  RefreshZoneOffset();  // nothing can change the zone while one file is split
   const int32_t limit = options.maxPoints > 0 ? options.maxPoints : INT32_MAX;
   TrackFileHeader header;
-  header.zoneHundredths = ZoneHundredths(g_dZoneHours);
+  header.zoneHundredths = ZoneHundredths(zone.hours);
   LogSection section;
   std::string body;  // the open section's records
   CalendarTime previous;
@@ -148,7 +152,7 @@ SectionSplit SplitTesFile(const fs::path& logFile, const fs::path& outputFolder,
 
   auto finish = [&]() -> SectionSplitResult {
     section.endTime = MakeLocalTimeValue(previous);
-    header.endText = TrackFileTimeText(previous);
+    header.endText = TrackFileTimeText(previous, zone.hours);
     header.startTime = section.startTime;
     header.endTime = section.endTime;
     header.pointCount = section.pointCount;
@@ -169,7 +173,8 @@ SectionSplit SplitTesFile(const fs::path& logFile, const fs::path& outputFolder,
                                    kTesRecordSize);
   for (uintmax_t i = 0; i < records;) {
     const size_t ask = static_cast<size_t>(std::min<uintmax_t>(records - i, kReadChunkRecords));
-    const size_t got = std::fread(chunk.data(), kTesRecordSize, ask, in.get());
+    const long read = in.ReadRecords(chunk.data(), ask);
+    const size_t got = read > 0 ? static_cast<size_t>(read) : 0;
     for (size_t k = 0; k < got; ++k, ++i) {
       const unsigned char* bytes = chunk.data() + k * kTesRecordSize;
       const TesRecord r = ReadTesRecord(bytes);
@@ -177,7 +182,7 @@ SectionSplit SplitTesFile(const fs::path& logFile, const fs::path& outputFolder,
         out.haveFirstRecord = true;
         out.firstRecord = r;
       }
-      const CalendarTime local = WithFullYear(DecodeTesTime(r.time));
+      const CalendarTime local = WithFullYear(DecodeTesTime(r.time, zone.hours));
       const bool starts = i == 0 || (r.flags & TES_FLAG_NEW_TRACK) || section.pointCount >= limit;
       if (starts) {
         if (i > 0) {
@@ -187,7 +192,7 @@ SectionSplit SplitTesFile(const fs::path& logFile, const fs::path& outputFolder,
         section = LogSection{};
         section.fileName = names.Claim(SectionFileName(local, options.extension));
         section.startTime = MakeLocalTimeValue(local);
-        header.startText = TrackFileTimeText(local);
+        header.startText = TrackFileTimeText(local, zone.hours);
         body.clear();
       }
       ++section.pointCount;
@@ -205,8 +210,9 @@ SectionSplit SplitTesFile(const fs::path& logFile, const fs::path& outputFolder,
   return out;
 }
 
-std::vector<std::string> ListSectionLogRows() {
-  const fs::path device = LogDeviceFolder();
+std::vector<std::string> ListSectionLogRows() { return ListSectionLogRows(LogDeviceFolder()); }
+
+std::vector<std::string> ListSectionLogRows(const fs::path& device) {
   std::vector<std::string> days;
   std::error_code ec;
   for (fs::directory_iterator it(device, ec), end; !ec && it != end; it.increment(ec)) {
@@ -234,12 +240,14 @@ std::vector<std::string> ListSectionLogRows() {
   return rows;
 }
 
-LogSectionScan ScanLogSections() {
+LogSectionScan ScanLogSections() { return ScanLogSections(CurrentZone(), LogDeviceFolder(), fs::path(g_strWorkDir)); }
+
+LogSectionScan ScanLogSections(const RunZone& zone, const fs::path& deviceFolder, const fs::path& workFolder) {
   LogSectionScan scan;
   OutputNameClaims names;
   const SectionSplitOptions options;
-  for (const std::string& row : ListSectionLogRows()) {
-    SectionSplit split = SplitTesFile(LogRowPath(row), fs::path(g_strWorkDir), options, names);
+  for (const std::string& row : ListSectionLogRows(deviceFolder)) {
+    SectionSplit split = SplitTesFile(deviceFolder / row, workFolder, options, zone, names);
     if (split.statusUnreadable) scan.unreadable.push_back(row);
     if (split.haveFirstRecord) {
       scan.haveFirstRecord = true;

@@ -65,6 +65,7 @@ int16_t ZoneHundredths(double zoneHours);
 // "2013_03_25T18:20:30Z+08:00" (PutZonedDateTime) of a local time (full year) in the zone
 // g_dZoneHours; at most 26 characters.
 std::string TrackFileTimeText(const CalendarTime& local);
+std::string TrackFileTimeText(const CalendarTime& local, double zoneHours);
 // "%04d%02d%02d_%02d%02d%02d" + extension.
 std::string SectionFileName(const CalendarTime& local, const std::string& extension);
 
@@ -103,14 +104,18 @@ struct SectionSplit {
 // Cuts one LOG file into section files in outputFolder. A section starts at record 0, at every
 // record with the new-track flag and, with a limit, at a record that finds the section full.
 // Names come through `names`, so two sections starting in the same second get distinct files.
-// Refreshes the zone (RefreshZoneOffset) before the first record.
+// Times are local in `zone`; reads no global. The form without a zone refreshes the zone first
+// (the user-interface thread's).
+SectionSplit SplitTesFile(const std::filesystem::path& logFile, const std::filesystem::path& outputFolder,
+                          const SectionSplitOptions& options, const RunZone& zone, OutputNameClaims& names);
 SectionSplit SplitTesFile(const std::filesystem::path& logFile, const std::filesystem::path& outputFolder,
                           const SectionSplitOptions& options, OutputNameClaims& names);
 
 // The LOG files a section scan visits, as rows ("20130325/10_20_30.TES"), day folder by day
 // folder and file by file, sorted by name (so the newest LOG file comes last). Files known to be
 // shorter than one record are passed over (and left on the device).
-std::vector<std::string> ListSectionLogRows();
+std::vector<std::string> ListSectionLogRows(const std::filesystem::path& deviceFolder);
+std::vector<std::string> ListSectionLogRows();  // of the device's LOG folder
 
 struct LogSectionScan {
   std::vector<LogSection> sections;     // the sections the window offers, in order
@@ -122,6 +127,9 @@ struct LogSectionScan {
 // The geotagging window's scan: every LOG file split into .tef files in g_strWorkDir. A split that
 // fails after the LOG file was opened empties the sections gathered so far (the file's own
 // sections included); the scan goes on with the next file.
+LogSectionScan ScanLogSections(const RunZone& zone, const std::filesystem::path& deviceFolder,
+                               const std::filesystem::path& workFolder);
+// The same from the settings (the zone refreshed, the device's LOG folder, g_strWorkDir).
 LogSectionScan ScanLogSections();
 
 // The manual coordinate fields filled from a LOG file's first record.

@@ -17,5 +17,8 @@ enum TapReadResult : int {
 };
 
 // Reads `pointCount` records (a negative count reads none) into `rows`, times decoded into local
-// time after RefreshZoneOffset. The first row always starts a section.
+// time in `zone`; reads no global. The first row always starts a section. The form without a
+// zone refreshes the zone first (the user-interface thread's).
+TapReadResult ReadTapTrackRows(const std::string& path, int pointCount, const RunZone& zone,
+                               std::vector<TrackRow>& rows);
 TapReadResult ReadTapTrackRows(const std::string& path, int pointCount, std::vector<TrackRow>& rows);

@@ -12,9 +12,11 @@
 
 #include "common/Settings.h"
 #include "convert/ConvertCommon.h"
+#include "convert/ConvertRequest.h"
 #include "convert/ConvertTypes.h"
 #include "convert/Dispatcher.h"
 #include "convert/TrackRows.h"
+#include "convert/FormatsFixture.h"
 #include "support/TestSupport.h"
 
 // Allocation failures on demand (defined in loader_test.cpp).
@@ -118,6 +120,46 @@ TEST_F(DispatcherTest, TypesOutsideTheTableNeverTouchTheLog) {
 }
 
 // Every result a conversion can end with, reached the way a user would reach it, and its text.
+// A conversion on a worker takes everything from its request: the settings and the window's
+// record may say anything meanwhile, and none of them changes.
+TEST_F(DispatcherTest, ConvertLogReadsOnlyItsRequestAndWritesNoGlobal) {
+  ChooseZone("+8");
+  const std::string log = Log(Track());
+  const struct {
+    int type;
+    double zone;
+    const char* file;  // named in the zone of its rows
+  } cases[] = {{FMT_CSV, -3.5, "CSV_20130325145030.csv"},
+               {FMT_NMEA, -3.5, "NMEA_20130325182030.nmea"},
+               {FMT_TK2, 5.75, "TK2_20130326000530.tk2"},
+               {FMT_GOOGLE_MAPS, 1, "GM_20130325192030.html"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ConvertRequest request = ConvertRequestFromSettings(c.type, log, 0);
+    request.SetZone(c.zone);
+    request.logPoints = 2;
+    request.outputDir = (tmp / "run").string() + "/";
+    fs::create_directories(tmp / "run");
+    // What the window thread holds meanwhile.
+    g_dZoneHours = 99;
+    g_strZoneSuffix = "window";
+    g_strOutputDir = (tmp / "elsewhere").string() + "/";
+    g_nLogPoints = 1234;
+    g_trackRows = {krvtest::Row(1, 2, 3, 2013, 1, 1, 0, 0, 0, true)};
+    const ConvertOutcome outcome = ConvertLog(request);
+    EXPECT_EQ(outcome.result, CONV_OK);
+    EXPECT_EQ(outcome.logPoints, 2);
+    EXPECT_EQ(outcome.pageDir, c.type == FMT_GOOGLE_MAPS ? request.outputDir : "");
+    EXPECT_TRUE(fs::exists(tmp / "run" / c.file));
+    EXPECT_FALSE(fs::exists(tmp / "elsewhere"));
+    EXPECT_DOUBLE_EQ(g_dZoneHours, 99);
+    EXPECT_EQ(g_strZoneSuffix, "window");
+    EXPECT_EQ(g_nLogPoints, 1234);
+    EXPECT_EQ(g_trackRows.size(), 1u);
+    ReleaseTrackRows();
+  }
+}
+
 TEST_F(DispatcherTest, EveryResultAndItsMessage) {
   const std::string good = Log(Track(), "good.TES");
   TesRecord bad = Rec(2013, 3, 25, 10, 0, 0, 25, 121);

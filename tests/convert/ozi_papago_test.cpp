@@ -132,7 +132,8 @@ TEST_F(OziPapagoTest, PapagoFileParsesAsCsv) {
 }
 
 TEST_F(OziPapagoTest, UnwritableFolderGivesOpenTargetErrorAndReleasesRows) {
-  for (auto write : {&WriteOziPlt, &WritePapagoTxt}) {
+  using PathWriter = ConvertResult (*)(const std::string&);
+  for (PathWriter write : {PathWriter(&WriteOziPlt), PathWriter(&WritePapagoTxt)}) {
     g_strOutputDir = outDir() + "missing/";
     g_trackRows = {Row(24.0, 121.0, 10, 2013, 3, 25, 10, 0, 0, true)};
     EXPECT_EQ(write(""), CONV_ERR_OPEN_TARGET);

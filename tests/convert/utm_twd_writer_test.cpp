@@ -42,7 +42,8 @@ TEST_F(UtmTwdWriterTest, Twd67LinesHoldEastingAndNorthingWithFourAndThreeDecimal
 
 // Two sections that start in the same second must not overwrite each other's file.
 TEST_F(UtmTwdWriterTest, SectionsStartingInTheSameSecondGetTheirOwnFiles) {
-  for (auto write : {&WriteUtmText, &WriteTwd67Text}) {
+  using PathWriter = ConvertResult (*)(const std::string&);
+  for (PathWriter write : {PathWriter(&WriteUtmText), PathWriter(&WriteTwd67Text)}) {
     g_trackRows = {Row(24.0, 121.0, 0, 2013, 3, 25, 10, 0, 0, true), Row(24.1, 121.0, 0, 2013, 3, 25, 10, 0, 0, true)};
     EXPECT_EQ(write(""), CONV_OK);
   }
@@ -53,7 +54,8 @@ TEST_F(UtmTwdWriterTest, SectionsStartingInTheSameSecondGetTheirOwnFiles) {
 
 TEST_F(UtmTwdWriterTest, UnwritableFolderGivesOpenTargetErrorAndReleasesRows) {
   g_strOutputDir = outDir() + "missing/";
-  for (auto write : {&WriteUtmText, &WriteTwd67Text}) {
+  using PathWriter = ConvertResult (*)(const std::string&);
+  for (PathWriter write : {PathWriter(&WriteUtmText), PathWriter(&WriteTwd67Text)}) {
     g_trackRows = {Row(24.0, 121.0, 10, 2013, 3, 25, 10, 0, 0, true)};
     EXPECT_EQ(write(""), CONV_ERR_OPEN_TARGET);
     EXPECT_TRUE(g_trackRows.empty());

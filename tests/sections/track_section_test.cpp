@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "common/Settings.h"
+#include "report/ReportTrack.h"
 #include "sections/TrackSection.h"
+#include "shapefile/TapTrackReader.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -407,6 +409,42 @@ TEST(ManualCoordinates, FromTheFirstRecord) {
     EXPECT_EQ(m.longitude, c.lon);
     EXPECT_EQ(m.altitude, c.alt);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The analyses before the tool windows take the zone as a value: the globals may hold another
+// zone, and they stay as they were.
+TEST_F(TrackSectionTest, SectionsReportRowsAndShapefileRowsTakeTheZoneGivenAndWriteNoGlobal) {
+  const std::vector<TesRecord> recs = {Rec(2013, 3, 25, 10, 20, 30, 25, 121, 5, TES_FLAG_NEW_TRACK),
+                                       Rec(2013, 3, 25, 10, 20, 40, 25.001, 121, 5)};
+  krvtest::WriteLog(log, recs);
+  const RunZone zone{-3.5, "-03:30"};
+  g_dZoneHours = 42;
+  g_strZoneSuffix = "window";
+  OutputNameClaims names;
+  const SectionSplit split = SplitTesFile(log, tmp.path(), {}, zone, names);
+  ASSERT_EQ(split.result, SPLIT_OK);
+  ASSERT_EQ(split.sections.size(), 1u);
+  EXPECT_EQ(split.sections[0].fileName, "20130325_065030.tef");
+  const TrackFileHeader h = Header(split.sections[0].fileName);
+  EXPECT_EQ(h.zoneHundredths, -350);
+  EXPECT_EQ(h.startText, "2013_03_25T06:50:30Z-03:30");
+
+  ReportTrack track;
+  ReportTrackStats stats;
+  ASSERT_EQ(ReadReportTrack(tmp / split.sections[0].fileName, 2, zone, track, stats), REPORT_TRACK_OK);
+  EXPECT_EQ(stats.zoneText, "-03:30");
+  EXPECT_EQ(track.points[0].local.hour, 6);
+
+  std::vector<TrackRow> rows;
+  ASSERT_EQ(ReadTapTrackRows((tmp / split.sections[0].fileName).string(), 2, zone, rows), TAP_READ_OK);
+  EXPECT_EQ(rows[1].Stamp(), "20130325065040");
+
+  EXPECT_DOUBLE_EQ(g_dZoneHours, 42);
+  EXPECT_EQ(g_strZoneSuffix, "window");
 }
 
 }  // namespace

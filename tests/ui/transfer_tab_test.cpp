@@ -50,6 +50,7 @@ namespace {
 constexpr const char* kPage = "GM_20130325102030.html";
 constexpr const char* kPage2 = "GM_20130402170000.html";
 constexpr const char* kMailNote = "Mail Client must be running first.";
+constexpr const char* kZoneRangeMessage = "Reference Zone value Error: +14 ~ -14, in half hours (-5.75 too) !";
 
 class RecordingMailer : public Mailer {
  public:
@@ -739,7 +740,8 @@ TEST_F(TransferTab, ZoneKeysMoveFromTheZoneShown) {
 // A zone the list does not hold shows with no current entry; Up and Down (Page Up and Down, the
 // wheel) go from it to the nearest entry above or below it in value.
 TEST_F(TransferTab, ZoneKeysFromAZoneWithoutAnEntry) {
-  enum class From { Device, ReadAgain, Typing, Typed };  // Typed: typed, then the field left
+  // Typed: typed, then the field left: refused, so the keys go from the device's zone (-3).
+  enum class From { Device, ReadAgain, Typing, Typed };
   constexpr int kWheelUp = -1, kWheelDown = -2;
   const struct {
     From from;
@@ -752,10 +754,10 @@ TEST_F(TransferTab, ZoneKeysFromAZoneWithoutAnEntry) {
       {From::Device, 875, Qt::Key_Down, "+8.5", 850},        {From::Device, 875, Qt::Key_PageUp, "+9", 900},
       {From::Device, 1275, Qt::Key_Up, "+13", 1300},         {From::Device, 1275, kWheelDown, "+12.5", 1250},
       {From::Typing, 1425, Qt::Key_Up, "+14.25", -300},      {From::Typing, 1425, Qt::Key_Down, "+14", 1400},
-      {From::Typed, -1450, Qt::Key_PageDown, "-14.5", -300}, {From::Typed, -1450, kWheelUp, "-14", -1400},
+      {From::Typed, -1450, Qt::Key_PageDown, "-3.5", -350},  {From::Typed, -1450, kWheelUp, "-2.5", -250},
       {From::ReadAgain, 825, Qt::Key_Down, "+8", 800},       {From::ReadAgain, 825, Qt::Key_Up, "+8.5", 850},
-      {From::Typing, 825, Qt::Key_Down, "+8", 800},          {From::Typed, 825, Qt::Key_Up, "+8.5", 850},
-      {From::Typed, 575, Qt::Key_Down, "+5.5", 550},
+      {From::Typing, 825, Qt::Key_Down, "+8", 800},          {From::Typed, 825, Qt::Key_Up, "-2.5", -250},
+      {From::Typed, 575, Qt::Key_Down, "-3.5", -350},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "zone " << c.zone << " from " << static_cast<int>(c.from) << " key " << c.key);
@@ -772,13 +774,19 @@ TEST_F(TransferTab, ZoneKeysFromAZoneWithoutAnEntry) {
     } else if (typed) {
       TypeZone(text);
       if (c.from == From::Typed) {
+        notifier.Expect(kZoneRangeMessage, "Error!", MsgIcon::Error);
         TypeKey(zone->lineEdit(), Qt::Key_Tab);
         ClickIn(zone->lineEdit());
       }
     }
     QCoreApplication::processEvents();
-    EXPECT_EQ(zone->currentText(), text);
-    if (c.from != From::Typing) {
+    if (c.from == From::Typed) {
+      EXPECT_EQ(zone->currentText(), "-3");
+      EXPECT_EQ(g_strZoneText, "-3");
+    } else {
+      EXPECT_EQ(zone->currentText(), text);
+    }
+    if (c.from == From::Device || c.from == From::ReadAgain) {
       EXPECT_EQ(zone->currentIndex(), -1);
     }
     EXPECT_EQ(StoredZone(), before);
@@ -796,7 +804,7 @@ TEST_F(TransferTab, ZoneKeysFromAZoneWithoutAnEntry) {
 
 // Text typed into the zone field is never completed to another entry. When the field is left
 // (Tab) or Enter is pressed, a text equal in value to an entry chooses that entry, written to the
-// device as a pick from the list; any other text is only the zone of the next conversion.
+// device as a pick from the list; any other text is refused and the device's zone shown again.
 TEST_F(TransferTab, ByUserATypedZoneChoosesTheEntryOfItsValueAndNoOther) {
   static const std::string beyondADouble = "18" + std::string(307, '0');
   const struct {
@@ -804,6 +812,7 @@ TEST_F(TransferTab, ByUserATypedZoneChoosesTheEntryOfItsValueAndNoOther) {
     int key;            // Tab leaves the field; Enter stays in it
     const char* shown;  // afterwards
     int stored;         // SYS.BIN afterwards; -300 before
+    bool refused = false;  // with the zone's range message
   } cases[] = {
       {"+1", Qt::Key_Tab, "+1", 100},
       {"+5", Qt::Key_Tab, "+5", 500},
@@ -814,11 +823,14 @@ TEST_F(TransferTab, ByUserATypedZoneChoosesTheEntryOfItsValueAndNoOther) {
       {"8.0", Qt::Key_Return, "+8", 800},
       {"-5.75", Qt::Key_Tab, "-5.75", -575},
       {"-3", Qt::Key_Tab, "-3", -300},
-      {"+8.25", Qt::Key_Tab, "+8.25", -300},
-      {"+5.75", Qt::Key_Return, "+5.75", -300},
-      {"+1h", Qt::Key_Tab, "+1h", -300},
       {"5,5", Qt::Key_Tab, "+5.5", 550},  // a decimal comma
-      {beyondADouble.c_str(), Qt::Key_Tab, beyondADouble.c_str(), -300},  // no zone, not +0
+      // Refused: the device's zone again.
+      {"+8.25", Qt::Key_Tab, "-3", -300, true},
+      {"+5.75", Qt::Key_Return, "-3", -300, true},
+      {"+1h", Qt::Key_Tab, "-3", -300, true},
+      {"abc", Qt::Key_Return, "-3", -300, true},
+      {"-3.0", Qt::Key_Tab, "-3", -300},  // the device's zone itself, chosen again
+      {beyondADouble.c_str(), Qt::Key_Tab, "-3", -300, true},  // no zone, not +0
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.typed << " key " << c.key);
@@ -826,8 +838,8 @@ TEST_F(TransferTab, ByUserATypedZoneChoosesTheEntryOfItsValueAndNoOther) {
     ShowTransferTabAsAUser();
     auto* zone = Ctl<QComboBox>(dlg, IDC_REFERENCE_ZONE);
     TypeZone(c.typed);
-    const bool chosen = std::string(c.typed) == "-3" || c.stored != -300;
-    if (chosen) notifier.Expect("Reference Zone Setting OK.", "Success", MsgIcon::Information);
+    if (!c.refused) notifier.Expect("Reference Zone Setting OK.", "Success", MsgIcon::Information);
+    if (c.refused) notifier.Expect(kZoneRangeMessage, "Error!", MsgIcon::Error);
     TypeKey(zone->lineEdit(), c.key);
     EXPECT_EQ(zone->hasFocus(), c.key != Qt::Key_Tab);
     EXPECT_EQ(zone->currentText().toStdString(), c.shown);
@@ -841,6 +853,47 @@ TEST_F(TransferTab, ByUserATypedZoneChoosesTheEntryOfItsValueAndNoOther) {
     TypeKey(zone->lineEdit(), Qt::Key_Tab);
     EXPECT_EQ(zone->currentText().toStdString(), c.shown);
     EXPECT_EQ(StoredZone(), c.stored);
+  }
+}
+
+// A typed zone that names no entry never reaches a conversion: refused with the range message
+// when the field is left, or when Transfer is pressed while it is typed; the device's zone is
+// shown and converts, and SYS.BIN stays as it was.
+TEST_F(TransferTab, ByUserATypedZoneNamingNoEntryIsRefusedAndTheDevicesZoneConverts) {
+  enum class End { Tab, ClickTransfer };
+  const struct {
+    const char* typed;
+    End end;
+  } cases[] = {{"abc", End::Tab}, {"abc", End::ClickTransfer}, {"+8.25", End::Tab},
+               {"+1h", End::ClickTransfer}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.typed << " end " << static_cast<int>(c.end));
+    Start({{"20130325/10_20_30.TES", LogBytes(2)}}, 800);
+    const std::string sysBefore = ReadFile(SysBinPath());
+    ShowTransferTabAsAUser();
+    auto* format = Ctl<QComboBox>(dlg, IDC_TARGET_FORMAT);
+    format->setFocus();
+    TypeKey(format, Qt::Key_Home);
+    for (int i = 0; i < 8; ++i) TypeKey(format, Qt::Key_Down);  // "9. Excel (*.csv)"
+    ASSERT_EQ(format->currentIndex(), 8);
+    auto* zone = Ctl<QComboBox>(dlg, IDC_REFERENCE_ZONE);
+    TypeZone(c.typed);
+    EXPECT_EQ(g_strZoneText, "+8");  // what the tool windows read meanwhile
+    notifier.Expect(kZoneRangeMessage, "Error!", MsgIcon::Error);
+    auto* transfer = Ctl<QAbstractButton>(dlg, IDC_TRANSFER);
+    if (c.end == End::Tab)
+      TypeKey(zone->lineEdit(), Qt::Key_Tab);
+    else
+      ClickButton(transfer);  // the field loses the focus to the button, then the click converts
+    notifier.Verify();
+    EXPECT_EQ(zone->currentText(), "+8");
+    EXPECT_EQ(g_strZoneText, "+8");
+    EXPECT_EQ(ReadFile(SysBinPath()), sysBefore);
+    if (c.end != End::ClickTransfer) ClickButton(transfer);
+    ASSERT_EQ(Rows(List()), std::vector<std::string>{"CSV_20130325182030.csv"});  // 10:20:30 UTC at +8
+    const std::string csv = ReadFile(Out() / "CSV_20130325182030.csv");
+    EXPECT_NE(csv.find(" 06:20:30 PM"), std::string::npos) << csv;
+    fs::remove_all(Out());
   }
 }
 

@@ -31,6 +31,7 @@
 #include "common/Settings.h"
 #include "common/TextCodec.h"
 #include "common/UiTextGeo.h"
+#include "device/LogStore.h"
 #include "geotag/ui/PositionPicker.h"
 #include "mapwriter/MapFileWriter.h"
 #include "mapwriter/PickerPages.h"
@@ -526,7 +527,11 @@ void GEODlg::ApplyUnitChange() {
 void GEODlg::ScanLogStore() {
   LogSectionScan scan;
   KeptCloses closes;
-  if (!RunLongStep([&scan] { scan = ScanLogSections(); }, &closes)) {
+  // Taken here, so the scan itself reads no setting.
+  const RunZone zone = CurrentZone();
+  const std::filesystem::path folder = LogDeviceFolder();
+  const std::filesystem::path workDir(g_strWorkDir);
+  if (!RunLongStep([&] { scan = ScanLogSections(zone, folder, workDir); }, &closes)) {
     // Another step's worker reads the store meanwhile (a restore during a conversion).
     const QPointer<GEODlg> self(this);
     AfterLongStep([self] {

@@ -228,9 +228,10 @@ bool CREPDlg::Create(QWidget* parent) {
   ReportTrack track;
   ReportTrackStats stats;
   bool read = false;
+  const RunZone zone = CurrentZone();  // taken here, so the read reads no setting
   if (m_inputs.pointCount > 0 && !m_inputs.trackFile.empty())
     RunLongStep([&] {
-      read = ReadReportTrack(m_inputs.trackFile, static_cast<unsigned>(m_inputs.pointCount), track, stats) ==
+      read = ReadReportTrack(m_inputs.trackFile, static_cast<unsigned>(m_inputs.pointCount), zone, track, stats) ==
              REPORT_TRACK_OK;
     });
   if (!read) {

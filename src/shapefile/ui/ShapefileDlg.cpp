@@ -210,14 +210,17 @@ void CSHPDLG::ScanLogStore() {
   options.extension = ".tap";
   options.maxPoints = 0;  // a shapefile section has no upper limit
   options.countShake = true;
-  const fs::path folder(g_strOutputDir);
+  // Taken here, so the splits themselves read no setting.
+  const RunZone zone = CurrentZone();
+  const fs::path device = LogDeviceFolder();
+  const fs::path output(g_strOutputDir);
   std::vector<SectionSplit> splits;
   KeptCloses closes;
   const bool ran = RunLongStep(
       [&] {
         OutputNameClaims names;  // two sections of one second keep two files
-        for (const std::string& row : ListSectionLogRows())
-          splits.push_back(SplitTesFile(LogRowPath(row), folder, options, names));
+        for (const std::string& row : ListSectionLogRows(device))
+          splits.push_back(SplitTesFile(device / row, output, options, zone, names));
       },
       &closes);
   if (!ran) {
