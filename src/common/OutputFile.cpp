@@ -28,15 +28,17 @@ bool OutputFile::Open(const std::string& path, Mode mode) {
   m_buffer.reserve(kFlushAt + 4096);
   m_tempPath.clear();
   m_written = 0;
+  // A link is written through to the file it names and stays a link.
+  m_target = FileBehindName(path);
   struct stat st {};
-  const bool exists = ::stat(path.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) {
-    // never put a file in place of a folder
-  } else if (exists && S_ISREG(st.st_mode) && !MayReplace(path)) {
+  const bool exists = ::stat(m_target.c_str(), &st) == 0;
+  if (m_target.empty() || (exists && S_ISDIR(st.st_mode))) {
+    // a loop of links; never a file in place of a folder
+  } else if (exists && S_ISREG(st.st_mode) && !MayReplace(m_target)) {
     // an earlier output its user made read-only: the rename would override that
   } else if (exists && !S_ISREG(st.st_mode)) {
-    m_file = std::fopen(path.c_str(), "wb");  // a device or pipe cannot be replaced
-  } else if (const int fd = CreateTempFileBeside(path, &m_tempPath); fd >= 0) {
+    m_file = std::fopen(m_target.c_str(), "wb");  // a device or pipe cannot be replaced
+  } else if (const int fd = CreateReplacementBeside(m_target, &m_tempPath); fd >= 0) {
     m_file = ::fdopen(fd, "wb");
     if (!m_file) {
       ::close(fd);
@@ -48,14 +50,14 @@ bool OutputFile::Open(const std::string& path, Mode mode) {
     m_failed = true;
     return false;
   }
-  if (!m_tempPath.empty()) NoteWriteStep(WriteStep::Staged, m_tempPath, m_path);
+  if (!m_tempPath.empty()) NoteWriteStep(WriteStep::Staged, m_tempPath, m_target);
   return true;
 }
 
 bool OutputFile::WriteToFile(const char* data, size_t size) {
   if (std::fwrite(data, 1, size, m_file) != size) return false;
   m_written += size;
-  if (!m_tempPath.empty()) NoteWriteStep(WriteStep::Written, m_tempPath, m_path, m_written);
+  if (!m_tempPath.empty()) NoteWriteStep(WriteStep::Written, m_tempPath, m_target, m_written);
   return true;
 }
 
@@ -141,6 +143,7 @@ bool OutputFile::OpenSink(Sink sink, Mode mode) {
   m_endsInCr = false;
   m_mode = mode;
   m_path.clear();
+  m_target.clear();
   m_tempPath.clear();
   m_buffer.clear();
   m_buffer.reserve(kFlushAt + 4096);
@@ -164,9 +167,9 @@ bool OutputFile::Close() {
   if (std::fclose(m_file) != 0) m_failed = true;
   m_file = nullptr;
   if (!m_tempPath.empty()) {
-    if (!m_failed && !MayReplace(m_path)) m_failed = true;  // made read-only while it was written
-    if (!m_failed) NoteWriteStep(WriteStep::Renaming, m_tempPath, m_path);
-    if (!m_failed && std::rename(m_tempPath.c_str(), m_path.c_str()) != 0) m_failed = true;
+    if (!m_failed && !MayReplace(m_target)) m_failed = true;  // made read-only while it was written
+    if (!m_failed) NoteWriteStep(WriteStep::Renaming, m_tempPath, m_target);
+    if (!m_failed && std::rename(m_tempPath.c_str(), m_target.c_str()) != 0) m_failed = true;
     if (m_failed) ::unlink(m_tempPath.c_str());
     m_tempPath.clear();
   }

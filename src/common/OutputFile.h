@@ -5,8 +5,9 @@
 // successful Close, so a failed or killed conversion never leaves a short file under the final
 // name and a failed rewrite keeps the previous file. A file its user may not write (MayReplace of
 // platform/AtomicFile.h) is refused by Open and asked again before the rename, as a device file
-// is: the rename needs only the folder's permission. (A target that is a device, like /dev/null,
-// is written directly.)
+// is: the rename needs only the folder's permission. The new file keeps the old one's owner,
+// group, mode and extended attributes, or Open fails; a link is written through to the file it
+// names and stays. (A target that is a device, like /dev/null, is written directly.)
 #pragma once
 
 #include <cstdint>
@@ -64,6 +65,7 @@ class OutputFile {
   bool m_endsInCr = false;  // the last text byte was a CR, even when the buffer was flushed since
   std::string m_buffer;
   std::string m_path;
+  std::string m_target;    // the file behind m_path (a link's file)
   std::string m_tempPath;  // empty when writing the target directly (a device)
   uint64_t m_written = 0;  // bytes handed to the file
 };

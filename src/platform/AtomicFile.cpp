@@ -153,10 +153,11 @@ bool CopyXattrs(const std::string& from, int fd) {
   return true;
 }
 
-// The existing target's owner, group, extended attributes and mode given to the new file, in
-// that order: a change of owner clears the setuid bits, and the mode sets the ACL's mask as the
-// target has it. A missing target or one that is no regular file has nothing to keep.
-ReplaceRefusal KeepAttributes(const std::string& target, int fd) {
+}  // namespace
+
+// In this order: a change of owner clears the setuid bits, and the mode sets the ACL's mask as
+// the target has it.
+ReplaceRefusal GiveIdentityOf(const std::string& target, int fd) {
   struct stat st;
   if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return ReplaceRefusal::None;
   if (!KeepOwner(fd, st)) return ReplaceRefusal::OwnerNotKept;
@@ -164,8 +165,6 @@ ReplaceRefusal KeepAttributes(const std::string& target, int fd) {
   (void)::fchmod(fd, st.st_mode & 07777);  // FAT refuses; harmless there
   return ReplaceRefusal::None;
 }
-
-}  // namespace
 
 std::string FileBehindName(const std::string& target) {
   std::string path = target;
@@ -378,15 +377,9 @@ bool AtomicFile::Open(const std::string& target) {
     m_refusal = ReplaceRefusal::NotWritable;
     return false;
   }
-  m_fd = CreateTempFileBeside(m_target, &m_tempPath);
+  m_fd = CreateReplacementBeside(m_target, &m_tempPath, &m_refusal);
   if (m_fd < 0) {
     m_tempPath.clear();
-    m_refusal = ReplaceRefusal::Failed;
-    return false;
-  }
-  if (const ReplaceRefusal kept = KeepAttributes(m_target, m_fd); kept != ReplaceRefusal::None) {
-    Abort();  // the temporary file goes; nothing of it was ever visible under a name of the user's
-    m_refusal = kept;
     return false;
   }
   NoteWriteStep(WriteStep::Staged, m_tempPath, m_target);
@@ -458,9 +451,26 @@ void AtomicFile::Abort() {
   }
 }
 
-std::string MakeTempPathBeside(const std::string& target) {
+int CreateReplacementBeside(const std::string& target, std::string* tempPath, ReplaceRefusal* refusal) {
+  ReplaceRefusal why = ReplaceRefusal::None;
   std::string path;
-  const int fd = CreateTempFileBeside(target, &path);
+  int fd = CreateTempFileBeside(target, &path);
+  if (fd < 0) {
+    why = ReplaceRefusal::Failed;
+  } else if (why = GiveIdentityOf(target, fd); why != ReplaceRefusal::None) {
+    // The temporary file goes; nothing of it was ever visible under a name of the user's.
+    ::close(fd);
+    ::unlink(path.c_str());
+    fd = -1;
+  }
+  if (refusal) *refusal = why;
+  if (fd >= 0) *tempPath = std::move(path);
+  return fd;
+}
+
+std::string MakeTempPathBeside(const std::string& target, ReplaceRefusal* refusal) {
+  std::string path;
+  const int fd = CreateReplacementBeside(target, &path, refusal);
   if (fd < 0) return {};
   ::close(fd);
   return path;

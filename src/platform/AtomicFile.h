@@ -116,11 +116,22 @@ class AtomicFile {
   std::string m_tempPath;
 };
 
-// For files that another writer fills by path (the zip writer, staged files): a new, empty
-// temporary file beside the target (its path; "" when it cannot be created), and the step that
-// moves such a finished file over the target (fsync, rename, folder fsync; the temporary file is
-// removed on failure).
-std::string MakeTempPathBeside(const std::string& target);
+// Gives the open new file `fd` the identity of the file `target` it is to replace: its owner and
+// group (fchown: root always, another user only for their own file and a group of theirs), every
+// extended attribute (security.* where the writer may), then its mode. A missing target, or one
+// that is no regular file, has none to give. OwnerNotKept or Failed when a step is refused.
+ReplaceRefusal GiveIdentityOf(const std::string& target, int fd);
+// A new temporary file beside `target` (which the caller has resolved, FileBehindName) with the
+// identity of the file it will replace (GiveIdentityOf): its descriptor, or -1 with nothing left
+// and `refusal` saying why. Every writer that replaces a file whole makes its temporary file so.
+int CreateReplacementBeside(const std::string& target, std::string* tempPath, ReplaceRefusal* refusal = nullptr);
+
+// For files that another writer fills by path (the zip writer, staged files): the same, closed
+// (its path; "" when it cannot be made or given the identity), and the step that moves such a
+// finished file over the target (fsync, rename, folder fsync; the temporary file is removed on
+// failure). A writer that fills it writes into the file or replaces it by one that takes its
+// identity in turn.
+std::string MakeTempPathBeside(const std::string& target, ReplaceRefusal* refusal = nullptr);
 bool ReplaceWithTempFile(const std::string& tempPath, const std::string& target);
 
 // Makes the renames in the folder of `path` durable (fsync of the folder). Some file systems

@@ -51,21 +51,24 @@ StagedFiles::~StagedFiles() {
   Abort();
 }
 
-std::string StagedFiles::Stage(const std::string& target) {
+std::string StagedFiles::Stage(const std::string& name) {
+  // A link is written through to the file it names and stays a link.
+  const std::string target = FileBehindName(name);
+  if (target.empty()) return {};
   // Never a file in place of a folder or a device under the target's name.
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return {};
   if (!MayReplace(target)) return {};
   std::string temp = MakeTempPathBeside(target);
   if (temp.empty()) return temp;
-  m_files.emplace_back(temp, target);
+  m_files.push_back({temp, target, name});
   NoteWriteStep(WriteStep::Staged, temp, target);
   return temp;
 }
 
 void StagedFiles::Drop(const std::string& tempPath) {
   for (auto it = m_files.begin(); it != m_files.end(); ++it) {
-    if (it->first != tempPath) continue;
+    if (it->temp != tempPath) continue;
     std::remove(tempPath.c_str());
     m_files.erase(it);
     return;
@@ -76,12 +79,12 @@ bool StagedFiles::Commit() {
   // Every target is asked first (one may have been made read-only meanwhile): a set is renamed
   // whole or not at all.
   for (const auto& file : m_files)
-    if (!MayReplace(file.second)) {
+    if (!MayReplace(file.target)) {
       Abort();
       return false;
     }
   bool ok = true;
-  for (const auto& [temp, target] : m_files) {
+  for (const auto& [temp, target, name] : m_files) {
     if (ok) NoteWriteStep(WriteStep::Renaming, temp, target);
     if (ok && std::rename(temp.c_str(), target.c_str()) == 0) continue;
     ok = false;
@@ -93,8 +96,12 @@ bool StagedFiles::Commit() {
 
 bool StagedFiles::Commit(const FileSetNames& own, std::vector<std::string>* kept) {
   std::vector<std::string> named;
-  named.reserve(m_files.size());
-  for (const auto& file : m_files) named.push_back(file.second);
+  named.reserve(2 * m_files.size());
+  // A link's file beside it is the set's too.
+  for (const auto& file : m_files) {
+    named.push_back(file.name);
+    if (file.target != file.name) named.push_back(file.target);
+  }
   if (!Commit()) return false;
   // The staged targets are the folder's path + their names, as the set's writers make them.
   const std::string& folder = own.folder;
@@ -128,6 +135,6 @@ bool StagedFiles::Commit(const FileSetNames& own, std::vector<std::string>* kept
 }
 
 void StagedFiles::Abort() {
-  for (const auto& file : m_files) std::remove(file.first.c_str());
+  for (const auto& file : m_files) std::remove(file.temp.c_str());
   m_files.clear();
 }

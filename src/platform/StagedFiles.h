@@ -39,7 +39,11 @@ class StagedFiles {
 
   // A new empty temporary file beside `target` (the program's own temporary name) for a writer
   // to replace whole, as every writer here does with its path; "" when it cannot be made, the
-  // target is a folder or anything else but a regular file, or its user may not write it.
+  // target is a folder or anything else but a regular file, or its user may not write it. It has
+  // the identity of the file it will replace (owner, group, extended attributes, mode; "" when
+  // the owner cannot be kept), and a writer that replaces it gives its own file that identity.
+  // A link of the target's name is written through: the temporary file lies beside the file it
+  // names, which the commit replaces, and the link stays.
   std::string Stage(const std::string& target);
   // Removes one staged file and forgets it: its target is left out of the commit.
   void Drop(const std::string& tempPath);
@@ -59,5 +63,10 @@ class StagedFiles {
   void Abort();
 
  private:
-  std::vector<std::pair<std::string, std::string>> m_files;  // temporary path, target
+  struct File {
+    std::string temp;
+    std::string target;  // the file behind name
+    std::string name;    // as staged
+  };
+  std::vector<File> m_files;
 };

@@ -77,20 +77,23 @@ bool ZipWriter::Create(const std::string& archivePath) {
   if (m_zip) Close();
   m_failed = false;
   m_path = archivePath;
+  // A link is written through to the archive it names and stays a link.
+  m_target = FileBehindName(archivePath);
   // Built beside the target and renamed over it when whole, so a failed export never takes
   // away the archive an earlier one left.
   struct stat st {};
-  if (stat(archivePath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    m_failed = true;  // never put an archive in place of a folder
+  if (m_target.empty() || (stat(m_target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
+    m_failed = true;  // a loop of links; never an archive in place of a folder
     return false;
   }
   m_written = 0;
   // An archive its user may not write is never replaced (the rename would override that).
-  if (!MayReplace(archivePath)) {
+  if (!MayReplace(m_target)) {
     m_failed = true;
     return false;
   }
-  m_tempPath = MakeTempPathBeside(archivePath);
+  // Truncated and filled in place by the zip library, so it keeps the identity it is given here.
+  m_tempPath = MakeTempPathBeside(m_target);
   m_zip = m_tempPath.empty() ? nullptr : zipOpen64(m_tempPath.c_str(), APPEND_STATUS_CREATE);
   if (!m_zip) {
     m_failed = true;
@@ -98,7 +101,7 @@ bool ZipWriter::Create(const std::string& archivePath) {
     m_tempPath.clear();
     return false;
   }
-  NoteWriteStep(WriteStep::Staged, m_tempPath, m_path);
+  NoteWriteStep(WriteStep::Staged, m_tempPath, m_target);
   return true;
 }
 
@@ -161,7 +164,7 @@ bool ZipWriter::WriteRaw(const void* data, size_t size) {
     p += n;
     size -= n;
     m_written += n;
-    NoteWriteStep(WriteStep::Written, m_tempPath, m_path, m_written);
+    NoteWriteStep(WriteStep::Written, m_tempPath, m_target, m_written);
   }
   return true;
 }
@@ -314,9 +317,9 @@ bool ZipWriter::Close() {
   if (m_inEntry) EndEntryStep();
   if (zipClose(m_zip, nullptr) != ZIP_OK) m_failed = true;
   m_zip = nullptr;
-  if (!m_failed && !MayReplace(m_path)) m_failed = true;  // made read-only while it was written
-  if (!m_failed) NoteWriteStep(WriteStep::Renaming, m_tempPath, m_path);
-  if (!m_failed && !ReplaceWithTempFile(m_tempPath, m_path)) m_failed = true;
+  if (!m_failed && !MayReplace(m_target)) m_failed = true;  // made read-only while it was written
+  if (!m_failed) NoteWriteStep(WriteStep::Renaming, m_tempPath, m_target);
+  if (!m_failed && !ReplaceWithTempFile(m_tempPath, m_target)) m_failed = true;
   if (m_failed) std::remove(m_tempPath.c_str());
   m_tempPath.clear();
   return !m_failed;

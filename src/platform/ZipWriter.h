@@ -24,8 +24,10 @@ class ZipWriter {
   ZipWriter(const ZipWriter&) = delete;
   ZipWriter& operator=(const ZipWriter&) = delete;
 
-  // Creates (or replaces) the archive at `archivePath`. False when it cannot be created or an
-  // archive its user may not write is there (MayReplace); nothing is left then.
+  // Creates (or replaces) the archive at `archivePath`. False when it cannot be created, an
+  // archive its user may not write is there (MayReplace) or its owner cannot be kept; nothing is
+  // left then. The new archive keeps the old one's owner, group, mode and extended attributes; a
+  // link is written through to the archive it names and stays.
   bool Create(const std::string& archivePath);
   // Adds the file at `filePath` under `nameInArchive` (UTF-8; general-purpose flag bit 11 set
   // when it is not plain ASCII). Deflated at level 8, stored when the name has an
@@ -81,6 +83,7 @@ class ZipWriter {
   uint64_t m_written = 0;  // bytes handed to the archive file's entries
   std::string* m_capture = nullptr;  // also receives the compressed stream of the entry (framed copies)
   std::string m_path;
+  std::string m_target;  // the file behind m_path (a link's file)
   std::string m_tempPath;
 };
 

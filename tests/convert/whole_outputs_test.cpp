@@ -209,6 +209,52 @@ TEST_F(WholeOutputs, AnEarlierOutputItsUserMayNotWriteIsNeverReplaced) {
   }
 }
 
+// The next conversion of a track replaces each earlier output with one that keeps its owner,
+// group, mode and tags, in every format (single files, archives, map page sets); an output that
+// is a link to a file elsewhere stays a link, and the file it names takes the new bytes.
+TEST_F(WholeOutputs, AReplacedOutputKeepsItsOwnerModeAndTagsAndALinkStays) {
+  const bool root = geteuid() == 0;
+  if (!krvtest::HaveUserXattrs(Out())) GTEST_SKIP() << "no user xattrs on this file system";
+  const std::string small = Log("small.TES", 10), large = Log("large.TES", 1000);
+  fs::create_directories(tmp / "keep");
+  for (int type : kAllFormats) {
+    SCOPED_TRACE(type);
+    for (const std::string& name : krvtest::ListFiles(Out())) fs::remove(Out() / name);
+    for (const std::string& name : krvtest::ListFiles(tmp / "keep")) fs::remove(tmp / "keep" / name);
+    ASSERT_EQ(Convert(type, small, Out()), CONV_OK);
+    const Snapshot earlier = krvtest::ReadFolder(Out());
+    ASSERT_GE(earlier.size(), 1u);
+    // The first output (by name) lives elsewhere, its name in the folder a link to it.
+    const std::string linked = earlier.begin()->first;
+    fs::rename(Out() / linked, tmp / "keep" / linked);
+    fs::create_symlink("../keep/" + linked, Out() / linked);
+    for (const auto& [name, bytes] : earlier) {
+      const fs::path file = Out() / name;
+      ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+      if (root) {
+        ASSERT_EQ(chown(file.c_str(), 65534, 65531), 0);
+      }
+      ASSERT_TRUE(krvtest::SetXattr(file, "user.xdg.tags", "ride," + name));
+    }
+    ASSERT_EQ(Convert(type, large, Out()), CONV_OK);
+    EXPECT_TRUE(fs::is_symlink(Out() / linked));
+    EXPECT_EQ(krvtest::ListFiles(tmp / "keep"), std::vector<std::string>{linked});
+    for (const auto& [name, bytes] : earlier) {
+      SCOPED_TRACE(name);
+      const fs::path file = Out() / name;
+      EXPECT_NE(krvtest::ReadFile(file), bytes);
+      struct stat st {};
+      ASSERT_EQ(stat(file.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0640u);
+      if (root) {
+        EXPECT_EQ(st.st_uid, 65534u);
+        EXPECT_EQ(st.st_gid, 65531u);
+      }
+      EXPECT_EQ(krvtest::Xattrs(file)["user.xdg.tags"], "ride," + name);
+    }
+  }
+}
+
 // The conversion runs in a child process that is killed while an output is being written; what
 // it leaves is the earlier outputs, as they were, and its temporary files, which the next start-up
 // removes. A map page's package (data files, twins, push file, page, archive) is one set: a kill
