@@ -61,8 +61,8 @@ void DeflateKml(benchmark::State& state) {
   state.counters["ratio%"] = 100.0 * static_cast<double>(fs::file_size(archive, ec)) / static_cast<double>(text.size());
   fs::remove(archive, ec);
   state.counters["threads"] = threads == 0 ? ParallelDeflater::DefaultThreads() : threads;
-  state.counters["MB/s"] = benchmark::Counter(static_cast<double>(text.size()) / 1e6,
-                                              benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["MB/s"] =
+      benchmark::Counter(static_cast<double>(text.size()) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 }  // namespace
 

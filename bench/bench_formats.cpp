@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchLog.h"
 #include "common/Settings.h"
 #include "convert/Dispatcher.h"
 #include "convert/LogLoader.h"
 #include "convert/TrackRows.h"
-#include "BenchLog.h"
 
 namespace {
 namespace fs = std::filesystem;

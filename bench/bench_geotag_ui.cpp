@@ -5,6 +5,7 @@
 // a plain flushed write of the same bytes are timed too, to show how much of ours is the disk.
 // Runs offscreen (Qt only draws the photos).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,8 +22,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <fcntl.h>
 
 #include "common/Format.h"
 #include "common/Settings.h"
@@ -98,13 +97,14 @@ struct Fixture {
   }
   // The section's points as a GPX track (UTC times), for exiftool.
   void WriteGpx() {
-    std::string gpx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"bench\" "
-                      "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>\n";
+    std::string gpx =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"bench\" "
+        "xmlns=\"http://www.topografix.com/GPX/1/1\"><trk><trkseg>\n";
     for (const TesRecord& r : records) {
       const CalendarTime t = UnpackTesTime(r.time);
-      AppendFormat(gpx, "<trkpt lat=\"%.7f\" lon=\"%.7f\"><ele>%d</ele><time>%04d-%02d-%02dT%02d:%02d:%02dZ</time></trkpt>\n",
-                   r.latitude / 1e7, r.longitude / 1e7, r.altitude, t.year + 2000, t.month, t.day, t.hour, t.minute,
-                   t.second);
+      AppendFormat(
+          gpx, "<trkpt lat=\"%.7f\" lon=\"%.7f\"><ele>%d</ele><time>%04d-%02d-%02dT%02d:%02d:%02dZ</time></trkpt>\n",
+          r.latitude / 1e7, r.longitude / 1e7, r.altitude, t.year + 2000, t.month, t.day, t.hour, t.minute, t.second);
     }
     gpx += "</trkseg></trk></gpx>\n";
     WriteAll(dir / "track.gpx", gpx);
@@ -158,7 +158,13 @@ void TagPhotos(benchmark::State& state) {
   state.counters["photos/s"] = benchmark::Counter(kPhotos, benchmark::Counter::kIsIterationInvariantRate);
 }
 // Args: backup (0/1), threads (4 as the window writes, 1 for comparison).
-BENCHMARK(TagPhotos)->Args({0, 4})->Args({1, 4})->Args({0, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(TagPhotos)
+    ->Args({0, 4})
+    ->Args({1, 4})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 void ReadExif(benchmark::State& state) {
   if (!Data().ok) state.SkipWithError("no section");
@@ -192,8 +198,8 @@ void FlushedWrites(benchmark::State& state) {
       const std::string temp = Data().paths[i].string() + ".bench";
       const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       const std::string& bytes = Data().originals[i];
-      if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
-          ::fsync(fd) != 0 || ::close(fd) != 0 || ::rename(temp.c_str(), Data().paths[i].c_str()) != 0)
+      if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) || ::fsync(fd) != 0 ||
+          ::close(fd) != 0 || ::rename(temp.c_str(), Data().paths[i].c_str()) != 0)
         state.SkipWithError("write failed");
     }
 }
@@ -224,8 +230,14 @@ void ExifToolGeotag(benchmark::State& state) {
     state.PauseTiming();
     Data().Restore();
     state.ResumeTiming();
-    const std::vector<std::string> argv = {"exiftool", "-q", "-q", "-geotag", gpx, "-geotime<${DateTimeOriginal}+08:00",
-                                           state.range(0) ? "-P" : "-overwrite_original", photos};
+    const std::vector<std::string> argv = {"exiftool",
+                                           "-q",
+                                           "-q",
+                                           "-geotag",
+                                           gpx,
+                                           "-geotime<${DateTimeOriginal}+08:00",
+                                           state.range(0) ? "-P" : "-overwrite_original",
+                                           photos};
     if (Run(argv) != 0) state.SkipWithError("exiftool failed (is it installed?)");
   }
   state.counters["photos/s"] = benchmark::Counter(kPhotos, benchmark::Counter::kIsIterationInvariantRate);

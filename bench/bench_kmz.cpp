@@ -3,7 +3,6 @@
 // removed at the end.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
-
 #include <unzip.h>
 
 #include <cstdio>
@@ -11,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "BenchLog.h"
 #include "common/Settings.h"
 #include "convert/Dispatcher.h"
-#include "BenchLog.h"
 #include "platform/ZipWriter.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <string>
 #include <system_error>
 
+#include "BenchLog.h"
 #include "common/Settings.h"
 #include "convert/ConvertTypes.h"
 #include "convert/Dispatcher.h"
-#include "BenchLog.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <system_error>
 
+#include "BenchLog.h"
 #include "common/Settings.h"
 #include "convert/ConvertTypes.h"
 #include "convert/Dispatcher.h"
 #include "convert/LogLoader.h"
 #include "convert/TrackRows.h"
-#include "BenchLog.h"
 
 namespace {
 
@@ -54,8 +54,12 @@ void Convert(benchmark::State& state, int type) {
   state.counters["output_MB"] = static_cast<double>(bytes) / 1e6;
 }
 
-void BM_ConvertNmea(benchmark::State& state) { Convert(state, FMT_NMEA); }
-void BM_ConvertCsv(benchmark::State& state) { Convert(state, FMT_CSV); }
+void BM_ConvertNmea(benchmark::State& state) {
+  Convert(state, FMT_NMEA);
+}
+void BM_ConvertCsv(benchmark::State& state) {
+  Convert(state, FMT_CSV);
+}
 
 BENCHMARK(BM_LoadLog)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ConvertNmea)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -13,13 +13,13 @@
 #include "BenchLog.h"
 #include "common/Settings.h"
 #include "common/UiText.h"
-#include "sections/TrackSection.h"
 #include "platform/ShellOpener.h"
 #include "report/ReportCharts.h"
 #include "report/ReportHtml.h"
 #include "report/ReportMapPage.h"
 #include "report/ReportTrack.h"
 #include "report/ui/ReportDlg.h"
+#include "sections/TrackSection.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "FuzzSupport.h"
 #include "convert/ConvertCommon.h"
 #include "convert/TrackRows.h"
-#include "sections/TrackSection.h"
 #include "report/ReportTrack.h"
+#include "sections/TrackSection.h"
 #include "shapefile/TapTrackReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

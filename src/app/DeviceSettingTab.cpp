@@ -94,7 +94,8 @@ void CKrvToolDlg::BuildDeviceSettingTab(QWidget* page) {
   grid->addWidget(shake, 3, 0, 1, 2);
   grid->setRowStretch(4, 1);
 
-  for (int id : {IDC_AUTO_OFF_SECONDS, IDC_SHAKE_MINUTES}) Ctl<QLineEdit>(id)->setValidator(new DigitsValidator(Ctl(id)));
+  for (int id : {IDC_AUTO_OFF_SECONDS, IDC_SHAKE_MINUTES})
+    Ctl<QLineEdit>(id)->setValidator(new DigitsValidator(Ctl(id)));
   // Disabled until device access.
   m_ctl.SetEnabled({IDC_NEW_PASSWORD, IDC_CONFIRM_PASSWORD, IDC_CHANGE_DEVICE_NAME, IDC_CHANGE_PASSWORD,
                     IDC_CHANGE_DEVICE_INFO, IDC_SET_AUTO_OFF, IDC_SHAKE_SET},
@@ -157,8 +158,8 @@ void ChangeSysText(CKrvToolDlg& dlg, int editId, const char* field, const char* 
   // A letter the code page lacks would reach the device as "?".
   const std::string missing = AnsiMissingCharacters(text.toStdString());
   if (!missing.empty()) {
-    ShowMessage(&dlg, "The device cannot store these characters of the " + std::string(field) + ": " + missing,
-                "ERROR", MsgIcon::Error);
+    ShowMessage(&dlg, "The device cannot store these characters of the " + std::string(field) + ": " + missing, "ERROR",
+                MsgIcon::Error);
     edit->clear();
     return;
   }
@@ -180,8 +181,8 @@ void CKrvToolDlg::OnBnClickedChangeDeviceName() {
 
 void CKrvToolDlg::OnBnClickedChangeDeviceInfo() {
   if (!RequireLogin()) return;
-  ChangeSysText(*this, IDC_DEVICE_INFO, "Device Information",
-                "The Device Information length too long, max 19 chars.", &SysParamsImage::setDeviceInfoText);
+  ChangeSysText(*this, IDC_DEVICE_INFO, "Device Information", "The Device Information length too long, max 19 chars.",
+                &SysParamsImage::setDeviceInfoText);
 }
 
 void CKrvToolDlg::OnBnClickedChangePassword() {

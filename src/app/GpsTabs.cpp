@@ -102,8 +102,7 @@ void CKrvToolDlg::BuildGpsTabs(QWidget* behaviorPage, QWidget* parameterPage) {
   ledGrid->addWidget(AddLabel(IDC_LED_OFF_LABEL, "LED off cycle (ms)", led), 1, 0);
   ledGrid->addWidget(AddEdit(IDC_LED_OFF, led), 1, 1);
   ledGrid->addWidget(AddButton(IDC_SET_LED, "Set", led), 2, 1);
-  for (int id : {IDC_LED_CYCLE, IDC_LED_OFF})
-    Ctl<QLineEdit>(id)->setValidator(new DigitsValidator(Ctl(id)));
+  for (int id : {IDC_LED_CYCLE, IDC_LED_OFF}) Ctl<QLineEdit>(id)->setValidator(new DigitsValidator(Ctl(id)));
   grid->addWidget(led, 0, 1);
 
   auto* sbas = AddGroup(IDC_SBAS_GROUP, "[ SBAS ]", frame);

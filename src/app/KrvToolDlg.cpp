@@ -72,8 +72,7 @@ QListWidget* MakeFileList(QWidget* parent, bool underline) {
   // The model is also reset while the widget is being destroyed (its children go in ~QWidget),
   // when the object is no longer a list: the cast tells.
   QObject::connect(model, &QAbstractItemModel::modelReset, list, [list, base, height] {
-    if (auto* alive = qobject_cast<QListWidget*>(static_cast<QObject*>(list)))
-      alive->setGridSize(QSize(base, height));
+    if (auto* alive = qobject_cast<QListWidget*>(static_cast<QObject*>(list))) alive->setGridSize(QSize(base, height));
   });
   list->setContextMenuPolicy(Qt::CustomContextMenu);
   return list;

@@ -202,9 +202,9 @@ class CKrvToolDlg : public CTrayIconDialog {
   void FillLogModePreset(int type);  // LOG type 0..3 on the LOG Mode tab; other values nothing
   void FillLogModeTab();             // combos 1145, 1027 and the LOG type's values
   void FillGpsTabs();                // u-blox payload copies, GPS behaviour page, preset
-  void OnShowTransferTab();    // fills LOG combo 1377 from the LOG list, format option 1088
-  void OnShowLogModeTab();     // FillLogModePreset with the LOG type selected in combo 1145
-  void OnFirstTick();          // converts the newest LOG file and opens the page
+  void OnShowTransferTab();          // fills LOG combo 1377 from the LOG list, format option 1088
+  void OnShowLogModeTab();           // FillLogModePreset with the LOG type selected in combo 1145
+  void OnFirstTick();                // converts the newest LOG file and opens the page
 
   // ---- LOG Data Transfer tab (TransferTab.cpp) ----
   // Types are TargetFormat values (format index + 1; 15, 16 the archives of the map pages).
@@ -313,7 +313,7 @@ class CKrvToolDlg : public CTrayIconDialog {
   void BuildDeviceSettingTab(QWidget* page);
   void BuildLogModeTab(QWidget* page);
   void BuildGpsTabs(QWidget* behaviorPage, QWidget* parameterPage);
-  bool RequireLogin();                      // "Please Log in, first" when not logged in
+  bool RequireLogin();  // "Please Log in, first" when not logged in
   // Runs each handler on a click of its button (push, check or radio button).
   void ConnectButtons(std::initializer_list<std::pair<int, void (CKrvToolDlg::*)()>> buttons);
   void AskGpsRestart(const char* question, int request);

@@ -14,10 +14,10 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/ConversionRun.h"
 #include "app/KrvToolApp.h"
 #include "app/KrvToolDlg.h"
 #include "app/OutputFolder.h"
-#include "app/ConversionRun.h"
 #include "app/ProgramHooks.h"
 #include "app/base/SmallDialogs.h"
 #include "app/base/UiGlobals.h"

@@ -164,8 +164,7 @@ void CKrvToolDlg::BuildLogModeTab(QWidget* page) {
   grid->addWidget(AddButton(IDC_FACTORY_SETTING, "Factory Setting", user), row + 1, 2);
   column->addStretch();
 
-  for (int id : kEdits)
-    Ctl<QLineEdit>(id)->setValidator(new DigitsValidator(Ctl(id)));
+  for (int id : kEdits) Ctl<QLineEdit>(id)->setValidator(new DigitsValidator(Ctl(id)));
 
   // Programmatic selections (device access, the tab switch) must not run the handlers: only
   // the user's choice (activated, clicked) does.

@@ -69,24 +69,57 @@ void OpenToolWindow(Dlg*& pointer, bool& open, int templateId, CDLGANAL** busy, 
 
 bool CKrvToolDlg::OnToolCommand(int id) {
   switch (id) {
-    case ID_TOOL_GEOTAG: OnCommandGeotagging(); return true;
-    case ID_TOOL_GEOTAG_NO_WAIT: OnCommandGeotaggingNoWait(); return true;
-    case ID_TOOL_SHAPEFILE: OnCommandShapefileTool(); return true;
-    case ID_TOOL_SHAPEFILE_ALT: OnCommandShapefileToolAlt(); return true;
-    case ID_TOOL_VIEW_MARK: OnCommandViewMark(); return true;
-    case ID_TOOL_FAV_TRACK: OnCommandMyFavoriteTrack(); return true;
-    case ID_HELP_MANUAL: OnCommandUserManual(); return true;
-    case ID_HELP_KLP_DEVICE_MANUAL: OnCommandKlpDeviceManual(); return true;
-    case ID_HELP_KLP_TOOL_MANUAL: OnCommandKlpToolManual(); return true;
-    case ID_HELP_KNH_MANUAL: OnCommandKnhUserManual(); return true;
+    case ID_TOOL_GEOTAG:
+      OnCommandGeotagging();
+      return true;
+    case ID_TOOL_GEOTAG_NO_WAIT:
+      OnCommandGeotaggingNoWait();
+      return true;
+    case ID_TOOL_SHAPEFILE:
+      OnCommandShapefileTool();
+      return true;
+    case ID_TOOL_SHAPEFILE_ALT:
+      OnCommandShapefileToolAlt();
+      return true;
+    case ID_TOOL_VIEW_MARK:
+      OnCommandViewMark();
+      return true;
+    case ID_TOOL_FAV_TRACK:
+      OnCommandMyFavoriteTrack();
+      return true;
+    case ID_HELP_MANUAL:
+      OnCommandUserManual();
+      return true;
+    case ID_HELP_KLP_DEVICE_MANUAL:
+      OnCommandKlpDeviceManual();
+      return true;
+    case ID_HELP_KLP_TOOL_MANUAL:
+      OnCommandKlpToolManual();
+      return true;
+    case ID_HELP_KNH_MANUAL:
+      OnCommandKnhUserManual();
+      return true;
     case ID_HELP_DOWNLOAD_VOYALUMA:
-    case ID_HELP_DOWNLOAD_VOYALUMA_ALT: OnCommandDownloadVoyaluma(); return true;
-    case ID_HELP_DOWNLOAD_TOOL: OnCommandDownloadLatestTool(); return true;
-    case ID_HELP_DOWNLOAD_KLP_TOOL: OnCommandDownloadKlpTool(); return true;
-    case ID_HELP_DOWNLOAD_KNH_TOOL: OnCommandDownloadKnhTool(); return true;
-    case ID_HELP_MSCHART: OnCommandMschartRegister(); return true;
-    case ID_HELP_MSCHART_ALT: OnCommandMschartRegisterAlt(); return true;
-    default: return false;
+    case ID_HELP_DOWNLOAD_VOYALUMA_ALT:
+      OnCommandDownloadVoyaluma();
+      return true;
+    case ID_HELP_DOWNLOAD_TOOL:
+      OnCommandDownloadLatestTool();
+      return true;
+    case ID_HELP_DOWNLOAD_KLP_TOOL:
+      OnCommandDownloadKlpTool();
+      return true;
+    case ID_HELP_DOWNLOAD_KNH_TOOL:
+      OnCommandDownloadKnhTool();
+      return true;
+    case ID_HELP_MSCHART:
+      OnCommandMschartRegister();
+      return true;
+    case ID_HELP_MSCHART_ALT:
+      OnCommandMschartRegisterAlt();
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -14,8 +14,8 @@ namespace fs = std::filesystem;
 namespace {
 // The Windows search also matched ".html" by "*.htm" (short names); the pages are outputs too.
 // The map pages' data files go with their script twins (".xml.js").
-constexpr const char* kSweptExtensions[] = {".zip", ".kmz", ".htm", ".html", ".gpx",  ".plt", ".txt",
-                                            ".tk2", ".xml", ".tef", ".jpg",  ".jpeg", ".bmp", ".nmea",
+constexpr const char* kSweptExtensions[] = {".zip", ".kmz", ".htm", ".html", ".gpx",  ".plt",   ".txt",
+                                            ".tk2", ".xml", ".tef", ".jpg",  ".jpeg", ".bmp",   ".nmea",
                                             ".csv", ".log", ".kml", ".tap",  ".tes",  ".xml.js"};
 }  // namespace
 

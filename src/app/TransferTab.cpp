@@ -267,7 +267,8 @@ void CKrvToolDlg::BuildTransferTab(QWidget* page) {
     if (g_hMainWnd == this && !inForce.isEmpty()) g_strZoneText = inForce.toStdString();
     // Once this event is handled the text counts as shown; a pick that leaves the text as it was
     // then finds nothing to put back.
-    QMetaObject::invokeMethod(this, [this] { m_zoneTextBefore = m_zoneText; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { m_zoneTextBefore = m_zoneText; }, Qt::QueuedConnection);
   });
   QListWidget* output = OutputList(*this);
   connect(output, &QListWidget::itemDoubleClicked, this, [this] { OnNMDblclkOutputList(); });

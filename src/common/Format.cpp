@@ -78,9 +78,17 @@ void PutDouble(std::string& out, double v, char conv, Spec s) {
   char buf[400];
   std::to_chars_result r{};
   switch (conv) {
-    case 'f': case 'F': r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, precision); break;
-    case 'e': case 'E': r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, precision); break;
-    default: r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::general, precision == 0 ? 1 : precision); break;
+    case 'f':
+    case 'F':
+      r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::fixed, precision);
+      break;
+    case 'e':
+    case 'E':
+      r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, precision);
+      break;
+    default:
+      r = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::general, precision == 0 ? 1 : precision);
+      break;
   }
   if (r.ec != std::errc()) {  // only for absurd precisions; keep the output defined
     r = std::to_chars(buf, buf + sizeof buf, a);
@@ -98,8 +106,10 @@ void AppendFormatV(std::string& out, const char* fmt, va_list args) {
     if (*p != '%') {
       const char* q = p + 1;
       while (*q && *q != '%') ++q;
-      if (q - p == 1) out.push_back(*p);  // mostly a lone separator between two conversions
-      else out.append(p, static_cast<size_t>(q - p));
+      if (q - p == 1)
+        out.push_back(*p);  // mostly a lone separator between two conversions
+      else
+        out.append(p, static_cast<size_t>(q - p));
       p = q - 1;
       continue;
     }
@@ -110,16 +120,24 @@ void AppendFormatV(std::string& out, const char* fmt, va_list args) {
     }
     Spec s;
     for (;; ++p) {
-      if (*p == '-') s.left = true;
-      else if (*p == '+') s.plus = true;
-      else if (*p == ' ') s.space = true;
-      else if (*p == '0') s.zero = true;
-      else if (*p == '#') {}
-      else break;
+      if (*p == '-')
+        s.left = true;
+      else if (*p == '+')
+        s.plus = true;
+      else if (*p == ' ')
+        s.space = true;
+      else if (*p == '0')
+        s.zero = true;
+      else if (*p == '#') {
+      } else
+        break;
     }
     if (*p == '*') {
       s.width = va_arg(args, int);
-      if (s.width < 0) { s.left = true; s.width = -s.width; }
+      if (s.width < 0) {
+        s.left = true;
+        s.width = -s.width;
+      }
       ++p;
     } else {
       while (*p >= '0' && *p <= '9') s.width = s.width * 10 + (*p++ - '0');
@@ -134,7 +152,7 @@ void AppendFormatV(std::string& out, const char* fmt, va_list args) {
         while (*p >= '0' && *p <= '9') s.precision = s.precision * 10 + (*p++ - '0');
       }
     }
-    int length = 0;  // 0 int, 1 long, 2 long long, 3 size_t
+    int length = 0;     // 0 int, 1 long, 2 long long, 3 size_t
     int shortness = 0;  // 1 "h" (short), 2 "hh" (char): the int argument is narrowed as printf does
     while (*p == 'h' || *p == 'l' || *p == 'z') {
       if (*p == 'l') ++length;
@@ -144,18 +162,25 @@ void AppendFormatV(std::string& out, const char* fmt, va_list args) {
     }
     const char conv = *p;
     switch (conv) {
-      case 'd': case 'i': {
-        long long v = length == 0 ? va_arg(args, int) : length == 1 ? va_arg(args, long)
-                    : length == 3 ? static_cast<long long>(va_arg(args, size_t)) : va_arg(args, long long);
+      case 'd':
+      case 'i': {
+        long long v = length == 0   ? va_arg(args, int)
+                      : length == 1 ? va_arg(args, long)
+                      : length == 3 ? static_cast<long long>(va_arg(args, size_t))
+                                    : va_arg(args, long long);
         if (shortness == 1) v = static_cast<short>(v);
         if (shortness >= 2) v = static_cast<signed char>(v);
         unsigned long long m = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
         PutInteger(out, m, v < 0, 10, false, s);
         break;
       }
-      case 'u': case 'x': case 'X': {
-        unsigned long long v = length == 0 ? va_arg(args, unsigned) : length == 1 ? va_arg(args, unsigned long)
-                             : length == 3 ? va_arg(args, size_t) : va_arg(args, unsigned long long);
+      case 'u':
+      case 'x':
+      case 'X': {
+        unsigned long long v = length == 0   ? va_arg(args, unsigned)
+                               : length == 1 ? va_arg(args, unsigned long)
+                               : length == 3 ? va_arg(args, size_t)
+                                             : va_arg(args, unsigned long long);
         if (shortness == 1) v = static_cast<unsigned short>(v);
         if (shortness >= 2) v = static_cast<unsigned char>(v);
         s.plus = s.space = false;
@@ -175,7 +200,12 @@ void AppendFormatV(std::string& out, const char* fmt, va_list args) {
         Pad(out, "", std::string_view(t, n), s, false);
         break;
       }
-      case 'f': case 'F': case 'e': case 'E': case 'g': case 'G':
+      case 'f':
+      case 'F':
+      case 'e':
+      case 'E':
+      case 'g':
+      case 'G':
         PutDouble(out, va_arg(args, double), conv, s);
         break;
       case '\0':
@@ -207,7 +237,8 @@ std::string Format(const char* fmt, ...) {
 void AppendInt(std::string& out, long long value, int width) {
   char buf[24];
   const bool negative = value < 0;
-  unsigned long long m = negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  unsigned long long m =
+      negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
   auto r = std::to_chars(buf, buf + sizeof buf, m);
   const int len = static_cast<int>(r.ptr - buf) + (negative ? 1 : 0);
   if (negative) out.push_back('-');
@@ -301,8 +332,8 @@ char* PutFixedFast(char* p, double value, int decimals) {
     m /= 10;
   }
   if (decimals > 0) *--q = '.';
-  q = DigitsBefore(q, m);                 // at least one digit before the point
-  if (std::signbit(value)) *--q = '-';    // printf writes "-0.00" for a negative zero result
+  q = DigitsBefore(q, m);               // at least one digit before the point
+  if (std::signbit(value)) *--q = '-';  // printf writes "-0.00" for a negative zero result
   const auto length = static_cast<size_t>(end - q);
   std::memcpy(p, q, length);
   return p + length;
@@ -330,7 +361,8 @@ void AppendFixed(std::string& out, double value, int decimals) {
 
 char* PutIntAnyWidth(char* p, long long value, int width) {
   const bool negative = value < 0;
-  unsigned long long m = negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+  unsigned long long m =
+      negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
   // Digits backwards into a small buffer, copied byte by byte: these are a handful of bytes, for
   // which a library copy costs more than the digits.
   char digits[20];

@@ -17,7 +17,7 @@ std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // Fast paths for hot loops (a LOG file can hold a million points).
 void AppendInt(std::string& out, long long value, int width = 0);  // like "%0*lld"
-void AppendFixed(std::string& out, double value, int decimals);     // like "%.*f"
+void AppendFixed(std::string& out, double value, int decimals);    // like "%.*f"
 
 // The same into a character buffer, returning the end: for lines built in a stack buffer. The
 // caller leaves room for 24 bytes per integer and 330 per fixed number (any double, 8 decimals).

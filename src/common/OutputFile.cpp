@@ -107,8 +107,10 @@ void OutputFile::Write(std::string_view text) {
       const size_t i = static_cast<size_t>(static_cast<const char*>(nl) - text.data());
       const bool hasCr = i > 0 ? text[i - 1] == '\r' : m_endsInCr;
       m_buffer.append(text.data() + from, i - from);
-      if (hasCr) m_buffer.push_back('\n');
-      else m_buffer.append("\r\n", 2);
+      if (hasCr)
+        m_buffer.push_back('\n');
+      else
+        m_buffer.append("\r\n", 2);
       from = i + 1;
     }
     m_buffer.append(text.data() + from, text.size() - from);

@@ -29,8 +29,8 @@ std::string g_strGmApiVersion = "2.s";
 std::string g_strVeApiVersion = "6.1";
 std::string g_strGeApiVersion = "2.2";
 std::string g_strManualPath;
-std::string g_strTrackInfoName, g_strTrackInfoStart, g_strTrackInfoStop, g_strTrackInfoPoints,
-    g_strTrackInfoStartPos, g_strTrackInfoStopPos;
+std::string g_strTrackInfoName, g_strTrackInfoStart, g_strTrackInfoStop, g_strTrackInfoPoints, g_strTrackInfoStartPos,
+    g_strTrackInfoStopPos;
 bool g_bGeoLangChanged = false, g_bReportLangChanged = false, g_bMarkLangChanged = false,
      g_bShapefileLangChanged = false, g_bFavTrackLangChanged = false;
 

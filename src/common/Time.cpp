@@ -63,7 +63,9 @@ void ShiftByZone(CalendarTime& t, double zoneHours) {
   }
 }
 
-void ShiftByZone(CalendarTime& t) { ShiftByZone(t, g_dZoneHours); }
+void ShiftByZone(CalendarTime& t) {
+  ShiftByZone(t, g_dZoneHours);
+}
 
 WrittenZone ZoneAsWritten(double zoneHours) {
   int h = 0, m = 0;
@@ -88,7 +90,9 @@ void FormatZoneSuffix() {
 namespace {
 // Days from 1970-01-01 of a proleptic Gregorian date; months outside 1..12 are folded into the
 // year first so that damaged fields still give a defined number.
-int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int64_t FloorDiv(int64_t a, int64_t b) {
+  return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
 
 int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
   const int64_t carry = FloorDiv(m - 1, 12);
@@ -116,11 +120,11 @@ int64_t SecondsSince2000(int year, int month, int day, int hour, int minute, int
 int SecondsBetween(int year1, int month1, int day1, int hour1, int minute1, int second1, int year2, int month2,
                    int day2, int hour2, int minute2, int second2) {
   // Consecutive track points mostly share their month: the days of the months then cancel.
-  const int64_t monthStart = year1 == year2 && month1 == month2 ? 0 : DaysFromCivil(year1, month1, 1) * 86400 -
-                                                                          DaysFromCivil(year2, month2, 1) * 86400;
-  int64_t d = monthStart + (static_cast<int64_t>(day1) - day2) * 86400 +
-              (static_cast<int64_t>(hour1) - hour2) * 3600 + (static_cast<int64_t>(minute1) - minute2) * 60 +
-              (static_cast<int64_t>(second1) - second2);
+  const int64_t monthStart = year1 == year2 && month1 == month2
+                                 ? 0
+                                 : DaysFromCivil(year1, month1, 1) * 86400 - DaysFromCivil(year2, month2, 1) * 86400;
+  int64_t d = monthStart + (static_cast<int64_t>(day1) - day2) * 86400 + (static_cast<int64_t>(hour1) - hour2) * 3600 +
+              (static_cast<int64_t>(minute1) - minute2) * 60 + (static_cast<int64_t>(second1) - second2);
   if (d < 0) d = -d;
   return d > INT_MAX ? INT_MAX : static_cast<int>(d);
 }

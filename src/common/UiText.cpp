@@ -2,10 +2,10 @@
 // the first. The per-window dispatchers hold the language-index rules in one place.
 #include "common/UiText.h"
 
+#include "common/Settings.h"
 #include "common/UiTextGeo.h"
 #include "common/UiTextMain.h"
 #include "common/UiTextTools.h"
-#include "common/Settings.h"
 
 namespace {
 
@@ -33,8 +33,7 @@ const char* UiTextFor(const UiTextRow& row, int language) {
 }
 
 const char* UiTextFor(const UiTextRow& row, int language, bool imperial) {
-  bool alternative =
-      (row.form == UiTextForm::Units && imperial) || (row.form == UiTextForm::Password && g_bNoPassword);
+  bool alternative = (row.form == UiTextForm::Units && imperial) || (row.form == UiTextForm::Password && g_bNoPassword);
   const UiTexts& texts = alternative ? row.alt : row.texts;
   const char* text = texts[kLangEn];
   if (language > kLangEn && language < kUiLanguageCount && texts[language]) text = texts[language];

@@ -42,7 +42,7 @@ class Utf8Check {
 
  private:
   bool m_valid = true;
-  int m_need = 0;  // continuation bytes still due
+  int m_need = 0;                       // continuation bytes still due
   uint8_t m_low = 0x80, m_high = 0xBF;  // the range of the next one
 };
 

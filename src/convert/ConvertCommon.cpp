@@ -50,7 +50,9 @@ struct LonPiece {
 };
 }  // namespace
 
-void TrackBoundingBox::StartTrack() { EndTrack(); }
+void TrackBoundingBox::StartTrack() {
+  EndTrack();
+}
 
 void TrackBoundingBox::EndTrack() {
   if (m_trackBoxed) {
@@ -70,14 +72,18 @@ double TrackBoundingBox::Follow(double lon) {
     m_turns = 0;
   } else {
     const double step = lon - m_lastLon;
-    if (step > 180.0) m_turns -= 360.0;
-    else if (step < -180.0) m_turns += 360.0;
+    if (step > 180.0)
+      m_turns -= 360.0;
+    else if (step < -180.0)
+      m_turns += 360.0;
   }
   m_lastLon = lon;
   return m_turns;
 }
 
-void TrackBoundingBox::Pass(double lon) { Follow(lon); }
+void TrackBoundingBox::Pass(double lon) {
+  Follow(lon);
+}
 
 void TrackBoundingBox::Add(double lat, double lon) {
   const double m = kBoundingBoxMargin;

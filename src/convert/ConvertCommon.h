@@ -13,7 +13,7 @@ void RefreshZoneOffset();
 // A zone as a value, for a step that may run on a worker: it takes the zone instead of
 // refreshing the globals.
 struct RunZone {
-  double hours = 0;             // east of UTC
+  double hours = 0;  // east of UTC
   std::string suffix = "+00:00";
 };
 // RefreshZoneOffset, then the zone in force: for the user-interface thread.

@@ -9,11 +9,11 @@
 #include "mapwriter/TrackPage.h"
 
 struct ConvertRequest {
-  int type = 0;         // TargetFormat
-  std::string logPath;  // the LOG file
-  int threeD = 0;       // 1 lifts the Google Earth geometry relative to the ground
-  int logPoints = 0;    // records to read; 0 reads every whole record
-  double zoneHours = 0; // the zone of the times written, hours east of UTC
+  int type = 0;            // TargetFormat
+  std::string logPath;     // the LOG file
+  int threeD = 0;          // 1 lifts the Google Earth geometry relative to the ground
+  int logPoints = 0;       // records to read; 0 reads every whole record
+  double zoneHours = 0;    // the zone of the times written, hours east of UTC
   std::string zoneSuffix;  // "+08:00", as written after those times
   bool imperial = false;
   std::string outputDir;    // ends in "/"
@@ -37,7 +37,7 @@ ConvertRequest ConvertRequestFromSettings(int type, const std::string& logPath, 
 
 // What a conversion gives back besides its files.
 struct ConvertOutcome {
-  int result = 0;        // ConvertResult
-  int logPoints = 0;     // rows kept from the LOG (0 when it was not read)
-  std::string pageDir;   // folder of the map page written, with its "/"; "" for other formats
+  int result = 0;       // ConvertResult
+  int logPoints = 0;    // rows kept from the LOG (0 when it was not read)
+  std::string pageDir;  // folder of the map page written, with its "/"; "" for other formats
 };

@@ -122,16 +122,24 @@ bool ConvertResultHasOutputs(int result) {
 
 const char* ConvertResultMessage(int result) {
   switch (result) {
-    case CONV_OK: return "";
-    case CONV_ERR_OPEN_SOURCE: return "Open source file fail, please try again!";
-    case CONV_ERR_SEEK_SOURCE: return "Access source file fail, please try again!";
-    case CONV_ERR_READ_SOURCE: return "Read source file fail, please try again!";
-    case CONV_ERR_OPEN_TARGET: return "Open target file fail, please try again!";
-    case CONV_ERR_LOG_DATA: return "Log Data Error!! Please re-load LOG data again!";
-    case CONV_ERR_UNKNOWN_TARGET: return "Target Type Error: Unknown Target format!";
+    case CONV_OK:
+      return "";
+    case CONV_ERR_OPEN_SOURCE:
+      return "Open source file fail, please try again!";
+    case CONV_ERR_SEEK_SOURCE:
+      return "Access source file fail, please try again!";
+    case CONV_ERR_READ_SOURCE:
+      return "Read source file fail, please try again!";
+    case CONV_ERR_OPEN_TARGET:
+      return "Open target file fail, please try again!";
+    case CONV_ERR_LOG_DATA:
+      return "Log Data Error!! Please re-load LOG data again!";
+    case CONV_ERR_UNKNOWN_TARGET:
+      return "Target Type Error: Unknown Target format!";
     case CONV_EARLIER_OUTPUTS_KEPT:
       return "Convert OK. Read-only files of an earlier conversion could not be moved to the trash and were left in "
              "the output folder.";
-    default: return "Convert Failed!";
+    default:
+      return "Convert Failed!";
   }
 }

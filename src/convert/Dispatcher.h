@@ -10,9 +10,9 @@
 
 // The zones of the rows' times and of the writer.
 enum class RowTime {
-  Local,           // rows and writer in the user's zone
-  Utc,             // rows and writer in UTC
-  UtcRowsLocalZone // rows in UTC; the writer in the user's zone (TK2 header)
+  Local,            // rows and writer in the user's zone
+  Utc,              // rows and writer in UTC
+  UtcRowsLocalZone  // rows in UTC; the writer in the user's zone (TK2 header)
 };
 
 struct WriterEntry {

@@ -55,8 +55,12 @@ Motion MotionAt(const std::vector<TrackRow>& rows, size_t i, bool imperial) {
 }
 
 // "%f" of a double, and of a whole number of metres without a conversion.
-char* PutF(char* p, double v) { return PutFixed(p, v, 6); }
-char* PutF(char* p, int v) { return PutText(PutInt(p, v), ".000000"); }
+char* PutF(char* p, double v) {
+  return PutFixed(p, v, 6);
+}
+char* PutF(char* p, int v) {
+  return PutText(PutInt(p, v), ".000000");
+}
 
 // Room for the text of one point: five fixed numbers of at most 330 bytes each, the integers
 // and the tags.
@@ -85,8 +89,10 @@ char* PutDescText(char* p, const TrackRow& r, const Motion* motion, bool imperia
   p = PutText(p, ", Long.=");
   p = PutF(p, r.lon);
   p = PutText(p, ", Alt.=");
-  if (imperial) p = PutText(PutF(p, r.alt * kFeetPerMetre), "ft");
-  else p = PutText(PutF(p, r.alt), "m");
+  if (imperial)
+    p = PutText(PutF(p, r.alt * kFeetPerMetre), "ft");
+  else
+    p = PutText(PutF(p, r.alt), "m");
   if (!motion) {
     *p++ = '.';
     return p;
@@ -118,8 +124,7 @@ ConvertResult WriteGpx(const ConvertRequest& q, TrackRowSet& set) {
   const bool imperial = q.imperial;
   if (rows.empty()) return CONV_ERR_LOG_DATA;
   OutputFile out;
-  if (!out.Open(q.outputDir + "sGPX_" + rows.front().Stamp() + ".gpx", OutputFile::Text))
-    return CONV_ERR_OPEN_TARGET;
+  if (!out.Open(q.outputDir + "sGPX_" + rows.front().Stamp() + ".gpx", OutputFile::Text)) return CONV_ERR_OPEN_TARGET;
 
   std::string text = kGpxHead;
   text += " creator = \"KRV_Tool";

@@ -24,9 +24,11 @@ namespace {
 
 constexpr int kMaxTrackRows = 10000;
 constexpr int kLongGapSeconds = 31536000;  // 365 days
-constexpr size_t kFlushBytes = 1 << 20;  // the output file takes pieces this large without a copy
+constexpr size_t kFlushBytes = 1 << 20;    // the output file takes pieces this large without a copy
 
-int SecondsApart(const TrackRow& a, const TrackRow& b) { return SecondsBetweenRows(a, b); }
+int SecondsApart(const TrackRow& a, const TrackRow& b) {
+  return SecondsBetweenRows(a, b);
+}
 
 // How a row stands in the track split that every list of the page follows.
 enum class RowKind {
@@ -350,8 +352,10 @@ void MapPageWriter::WriteBounds() {
     box.Add(r.lat, r.lon);
     if (!anyPush) continue;
     if (r.newTrack) push.StartTrack();
-    if (r.push) push.Add(r.lat, r.lon);
-    else push.Pass(r.lon);
+    if (r.push)
+      push.Add(r.lat, r.lon);
+    else
+      push.Pass(r.lon);
   }
   write(split.Track());
   if (anyPush) {
@@ -460,8 +464,7 @@ ConvertResult WriteMapPage(const ConvertRequest& q, TrackRowSet& set, bool googl
 
 ConvertResult WriteMapPage(const std::string& logPath, bool googleMaps) {
   TrackRowSet rows = TakeTrackRows();
-  const ConvertRequest q =
-      ConvertRequestFromSettings(googleMaps ? FMT_GOOGLE_MAPS : FMT_VIRTUAL_EARTH, logPath, 0);
+  const ConvertRequest q = ConvertRequestFromSettings(googleMaps ? FMT_GOOGLE_MAPS : FMT_VIRTUAL_EARTH, logPath, 0);
   if (!rows.rows.empty()) g_strLastPageDir = q.outputDir;
   return WriteMapPage(q, rows, googleMaps);
 }

@@ -38,8 +38,8 @@ constexpr size_t kPiece = 64 * 1024;
 // Runs `point` for every row, opening one file per track section (lines end in CR LF as the
 // writers build them); false when a file does not open or a write fails.
 template <typename StartFn, typename PointFn>
-ConvertResult ForEachSection(const ConvertRequest& q, TrackRowSet& set, const char* prefix, const char* ext, StartFn start,
-                             PointFn point) {
+ConvertResult ForEachSection(const ConvertRequest& q, TrackRowSet& set, const char* prefix, const char* ext,
+                             StartFn start, PointFn point) {
   const TrackRowSetRelease release{set};
   OutputNameClaims names;
   OutputFile out;
@@ -143,57 +143,58 @@ ConvertResult WriteNmea(const std::string& logPath) {
 }
 
 ConvertResult WriteNmea(const ConvertRequest& q, TrackRowSet& set) {
-  return ForEachSection(q, set, "NMEA_", ".nmea", [](OutputFile&) {},
-                        [](std::string& line, const TrackRow& r, const TrackRow*, const Motion& m) {
-                          const NmeaPosition la = SplitPosition(r.lat, 'N', 'S');
-                          const NmeaPosition lo = SplitPosition(r.lon, 'E', 'W');
-                          const double knots = m.kmh / 1.852;
-                          // Three sentences: integers and positions are short; three fixed numbers
-                          // of at most 330 bytes each.
-                          char buffer[1536];
-                          char* p = buffer;
-                          // $GPRMC,hhmmss,A,lat,lon,knots,course,ddmmyy,,,A*cs
-                          const char* start = p;
-                          p = PutText(p, "$GPRMC,");
-                          p = PutHms(p, r);
-                          p = PutText(p, ",A,");
-                          p = PutNmeaPosition(p, la, 2);
-                          *p++ = ',';
-                          p = PutNmeaPosition(p, lo, 3);
-                          *p++ = ',';
-                          p = PutFixed(p, knots, 2);
-                          *p++ = ',';
-                          p = PutInt(p, m.course);
-                          *p++ = ',';
-                          p = PutInt(p, r.day, 2);
-                          p = PutInt(p, r.month, 2);
-                          p = PutInt(p, r.year, 2);
-                          p = PutText(p, ",,,A*");
-                          p = PutChecksumAndEnd(p, start);
-                          // $GPGGA,hhmmss,lat,lon,1,,,alt.0,M,,M,,*cs (a whole altitude: "%.1f" is ".0")
-                          start = p;
-                          p = PutText(p, "$GPGGA,");
-                          p = PutHms(p, r);
-                          *p++ = ',';
-                          p = PutNmeaPosition(p, la, 2);
-                          *p++ = ',';
-                          p = PutNmeaPosition(p, lo, 3);
-                          p = PutText(p, ",1,,,");
-                          p = PutInt(p, r.alt);
-                          p = PutText(p, ".0,M,,M,,*");
-                          p = PutChecksumAndEnd(p, start);
-                          // $GPVTG,course,T,,M,knots,N,kmh,K,A*cs
-                          start = p;
-                          p = PutText(p, "$GPVTG,");
-                          p = PutInt(p, m.course);
-                          p = PutText(p, ",T,,M,");
-                          p = PutFixed(p, knots, 2);
-                          p = PutText(p, ",N,");
-                          p = PutFixed(p, knots * 1.852, 2);
-                          p = PutText(p, ",K,A*");
-                          p = PutChecksumAndEnd(p, start);
-                          line.append(buffer, static_cast<size_t>(p - buffer));
-                        });
+  return ForEachSection(
+      q, set, "NMEA_", ".nmea", [](OutputFile&) {},
+      [](std::string& line, const TrackRow& r, const TrackRow*, const Motion& m) {
+        const NmeaPosition la = SplitPosition(r.lat, 'N', 'S');
+        const NmeaPosition lo = SplitPosition(r.lon, 'E', 'W');
+        const double knots = m.kmh / 1.852;
+        // Three sentences: integers and positions are short; three fixed numbers
+        // of at most 330 bytes each.
+        char buffer[1536];
+        char* p = buffer;
+        // $GPRMC,hhmmss,A,lat,lon,knots,course,ddmmyy,,,A*cs
+        const char* start = p;
+        p = PutText(p, "$GPRMC,");
+        p = PutHms(p, r);
+        p = PutText(p, ",A,");
+        p = PutNmeaPosition(p, la, 2);
+        *p++ = ',';
+        p = PutNmeaPosition(p, lo, 3);
+        *p++ = ',';
+        p = PutFixed(p, knots, 2);
+        *p++ = ',';
+        p = PutInt(p, m.course);
+        *p++ = ',';
+        p = PutInt(p, r.day, 2);
+        p = PutInt(p, r.month, 2);
+        p = PutInt(p, r.year, 2);
+        p = PutText(p, ",,,A*");
+        p = PutChecksumAndEnd(p, start);
+        // $GPGGA,hhmmss,lat,lon,1,,,alt.0,M,,M,,*cs (a whole altitude: "%.1f" is ".0")
+        start = p;
+        p = PutText(p, "$GPGGA,");
+        p = PutHms(p, r);
+        *p++ = ',';
+        p = PutNmeaPosition(p, la, 2);
+        *p++ = ',';
+        p = PutNmeaPosition(p, lo, 3);
+        p = PutText(p, ",1,,,");
+        p = PutInt(p, r.alt);
+        p = PutText(p, ".0,M,,M,,*");
+        p = PutChecksumAndEnd(p, start);
+        // $GPVTG,course,T,,M,knots,N,kmh,K,A*cs
+        start = p;
+        p = PutText(p, "$GPVTG,");
+        p = PutInt(p, m.course);
+        p = PutText(p, ",T,,M,");
+        p = PutFixed(p, knots, 2);
+        p = PutText(p, ",N,");
+        p = PutFixed(p, knots * 1.852, 2);
+        p = PutText(p, ",K,A*");
+        p = PutChecksumAndEnd(p, start);
+        line.append(buffer, static_cast<size_t>(p - buffer));
+      });
 }
 
 ConvertResult WriteCsv(const std::string& logPath) {
@@ -210,7 +211,8 @@ ConvertResult WriteCsv(const ConvertRequest& q, TrackRowSet& set) {
   return ForEachSection(
       q, set, "CSV_", ".csv",
       [&](OutputFile& out) {
-        out.Write("Order,Latitude,Longitude,Elevation,Date Created,Distance from Start,Distance from Last,Bearing,Speed\r\n");
+        out.Write(
+            "Order,Latitude,Longitude,Elevation,Date Created,Distance from Start,Distance from Last,Bearing,Speed\r\n");
         order = 0;
         fromStart = 0;
       },

@@ -15,8 +15,7 @@ ConvertResult WritePapagoTxt(const ConvertRequest& q, TrackRowSet& set) {
   const std::vector<TrackRow>& rows = set.rows;
   if (rows.empty()) return CONV_ERR_LOG_DATA;
   OutputFile out;
-  if (!out.Open(q.outputDir + "PPG_" + rows.front().Stamp() + ".txt", OutputFile::Text))
-    return CONV_ERR_OPEN_TARGET;
+  if (!out.Open(q.outputDir + "PPG_" + rows.front().Stamp() + ".txt", OutputFile::Text)) return CONV_ERR_OPEN_TARGET;
   std::string text = "Datum,WGS84,WGS84,0,0,0,0,0\n";
   for (const TrackRow& r : rows) {
     // "TP,D,%.7f, %.7f, %04d/%02d/%02d,%02d:%02d:%02d,%d\n"

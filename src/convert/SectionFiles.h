@@ -12,8 +12,8 @@
 #include "convert/TrackRows.h"
 
 // head(text, sectionNumber) appends a section file's first lines (with "\n" ends, made CR LF),
-// point(text, row) one row's lines, already with CR LF ends: they go to the file as they are. Releases the rows on every return; CONV_ERR_OPEN_TARGET when a file does not open or a
-// write fails (files of earlier sections stay).
+// point(text, row) one row's lines, already with CR LF ends: they go to the file as they are. Releases the rows on
+// every return; CONV_ERR_OPEN_TARGET when a file does not open or a write fails (files of earlier sections stay).
 template <typename HeadFn, typename PointFn>
 ConvertResult WriteSectionFiles(const ConvertRequest& q, TrackRowSet& set, const std::string& prefix, const char* ext,
                                 HeadFn head, PointFn point) {

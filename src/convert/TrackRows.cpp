@@ -58,7 +58,9 @@ int SecondsBetweenRows(const TrackRow& a, const TrackRow& b) {
                         b.minute, b.second);
 }
 
-TrackRow MakeTrackRow(const TesRecord& r, bool firstRecord) { return MakeTrackRow(r, firstRecord, g_dZoneHours); }
+TrackRow MakeTrackRow(const TesRecord& r, bool firstRecord) {
+  return MakeTrackRow(r, firstRecord, g_dZoneHours);
+}
 
 TrackRow MakeTrackRow(const TesRecord& r, bool firstRecord, double zoneHours) {
   TrackRow row;

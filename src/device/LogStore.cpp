@@ -66,7 +66,9 @@ bool IsLogFileName(const std::string& name) {
   return name.size() >= 4 && EqualsIgnoreAsciiCase(std::string_view(name).substr(name.size() - 4), ".TES");
 }
 
-LogListing ScanLogStore() { return ScanLogStore(LogDeviceFolder()); }
+LogListing ScanLogStore() {
+  return ScanLogStore(LogDeviceFolder());
+}
 
 LogListing ScanLogStore(const fs::path& deviceFolder) {
   LogListing listing;

@@ -14,7 +14,7 @@ constexpr size_t kTesRecordSize = 16;
 
 struct TesRecord {
   uint16_t flags = 0;
-  uint32_t time = 0;  // TesTime
+  uint32_t time = 0;      // TesTime
   int32_t latitude = 0;   // degrees x 1e7
   int32_t longitude = 0;  // degrees x 1e7
   int16_t altitude = 0;   // metres

@@ -173,8 +173,8 @@ class GpxText {
     size_t i = m_begin;
     for (; m_end - i >= 2; i += 2) {
       uint64_t word;
-      while (m_end - i >= 8 && (std::memcpy(&word, p + i, 8),
-                                ((word - 0x0001000100010001ull) & ~word & 0x8000800080008000ull) == 0)) {
+      while (m_end - i >= 8 &&
+             (std::memcpy(&word, p + i, 8), ((word - 0x0001000100010001ull) & ~word & 0x8000800080008000ull) == 0)) {
         i += 8;
         m_chars += 4;
       }
@@ -253,7 +253,8 @@ struct GpxPoint {
 // last point that counts.
 class GpxTrackReader : public XmlStreamHandler {
  public:
-  explicit GpxTrackReader(int filterIndex) : m_threshold((filterIndex >= 0 && filterIndex <= 10 ? filterIndex : 0) * 10.0) {
+  explicit GpxTrackReader(int filterIndex)
+      : m_threshold((filterIndex >= 0 && filterIndex <= 10 ? filterIndex : 0) * 10.0) {
     m_kept.reserve(kGpxImportMaxPoints);
   }
 
@@ -424,7 +425,8 @@ class GpxTrackReader : public XmlStreamHandler {
     if (m_kept.size() >= kGpxImportMaxPoints) return;
     // Numbers as the C library reads them: beyond a double's range is infinite and fails the
     // range check.
-    const GpxPoint pt{ParseDoubleAsStrtod(m_lat), ParseDoubleAsStrtod(m_lon), m_eleSeen ? ParseDoubleAsStrtod(m_ele) : 0.0};
+    const GpxPoint pt{ParseDoubleAsStrtod(m_lat), ParseDoubleAsStrtod(m_lon),
+                      m_eleSeen ? ParseDoubleAsStrtod(m_ele) : 0.0};
     if (!(pt.lat >= -90 && pt.lat <= 90 && pt.lon >= -180 && pt.lon <= 180)) {
       ++m_segmentCounts.outOfRange;
       return;
@@ -599,8 +601,7 @@ GpxImportOutcome BuildMftFromGpxFile(const std::string& path, int filterIndex, s
 
 std::string GpxImportLossMessage(const GpxImportOutcome& o) {
   // Points thinned out by the user's own filter alone are no loss worth a note.
-  if (o.result != GpxImportResult::Ok || (o.beyondLimit == 0 && o.otherSegments == 0 && o.outOfRange == 0))
-    return "";
+  if (o.result != GpxImportResult::Ok || (o.beyondLimit == 0 && o.otherSegments == 0 && o.outOfRange == 0)) return "";
   const auto points = [](size_t n) { return Format("%zu point%s", n, n == 1 ? "" : "s"); };
   std::string m = Format("The track holds %zu of the %s%zu track points of the file.", o.pointCount,
                          o.filePointsWhole ? "" : "at least ", o.filePoints);
@@ -617,14 +618,22 @@ std::string GpxImportLossMessage(const GpxImportOutcome& o) {
 
 std::string GpxImportMessage(GpxImportResult r) {
   switch (r) {
-    case GpxImportResult::Ok: return "";
-    case GpxImportResult::OpenFailed: return kGpxOpenFailedText;
-    case GpxImportResult::BinaryData: return "Error converting file to string (may contain binary data)";
-    case GpxImportResult::ParseFailed: return "Unable parse this GPX file.(1)";
-    case GpxImportResult::NoGpx: return "Unable parse this GPX file.(No <gpx>)";
-    case GpxImportResult::NoTrk: return "Unable parse this GPX file.(No <trk>)";
-    case GpxImportResult::NoTrkseg: return "Unable parse this GPX file.(No <trkseg>)";
-    case GpxImportResult::NoTrackPoint: return "No Track point in this GPX file.";
+    case GpxImportResult::Ok:
+      return "";
+    case GpxImportResult::OpenFailed:
+      return kGpxOpenFailedText;
+    case GpxImportResult::BinaryData:
+      return "Error converting file to string (may contain binary data)";
+    case GpxImportResult::ParseFailed:
+      return "Unable parse this GPX file.(1)";
+    case GpxImportResult::NoGpx:
+      return "Unable parse this GPX file.(No <gpx>)";
+    case GpxImportResult::NoTrk:
+      return "Unable parse this GPX file.(No <trk>)";
+    case GpxImportResult::NoTrkseg:
+      return "Unable parse this GPX file.(No <trkseg>)";
+    case GpxImportResult::NoTrackPoint:
+      return "No Track point in this GPX file.";
   }
   return "";
 }

@@ -18,10 +18,10 @@ inline constexpr const char* kGpxTempFileName = "GPX2MFT.MFT";  // in the output
 
 enum class GpxImportResult {
   Ok,
-  OpenFailed,    // the file cannot be opened or read
-  BinaryData,    // the text ends early at a NUL character
-  ParseFailed,   // not well-formed or no element
-  NoGpx,         // no root element "gpx" or "GPX"
+  OpenFailed,   // the file cannot be opened or read
+  BinaryData,   // the text ends early at a NUL character
+  ParseFailed,  // not well-formed or no element
+  NoGpx,        // no root element "gpx" or "GPX"
   NoTrk,
   NoTrkseg,
   NoTrackPoint,  // no trkpt at all, or none inside the coordinate range
@@ -50,8 +50,7 @@ using GpxByteSource = std::function<long(char* buffer, size_t size)>;
 // `fileBytes`: the file's length (the rule on binary content compares the text with it).
 // `filterIndex`: the filter combo's index (outside 0..10 means 0), the threshold being index x
 // 10 m. `listedTracks`: rows of the list, for the default name.
-GpxImportOutcome BuildMftFromGpx(const GpxByteSource& source, uint64_t fileBytes, int filterIndex,
-                                 size_t listedTracks);
+GpxImportOutcome BuildMftFromGpx(const GpxByteSource& source, uint64_t fileBytes, int filterIndex, size_t listedTracks);
 // The same over bytes in memory, and over the file at `path` (OpenFailed when it cannot be opened
 // as a regular file or read).
 GpxImportOutcome BuildMftFromGpx(std::string_view bytes, int filterIndex, size_t listedTracks);

@@ -423,8 +423,8 @@ MftRenameResult MftStore::Rename(size_t slot, std::string_view utf8Name) {
   const auto name = EncodeMftName(utf8Name);
   std::memcpy(header, name.data(), kMftNameSize);
   AtomicFile out;
-  const bool ok = out.Open(path) && out.Write(header, sizeof header) &&
-                  CopyRestOf(fd, out) == FileCopyResult::Ok && out.Commit();
+  const bool ok =
+      out.Open(path) && out.Write(header, sizeof header) && CopyRestOf(fd, out) == FileCopyResult::Ok && out.Commit();
   ::close(fd);
   return ok ? MftRenameResult::Ok : MftRenameResult::WriteFailed;
 }
@@ -435,8 +435,7 @@ bool IsMftTrackFile(const std::string& path) {
   uint8_t header[kMftTrackHeaderSize];
   if (ReadFilePrefix(path, header, sizeof header) != static_cast<long>(kMftTrackHeaderSize)) return false;
   const size_t points = GetLe16(header + 74);
-  return points <= kMftMaxPoints &&
-         static_cast<uintmax_t>(st.st_size) == kMftTrackHeaderSize + points * kMftPointSize;
+  return points <= kMftMaxPoints && static_cast<uintmax_t>(st.st_size) == kMftTrackHeaderSize + points * kMftPointSize;
 }
 
 std::string MftSafeFileName(std::string_view name) {

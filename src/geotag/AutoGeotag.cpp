@@ -18,10 +18,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 double InterpolateLinear(double x0, double y0, double x1, double y1, double x) {
   if (x == x0) return y0;
@@ -57,8 +54,7 @@ bool TrackMatcher::Load(const LogSection& section, const std::string& workDir) {
   return true;
 }
 
-bool TrackMatcher::Find(const std::vector<LogSection>& sections, const std::string& workDir, int32_t t,
-                        TrackFix& fix) {
+bool TrackMatcher::Find(const std::vector<LogSection>& sections, const std::string& workDir, int32_t t, TrackFix& fix) {
   if (t < 0) return false;
   for (const LogSection& section : sections) {
     if (t < section.startTime || t > section.endTime) continue;
@@ -69,8 +65,8 @@ bool TrackMatcher::Find(const std::vector<LogSection>& sections, const std::stri
       if (a.time <= t && t <= b.time) {
         fix.latitude = InterpolateLinear(a.time, a.latitude, b.time, b.latitude, t);
         // Across 180 degrees the photo lies on the short way between the two points.
-        fix.longitude = WrapLongitude(
-            InterpolateLinear(a.time, a.longitude, b.time, UnwrapLongitude(a.longitude, b.longitude), t));
+        fix.longitude =
+            WrapLongitude(InterpolateLinear(a.time, a.longitude, b.time, UnwrapLongitude(a.longitude, b.longitude), t));
         fix.altitudeMetres = InterpolateLinear(a.time, a.altitude, b.time, b.altitude, t);
         return true;
       }

@@ -156,10 +156,13 @@ bool ReplaceWhole(AtomicFile& file, const std::string& data, bool syncFolder) {
 
 GpsWriteResult RefusalResult(ReplaceRefusal refusal) {
   switch (refusal) {
-    case ReplaceRefusal::NotWritable: return GpsWriteResult::NotWritable;
-    case ReplaceRefusal::OwnerNotKept: return GpsWriteResult::OwnerNotKept;
+    case ReplaceRefusal::NotWritable:
+      return GpsWriteResult::NotWritable;
+    case ReplaceRefusal::OwnerNotKept:
+      return GpsWriteResult::OwnerNotKept;
     case ReplaceRefusal::None:
-    case ReplaceRefusal::Failed: break;
+    case ReplaceRefusal::Failed:
+      break;
   }
   return GpsWriteResult::ReplaceFailed;
 }
@@ -466,8 +469,8 @@ bool TagPhotoBytes(const std::string& photo, double latitude, double longitude, 
                    std::string& tagged) {
   MuteExiv2();
   try {
-    auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(photo.data()),
-                                           static_cast<long>(photo.size()));
+    auto image =
+        Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(photo.data()), static_cast<long>(photo.size()));
     if (!image.get()) return false;
     image->readMetadata();
     Exiv2::ExifData& exif = image->exifData();
@@ -530,9 +533,13 @@ GpsWriteResult WriteGpsToPhoto(const std::string& path, double latitude, double 
     const fs::path p(path);
     backupPath = (p.parent_path() / ("BACK_" + p.filename().string())).string();
     switch (WriteNewFile(backupPath, original, mode)) {
-      case NewFileResult::Created: break;
-      case NewFileResult::Exists: backupPath.clear(); break;  // kept: the original of an earlier tagging
-      case NewFileResult::Failed: return GpsWriteResult::BackupFailed;
+      case NewFileResult::Created:
+        break;
+      case NewFileResult::Exists:
+        backupPath.clear();
+        break;  // kept: the original of an earlier tagging
+      case NewFileResult::Failed:
+        return GpsWriteResult::BackupFailed;
     }
   }
   if (!ReplaceWhole(file, tagged, syncFolder)) {

@@ -71,6 +71,6 @@ class ArchiveEntryNames {
   std::string Claim(std::string_view fileName, std::string_view ending);
 
  private:
-  std::unordered_set<std::string> m_lower;              // claimed names, lower case
+  std::unordered_set<std::string> m_lower;            // claimed names, lower case
   std::unordered_map<std::string, int> m_nextNumber;  // per plain name: the next number to try
 };

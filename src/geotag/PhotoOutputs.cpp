@@ -45,8 +45,8 @@ std::vector<const PhotoItem*> Qualifying(const std::vector<PhotoItem>& items) {
 std::string KmlDescription(const PhotoItem& item, const ItemTexts& t, const PhotoPlacemarkForm& form) {
   std::string d;
   if (item.IsPhoto()) {
-    d = "<br>" + KmlBalloonText(item.timeText) + "</br><br>Latitude : " + t.lat +
-        "&deg;</br><br>Longitude : " + t.lon + "&deg;</br>";
+    d = "<br>" + KmlBalloonText(item.timeText) + "</br><br>Latitude : " + t.lat + "&deg;</br><br>Longitude : " + t.lon +
+        "&deg;</br>";
     d += form.altitudeInFeet ? "<br>Altitude : " + AltitudeFeetText(item.altitudeM) + " ft</br>"
                              : "<br>Altitude : " + t.alt + " " + form.metreUnit + "</br>";
   } else {

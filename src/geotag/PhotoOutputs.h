@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "geotag/PhotoItems.h"
-#include "sections/PhotoTrackDataFile.h"
 #include "platform/Notifier.h"
+#include "sections/PhotoTrackDataFile.h"
 
 class CMapFileWriter;
 

@@ -23,8 +23,7 @@ std::string PhotoMapPackage::StagePage() {
   return m_pageTemp;
 }
 
-bool PhotoMapPackage::WriteCopies(const std::vector<const PhotoItem*>& photos,
-                                  const std::vector<std::string>& copies) {
+bool PhotoMapPackage::WriteCopies(const std::vector<const PhotoItem*>& photos, const std::vector<std::string>& copies) {
   m_copies = copies;
   m_copyTemps.clear();
   m_copyTemps.reserve(photos.size());

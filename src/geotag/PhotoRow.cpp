@@ -27,15 +27,24 @@ void PhotoRow::SetGpsFix(double latitudeDeg, double longitudeDeg, double altitud
 
 const char* GpsWriteFailureText(GpsWriteResult result) {
   switch (result) {
-    case GpsWriteResult::Ok: return "";
-    case GpsWriteResult::BadPosition: return g_txtGeoWhyBadPosition;
-    case GpsWriteResult::ReadFailed: return g_txtGeoWhyReadFailed;
-    case GpsWriteResult::MetadataFailed: return g_txtGeoWhyMetadataFailed;
-    case GpsWriteResult::VerifyFailed: return g_txtGeoWhyVerifyFailed;
-    case GpsWriteResult::BackupFailed: return g_txtGeoWhyBackupFailed;
-    case GpsWriteResult::ReplaceFailed: return g_txtGeoWhyReplaceFailed;
-    case GpsWriteResult::NotWritable: return g_txtGeoWhyNotWritable;
-    case GpsWriteResult::OwnerNotKept: return g_txtGeoWhyOwnerNotKept;
+    case GpsWriteResult::Ok:
+      return "";
+    case GpsWriteResult::BadPosition:
+      return g_txtGeoWhyBadPosition;
+    case GpsWriteResult::ReadFailed:
+      return g_txtGeoWhyReadFailed;
+    case GpsWriteResult::MetadataFailed:
+      return g_txtGeoWhyMetadataFailed;
+    case GpsWriteResult::VerifyFailed:
+      return g_txtGeoWhyVerifyFailed;
+    case GpsWriteResult::BackupFailed:
+      return g_txtGeoWhyBackupFailed;
+    case GpsWriteResult::ReplaceFailed:
+      return g_txtGeoWhyReplaceFailed;
+    case GpsWriteResult::NotWritable:
+      return g_txtGeoWhyNotWritable;
+    case GpsWriteResult::OwnerNotKept:
+      return g_txtGeoWhyOwnerNotKept;
   }
   return "";
 }
@@ -102,18 +111,31 @@ std::string FileSizeText(uint64_t s) {
 
 std::string PhotoCellText(const PhotoRow& row, int column, bool imperial) {
   switch (column) {
-    case PHOTO_COL_FILE_NAME: return row.fileName;
-    case PHOTO_COL_TAKEN_TIME: return row.takenTime;
-    case PHOTO_COL_LATITUDE: return row.hasLatitude ? PhotoCoordinateText(row.latitude, row.latitudeRef) : std::string();
-    case PHOTO_COL_LONGITUDE: return row.hasLongitude ? PhotoCoordinateText(row.longitude, row.longitudeRef) : std::string();
-    case PHOTO_COL_ALTITUDE: return row.hasAltitude ? AltitudeText(row.altitudeMetres, imperial) : std::string();
-    case PHOTO_COL_DATUM: return row.datum;
-    case PHOTO_COL_DESCRIPTION: return row.description;
-    case PHOTO_COL_WIDTH: return row.pixelWidth >= 0 ? Format("%lld", static_cast<long long>(row.pixelWidth)) : "";
-    case PHOTO_COL_HEIGHT: return row.pixelHeight >= 0 ? Format("%lld", static_cast<long long>(row.pixelHeight)) : "";
-    case PHOTO_COL_PATH: return row.folder;
-    case PHOTO_COL_SIZE: return row.hasSize ? FileSizeText(row.sizeBytes) : std::string();
-    case PHOTO_COL_GEOTAG: return GeoTagCellText(row);
-    default: return {};
+    case PHOTO_COL_FILE_NAME:
+      return row.fileName;
+    case PHOTO_COL_TAKEN_TIME:
+      return row.takenTime;
+    case PHOTO_COL_LATITUDE:
+      return row.hasLatitude ? PhotoCoordinateText(row.latitude, row.latitudeRef) : std::string();
+    case PHOTO_COL_LONGITUDE:
+      return row.hasLongitude ? PhotoCoordinateText(row.longitude, row.longitudeRef) : std::string();
+    case PHOTO_COL_ALTITUDE:
+      return row.hasAltitude ? AltitudeText(row.altitudeMetres, imperial) : std::string();
+    case PHOTO_COL_DATUM:
+      return row.datum;
+    case PHOTO_COL_DESCRIPTION:
+      return row.description;
+    case PHOTO_COL_WIDTH:
+      return row.pixelWidth >= 0 ? Format("%lld", static_cast<long long>(row.pixelWidth)) : "";
+    case PHOTO_COL_HEIGHT:
+      return row.pixelHeight >= 0 ? Format("%lld", static_cast<long long>(row.pixelHeight)) : "";
+    case PHOTO_COL_PATH:
+      return row.folder;
+    case PHOTO_COL_SIZE:
+      return row.hasSize ? FileSizeText(row.sizeBytes) : std::string();
+    case PHOTO_COL_GEOTAG:
+      return GeoTagCellText(row);
+    default:
+      return {};
   }
 }

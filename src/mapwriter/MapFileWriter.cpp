@@ -1,8 +1,7 @@
 #include "mapwriter/MapFileWriter.h"
 
-#include "mapwriter/TrackPage.h"
-
 #include "common/Settings.h"
+#include "mapwriter/TrackPage.h"
 
 CMapFileWriter::~CMapFileWriter() {
   Abort();

@@ -63,9 +63,9 @@ class CMapFileWriter {
   void BeginFolderEx(std::string_view name, std::string_view visibility, std::string_view open);
   void EndFolder();
   // An empty iconHref writes no IconStyle.
-  void WritePointPlacemark(bool visible, std::string_view name, std::string_view description,
-                           std::string_view styleUrl, std::string_view coordinates, int altitudeMode,
-                           std::string_view labelColor, std::string_view iconHref);
+  void WritePointPlacemark(bool visible, std::string_view name, std::string_view description, std::string_view styleUrl,
+                           std::string_view coordinates, int altitudeMode, std::string_view labelColor,
+                           std::string_view iconHref);
   // coordinates may hold several lines (one point each).
   void WriteLinePlacemark(int altitudeMode, std::string_view name, std::string_view color,
                           std::string_view coordinates);
@@ -85,8 +85,7 @@ class CMapFileWriter {
   void WriteTrackPageCase(std::string_view caseLine);
   void WriteTrackPageLoader(bool googleMaps);
   void WriteTrackPageBounds(int boundsIndex, std::string_view northEast, std::string_view southWest);
-  void WriteTrackPageBodyHead(unsigned trackCount, std::string_view deviceName, unsigned totalPoints,
-                              bool googleMaps);
+  void WriteTrackPageBodyHead(unsigned trackCount, std::string_view deviceName, unsigned totalPoints, bool googleMaps);
   void WriteTrackPageOption(int optionValue, std::string_view optionText);
   // Ends the track list, the other panels and the form.
   void WriteTrackPageTail(bool googleMaps);

@@ -214,10 +214,10 @@ bool ParsePushIndexScript(std::string_view text, std::vector<long>& numbers) {
 }
 
 const std::vector<std::string>& PhotoTrackPageIconNames() {
-  static const std::vector<std::string> names = {
-      "track_start.png", "track_end.png", "push_to_log.png", "movies.png", "user.png",  "stop.png",
-      "stop2.png",       "run.png",       "run2.png",        "pause.png",  "pause2.png", "fast.png",
-      "fast2.png",       "slow.png",      "slow2.png"};
+  static const std::vector<std::string> names = {"track_start.png", "track_end.png", "push_to_log.png", "movies.png",
+                                                 "user.png",        "stop.png",      "stop2.png",       "run.png",
+                                                 "run2.png",        "pause.png",     "pause2.png",      "fast.png",
+                                                 "fast2.png",       "slow.png",      "slow2.png"};
   return names;
 }
 

@@ -168,7 +168,8 @@ a:hover {color: red; text-decoration: underline;}
 
 void WriteScriptTag(CMapFileWriter& w, unsigned indent) {
   const std::string url = TrackPageScriptUrl(true, w.Addresses());
-  if (!url.empty()) w.WriteLine(indent, "<script src=\"" + EscapeXmlText(url) + "\" type=\"text/javascript\"></script>");
+  if (!url.empty())
+    w.WriteLine(indent, "<script src=\"" + EscapeXmlText(url) + "\" type=\"text/javascript\"></script>");
 }
 
 void AppendCoordinate(std::string& line, double value) {

@@ -57,7 +57,9 @@ PageAddresses PageAddressesFromSettings() {
           g_strVeApiVersion,        g_strGeApiVersion,     CurrentIconBase()};
 }
 
-std::string TrackPageScriptUrl(bool googleMaps) { return TrackPageScriptUrl(googleMaps, PageAddressesFromSettings()); }
+std::string TrackPageScriptUrl(bool googleMaps) {
+  return TrackPageScriptUrl(googleMaps, PageAddressesFromSettings());
+}
 
 std::string TrackPageScriptUrl(bool googleMaps, const PageAddresses& a) {
   std::string url = googleMaps ? a.googleMapsScriptUrl : a.virtualEarthScriptUrl;

@@ -1,9 +1,9 @@
 #include "platform/AtomicFile.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -139,9 +139,8 @@ bool CopyXattrs(const std::string& from, int fd) {
     at = end == std::string::npos ? names.size() : end + 1;
     if (name.empty()) continue;
     if (name == "system.posix_acl_access") hadAccessAcl = true;
-    const ssize_t got = ReadSized(value, [&](char* buf, size_t size) {
-      return ::getxattr(from.c_str(), name.c_str(), buf, size);
-    });
+    const ssize_t got =
+        ReadSized(value, [&](char* buf, size_t size) { return ::getxattr(from.c_str(), name.c_str(), buf, size); });
     if (got < 0) {
       if (errno == ENODATA || MaySkip(name, errno)) continue;  // gone meanwhile
       return false;

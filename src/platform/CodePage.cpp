@@ -74,8 +74,8 @@ bool TookUnmappableCode(iconv_t cd, const char* codePage, const char* start, con
   const char* p = start;
   while (p < stop) {
     last = p;
-    const bool pair = stop - p >= 2 &&
-                      IsDoubleByteCode(codePage, static_cast<unsigned char>(p[0]), static_cast<unsigned char>(p[1]));
+    const bool pair =
+        stop - p >= 2 && IsDoubleByteCode(codePage, static_cast<unsigned char>(p[0]), static_cast<unsigned char>(p[1]));
     p += pair ? 2 : 1;
   }
   return last && p == stop && !ConvertsAlone(cd, std::string_view(last, static_cast<size_t>(stop - last)));
@@ -207,7 +207,7 @@ size_t FitCodePageText(std::string_view bytes, std::string_view codePage, size_t
     uint32_t cp = 0;
     const size_t width = utf8 ? DecodeUtf8(bytes, i, cp)
                          : IsLeadByte(static_cast<unsigned char>(bytes[i]), codePage) && i + 1 < bytes.size() ? 2
-                                                                                                               : 1;
+                                                                                                              : 1;
     if (i + width > maxBytes) break;
     i += width;
   }

@@ -2,8 +2,8 @@
 // (the "ANSI code page" of the original platform), over glibc iconv.
 #pragma once
 
-#include <string>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 // The code page in force: the CodePage setting, or derived from the user's locale

@@ -10,7 +10,7 @@ enum class FileCopyResult {
   SameFile,       // source and target are one file (also through links): nothing was written
   SourceMissing,  // the source is not a regular file
   ReadFailed,
-  WriteFailed,    // the temporary file could not be made, written or renamed; the target is unchanged
+  WriteFailed,  // the temporary file could not be made, written or renamed; the target is unchanged
 };
 
 FileCopyResult CopyFileWhole(const std::string& from, const std::string& to);

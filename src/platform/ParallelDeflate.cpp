@@ -36,7 +36,7 @@ ParallelDeflater::ParallelDeflater(int level, unsigned threads, size_t blockSize
 }
 
 ParallelDeflater::~ParallelDeflater() {
-  m_failed = true;  // nothing more reaches the sink, whose owner may be gone
+  m_failed = true;      // nothing more reaches the sink, whose owner may be gone
   DrainFinished(true);  // no worker may still hold a job when the jobs go
   {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -122,8 +122,10 @@ void ParallelDeflater::DrainFinished(bool wait) {
     Job* job = m_inFlight.front();
     {
       std::unique_lock<std::mutex> lock(m_mutex);
-      if (wait) m_jobDone.wait(lock, [job] { return job->done; });
-      else if (!job->done) return;
+      if (wait)
+        m_jobDone.wait(lock, [job] { return job->done; });
+      else if (!job->done)
+        return;
     }
     m_inFlight.pop_front();
     WriteOut(*job);

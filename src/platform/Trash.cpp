@@ -205,7 +205,7 @@ NoteState JudgeNote(std::string_view noteText, const struct stat& note, long pid
   if (group == std::string_view::npos) {
     const bool unwritten = noteText.find("[Trash Info]") == std::string_view::npos && note.st_nlink == 1;
     return unwritten && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH ? NoteState::Unwritten
-                                                                                   : NoteState::Live;
+                                                                                  : NoteState::Live;
   }
   const std::string_view fields = noteText.substr(group);
   bool hasHost = false;
@@ -340,7 +340,8 @@ int RemoveOwnTrashLeftovers(const std::string& trashFolder) {
   for (const Note& note : notes) {
     const fs::path infoPath = info / (note.candidate + std::string(kInfoSuffix));
     const fs::path filePath = files / note.candidate;
-    struct stat noted {}, entry {}, file {}, original {};
+    struct stat noted {
+    }, entry{}, file{}, original{};
     // An info file that is the note's second name is this retire's own.
     if (::lstat(note.path.c_str(), &noted) == 0 && ::lstat(infoPath.c_str(), &entry) == 0 &&
         noted.st_dev == entry.st_dev && noted.st_ino == entry.st_ino) {

@@ -1,8 +1,5 @@
 #include "platform/ZipWriter.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/WriteSteps.h"
-
 #include <sys/stat.h>
 #include <zip.h>
 #include <zlib.h>
@@ -13,6 +10,9 @@
 #include <ctime>
 #include <memory>
 #include <vector>
+
+#include "platform/AtomicFile.h"
+#include "platform/WriteSteps.h"
 
 namespace {
 constexpr int kUtf8NameFlag = 1 << 11;

@@ -80,7 +80,7 @@ class ZipWriter {
   bool m_entryDeflated = false;
   bool m_entryZip64 = false;
   uint64_t m_storedBytes = 0;
-  uint64_t m_written = 0;  // bytes handed to the archive file's entries
+  uint64_t m_written = 0;            // bytes handed to the archive file's entries
   std::string* m_capture = nullptr;  // also receives the compressed stream of the entry (framed copies)
   std::string m_path;
   std::string m_target;  // the file behind m_path (a link's file)

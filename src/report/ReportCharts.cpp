@@ -9,9 +9,8 @@
 #include "common/UiTextGeo.h"
 
 const ReportChartSpec kReportChartSpecs[8] = {
-    {"SPD", false, ReportValue::Speed},   {"ALT", false, ReportValue::Altitude},
-    {"HEAD", false, ReportValue::Heading}, {"DIS", false, ReportValue::Distance},
-    {"JSPD", true, ReportValue::Speed},   {"JALT", true, ReportValue::Altitude},
+    {"SPD", false, ReportValue::Speed},    {"ALT", false, ReportValue::Altitude}, {"HEAD", false, ReportValue::Heading},
+    {"DIS", false, ReportValue::Distance}, {"JSPD", true, ReportValue::Speed},    {"JALT", true, ReportValue::Altitude},
     {"JHEAD", true, ReportValue::Heading}, {"JDIS", true, ReportValue::Distance},
 };
 
@@ -26,8 +25,8 @@ double Round2(double v) {
 
 namespace {
 
-std::string* const kChartTitles[8] = {&g_strChartSpeed,    &g_strChartAltitude,  &g_strChartHeading,
-                                      &g_strChartDistance, &g_strChartSpeedJ,    &g_strChartAltitudeJ,
+std::string* const kChartTitles[8] = {&g_strChartSpeed,    &g_strChartAltitude, &g_strChartHeading,
+                                      &g_strChartDistance, &g_strChartSpeedJ,   &g_strChartAltitudeJ,
                                       &g_strChartHeadingJ, &g_strChartDistanceJ};
 std::string* const kValueAxes[4] = {&g_strAxisSpeed, &g_strAxisAltitude, &g_strAxisHeading, &g_strAxisDistance};
 
@@ -85,10 +84,18 @@ ReportSeries BuildReportSeries(int chart, const ReportTrack& track, double dista
     }
     std::string text;
     switch (spec.value) {
-      case ReportValue::Speed: text = Format("%.2f", Round2(p.speedKmh) / distanceFactor); break;
-      case ReportValue::Altitude: text = Format("%.2f", p.altitude * altitudeFactor); break;
-      case ReportValue::Heading: text = Format("%d", p.heading); break;
-      case ReportValue::Distance: text = Format("%.2f", rowKm / distanceFactor); break;
+      case ReportValue::Speed:
+        text = Format("%.2f", Round2(p.speedKmh) / distanceFactor);
+        break;
+      case ReportValue::Altitude:
+        text = Format("%.2f", p.altitude * altitudeFactor);
+        break;
+      case ReportValue::Heading:
+        text = Format("%d", p.heading);
+        break;
+      case ReportValue::Distance:
+        text = Format("%.2f", rowKm / distanceFactor);
+        break;
     }
     out.values.push_back(ParseDouble(text));
     out.valueTexts.push_back(std::move(text));

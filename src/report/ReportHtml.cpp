@@ -53,8 +53,8 @@ void SectionHeader(PageText& page, const std::string& label) {
 }
 
 const std::string* ChartTitle(int chart) {
-  static const std::string* const kTitles[8] = {&g_strChartSpeed,  &g_strChartAltitude,  &g_strChartHeading,
-                                                &g_strChartDistance, &g_strChartSpeedJ,  &g_strChartAltitudeJ,
+  static const std::string* const kTitles[8] = {&g_strChartSpeed,    &g_strChartAltitude, &g_strChartHeading,
+                                                &g_strChartDistance, &g_strChartSpeedJ,   &g_strChartAltitudeJ,
                                                 &g_strChartHeadingJ, &g_strChartDistanceJ};
   return kTitles[chart];
 }
@@ -149,8 +149,8 @@ std::vector<ReportSummaryRow> ReportSummaryRows(const ReportOptions& o, int32_t 
       {Text(g_txtRepPageDeviceName), deviceName},
       {Text(g_txtRepPagePoints), Format("%d", pointCount)},
       {Text(g_txtRepPageDistance), Format("%.2f Km(%.2f Mile)", o.distanceKm, o.distanceKm / kKmPerMile)},
-      {Text(g_txtRepPageTotalTime), ReportHoursMinutesSeconds(o.totalSeconds) + " ( " + o.startText + " ~ " +
-                                        o.endText + " )"},
+      {Text(g_txtRepPageTotalTime),
+       ReportHoursMinutesSeconds(o.totalSeconds) + " ( " + o.startText + " ~ " + o.endText + " )"},
       {Text(g_txtRepPageMoveTime), ReportHoursMinutesSeconds(o.movingSeconds)},
       {Text(g_txtRepPageStopTime), ReportHoursMinutesSeconds(o.stoppedSeconds)},
       {Text(g_txtRepPageAvgSpeedTotal), SpeedText(o.averageSpeedKmh)},
@@ -184,10 +184,12 @@ std::string BuildHtmlReport(const ReportOptions& o, int32_t pointCount, const st
   page.WriteIndentedLine("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">");
   page.WriteIndentedLine("<style type=\"text/css\">");
   page.WriteIndentedLine(".grey { background: #ecedf4; }");
-  page.WriteIndentedLine(".block_c { border-bottom: #9b9b9b 1px solid; margin: 0.5em 0 1px 1px; float: left; width: 100%; }");
+  page.WriteIndentedLine(
+      ".block_c { border-bottom: #9b9b9b 1px solid; margin: 0.5em 0 1px 1px; float: left; width: 100%; }");
   page.WriteIndentedLine(".selected { background-color: #9b9b9b; }");
-  page.WriteIndentedLine("H6 { padding: 0.3em; margin-top: 0; margin-bottom: 0.3em; font-size: 1em; background: #9b9b9b; "
-            "color: #fff; }");
+  page.WriteIndentedLine(
+      "H6 { padding: 0.3em; margin-top: 0; margin-bottom: 0.3em; font-size: 1em; background: #9b9b9b; "
+      "color: #fff; }");
   page.WriteIndentedLine("body { margin: 10px; padding: 10px; }");
   page.WriteIndentedLine("div#intro0, div#intro1, div#intro2, div#intro3, div#intro4, div#intro5 { font-size: 14pt; }");
   page.WriteIndentedLine("div#ChartDesc { white-space: pre-wrap; }");
@@ -225,8 +227,9 @@ std::string BuildHtmlReport(const ReportOptions& o, int32_t pointCount, const st
       page.Raw(EscapeHtmlLines(o.mapDescription));
       page.WriteIndentedLine("<br></div>");
     }
-    page.WriteIndentedLine("<div><iframe src=\"" + Html(o.mapPageName) +
-              "\" width=\"100%\" height=\"500\" scrolling=\"no\" frameborder=\"0\" align=\"midle\"></iframe></div>");
+    page.WriteIndentedLine(
+        "<div><iframe src=\"" + Html(o.mapPageName) +
+        "\" width=\"100%\" height=\"500\" scrolling=\"no\" frameborder=\"0\" align=\"midle\"></iframe></div>");
   }
 
   // Summary table.
@@ -267,14 +270,16 @@ std::string BuildHtmlReport(const ReportOptions& o, int32_t pointCount, const st
   page.WriteIndentedLine(
       "<table class=\"block_c\" width=\"100%\" rules=\"none\" align=\"left\" border=\"0\" cellspacing=\"0\" "
       "cellpadding=\"0\">");
-  page.WriteIndentedLine("<tr><td class=\"selected\" width=\"14%\" align=\"center\"><div id=\"ChartTitle\" "
-            "style=\"color:#ffffff\"></div></td>");
-  page.WriteIndentedLine("<td width=\"86%\"><table id=\"ImgCtrlTable\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\"><tr>");
+  page.WriteIndentedLine(
+      "<tr><td class=\"selected\" width=\"14%\" align=\"center\"><div id=\"ChartTitle\" "
+      "style=\"color:#ffffff\"></div></td>");
+  page.WriteIndentedLine(
+      "<td width=\"86%\"><table id=\"ImgCtrlTable\" border=\"0\" cellspacing=\"0\" cellpadding=\"0\"><tr>");
   for (const Button& b : buttons) {
     const std::string title = Html(b.title);
-    page.WriteIndentedLine(std::string("<td style=\"cursor:pointer\"><img id=\"") + b.id + "\" name=\"" + b.id + "\" src=\"" +
-              Html(iconFolder + b.picture) + "\" title=\"" + title + "\" alt=\"" + title + "\" onclick=\"" + b.call +
-              "\"></td>");
+    page.WriteIndentedLine(std::string("<td style=\"cursor:pointer\"><img id=\"") + b.id + "\" name=\"" + b.id +
+                           "\" src=\"" + Html(iconFolder + b.picture) + "\" title=\"" + title + "\" alt=\"" + title +
+                           "\" onclick=\"" + b.call + "\"></td>");
   }
   page.WriteIndentedLine("</tr><tr><td colspan=\"4\"></td></tr></table></td></tr>");
   page.WriteIndentedLine("</table>");

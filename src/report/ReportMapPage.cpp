@@ -118,8 +118,8 @@ ReportMapResult WriteTrackMapPage(const ReportTrack& track, ReportInputs& inputs
 
   const std::string centre = Format("%.6f,%.6f", first.lat, first.lon);
   // South-west corner first: across 180 degrees its longitude is the larger one.
-  const std::string bounds = Format("new google.maps.LatLng(%.7f,%.7f), new google.maps.LatLng(%.7f,%.7f)",
-                                    box.South(), box.West(), box.North(), box.East());
+  const std::string bounds = Format("new google.maps.LatLng(%.7f,%.7f), new google.maps.LatLng(%.7f,%.7f)", box.South(),
+                                    box.West(), box.North(), box.East());
   o.movingAverageSpeedKmh = o.movingSeconds > 0 ? o.distanceKm / o.movingSeconds * 3600.0 : 0.0;
   const std::string pageTemp = staged.Stage(g_strReportMapPagePath);
   CMapFileWriter page;

@@ -98,7 +98,7 @@ int16_t ReportAxisStep(int32_t pointCount) {
   static constexpr struct {
     int32_t upTo;
     int16_t step;
-  } kSteps[] = {{20, 1},     {100, 3},     {500, 12},    {1000, 25},   {3000, 75},   {5000, 110},  {7000, 150},
+  } kSteps[] = {{20, 1},      {100, 3},     {500, 12},    {1000, 25},   {3000, 75},   {5000, 110},  {7000, 150},
                 {10000, 230}, {15000, 340}, {20000, 450}, {25000, 560}, {30000, 670}, {40000, 900}, {60000, 1350}};
   for (const auto& s : kSteps)
     if (pointCount <= s.upTo) return s.step;

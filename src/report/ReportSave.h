@@ -31,8 +31,8 @@ ReportSetIcons ReportSetIconsOf(const ReportOptions& options);
 
 struct ReportSaveResult {
   bool folderMade = false;
-  std::string folder;               // the folder made (absolute)
-  std::vector<std::string> failed;  // names that could not be copied
+  std::string folder;                    // the folder made (absolute)
+  std::vector<std::string> failed;       // names that could not be copied
   std::vector<std::string> failedIcons;  // icon files (paths) that are there but could not be copied
 };
 

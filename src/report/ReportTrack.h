@@ -51,7 +51,7 @@ struct ReportTrack {
   std::vector<ReportPoint> points;
   // "%.7f,%.7f,%d,%02d,%02d,%02d,%02d,%02d,%02d,%d,%d,%.2f,%.2f,%d" per point, back to back.
   std::string rowText;
-  std::vector<size_t> rowEnd;     // end offset of each row in rowText
+  std::vector<size_t> rowEnd;  // end offset of each row in rowText
   size_t RowCount() const { return rowEnd.size(); }
   std::string_view Row(size_t i) const {
     const size_t begin = i == 0 ? 0 : rowEnd[i - 1];

@@ -102,7 +102,9 @@ int16_t ZoneHundredths(double zoneHours) {
   return static_cast<int16_t>(std::trunc(std::clamp(zoneHours * 100.0, -2400.0, 2400.0)));
 }
 
-std::string TrackFileTimeText(const CalendarTime& t) { return TrackFileTimeText(t, g_dZoneHours); }
+std::string TrackFileTimeText(const CalendarTime& t) {
+  return TrackFileTimeText(t, g_dZoneHours);
+}
 
 std::string TrackFileTimeText(const CalendarTime& t, double zoneHours) {
   char buf[kDateTimeRoom];
@@ -210,7 +212,9 @@ SectionSplit SplitTesFile(const fs::path& logFile, const fs::path& outputFolder,
   return out;
 }
 
-std::vector<std::string> ListSectionLogRows() { return ListSectionLogRows(LogDeviceFolder()); }
+std::vector<std::string> ListSectionLogRows() {
+  return ListSectionLogRows(LogDeviceFolder());
+}
 
 std::vector<std::string> ListSectionLogRows(const fs::path& device) {
   std::vector<std::string> days;
@@ -240,7 +244,9 @@ std::vector<std::string> ListSectionLogRows(const fs::path& device) {
   return rows;
 }
 
-LogSectionScan ScanLogSections() { return ScanLogSections(CurrentZone(), LogDeviceFolder(), fs::path(g_strWorkDir)); }
+LogSectionScan ScanLogSections() {
+  return ScanLogSections(CurrentZone(), LogDeviceFolder(), fs::path(g_strWorkDir));
+}
 
 LogSectionScan ScanLogSections(const RunZone& zone, const fs::path& deviceFolder, const fs::path& workFolder) {
   LogSectionScan scan;

@@ -31,10 +31,14 @@ bool IsSelected(const TrackRow& r, int kind) {
   }
 }
 
-int SecondsApart(const TrackRow& a, const TrackRow& b) { return SecondsBetweenRows(a, b); }
+int SecondsApart(const TrackRow& a, const TrackRow& b) {
+  return SecondsBetweenRows(a, b);
+}
 
 // "%04d_%02d_%02d %02d:%02d:%02d"
-void AppendLocalTime(std::string& out, const TrackRow& r) { r.AppendDateTime(out, '_', ' '); }
+void AppendLocalTime(std::string& out, const TrackRow& r) {
+  r.AppendDateTime(out, '_', ' ');
+}
 
 std::string ZoneText() {
   FormatZoneSuffix();
@@ -140,7 +144,9 @@ int WritePoints(const std::vector<TrackRow>& rows, int kind) {
   parts.shp.Write(shp);
   parts.shx.Write(shx);
   parts.dbf.Write(dbf);
-  return parts.Finish(g_strOutputDir + PointShapefileArchiveName(rows.front(), kind), ActiveCodePage()) ? SHP_WRITE_OK : SHP_WRITE_FAILED;
+  return parts.Finish(g_strOutputDir + PointShapefileArchiveName(rows.front(), kind), ActiveCodePage())
+             ? SHP_WRITE_OK
+             : SHP_WRITE_FAILED;
 }
 
 int WritePolyLine(const std::vector<TrackRow>& rows) {
@@ -229,7 +235,8 @@ int WritePolyLine(const std::vector<TrackRow>& rows) {
   table.AppendHeader(dbf, 1);
   dbf += table.Record();
   parts.dbf.Write(dbf);
-  return parts.Finish(g_strOutputDir + PolyLineShapefileArchiveName(first), ActiveCodePage()) ? SHP_WRITE_OK : SHP_WRITE_FAILED;
+  return parts.Finish(g_strOutputDir + PolyLineShapefileArchiveName(first), ActiveCodePage()) ? SHP_WRITE_OK
+                                                                                              : SHP_WRITE_FAILED;
 }
 }  // namespace
 

@@ -1,3 +1,5 @@
+#include "common/Format.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -9,8 +11,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include "common/Format.h"
 
 namespace {
 
@@ -37,18 +37,26 @@ std::string Snprintf(const char* fmt, Args... args) {
   return std::string(buf, n > 0 ? static_cast<size_t>(n) : 0);
 }
 
-const char* const kIntFormats[] = {"%d", "%02d", "%03d", "%5d", "%-5d|", "%+d", "% d", "%.3d", "%05d",
-                                   "%X", "%02X", "%x", "%u", "%i", "%-+6d|", "%hd", "%hhd", "%hu"};
-const int kInts[] = {0, 1, 7, -7, 9, 10, 42, -42, 99, 100, -100, 123, -123, 255, 1000, 65535, 70000, -70000,
-                     INT_MAX, INT_MIN, -1};
+const char* const kIntFormats[] = {"%d", "%02d", "%03d", "%5d", "%-5d|", "%+d",    "% d", "%.3d", "%05d",
+                                   "%X", "%02X", "%x",   "%u",  "%i",    "%-+6d|", "%hd", "%hhd", "%hu"};
+const int kInts[] = {0,   1,    7,   -7,   9,     10,    42,     -42,     99,      100, -100,
+                     123, -123, 255, 1000, 65535, 70000, -70000, INT_MAX, INT_MIN, -1};
 
-const char* const kDoubleFormats[] = {"%.7f", "%.2f", "%.1f", "%.3f", "%.0f", "%f",  "%8.3f", "%-9.2f|", "%+.2f",
-                                      "%08.2f", "%e", "%.3e", "%E", "%g", "%.3g", "%G", "%.10g", "% .1f"};
-const double kDoubles[] = {0.0,     -0.0,   0.5,      1.5,      2.5,        -0.5,      -1.5,         0.125,
-                           0.375,   -0.125, 2.675,    1.005,    0.05,       0.15,      0.25,         0.35,
-                           -0.05,   9.995,  -9.995,   0.00000005, 0.00000015, 25.033,  121.5654,     -33.8688,
-                           151.2093, 1e-8,  123456.789, 999.9999999, 1e21,   -1e21,    12345678.9,   0.1 + 0.2,
-                           60.0,    3352.128, 1.852,  328.084,  1e-300,     1e300,     std::numeric_limits<double>::min()};
+const char* const kDoubleFormats[] = {"%.7f",   "%.2f", "%.1f", "%.3f", "%.0f", "%f",   "%8.3f", "%-9.2f|", "%+.2f",
+                                      "%08.2f", "%e",   "%.3e", "%E",   "%g",   "%.3g", "%G",    "%.10g",   "% .1f"};
+const double kDoubles[] = {0.0,         -0.0,       0.5,
+                           1.5,         2.5,        -0.5,
+                           -1.5,        0.125,      0.375,
+                           -0.125,      2.675,      1.005,
+                           0.05,        0.15,       0.25,
+                           0.35,        -0.05,      9.995,
+                           -9.995,      0.00000005, 0.00000015,
+                           25.033,      121.5654,   -33.8688,
+                           151.2093,    1e-8,       123456.789,
+                           999.9999999, 1e21,       -1e21,
+                           12345678.9,  0.1 + 0.2,  60.0,
+                           3352.128,    1.852,      328.084,
+                           1e-300,      1e300,      std::numeric_limits<double>::min()};
 
 TEST(Format, IntegersAsSnprintfInTheCLocale) {
   LocaleScope c("C");
@@ -142,11 +150,21 @@ TEST(AppendFixed, AsPercentDotStarFOverManyTrackFigures) {
   for (int i = 0; i < 200000; ++i) {
     double v;
     switch (i % 5) {
-      case 0: v = static_cast<double>(static_cast<long long>(unit(random) * 1.8e9)) / 1e7; break;  // a LOG position
-      case 1: v = unit(random) * std::pow(10.0, static_cast<int>(random() % 12) - 3); break;
-      case 2: v = (static_cast<double>(random() % 2000000) + 0.5) / std::pow(10.0, static_cast<int>(random() % 7)); break;
-      case 3: v = std::nextafter((static_cast<double>(random() % 100000) + 0.5) / 1000.0, unit(random) * 10); break;
-      default: v = static_cast<double>(static_cast<int>(unit(random) * 9000)) * 3.2808399; break;
+      case 0:
+        v = static_cast<double>(static_cast<long long>(unit(random) * 1.8e9)) / 1e7;
+        break;  // a LOG position
+      case 1:
+        v = unit(random) * std::pow(10.0, static_cast<int>(random() % 12) - 3);
+        break;
+      case 2:
+        v = (static_cast<double>(random() % 2000000) + 0.5) / std::pow(10.0, static_cast<int>(random() % 7));
+        break;
+      case 3:
+        v = std::nextafter((static_cast<double>(random() % 100000) + 0.5) / 1000.0, unit(random) * 10);
+        break;
+      default:
+        v = static_cast<double>(static_cast<int>(unit(random) * 9000)) * 3.2808399;
+        break;
     }
     const int d = static_cast<int>(random() % 10);
     out.clear();
@@ -171,7 +189,8 @@ TEST(AppendFixed, RoundsScaledHalvesByTheExactValue) {
     out.clear();
     AppendFixed(out, v, d);
     const std::string want = Snprintf("%.*f", d, v);
-    if (out != want && ++failures <= 10) ADD_FAILURE() << v << " with " << d << " decimals: " << out << " instead of " << want;
+    if (out != want && ++failures <= 10)
+      ADD_FAILURE() << v << " with " << d << " decimals: " << out << " instead of " << want;
   };
   for (int i = 0; i < 100000; ++i) {
     const long long k = static_cast<long long>(random() % 3600000000ULL) - 1800000000LL;
@@ -223,16 +242,31 @@ struct ParseCase {
 
 TEST(ParseDouble, AsStrtodInTheCLocale) {
   LocaleScope c("C");
-  const char* texts[] = {"0",     "+8",   "-5.5",  "-5.75", "5.5abc", "  12.25", "\t-0.5", ".5",   "-.5",
-                         "1e3",   "1.5e-3", "1e",  "abc",   "",       "-",       "+",     "--5",  "+-5",
-                         "-+5",   "1,5",  "25.0330000", "-33.8688000", "0.0000001", "  +14", "13.5.2", "1e+2x"};
+  const char* texts[] = {"0",   "+8",     "-5.5",       "-5.75",       "5.5abc",    "  12.25", "\t-0.5", ".5",   "-.5",
+                         "1e3", "1.5e-3", "1e",         "abc",         "",          "-",       "+",      "--5",  "+-5",
+                         "-+5", "1,5",    "25.0330000", "-33.8688000", "0.0000001", "  +14",   "13.5.2", "1e+2x"};
   for (const char* t : texts) EXPECT_EQ(ParseDouble(t), std::strtod(t, nullptr)) << '"' << t << '"';
 }
 
 TEST(ParseInt, AsStrtollInTheCLocale) {
   LocaleScope c("C");
-  const char* texts[] = {"0",   "42",  "-42", "+7", "  13", "03", "12abc", "abc", "", "-", "--5", "+-5", "-+5",
-                         "3.9", "-0",  "9223372036854775807", "-9223372036854775808"};
+  const char* texts[] = {"0",
+                         "42",
+                         "-42",
+                         "+7",
+                         "  13",
+                         "03",
+                         "12abc",
+                         "abc",
+                         "",
+                         "-",
+                         "--5",
+                         "+-5",
+                         "-+5",
+                         "3.9",
+                         "-0",
+                         "9223372036854775807",
+                         "-9223372036854775808"};
   for (const char* t : texts) EXPECT_EQ(ParseInt(t), std::strtoll(t, nullptr, 10)) << '"' << t << '"';
 }
 

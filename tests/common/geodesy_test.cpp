@@ -1,8 +1,8 @@
+#include "common/Geodesy.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-
-#include "common/Geodesy.h"
 
 namespace {
 
@@ -68,8 +68,7 @@ TEST(SpeedKmh, DistanceOverTimeWithItsTwoSpecialCases) {
       {"one_arc_minute_in_a_minute", 0, 0, 1.0 / 60, 0, 60, 111.12},
       {"5_m_across_180_in_4s", 0, 179.99995, 0, -180.0, 4, FlatEarthKm(0, 179.99995, 0, 180.0) * 900},
   };
-  for (const auto& c : cases)
-    EXPECT_NEAR(SpeedKmh(c.lat1, c.lon1, c.lat2, c.lon2, c.seconds), c.kmh, 1e-9) << c.what;
+  for (const auto& c : cases) EXPECT_NEAR(SpeedKmh(c.lat1, c.lon1, c.lat2, c.lon2, c.seconds), c.kmh, 1e-9) << c.what;
 }
 
 // A point whose initial great-circle bearing from (0, 0) is `deg`: from the equator the bearing
@@ -90,8 +89,8 @@ TEST(BearingDeg, WholeDegreesRoundedHalfUpWith360Kept) {
   struct Case {
     double bearing;
     int expected;
-  } cases[] = {{0, 0},         {90, 90},     {180, 180},   {270, 270},      {0.49, 0},     {0.51, 1},
-               {89.4, 89},     {90.6, 91},   {179.7, 180}, {181.2, 181},    {269.5001, 270}, {300, 300},
+  } cases[] = {{0, 0},          {90, 90},        {180, 180},   {270, 270},   {0.49, 0},       {0.51, 1},
+               {89.4, 89},      {90.6, 91},      {179.7, 180}, {181.2, 181}, {269.5001, 270}, {300, 300},
                {359.4999, 359}, {359.5001, 360}, {359.7, 360}, {45, 45}};
   for (const auto& c : cases) {
     double lat2 = 0, lon2 = 0;
@@ -113,9 +112,8 @@ TEST(BearingDeg, CardinalDirectionsAwayFromTheEquator) {
 TEST(UnwrapLongitude, MovesByAWholeTurnOnlyAcross180) {
   const struct {
     double from, to, unwrapped;
-  } cases[] = {{121.5, 121.25, 121.25}, {179.5, -179.5, 180.5},  {-179.5, 179.5, -180.5},
-               {10.0, -170.0, -170.0},  {10.0, -170.5, 189.5},   {-180.0, 180.0, -180.0},
-               {0.0, 180.0, 180.0},     {170.0, -175.0, 185.0}};
+  } cases[] = {{121.5, 121.25, 121.25}, {179.5, -179.5, 180.5},  {-179.5, 179.5, -180.5}, {10.0, -170.0, -170.0},
+               {10.0, -170.5, 189.5},   {-180.0, 180.0, -180.0}, {0.0, 180.0, 180.0},     {170.0, -175.0, 185.0}};
   for (const auto& c : cases) {
     EXPECT_DOUBLE_EQ(UnwrapLongitude(c.from, c.to), c.unwrapped) << c.from << " to " << c.to;
     const double back = WrapLongitude(c.unwrapped);

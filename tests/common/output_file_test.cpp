@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <string>
@@ -62,11 +61,13 @@ TEST(OutputFile, ASinkGetsTheFileBytesAndItsRefusalSticks) {
   std::string got;
   size_t pieces = 0;
   OutputFile out;
-  ASSERT_TRUE(out.OpenSink([&](const char* data, size_t size) {
-    got.append(data, size);
-    ++pieces;
-    return true;
-  }, OutputFile::Text));
+  ASSERT_TRUE(out.OpenSink(
+      [&](const char* data, size_t size) {
+        got.append(data, size);
+        ++pieces;
+        return true;
+      },
+      OutputFile::Text));
   EXPECT_TRUE(out.IsOpen());
   const std::string piece(64 << 10, 'x');
   for (int i = 0; i < 48; ++i) out.Write(piece);

@@ -23,13 +23,13 @@ struct RoundTrip {
 TEST_F(CodePageTest, RoundTripsInEachCodePage) {
   const RoundTrip cases[] = {
       {"CP1252", "Caf\xC3\xA9 \xE2\x82\xAC 5", "Caf\xE9 \x80 5"},
-      {"CP1252", "\xC3\x84\xC3\xB6\xC3\x9F", "\xC4\xF6\xDF"},  // Äöß
+      {"CP1252", "\xC3\x84\xC3\xB6\xC3\x9F", "\xC4\xF6\xDF"},     // Äöß
       {"CP950", "\xE4\xB8\xAD\xE6\x96\x87", "\xA4\xA4\xA4\xE5"},  // 中文
       {"CP950", "A\xE2\x82\xAC", "A\xA3\xE1"},
       {"CP936", "\xE4\xB8\xAD\xE6\x96\x87", "\xD6\xD0\xCE\xC4"},
-      {"CP936", "\xC3\xA9", "\xA8\xA6"},  // é in the pinyin row
+      {"CP936", "\xC3\xA9", "\xA8\xA6"},                                              // é in the pinyin row
       {"CP932", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", "\x93\xFA\x96\x7B\x8C\xEA"},  // 日本語
-      {"CP932", "\xEF\xBD\xB1", "\xB1"},  // half-width katakana a: one byte
+      {"CP932", "\xEF\xBD\xB1", "\xB1"},                                              // half-width katakana a: one byte
       {"CP932", "KRV-505", "KRV-505"},
   };
   for (const auto& c : cases) {
@@ -52,9 +52,12 @@ TEST_F(CodePageTest, UnmappableCharactersBecomeOneQuestionMarkEach) {
       {"CP950", "x" + emoji, "x?"},
       {"CP936", emoji + emoji, "??"},
       {"CP932", "\xC3\xA9" + emoji + "z", "??z"},  // no é in CP932
-      {"CP1252", "a\xFF" "b", "a?b"},             // invalid UTF-8
-      {"CP1252", "a\xE4\xB8", "a?"},              // UTF-8 cut short at the end
-      {"CP1252", "a\xE4\xB8z", "a?z"},            // cut short before the next character
+      {"CP1252",
+       "a\xFF"
+       "b",
+       "a?b"},                          // invalid UTF-8
+      {"CP1252", "a\xE4\xB8", "a?"},    // UTF-8 cut short at the end
+      {"CP1252", "a\xE4\xB8z", "a?z"},  // cut short before the next character
       // Not UTF-8 at all: one "?" for each byte, as for bytes without a lead.
       {"CP1252", "a\x80\x80z", "a??z"},
       {"CP1252", "a\xC0\x80z", "a??z"},            // overlong NUL
@@ -99,11 +102,15 @@ TEST_F(CodePageTest, ACodeWithoutACharacterCostsOneQuestionMarkAndNoOtherByte) {
   struct Case {
     std::string bytes, utf8;
   } cases[] = {
-      {"\xA2\xE8" "ABC", "?ABC"},
+      {"\xA2\xE8"
+       "ABC",
+       "?ABC"},
       {"Hi\xA2\xE8", "Hi?"},
       {"\xA2\xE8\xA2\xE8", "??"},
       {"\xA2\xE8\xB0\xA1", "?\xEA\xB0\x80"},  // then a Hangul syllable
-      {"\xA2\xE8\xFF" "z", "??z"},
+      {"\xA2\xE8\xFF"
+       "z",
+       "??z"},
   };
   g_strCodePage = "CP949";
   for (const Case& c : cases) EXPECT_EQ(AnsiToCString(c.bytes), c.utf8) << c.utf8;
@@ -131,7 +138,7 @@ TEST_F(CodePageTest, WhatACodePageCannotHoldIsNamed) {
   } cases[] = {
       {"CP1252", "Caf\xC3\xA9 " + euro, ""},
       {"CP1252", "a" + zhong + wen + "b" + zhong, zhong + wen},
-      {"CP1252", "e\xCC\x81", "\xCC\x81"},  // the combining accent itself
+      {"CP1252", "e\xCC\x81", "\xCC\x81"},   // the combining accent itself
       {"CP1252", "a\xFFz", "\xEF\xBF\xBD"},  // no UTF-8 character
       {"CP932", kan + "\xEF\xBD\xB1", ""},
       {"CP932", hangul, hangul},
@@ -164,8 +171,13 @@ TEST_F(CodePageTest, WhatACodePageCannotHoldIsNamed) {
 TEST_F(CodePageTest, CombiningAccentsAreComposedFirst) {
   g_strCodePage = "CP1252";
   EXPECT_EQ(WideToAnsi("Cafe\xCC\x81"), "Caf\xE9");
-  EXPECT_EQ(WideToAnsi("A\xCC\x8A" "ngstr\xC3\xB6m"), "\xC5ngstr\xF6m");
-  EXPECT_EQ(WideToAnsi("c\xCC\xA7" "a"), "\xE7" "a");
+  EXPECT_EQ(WideToAnsi("A\xCC\x8A"
+                       "ngstr\xC3\xB6m"),
+            "\xC5ngstr\xF6m");
+  EXPECT_EQ(WideToAnsi("c\xCC\xA7"
+                       "a"),
+            "\xE7"
+            "a");
   EXPECT_EQ(ComposeLatin("x\xCC\x81"), "x\xCC\x81") << "no precomposed x with acute";
 }
 
@@ -189,9 +201,9 @@ TEST(CodePageForLocale, FromTheUsersLanguage) {
   const struct {
     const char* locale;
     const char* codePage;
-  } cases[] = {{"zh_TW.UTF-8", "CP950"}, {"zh_HK", "CP950"},   {"zh_CN.UTF-8", "CP936"}, {"zh_SG", "CP936"},
-               {"ja_JP.UTF-8", "CP932"}, {"de_DE.UTF-8", "CP1252"}, {"en_US", "CP1252"}, {"C", "CP1252"},
-               {"", "CP1252"}};
+  } cases[] = {{"zh_TW.UTF-8", "CP950"}, {"zh_HK", "CP950"},       {"zh_CN.UTF-8", "CP936"},
+               {"zh_SG", "CP936"},       {"ja_JP.UTF-8", "CP932"}, {"de_DE.UTF-8", "CP1252"},
+               {"en_US", "CP1252"},      {"C", "CP1252"},          {"", "CP1252"}};
   for (const auto& c : cases) EXPECT_EQ(CodePageForLocale(c.locale), c.codePage) << c.locale;
 }
 
@@ -207,12 +219,12 @@ TEST(IsValidUtf8, AcceptsWellFormedTextOnly) {
       {"Caf\xC3\xA9", true},
       {"\xE8\xB7\xAF\xE7\xB7\x9A", true},
       {"\xF0\x9F\x98\x80", true},
-      {"Caf\xE9", false},          // CP1252
-      {"\xC3", false},             // cut short
-      {"\xC0\xAF", false},         // overlong
-      {"\xED\xA0\x80", false},     // surrogate
-      {"\xF4\x90\x80\x80", false}, // above U+10FFFF
-      {"\xA4\x40", false},         // Big5 bytes
+      {"Caf\xE9", false},           // CP1252
+      {"\xC3", false},              // cut short
+      {"\xC0\xAF", false},          // overlong
+      {"\xED\xA0\x80", false},      // surrogate
+      {"\xF4\x90\x80\x80", false},  // above U+10FFFF
+      {"\xA4\x40", false},          // Big5 bytes
   };
   for (const Case& c : cases) EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
 }

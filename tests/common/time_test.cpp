@@ -1,3 +1,5 @@
+#include "common/Time.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -9,7 +11,6 @@
 #include <utility>
 
 #include "common/Settings.h"
-#include "common/Time.h"
 #include "convert/TrackRows.h"
 #include "device/TesRecord.h"
 
@@ -18,8 +19,8 @@ namespace {
 struct DecodeCase {
   const char* what;
   double zone;
-  int y, mo, d, h, mi, s;       // UTC, year - 2000
-  int ey, emo, ed, eh, emi, es; // expected local
+  int y, mo, d, h, mi, s;        // UTC, year - 2000
+  int ey, emo, ed, eh, emi, es;  // expected local
 };
 
 class DecodeTesTimeTest : public ::testing::TestWithParam<DecodeCase> {
@@ -41,40 +42,39 @@ TEST_P(DecodeTesTimeTest, AppliesZoneAndCarries) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DecodeTesTimeTest,
-    ::testing::Values(
-        DecodeCase{"utc", 0, 13, 3, 25, 10, 20, 30, 13, 3, 25, 10, 20, 30},
-        DecodeCase{"plus8", 8, 13, 3, 25, 10, 20, 30, 13, 3, 25, 18, 20, 30},
-        DecodeCase{"plus8_day_end", 8, 13, 3, 25, 18, 0, 0, 13, 3, 26, 2, 0, 0},
-        DecodeCase{"minute_carry_5_5", 5.5, 13, 3, 25, 10, 30, 0, 13, 3, 25, 16, 0, 0},
-        DecodeCase{"year_end_half_hour", 0.5, 12, 12, 31, 23, 45, 0, 13, 1, 1, 0, 15, 0},
-        DecodeCase{"minus1_leap_march", -1, 12, 3, 1, 0, 30, 0, 12, 2, 29, 23, 30, 0},
-        DecodeCase{"minus1_common_march", -1, 13, 3, 1, 0, 30, 0, 13, 2, 28, 23, 30, 0},
-        DecodeCase{"minus1_august", -1, 13, 8, 1, 0, 0, 0, 13, 7, 31, 23, 0, 0},
-        DecodeCase{"minus1_may", -1, 13, 5, 1, 0, 0, 0, 13, 4, 30, 23, 0, 0},
-        DecodeCase{"minus1_new_year", -1, 13, 1, 1, 0, 0, 0, 12, 12, 31, 23, 0, 0},
-        DecodeCase{"plus2_into_feb29", 2, 12, 2, 28, 23, 0, 0, 12, 2, 29, 1, 0, 0},
-        DecodeCase{"plus2_past_feb28", 2, 13, 2, 28, 23, 0, 0, 13, 3, 1, 1, 0, 0},
-        DecodeCase{"minus3_5_borrow_minute", -3.5, 13, 6, 1, 2, 10, 5, 13, 5, 31, 22, 40, 5},
-        DecodeCase{"plus5_75", 5.75, 13, 6, 30, 18, 20, 0, 13, 7, 1, 0, 5, 0},
-        DecodeCase{"minus12", -12, 13, 1, 1, 11, 59, 59, 12, 12, 31, 23, 59, 59},
-        DecodeCase{"plus14_year_end", 14, 13, 12, 31, 10, 0, 0, 14, 1, 1, 0, 0, 0},
-        DecodeCase{"plus14_hour_carry", 14, 13, 4, 30, 9, 59, 0, 13, 4, 30, 23, 59, 0},
-        DecodeCase{"plus8_month_end", 8, 13, 1, 31, 20, 0, 0, 13, 2, 1, 4, 0, 0},
-        DecodeCase{"plus8_into_feb29", 8, 12, 2, 28, 16, 30, 0, 12, 2, 29, 0, 30, 0},
-        DecodeCase{"plus8_past_feb29", 8, 12, 2, 29, 16, 0, 1, 12, 3, 1, 0, 0, 1},
-        DecodeCase{"plus8_year_end", 8, 13, 12, 31, 23, 59, 59, 14, 1, 1, 7, 59, 59},
-        DecodeCase{"plus8_30_day_month", 8, 13, 9, 30, 16, 0, 0, 13, 10, 1, 0, 0, 0},
-        DecodeCase{"minus3_5_year_start", -3.5, 13, 1, 1, 2, 0, 0, 12, 12, 31, 22, 30, 0},
-        DecodeCase{"minus3_5_no_carry", -3.5, 13, 1, 1, 12, 45, 0, 13, 1, 1, 9, 15, 0},
-        DecodeCase{"plus5_75_leap_day_end", 5.75, 12, 2, 29, 18, 30, 0, 12, 3, 1, 0, 15, 0},
-        DecodeCase{"plus5_75_two_carries", 5.75, 13, 3, 31, 18, 15, 0, 13, 4, 1, 0, 0, 0},
-        DecodeCase{"minus12_leap_march", -12, 12, 3, 1, 6, 0, 0, 12, 2, 29, 18, 0, 0},
-        DecodeCase{"minus12_common_march", -12, 13, 3, 1, 6, 0, 0, 13, 2, 28, 18, 0, 0},
-        DecodeCase{"plus14_leap_feb28", 14, 12, 2, 28, 12, 0, 0, 12, 2, 29, 2, 0, 0},
-        DecodeCase{"plus14_minute_and_day", 14, 13, 6, 30, 9, 59, 59, 13, 6, 30, 23, 59, 59},
-        DecodeCase{"rounded_zone_5_7499999", 5.7499999, 13, 6, 1, 10, 15, 0, 13, 6, 1, 16, 0, 0},
-        DecodeCase{"rounded_zone_minus_5_7499999", -5.7499999, 13, 6, 1, 10, 15, 0, 13, 6, 1, 4, 30, 0},
-        DecodeCase{"year_2063", 8, 63, 12, 31, 16, 0, 0, 64, 1, 1, 0, 0, 0}),
+    ::testing::Values(DecodeCase{"utc", 0, 13, 3, 25, 10, 20, 30, 13, 3, 25, 10, 20, 30},
+                      DecodeCase{"plus8", 8, 13, 3, 25, 10, 20, 30, 13, 3, 25, 18, 20, 30},
+                      DecodeCase{"plus8_day_end", 8, 13, 3, 25, 18, 0, 0, 13, 3, 26, 2, 0, 0},
+                      DecodeCase{"minute_carry_5_5", 5.5, 13, 3, 25, 10, 30, 0, 13, 3, 25, 16, 0, 0},
+                      DecodeCase{"year_end_half_hour", 0.5, 12, 12, 31, 23, 45, 0, 13, 1, 1, 0, 15, 0},
+                      DecodeCase{"minus1_leap_march", -1, 12, 3, 1, 0, 30, 0, 12, 2, 29, 23, 30, 0},
+                      DecodeCase{"minus1_common_march", -1, 13, 3, 1, 0, 30, 0, 13, 2, 28, 23, 30, 0},
+                      DecodeCase{"minus1_august", -1, 13, 8, 1, 0, 0, 0, 13, 7, 31, 23, 0, 0},
+                      DecodeCase{"minus1_may", -1, 13, 5, 1, 0, 0, 0, 13, 4, 30, 23, 0, 0},
+                      DecodeCase{"minus1_new_year", -1, 13, 1, 1, 0, 0, 0, 12, 12, 31, 23, 0, 0},
+                      DecodeCase{"plus2_into_feb29", 2, 12, 2, 28, 23, 0, 0, 12, 2, 29, 1, 0, 0},
+                      DecodeCase{"plus2_past_feb28", 2, 13, 2, 28, 23, 0, 0, 13, 3, 1, 1, 0, 0},
+                      DecodeCase{"minus3_5_borrow_minute", -3.5, 13, 6, 1, 2, 10, 5, 13, 5, 31, 22, 40, 5},
+                      DecodeCase{"plus5_75", 5.75, 13, 6, 30, 18, 20, 0, 13, 7, 1, 0, 5, 0},
+                      DecodeCase{"minus12", -12, 13, 1, 1, 11, 59, 59, 12, 12, 31, 23, 59, 59},
+                      DecodeCase{"plus14_year_end", 14, 13, 12, 31, 10, 0, 0, 14, 1, 1, 0, 0, 0},
+                      DecodeCase{"plus14_hour_carry", 14, 13, 4, 30, 9, 59, 0, 13, 4, 30, 23, 59, 0},
+                      DecodeCase{"plus8_month_end", 8, 13, 1, 31, 20, 0, 0, 13, 2, 1, 4, 0, 0},
+                      DecodeCase{"plus8_into_feb29", 8, 12, 2, 28, 16, 30, 0, 12, 2, 29, 0, 30, 0},
+                      DecodeCase{"plus8_past_feb29", 8, 12, 2, 29, 16, 0, 1, 12, 3, 1, 0, 0, 1},
+                      DecodeCase{"plus8_year_end", 8, 13, 12, 31, 23, 59, 59, 14, 1, 1, 7, 59, 59},
+                      DecodeCase{"plus8_30_day_month", 8, 13, 9, 30, 16, 0, 0, 13, 10, 1, 0, 0, 0},
+                      DecodeCase{"minus3_5_year_start", -3.5, 13, 1, 1, 2, 0, 0, 12, 12, 31, 22, 30, 0},
+                      DecodeCase{"minus3_5_no_carry", -3.5, 13, 1, 1, 12, 45, 0, 13, 1, 1, 9, 15, 0},
+                      DecodeCase{"plus5_75_leap_day_end", 5.75, 12, 2, 29, 18, 30, 0, 12, 3, 1, 0, 15, 0},
+                      DecodeCase{"plus5_75_two_carries", 5.75, 13, 3, 31, 18, 15, 0, 13, 4, 1, 0, 0, 0},
+                      DecodeCase{"minus12_leap_march", -12, 12, 3, 1, 6, 0, 0, 12, 2, 29, 18, 0, 0},
+                      DecodeCase{"minus12_common_march", -12, 13, 3, 1, 6, 0, 0, 13, 2, 28, 18, 0, 0},
+                      DecodeCase{"plus14_leap_feb28", 14, 12, 2, 28, 12, 0, 0, 12, 2, 29, 2, 0, 0},
+                      DecodeCase{"plus14_minute_and_day", 14, 13, 6, 30, 9, 59, 59, 13, 6, 30, 23, 59, 59},
+                      DecodeCase{"rounded_zone_5_7499999", 5.7499999, 13, 6, 1, 10, 15, 0, 13, 6, 1, 16, 0, 0},
+                      DecodeCase{"rounded_zone_minus_5_7499999", -5.7499999, 13, 6, 1, 10, 15, 0, 13, 6, 1, 4, 30, 0},
+                      DecodeCase{"year_2063", 8, 63, 12, 31, 16, 0, 0, 64, 1, 1, 0, 0, 0}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(DecodeTesTime, PackedExampleMatchesItsBytes) {
@@ -125,7 +125,9 @@ TEST(DecodeTesTime, AbsurdZoneStaysWithinOneDay) {
 TEST(DecodeTesTime, DamagedFieldsStayDefined) {
   ResetGlobals();
   g_dZoneHours = 8;
-  struct { int mo, d, h; } cases[] = {{0, 1, 1}, {15, 10, 3}, {3, 0, 2}, {3, 10, 31}, {14, 31, 20}};
+  struct {
+    int mo, d, h;
+  } cases[] = {{0, 1, 1}, {15, 10, 3}, {3, 0, 2}, {3, 10, 31}, {14, 31, 20}};
   for (auto c : cases) {
     const CalendarTime t = DecodeTesTime(PackTesTime(13, c.mo, c.d, c.h, 0, 0));
     EXPECT_GE(t.hour, 0);
@@ -141,14 +143,27 @@ struct ZoneCase {
 };
 
 TEST(FormatZoneSuffix, SignHoursColonMinutes) {
-  const ZoneCase cases[] = {{0, "+00:00"},     {8, "+08:00"},    {5.75, "+05:45"},  {-5.5, "-05:30"},
-                            {-0.5, "-00:30"},  {-10, "-10:00"},  {-3.25, "-03:15"}, {5.5, "+05:30"},
-                            {5.7499999, "+05:45"}, {14, "+14:00"}, {-12, "-12:00"},
-                            {-5.7499999, "-05:45"}, {5.9999999, "+06:00"}, {-0.9999999, "-01:00"},
+  const ZoneCase cases[] = {{0, "+00:00"},
+                            {8, "+08:00"},
+                            {5.75, "+05:45"},
+                            {-5.5, "-05:30"},
+                            {-0.5, "-00:30"},
+                            {-10, "-10:00"},
+                            {-3.25, "-03:15"},
+                            {5.5, "+05:30"},
+                            {5.7499999, "+05:45"},
+                            {14, "+14:00"},
+                            {-12, "-12:00"},
+                            {-5.7499999, "-05:45"},
+                            {5.9999999, "+06:00"},
+                            {-0.9999999, "-01:00"},
                             // typed far beyond any zone: held at a day, never an overflow
-                            {1e11, "+24:00"}, {-1e300, "-24:00"},
+                            {1e11, "+24:00"},
+                            {-1e300, "-24:00"},
                             // rounds to no zone: no sign of its own
-                            {-0.004, "+00:00"}, {-0.0, "+00:00"}, {std::nan(""), "+00:00"}};
+                            {-0.004, "+00:00"},
+                            {-0.0, "+00:00"},
+                            {std::nan(""), "+00:00"}};
   for (const auto& c : cases) {
     ResetGlobals();
     g_dZoneHours = c.zone;
@@ -184,12 +199,12 @@ TEST(SecondsBetween, CalendarDifferenceInEitherOrder) {
       {{2000, 1, 1, 0, 0, 0}, {1000000, 1, 1, 0, 0, 0}, INT_MAX},  // clamped, never wraps
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(SecondsBetween(c.a[0], c.a[1], c.a[2], c.a[3], c.a[4], c.a[5], c.b[0], c.b[1], c.b[2], c.b[3], c.b[4],
-                             c.b[5]),
-              c.expected);
-    EXPECT_EQ(SecondsBetween(c.b[0], c.b[1], c.b[2], c.b[3], c.b[4], c.b[5], c.a[0], c.a[1], c.a[2], c.a[3], c.a[4],
-                             c.a[5]),
-              c.expected);
+    EXPECT_EQ(
+        SecondsBetween(c.a[0], c.a[1], c.a[2], c.a[3], c.a[4], c.a[5], c.b[0], c.b[1], c.b[2], c.b[3], c.b[4], c.b[5]),
+        c.expected);
+    EXPECT_EQ(
+        SecondsBetween(c.b[0], c.b[1], c.b[2], c.b[3], c.b[4], c.b[5], c.a[0], c.a[1], c.a[2], c.a[3], c.a[4], c.a[5]),
+        c.expected);
   }
 }
 
@@ -201,8 +216,10 @@ TEST(SecondsBetween, IndependentOfTheComputersZone) {
     tzset();
     EXPECT_EQ(SecondsBetween(2013, 3, 31, 3, 0, 0, 2013, 3, 31, 1, 0, 0), 7200) << tz;
   }
-  if (old) setenv("TZ", saved.c_str(), 1);
-  else unsetenv("TZ");
+  if (old)
+    setenv("TZ", saved.c_str(), 1);
+  else
+    unsetenv("TZ");
   tzset();
 }
 
@@ -223,15 +240,19 @@ TEST(DateTimeTexts, MatchTheirPrintfFormsWhateverTheFieldsHold) {
   ResetGlobals();
   ASSERT_EQ(west.year, -1);
 
-  const CalendarTime cases[] = {{13, 3, 25, 10, 20, 30}, {0, 1, 1, 0, 0, 0},       west,
+  const CalendarTime cases[] = {{13, 3, 25, 10, 20, 30},  {0, 1, 1, 0, 0, 0},       west,
                                 {63, 15, 31, 31, 63, 63}, {7, -3, 100, 9, -12, 99}, {-30768, -128, 127, 0, 5, 50}};
   struct Separators {
     char date, middle, clock;
   };
   // As the writers use them: files and pages, shapefiles, UTM lines, the report's stamp, the TK2
   // conversion time, output file stamps, section file names.
-  const Separators separators[] = {{'-', 'T', ':'}, {'_', ' ', ':'}, {'/', ',', ':'},
-                                   {'-', 'T', '-'}, {'_', '_', ':'}, {kNoSeparator, kNoSeparator, kNoSeparator},
+  const Separators separators[] = {{'-', 'T', ':'},
+                                   {'_', ' ', ':'},
+                                   {'/', ',', ':'},
+                                   {'-', 'T', '-'},
+                                   {'_', '_', ':'},
+                                   {kNoSeparator, kNoSeparator, kNoSeparator},
                                    {kNoSeparator, '_', kNoSeparator}};
   const auto text = [](char c) { return c == kNoSeparator ? std::string() : std::string(1, c); };
   for (const CalendarTime& t : cases) {
@@ -299,9 +320,9 @@ TEST(DateTimeTexts, TheTwelveHourFormsOfCsvAndPlt) {
     const char* meridiem;
   };
   const Case cases[] = {
-      {{2013, 3, 25, 0, 5, 9}, 0, "AM"},    {{2013, 3, 25, 1, 0, 0}, 1, "AM"},
-      {{2013, 3, 25, 11, 59, 59}, 11, "AM"}, {{2013, 3, 25, 12, 0, 0}, 12, "PM"},
-      {{2013, 12, 1, 13, 7, 30}, 1, "PM"},  {{2099, 1, 31, 23, 59, 0}, 11, "PM"},
+      {{2013, 3, 25, 0, 5, 9}, 0, "AM"},      {{2013, 3, 25, 1, 0, 0}, 1, "AM"},
+      {{2013, 3, 25, 11, 59, 59}, 11, "AM"},  {{2013, 3, 25, 12, 0, 0}, 12, "PM"},
+      {{2013, 12, 1, 13, 7, 30}, 1, "PM"},    {{2099, 1, 31, 23, 59, 0}, 11, "PM"},
       {{2063, 15, 31, 31, 63, 63}, 19, "PM"},
   };
   for (const Case& c : cases) {

@@ -64,17 +64,33 @@ TEST(TypedNumber, BlanksAroundTheNumberAreThoseAWindowTrims) {
     TypedKind kind;
     const char* normal;
   } cases[] = {
-      {"\xC2\xA0+10.58", TypedKind::Number, "+10.58"},                    // no-break space
-      {"10,5\xE2\x80\xAF", TypedKind::Number, "10.5"},                    // narrow no-break space
-      {"\xE3\x80\x80" "7\xE3\x80\x80", TypedKind::Number, "7"},         // ideographic space
-      {"\xE2\x80\x82\xE2\x80\x8A" "3\xE2\x81\x9F", TypedKind::Number, "3"},  // en, hair, math space
-      {"\xC2\x85" "1\xE2\x80\xA8\xE2\x80\xA9", TypedKind::Number, "1"},      // NEL, line, paragraph
-      {"\xE1\x9A\x80" "2\v\f", TypedKind::Number, "2"},                   // ogham space mark
+      {"\xC2\xA0+10.58", TypedKind::Number, "+10.58"},  // no-break space
+      {"10,5\xE2\x80\xAF", TypedKind::Number, "10.5"},  // narrow no-break space
+      {"\xE3\x80\x80"
+       "7\xE3\x80\x80",
+       TypedKind::Number, "7"},  // ideographic space
+      {"\xE2\x80\x82\xE2\x80\x8A"
+       "3\xE2\x81\x9F",
+       TypedKind::Number, "3"},  // en, hair, math space
+      {"\xC2\x85"
+       "1\xE2\x80\xA8\xE2\x80\xA9",
+       TypedKind::Number, "1"},  // NEL, line, paragraph
+      {"\xE1\x9A\x80"
+       "2\v\f",
+       TypedKind::Number, "2"},  // ogham space mark
       {"\xC2\xA0\xE3\x80\x80", TypedKind::Empty, ""},
-      {"1\xC2\xA0" "2", TypedKind::NotANumber, ""},                          // inside: no number
-      {"\xE2\x80\x8B" "5", TypedKind::NotANumber, ""},                      // zero width space is no blank
-      {"\xC2" "5", TypedKind::NotANumber, ""},                                // a broken sequence neither
-      {"\x1F" "5", TypedKind::NotANumber, ""},
+      {"1\xC2\xA0"
+       "2",
+       TypedKind::NotANumber, ""},  // inside: no number
+      {"\xE2\x80\x8B"
+       "5",
+       TypedKind::NotANumber, ""},  // zero width space is no blank
+      {"\xC2"
+       "5",
+       TypedKind::NotANumber, ""},  // a broken sequence neither
+      {"\x1F"
+       "5",
+       TypedKind::NotANumber, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

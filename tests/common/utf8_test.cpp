@@ -19,18 +19,18 @@ TEST(Utf8, SequenceEdgesAndPiecesGiveOneVerdict) {
       {"", true, false},
       {"plain ASCII, longer than eight bytes", true, false},
       {"\xC2\x80\xDF\xBF", true, false},
-      {"\xC1\xBF", false, false},          // overlong two-byte form
-      {"\xE0\xA0\x80", true, false},       // U+0800
-      {"\xE0\x9F\xBF", false, false},      // overlong three-byte form
+      {"\xC1\xBF", false, false},                 // overlong two-byte form
+      {"\xE0\xA0\x80", true, false},              // U+0800
+      {"\xE0\x9F\xBF", false, false},             // overlong three-byte form
       {"\xED\x9F\xBF\xEE\x80\x80", true, false},  // U+D7FF U+E000
-      {"\xED\xA0\x80", false, false},      // surrogate
-      {"\xEF\xBF\xBF", true, false},       // U+FFFF is UTF-8 (XML is another matter)
-      {"\xF0\x90\x80\x80", true, false},   // U+10000
-      {"\xF0\x8F\xBF\xBF", false, false},  // overlong four-byte form
-      {"\xF4\x8F\xBF\xBF", true, false},   // U+10FFFF
-      {"\xF4\x90\x80\x80", false, false},  // above U+10FFFF
+      {"\xED\xA0\x80", false, false},             // surrogate
+      {"\xEF\xBF\xBF", true, false},              // U+FFFF is UTF-8 (XML is another matter)
+      {"\xF0\x90\x80\x80", true, false},          // U+10000
+      {"\xF0\x8F\xBF\xBF", false, false},         // overlong four-byte form
+      {"\xF4\x8F\xBF\xBF", true, false},          // U+10FFFF
+      {"\xF4\x90\x80\x80", false, false},         // above U+10FFFF
       {"\xF5\x80\x80\x80", false, false},
-      {"a\x80", false, false},             // continuation byte without a lead
+      {"a\x80", false, false},  // continuation byte without a lead
       {"\xC3\x28", false, false},
       {"\xE4\xB8\x80\xE4\xB8", false, true},
       {"abcdefgh\xF0\x9F\x98", false, true},
@@ -152,10 +152,10 @@ TEST(Utf8, XmlCharsAreTheCharProduction) {
     uint32_t cp;
     bool allowed;
   } cases[] = {
-      {0, false},         {0x8, false},       {0x9, true},         {0xA, true},         {0xB, false},
-      {0xD, true},        {0x1F, false},      {0x20, true},        {0xD7FF, true},      {0xD800, false},
-      {0xDFFF, false},    {0xE000, true},     {0xFFFD, true},      {0xFFFE, false},     {0xFFFF, false},
-      {0x10000, true},    {0x10FFFF, true},   {0x110000, false},   {0xFFFFFFFF, false},
+      {0, false},      {0x8, false},     {0x9, true},       {0xA, true},         {0xB, false},
+      {0xD, true},     {0x1F, false},    {0x20, true},      {0xD7FF, true},      {0xD800, false},
+      {0xDFFF, false}, {0xE000, true},   {0xFFFD, true},    {0xFFFE, false},     {0xFFFF, false},
+      {0x10000, true}, {0x10FFFF, true}, {0x110000, false}, {0xFFFFFFFF, false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsXmlChar(c.cp), c.allowed) << std::hex << c.cp;
 }

@@ -1,6 +1,7 @@
-#include <gtest/gtest.h>
+#include "convert/Dispatcher.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,9 +15,8 @@
 #include "convert/ConvertCommon.h"
 #include "convert/ConvertRequest.h"
 #include "convert/ConvertTypes.h"
-#include "convert/Dispatcher.h"
-#include "convert/TrackRows.h"
 #include "convert/FormatsFixture.h"
+#include "convert/TrackRows.h"
 #include "support/TestSupport.h"
 
 // Allocation failures on demand (defined in loader_test.cpp).
@@ -84,11 +84,16 @@ TEST_F(DispatcherTest, EachWriterRunsInTheTimeOfItsFormat) {
   const struct {
     int type;
     RowTime time;
-  } table[] = {{FMT_GOOGLE_MAPS, RowTime::Local}, {FMT_GOOGLE_EARTH, RowTime::Local},
-               {FMT_VIRTUAL_EARTH, RowTime::Local}, {FMT_TK2, RowTime::UtcRowsLocalZone},
-               {FMT_OZI_PLT, RowTime::Utc},       {FMT_PAPAGO, RowTime::Local},
-               {FMT_GPX, RowTime::Utc},           {FMT_NMEA, RowTime::Utc},
-               {FMT_CSV, RowTime::Local},         {FMT_UTM, RowTime::Local},
+  } table[] = {{FMT_GOOGLE_MAPS, RowTime::Local},
+               {FMT_GOOGLE_EARTH, RowTime::Local},
+               {FMT_VIRTUAL_EARTH, RowTime::Local},
+               {FMT_TK2, RowTime::UtcRowsLocalZone},
+               {FMT_OZI_PLT, RowTime::Utc},
+               {FMT_PAPAGO, RowTime::Local},
+               {FMT_GPX, RowTime::Utc},
+               {FMT_NMEA, RowTime::Utc},
+               {FMT_CSV, RowTime::Local},
+               {FMT_UTM, RowTime::Local},
                {FMT_TWD67, RowTime::Local}};
   for (const auto& row : table) {
     const WriterEntry* w = FindWriter(row.type);
@@ -229,8 +234,10 @@ class TzScope {
     tzset();
   }
   ~TzScope() {
-    if (m_had) setenv("TZ", m_old.c_str(), 1);
-    else unsetenv("TZ");
+    if (m_had)
+      setenv("TZ", m_old.c_str(), 1);
+    else
+      unsetenv("TZ");
     tzset();
   }
 
@@ -244,9 +251,9 @@ TEST_F(DispatcherTest, ZoneFromTheChosenTextOrTheComputersStandardTime) {
     const char* text;
     double hours;
     const char* suffix;
-  } chosen[] = {{"+8", 8, "+08:00"},       {"-5.75", -5.75, "-05:45"}, {"-3.5", -3.5, "-03:30"},
-                {"+14", 14, "+14:00"},     {"-14", -14, "-14:00"},     {"+0", 0, "+00:00"},
-                {"13.5 h", 13.5, "+13:30"}, {"", 0, "+00:00"},         {"-0.5", -0.5, "-00:30"}};
+  } chosen[] = {{"+8", 8, "+08:00"},        {"-5.75", -5.75, "-05:45"}, {"-3.5", -3.5, "-03:30"},
+                {"+14", 14, "+14:00"},      {"-14", -14, "-14:00"},     {"+0", 0, "+00:00"},
+                {"13.5 h", 13.5, "+13:30"}, {"", 0, "+00:00"},          {"-0.5", -0.5, "-00:30"}};
   for (const auto& c : chosen) {
     ChooseZone(c.text);
     RefreshZoneOffset();
@@ -344,11 +351,20 @@ TEST(TrackBoundingBox, SeveralTracksCrossOnlyWhereOneCrosses) {
       {"a crossing track holding another", {{170.0, -170.0}, {179.5, 179.6}}, 170.0 - m, -170.0 + m, true},
       {"a crossing track and two others", {{179.9, -179.9}, {10.0}, {-100.0}}, 179.9 - m, 10.0 + m, true},
       {"two crossing tracks", {{179.9, -179.9}, {179.5, -179.0}}, 179.5 - m, -179.0 + m, true},
-      {"a crossing track and a margin past 180", {{170.0, -170.0}, {-179.9999}, {179.9999}}, 170.0 - m, -170.0 + m,
+      {"a crossing track and a margin past 180",
+       {{170.0, -170.0}, {-179.9999}, {179.9999}},
+       170.0 - m,
+       -170.0 + m,
        true},
-      {"a crossing track and a margin past 180 east of it", {{170.0, -175.0}, {-130.0, -179.9999}}, 170.0 - m,
-       -130.0 + m, true},
-      {"tracks round the globe between them", {{170.0, -170.0}, {-170.0, -90.0, 0.0, 90.0, 170.0}}, -180.0, 180.0,
+      {"a crossing track and a margin past 180 east of it",
+       {{170.0, -175.0}, {-130.0, -179.9999}},
+       170.0 - m,
+       -130.0 + m,
+       true},
+      {"tracks round the globe between them",
+       {{170.0, -170.0}, {-170.0, -90.0, 0.0, 90.0, 170.0}},
+       -180.0,
+       180.0,
        true},
       {"a track round the globe", {{10.0}, {0.0, 120.0, -120.0, -1.0, 10.0}}, -180.0, 180.0, true},
   };
@@ -413,9 +429,10 @@ TEST(SecondsToHms, DurationsTable) {
     unsigned s;
     int d, h, m, sec;  // as SecondsToDhms splits them
     int hoursOnly;     // hours of SecondsToHms
-  } cases[] = {{0, 0, 0, 0, 0, 0},           {59, 0, 0, 0, 59, 0},        {3599, 0, 0, 59, 59, 0},
-               {3600, 0, 1, 0, 0, 1},        {90061, 1, 1, 1, 1, 25},     {86399, 0, 23, 59, 59, 23},
-               {86400, 1, 0, 0, 0, 24},      {4294967295u, 49710, 6, 28, 15, 1193046}};
+  } cases[] = {{0, 0, 0, 0, 0, 0},      {59, 0, 0, 0, 59, 0},
+               {3599, 0, 0, 59, 59, 0}, {3600, 0, 1, 0, 0, 1},
+               {90061, 1, 1, 1, 1, 25}, {86399, 0, 23, 59, 59, 23},
+               {86400, 1, 0, 0, 0, 24}, {4294967295u, 49710, 6, 28, 15, 1193046}};
   for (const auto& c : cases) {
     int h = -1, m = -1, s = -1, d = -1;
     SecondsToHms(c.s, h, m, s);

@@ -1,14 +1,13 @@
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <clocale>
-#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
@@ -29,7 +28,9 @@ void Arm(long nth, size_t atLeast) {
   minSize = atLeast;
   countdown = nth;
 }
-void Disarm() { countdown = 0; }
+void Disarm() {
+  countdown = 0;
+}
 }  // namespace allocfail
 
 // Our operator delete frees what our operator new took from malloc; the compiler cannot see the pair.
@@ -42,7 +43,9 @@ void* operator new(std::size_t n) {
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
-void* operator new[](std::size_t n) { return ::operator new(n); }
+void* operator new[](std::size_t n) {
+  return ::operator new(n);
+}
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
   try {
     return ::operator new(n);
@@ -50,13 +53,27 @@ void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
     return nullptr;
   }
 }
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return ::operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept {
+  return ::operator new(n, t);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -96,8 +113,12 @@ TEST_F(LoaderTest, WholeRecordsOnlyByFileSize) {
     size_t size;
     ConvertResult result;
     size_t rows;
-  } cases[] = {{0, CONV_ERR_READ_SOURCE, 0}, {15, CONV_ERR_READ_SOURCE, 0}, {16, CONV_OK, 1},
-               {31, CONV_OK, 1},            {40, CONV_OK, 2},              {48, CONV_OK, 3}};
+  } cases[] = {{0, CONV_ERR_READ_SOURCE, 0},
+               {15, CONV_ERR_READ_SOURCE, 0},
+               {16, CONV_OK, 1},
+               {31, CONV_OK, 1},
+               {40, CONV_OK, 2},
+               {48, CONV_OK, 3}};
   for (const auto& c : cases) {
     const auto p = tmp / ("s" + std::to_string(c.size) + ".TES");
     WriteFile(p, Bytes(c.size));
@@ -143,10 +164,11 @@ TEST_F(LoaderTest, SourceThatCannotBeOpenedOrSeeked) {
 }
 
 TEST_F(LoaderTest, RowsCarryTheTwelveFieldsAsText) {
-  const std::string p = Log({Rec(2013, 3, 25, 10, 20, 30, 25.033, 121.5654, 20),
-                             Rec(2013, 3, 25, 10, 20, 35, -33.8688, -151.2093, -12, TES_FLAG_PUSH),
-                             Rec(2013, 3, 25, 10, 20, 40, 0.0000001, -0.0000001, 8848, TES_FLAG_NEW_TRACK | TES_FLAG_SHAKE_ON),
-                             Rec(2013, 3, 25, 10, 20, 45, 89.9999999, 179.9999999, -32768, 0xFFF8)});
+  const std::string p =
+      Log({Rec(2013, 3, 25, 10, 20, 30, 25.033, 121.5654, 20),
+           Rec(2013, 3, 25, 10, 20, 35, -33.8688, -151.2093, -12, TES_FLAG_PUSH),
+           Rec(2013, 3, 25, 10, 20, 40, 0.0000001, -0.0000001, 8848, TES_FLAG_NEW_TRACK | TES_FLAG_SHAKE_ON),
+           Rec(2013, 3, 25, 10, 20, 45, 89.9999999, 179.9999999, -32768, 0xFFF8)});
   ASSERT_EQ(LoadTrackRows(p, FMT_CSV), CONV_OK);
   std::vector<std::string> expected;
   const struct {
@@ -171,9 +193,9 @@ TEST_F(LoaderTest, RowsCarryTheTwelveFieldsAsText) {
 }
 
 TEST_F(LoaderTest, FirstRowAlwaysStartsASection) {
-  const std::string p = Log({Rec(2013, 3, 25, 10, 0, 0, 25, 121), Rec(2013, 3, 25, 10, 0, 1, 25, 121),
-                             Rec(2013, 3, 25, 10, 0, 2, 25, 121, 0, TES_FLAG_NEW_TRACK),
-                             Rec(2013, 3, 25, 10, 0, 3, 25, 121)});
+  const std::string p =
+      Log({Rec(2013, 3, 25, 10, 0, 0, 25, 121), Rec(2013, 3, 25, 10, 0, 1, 25, 121),
+           Rec(2013, 3, 25, 10, 0, 2, 25, 121, 0, TES_FLAG_NEW_TRACK), Rec(2013, 3, 25, 10, 0, 3, 25, 121)});
   ASSERT_EQ(LoadTrackRows(p, FMT_NMEA), CONV_OK);
   ASSERT_EQ(g_trackRows.size(), 4u);
   EXPECT_TRUE(g_trackRows[0].newTrack);
@@ -268,9 +290,8 @@ TEST_F(LoaderTest, ImplausibleRecordsAreSkippedAndPassOnTheirSectionStart) {
   for (const BadRecord& bad : BadRecords()) {
     TesRecord b = bad.rec;
     b.flags = TES_FLAG_NEW_TRACK | TES_FLAG_PUSH;
-    const std::string p =
-        Log({Rec(2013, 3, 25, 10, 0, 0, 25, 121), Rec(2013, 3, 25, 10, 0, 1, 25, 121), b,
-             Rec(2013, 3, 25, 10, 0, 3, 25, 121), Rec(2013, 3, 25, 10, 0, 4, 25, 121)});
+    const std::string p = Log({Rec(2013, 3, 25, 10, 0, 0, 25, 121), Rec(2013, 3, 25, 10, 0, 1, 25, 121), b,
+                               Rec(2013, 3, 25, 10, 0, 3, 25, 121), Rec(2013, 3, 25, 10, 0, 4, 25, 121)});
     g_nLogPoints = 5;
     ASSERT_EQ(LoadTrackRows(p, FMT_GOOGLE_MAPS), CONV_OK) << bad.what;
     ASSERT_EQ(g_trackRows.size(), 4u) << bad.what;

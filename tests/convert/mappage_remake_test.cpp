@@ -44,7 +44,6 @@ std::vector<TesRecord> Tracks(int tracks, int rows, bool push) {
   return records;
 }
 
-
 struct Kind {
   const char* what;
   int type;

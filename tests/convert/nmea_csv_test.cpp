@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <clocale>
@@ -41,7 +40,8 @@ double FlatKm(double lat1, double lon1, double lat2, double lon2) {
 // Initial great-circle bearing in whole degrees, rounded half up (360 kept).
 int Bearing(double lat1, double lon1, double lat2, double lon2) {
   const double p1 = lat1 * kPi / 180, p2 = lat2 * kPi / 180, dl = (lon2 - lon1) * kPi / 180;
-  double b = std::atan2(std::sin(dl) * std::cos(p2), std::cos(p1) * std::sin(p2) - std::sin(p1) * std::cos(p2) * std::cos(dl)) *
+  double b = std::atan2(std::sin(dl) * std::cos(p2),
+                        std::cos(p1) * std::sin(p2) - std::sin(p1) * std::cos(p2) * std::cos(dl)) *
              180 / kPi;
   if (b < 0) b += 360;
   return static_cast<int>(std::floor(b + 0.5));
@@ -60,7 +60,9 @@ std::vector<TesRecord> Walk(int year, int month, int day, int hour, int minute, 
   return out;
 }
 
-void Append(std::vector<TesRecord>& to, const std::vector<TesRecord>& more) { to.insert(to.end(), more.begin(), more.end()); }
+void Append(std::vector<TesRecord>& to, const std::vector<TesRecord>& more) {
+  to.insert(to.end(), more.begin(), more.end());
+}
 
 // NMEA sentences of a file, each checked for its frame: "$", body, "*", two hex digits.
 struct Sentence {
@@ -181,10 +183,10 @@ class NmeaCsvTest : public krvtest::CoreTest {
 // Four sections, one per quarter of the globe.
 std::vector<TesRecord> FourHemispheres() {
   std::vector<TesRecord> recs;
-  Append(recs, Walk(2013, 3, 25, 23, 59, 40, 25.0330, 121.5654, 0.00031, 0.00017, 12, 5));    // N E, crosses midnight
-  Append(recs, Walk(2013, 3, 26, 2, 0, 0, -33.8688, 151.2093, -0.0002, 0.0004, 12, 3));       // S E
-  Append(recs, Walk(2013, 3, 26, 4, 0, 0, -34.6037, -58.3816, 0.00025, -0.0003, 12, 1));      // S W
-  Append(recs, Walk(2013, 3, 26, 6, 30, 0, 40.7128, -74.0060, -0.0001, -0.00045, 12, 7));     // N W
+  Append(recs, Walk(2013, 3, 25, 23, 59, 40, 25.0330, 121.5654, 0.00031, 0.00017, 12, 5));  // N E, crosses midnight
+  Append(recs, Walk(2013, 3, 26, 2, 0, 0, -33.8688, 151.2093, -0.0002, 0.0004, 12, 3));     // S E
+  Append(recs, Walk(2013, 3, 26, 4, 0, 0, -34.6037, -58.3816, 0.00025, -0.0003, 12, 1));    // S W
+  Append(recs, Walk(2013, 3, 26, 6, 30, 0, 40.7128, -74.0060, -0.0001, -0.00045, 12, 7));   // N W
   return recs;
 }
 
@@ -220,12 +222,11 @@ TEST_F(NmeaCsvTest, NmeaIsReadBackByGpsbabelWithUtcTimesAndPositions) {
       }
       const TesRecord& p = recs[next - 1];
       const CalendarTime pt = UnpackTesTime(p.time);
-      const int seconds = (t.hour * 3600 + t.minute * 60 + t.second - (pt.hour * 3600 + pt.minute * 60 + pt.second) +
-                           86400) % 86400;
+      const int seconds =
+          (t.hour * 3600 + t.minute * 60 + t.second - (pt.hour * 3600 + pt.minute * 60 + pt.second) + 86400) % 86400;
       const double km = FlatKm(p.latitude * 1e-7, p.longitude * 1e-7, r.latitude * 1e-7, r.longitude * 1e-7);
       EXPECT_NEAR(points[i].speedMps, km * 1000 / seconds, 0.01) << name << " " << i;
-      EXPECT_EQ(points[i].course,
-                Bearing(p.latitude * 1e-7, p.longitude * 1e-7, r.latitude * 1e-7, r.longitude * 1e-7))
+      EXPECT_EQ(points[i].course, Bearing(p.latitude * 1e-7, p.longitude * 1e-7, r.latitude * 1e-7, r.longitude * 1e-7))
           << name << " " << i;
     }
   }
@@ -288,7 +289,7 @@ TEST_F(NmeaCsvTest, CsvIsReadByACsvReaderWithFlatEarthDistances) {
     const auto rows = ReadCsvWithPython(tmp / name);
     ASSERT_EQ(rows.size(), 13u) << name;
     EXPECT_EQ(rows[0], (std::vector<std::string>{"Order", "Latitude", "Longitude", "Elevation", "Date Created",
-                                                  "Distance from Start", "Distance from Last", "Bearing", "Speed"}));
+                                                 "Distance from Start", "Distance from Last", "Bearing", "Speed"}));
     double fromStart = 0;
     for (size_t i = 1; i < rows.size(); ++i, ++next) {
       const auto& f = rows[i];
@@ -307,11 +308,11 @@ TEST_F(NmeaCsvTest, CsvIsReadByACsvReaderWithFlatEarthDistances) {
       fromStart += km;
       EXPECT_NEAR(ParseDouble(f[6]), km, 0.0005 + 1e-9) << name << " " << i;
       EXPECT_NEAR(ParseDouble(f[5]), fromStart, 0.0005 + 1e-9) << name << " " << i;
-      EXPECT_EQ(f[7], Format("%d.00", Bearing(p.latitude * 1e-7, p.longitude * 1e-7, r.latitude * 1e-7,
-                                              r.longitude * 1e-7)));
+      EXPECT_EQ(f[7],
+                Format("%d.00", Bearing(p.latitude * 1e-7, p.longitude * 1e-7, r.latitude * 1e-7, r.longitude * 1e-7)));
       const CalendarTime t = UnpackTesTime(r.time), pt = UnpackTesTime(p.time);
-      const int seconds = (t.hour * 3600 + t.minute * 60 + t.second - (pt.hour * 3600 + pt.minute * 60 + pt.second) +
-                           86400) % 86400;
+      const int seconds =
+          (t.hour * 3600 + t.minute * 60 + t.second - (pt.hour * 3600 + pt.minute * 60 + pt.second) + 86400) % 86400;
       EXPECT_NEAR(ParseDouble(f[8]), km * 3600 / seconds, 0.005 + 1e-9) << name << " " << i;
     }
   }
@@ -326,8 +327,8 @@ TEST_F(NmeaCsvTest, CsvClockTwelveHours) {
   const struct {
     int h, m, s;
     const char* text;
-  } cases[] = {{0, 5, 0, "00:05:00 AM"},  {11, 59, 59, "11:59:59 AM"}, {12, 0, 0, "12:00:00 PM"},
-               {12, 59, 59, "12:59:59 PM"}, {13, 0, 0, "01:00:00 PM"}, {23, 59, 59, "11:59:59 PM"}};
+  } cases[] = {{0, 5, 0, "00:05:00 AM"},    {11, 59, 59, "11:59:59 AM"}, {12, 0, 0, "12:00:00 PM"},
+               {12, 59, 59, "12:59:59 PM"}, {13, 0, 0, "01:00:00 PM"},   {23, 59, 59, "11:59:59 PM"}};
   std::vector<TesRecord> recs;
   for (const auto& c : cases) recs.push_back(Rec(2013, 3, 25, c.h, c.m, c.s, 25.0 + recs.size() * 0.001, 121));
   ASSERT_EQ(ConvertTrack(FMT_CSV, Log(recs), 0), CONV_OK);
@@ -450,7 +451,8 @@ TEST_F(NmeaCsvTest, SameBytesUnderCAndACommaDecimalLocale) {
     g_strOutputDir = (tmp / "out").string() + "/";
     EXPECT_EQ(ConvertTrack(FMT_NMEA, log, 0), CONV_OK);
     EXPECT_EQ(ConvertTrack(FMT_CSV, log, 0), CONV_OK);
-    for (const std::string& f : krvtest::ListFiles(tmp / "out")) bytes[pass].push_back(f + "\n" + ReadFile(tmp / "out" / f));
+    for (const std::string& f : krvtest::ListFiles(tmp / "out"))
+      bytes[pass].push_back(f + "\n" + ReadFile(tmp / "out" / f));
   }
   std::setlocale(LC_ALL, saved.c_str());
   ASSERT_EQ(bytes[0].size(), 8u);

@@ -41,7 +41,6 @@ std::vector<TesRecord> Track(int n) {
   return records;
 }
 
-
 // Real mounts only inside a mount namespace of this process, so nothing shows outside it.
 bool PrivateMounts() {
   static const bool ok =
@@ -277,12 +276,9 @@ TEST_F(WholeOutputs, AKilledConversionLeavesOnlyTheEarlierOutputs) {
   // track's means the re-make has written its first data file.
   constexpr uintmax_t kMiB = 1u << 20;
   const KillCase cases[] = {
-      {FMT_NMEA, R"(\.nmea\.)", kMiB},
-      {FMT_GOOGLE_EARTH, R"(\.kmz\.)", kMiB},
-      {FMT_GPX, R"(\.gpx\.)", kMiB},
-      {FMT_GOOGLE_MAPS, R"(GTK_\d+_[1-9]\d*\.xml\.)", 0},
-      {FMT_GOOGLE_MAPS, R"(\.zip\.)", kMiB},
-      {FMT_VIRTUAL_EARTH, R"(VTK_\d+_[1-9]\d*\.xml\.)", 0},
+      {FMT_NMEA, R"(\.nmea\.)", kMiB},         {FMT_GOOGLE_EARTH, R"(\.kmz\.)", kMiB},
+      {FMT_GPX, R"(\.gpx\.)", kMiB},           {FMT_GOOGLE_MAPS, R"(GTK_\d+_[1-9]\d*\.xml\.)", 0},
+      {FMT_GOOGLE_MAPS, R"(\.zip\.)", kMiB},   {FMT_VIRTUAL_EARTH, R"(VTK_\d+_[1-9]\d*\.xml\.)", 0},
       {FMT_VIRTUAL_EARTH, R"(\.zip\.)", kMiB},
   };
   for (const KillCase& c : cases) {

@@ -61,8 +61,7 @@ TEST_F(LogRecordFileTest, ReadsWholeRecordsOfWhatTheFileHeldWhenOpened) {
       {3, 0, 0, 5, 3},  // fewer at the end
       {3, 9, 0, 5, 3},  // a part record is no record
       {3, 0, 4, 9, 3},  // a file that grows meanwhile is read as it was
-      {3, 0, 0, 2, 2},
-      {0, 15, 0, 1, 0},
+      {3, 0, 0, 2, 2}, {0, 15, 0, 1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.records << "+" << c.partBytes << " appended " << c.appended);

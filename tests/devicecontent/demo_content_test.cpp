@@ -15,7 +15,6 @@ std::vector<MftListRow> ListedRows(const MftStore& store) {
   return rows;
 }
 
-
 namespace fs = std::filesystem;
 
 class DemoContentTest : public krvtest::CoreTest {

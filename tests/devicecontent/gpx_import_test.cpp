@@ -98,12 +98,12 @@ class GpxImportTest : public krvtest::CoreTest {
 };
 
 TEST_F(GpxImportTest, FirstSegmentOfFirstTrackWithItsNameAndFields) {
-  const std::string gpx = Gpx(
-      "<metadata><name>file</name></metadata>"
-      "<trk><name>Morning &amp; more</name><trkseg>" +
-      Pt(24.5, 121.25, "100") + Pt(24.5001, 121.25, "100.4") + Pt(91, 0, "5") + "<trkpt lat=\"90\"><ele>101</ele></trkpt>" +
-      Pt(-10, -179.5) + Pt(1, 1, "12.7") + Pt(1, 1, "-3.9") +
-      "</trkseg><trkseg>" + Pt(5, 5) + "</trkseg></trk><trk><trkseg>" + Pt(6, 6) + "</trkseg></trk>");
+  const std::string gpx =
+      Gpx("<metadata><name>file</name></metadata>"
+          "<trk><name>Morning &amp; more</name><trkseg>" +
+          Pt(24.5, 121.25, "100") + Pt(24.5001, 121.25, "100.4") + Pt(91, 0, "5") +
+          "<trkpt lat=\"90\"><ele>101</ele></trkpt>" + Pt(-10, -179.5) + Pt(1, 1, "12.7") + Pt(1, 1, "-3.9") +
+          "</trkseg><trkseg>" + Pt(5, 5) + "</trkseg></trk><trk><trkseg>" + Pt(6, 6) + "</trkseg></trk>");
   const GpxImportOutcome o = BuildMftFromGpx(gpx, 0, 3);
   ASSERT_EQ(o.result, GpxImportResult::Ok);
   const Decoded d = Decode(o.trackFile);
@@ -139,8 +139,8 @@ TEST_F(GpxImportTest, NamesAndSegmentSearch) {
        "ABCDEFGHIJKLMNOPQR", GpxImportResult::Ok},
       {"<trk><trkseg>" + Pt(1, 1) + "</trkseg></trk>", "Gpx", "", GpxImportResult::NoGpx},
       // A name after the first segment: the segment after it is taken, or none is found.
-      {"<trk><trkseg>" + Pt(1, 1) + "</trkseg><name>n</name><trkseg>" + Pt(2, 2) + "</trkseg></trk>", "gpx",
-       "n", GpxImportResult::Ok},
+      {"<trk><trkseg>" + Pt(1, 1) + "</trkseg><name>n</name><trkseg>" + Pt(2, 2) + "</trkseg></trk>", "gpx", "n",
+       GpxImportResult::Ok},
       {"<trk><trkseg>" + Pt(1, 1) + "</trkseg><name>n</name></trk>", "gpx", "", GpxImportResult::NoTrkseg},
   };
   for (const Case& c : cases) {
@@ -190,14 +190,11 @@ TEST_F(GpxImportTest, DistanceFilterKeepsFirstAndPointsBeyondThreshold) {
     int points, filter;
     std::vector<int> kept;  // indexes of the points kept
   } cases[] = {
-      {4, 10, 1, {0, 3, 6, 9}},      // 12 m steps; the last point is kept only when it is far enough
-      {4, 9, 1, {0, 3, 6}},          // the last (8 m after 6) is dropped
-      {4, 4, 0, {0, 1, 2, 3}},       // " Non "
-      {4, 4, 11, {0, 1, 2, 3}},      // out of range = " Non "
-      {4, 4, -1, {0, 1, 2, 3}},
-      {6, 5, 1, {0, 2, 4}},
-      {25, 4, 2, {0, 1, 2, 3}},
-      {25, 5, 3, {0, 2, 4}},
+      {4, 10, 1, {0, 3, 6, 9}},  // 12 m steps; the last point is kept only when it is far enough
+      {4, 9, 1, {0, 3, 6}},      // the last (8 m after 6) is dropped
+      {4, 4, 0, {0, 1, 2, 3}},   // " Non "
+      {4, 4, 11, {0, 1, 2, 3}},  // out of range = " Non "
+      {4, 4, -1, {0, 1, 2, 3}}, {6, 5, 1, {0, 2, 4}}, {25, 4, 2, {0, 1, 2, 3}}, {25, 5, 3, {0, 2, 4}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.stepM << " m, filter " << c.filter);
@@ -246,21 +243,19 @@ TEST_F(GpxImportTest, WhatTheTrackLeavesOfTheFileIsCountedAndSaid) {
        4, 17, 0, 13, 0, 0,
        "The track holds 4 of the 17 track points of the file.\n"
        "Left out: 13 points of other track segments (only one segment is taken)."},
-      {"the segment after the name",
-       Gpx("<trk>" + seg(points(3)) + "<name>n</name>" + seg(points(2)) + "</trk>"), 0, 2, 5, 0, 3, 0, 0,
+      {"the segment after the name", Gpx("<trk>" + seg(points(3)) + "<name>n</name>" + seg(points(2)) + "</trk>"), 0, 2,
+       5, 0, 3, 0, 0,
        "The track holds 2 of the 5 track points of the file.\n"
        "Left out: 3 points of other track segments (only one segment is taken)."},
       {"filtered and out of range beside another segment",
-       Gpx("<trk>" + seg(Pt(1, 1) + Pt(1, 1) + Pt(91, 1) + Pt(2, 2)) + seg(points(1)) + "</trk>"), 1, 2, 5, 0, 1, 1,
-       1,
+       Gpx("<trk>" + seg(Pt(1, 1) + Pt(1, 1) + Pt(91, 1) + Pt(2, 2)) + seg(points(1)) + "</trk>"), 1, 2, 5, 0, 1, 1, 1,
        "The track holds 2 of the 5 track points of the file.\n"
        "Left out: 1 point of other track segments (only one segment is taken).\n"
        "Thinned out by the distance filter: 1 point.\nPosition out of range: 1 point."},
       // Thinned by the user's filter only: nothing the device or the import took.
       {"filtered only", Gpx("<trk>" + seg(Pt(1, 1) + Pt(1, 1)) + "</trk>"), 1, 1, 2, 0, 0, 1, 0, ""},
       // Dropped for their positions only: the user is told as for any other loss.
-      {"out of range only", Gpx("<trk>" + seg(points(9) + Pt(91, 1) + Pt(1, 181)) + "</trk>"), 0, 9, 11, 0, 0, 0,
-       2,
+      {"out of range only", Gpx("<trk>" + seg(points(9) + Pt(91, 1) + Pt(1, 181)) + "</trk>"), 0, 9, 11, 0, 0, 0, 2,
        "The track holds 9 of the 11 track points of the file.\n"
        "Position out of range: 2 points."},
   };
@@ -302,8 +297,9 @@ TEST_F(GpxImportTest, WhatTheTrackLeavesOfTheFileIsCountedAndSaid) {
   EXPECT_FALSE(o.filePointsWhole);
   EXPECT_GT(o.otherSegments, 0u);
   EXPECT_LT(o.otherSegments, big.count * 1000);
-  EXPECT_EQ(GpxImportLossMessage(o).rfind(Format("The track holds 4810 of the at least %zu track points", o.filePoints), 0),
-            0u);
+  EXPECT_EQ(
+      GpxImportLossMessage(o).rfind(Format("The track holds 4810 of the at least %zu track points", o.filePoints), 0),
+      0u);
   // Only a part of the other segments was counted.
   EXPECT_NE(GpxImportLossMessage(o).find(
                 Format("\nLeft out: at least %zu points of other track segments (only one segment", o.otherSegments)),
@@ -313,9 +309,10 @@ TEST_F(GpxImportTest, WhatTheTrackLeavesOfTheFileIsCountedAndSaid) {
 
 TEST_F(GpxImportTest, NumbersBeyondADoubleAreInfiniteAndFailTheRangeCheck) {
   // Read as the C library reads them: 1e400 is infinite (not 0), 1e-400 is 0.
-  const std::string seg = "<trkpt lat=\"1e400\" lon=\"1\"/><trkpt lat=\"1\" lon=\"-1e400\"/>"
-                          "<trkpt lat=\"1e-400\" lon=\"2\"><ele>1e400</ele></trkpt>" +
-                          Pt(3, 3, "100") + "<trkpt lat=\".5e999\" lon=\"0\"/>";
+  const std::string seg =
+      "<trkpt lat=\"1e400\" lon=\"1\"/><trkpt lat=\"1\" lon=\"-1e400\"/>"
+      "<trkpt lat=\"1e-400\" lon=\"2\"><ele>1e400</ele></trkpt>" +
+      Pt(3, 3, "100") + "<trkpt lat=\".5e999\" lon=\"0\"/>";
   const GpxImportOutcome o = BuildMftFromGpx(Gpx("<trk><trkseg>" + seg + "</trkseg></trk>"), 0, 0);
   ASSERT_EQ(o.result, GpxImportResult::Ok);
   const Decoded d = Decode(o.trackFile);
@@ -351,7 +348,8 @@ TEST_F(GpxImportTest, Utf8NamesAreReadAsUtf8AndCodePageBytesAsCodePage) {
     EXPECT_EQ(Decode(o.trackFile).name, "Caf\xC3\xA9");
   }
   // Not UTF-8: an old file in the code page (CP1252 here) still reads.
-  const GpxImportOutcome o = BuildMftFromGpx(Gpx("<trk><name>Caf\xE9</name><trkseg>" + Pt(1, 2) + "</trkseg></trk>"), 0, 0);
+  const GpxImportOutcome o =
+      BuildMftFromGpx(Gpx("<trk><name>Caf\xE9</name><trkseg>" + Pt(1, 2) + "</trkseg></trk>"), 0, 0);
   ASSERT_EQ(o.result, GpxImportResult::Ok);
   EXPECT_EQ(Decode(o.trackFile).name, "Caf\xC3\xA9");
 }
@@ -360,7 +358,9 @@ TEST_F(GpxImportTest, ACodePageNameEndingInACodeWithoutACharacterReadsNoFurther)
   // CP949's converter takes A2 E8 before it reports it.
   g_strCodePage = "CP949";
   for (const auto& [bytes, name] : {std::pair<std::string, std::string>{"Tour\xA2\xE8", "Tour?"},
-                                    {"\xA2\xE8" "ABC", "?ABC"}}) {
+                                    {"\xA2\xE8"
+                                     "ABC",
+                                     "?ABC"}}) {
     const GpxImportOutcome o =
         BuildMftFromGpx(Gpx("<trk><name>" + bytes + "</name><trkseg>" + Pt(1, 2) + "</trkseg></trk>"), 0, 0);
     ASSERT_EQ(o.result, GpxImportResult::Ok);
@@ -420,7 +420,8 @@ TEST_F(GpxImportTest, TextEndingAtANulShorterThanHalfTheFileIsBinaryWhereverTheT
   // 200 double-byte characters of CP950 (U+4E00) in a description before the track.
   std::string big5;
   for (int i = 0; i < 200; ++i) big5 += "\xA4\x40";
-  const std::string wide = Gpx("<metadata><desc>" + big5 + "</desc></metadata><trk><trkseg>" + Pt(1, 1) + "</trkseg></trk>");
+  const std::string wide =
+      Gpx("<metadata><desc>" + big5 + "</desc></metadata><trk><trkseg>" + Pt(1, 1) + "</trkseg></trk>");
   const size_t w = wide.size(), wChars = w - 200;
   const auto zeros = [](size_t count) { return std::string(count, '\0'); };
   struct Case {
@@ -502,16 +503,16 @@ TEST_F(GpxImportTest, AFileOfAnySizeIsParsedOnlyAsFarAsTheTrackNeeds) {
   EXPECT_EQ(Decode(w.trackFile).points[0].altitude, 7);
 
   // What the import needs is complete: a damaged rest of the file is not parsed.
-  EXPECT_EQ(BuildMftFromGpx("<gpx><trk><name>n</name><trkseg>" + Pt(1, 1) + "</trkseg><<< &#0; " +
-                                std::string(300, '\x01'),
-                            0, 0)
+  EXPECT_EQ(BuildMftFromGpx(
+                "<gpx><trk><name>n</name><trkseg>" + Pt(1, 1) + "</trkseg><<< &#0; " + std::string(300, '\x01'), 0, 0)
                 .result,
             GpxImportResult::Ok);
 }
 
 TEST_F(GpxImportTest, HowTheFileIsCutIntoPiecesChangesNothing) {
   std::string utf16 = "\xFF\xFE";
-  const std::u16string units = u"<gpx><trk><name>\U0001F600 \u00E9\r\n&#x1F600;</name><trkseg><trkpt lat=\"1\" lon=\"2\"/></trkseg></trk></gpx>";
+  const std::u16string units =
+      u"<gpx><trk><name>\U0001F600 \u00E9\r\n&#x1F600;</name><trkseg><trkpt lat=\"1\" lon=\"2\"/></trkseg></trk></gpx>";
   for (char16_t u : units) {
     utf16 += static_cast<char>(u & 0xFF);
     utf16 += static_cast<char>(u >> 8);
@@ -576,7 +577,7 @@ TEST_F(GpxImportTest, OutsideInputIsCheckedAsFarAsItIsRead) {
     int16_t ele = 0;
   } cases[] = {
       {Gpx("<trk><trkseg>" + Pt(1, 1) + "</trkseg></trk>") + "<gpx/>", GpxImportResult::Ok},  // read no further
-      {"<gpx><wpt/></gpx><gpx/>", GpxImportResult::ParseFailed},  // a second root element
+      {"<gpx><wpt/></gpx><gpx/>", GpxImportResult::ParseFailed},                              // a second root element
       {"<gpx><trk><trkseg><trkpt lat=1 lon=\"2\"/></trkseg></trk></gpx>", GpxImportResult::ParseFailed},
       {"<gpx><trk><trkseg><trkpt lat=\"1\"lon=\"2\"/></trkseg></trk></gpx>", GpxImportResult::ParseFailed},
       {"<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\"></trkseg></trk></gpx>", GpxImportResult::ParseFailed},

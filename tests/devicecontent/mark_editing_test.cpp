@@ -48,7 +48,7 @@ TEST_F(MarkEditingTest, NewMarkChecksAndTheAltitudeText) {
        "\xE4\xB9\x9D\xE5\x8D\x81",
        NewMarkCheck::NameTooLong, "0", false},                                         // ten CJK characters: 20 bytes
       {"91", "0", "0", "ABCDEFGHIJKLMNOPQRS", NewMarkCheck::NameTooLong, "0", false},  // the name is checked first
-      {"0", "0", "0", "\xED\x95\x9C", NewMarkCheck::NameNotHeld, "0", false},  // Hangul: not in CP950
+      {"0", "0", "0", "\xED\x95\x9C", NewMarkCheck::NameNotHeld, "0", false},          // Hangul: not in CP950
       {"0", "0", "0", "\xF0\x9F\x98\x80", NewMarkCheck::NameNotHeld, "0", false},
       {"0", "0", "0", "\xE3\x81\x82\xE2\x96\xB2\xC3\xBC", NewMarkCheck::Ok, "0", false},  // the device's own
   };
@@ -99,16 +99,24 @@ TEST_F(MarkEditingTest, ANameIsTakenOnlyAsTheDeviceGivesItBack) {
       {"CP1252", "Caf\xC3\xA9 Paris", "\xC3\xA9", NewMarkCheck::NameNotHeld, "Caf\xC3\xA9Paris"},
       {"CP1252", "Se\xC3\xB1or", "\xC3\xB1", NewMarkCheck::NameNotHeld, "Se\xC3\xB1r"},
       {"CP1252", "10\xC2\xB0N", "\xC2\xB0", NewMarkCheck::NameNotHeld, "10\xC2\xB0"},
-      {"CP1252", "\xC3\x85land", "\xC3\x85", NewMarkCheck::NameNotHeld, "\xC3\x85" "and"},
-      {"CP1252", "caf\xC3\xA9", "\xC3\xA9", NewMarkCheck::NameNotHeld, ""},  // at the end too
+      {"CP1252", "\xC3\x85land", "\xC3\x85", NewMarkCheck::NameNotHeld,
+       "\xC3\x85"
+       "and"},
+      {"CP1252", "caf\xC3\xA9", "\xC3\xA9", NewMarkCheck::NameNotHeld, ""},        // at the end too
       {"CP1252", "a\xE2\x82\xAC", "\xE2\x82\xAC", NewMarkCheck::NameNotHeld, ""},  // one byte in CP1252
-      {"CP1252", "Gr\xC3\xBC\xC3\x9F" "e K\xC3\xB6ln \xE2\x96\xB2", "", NewMarkCheck::Ok, ""},  // its own letters
+      {"CP1252",
+       "Gr\xC3\xBC\xC3\x9F"
+       "e K\xC3\xB6ln \xE2\x96\xB2",
+       "", NewMarkCheck::Ok, ""},  // its own letters
       {"CP1252", tenKana, "", NewMarkCheck::NameTooLong, ""},
       {"CP1252", nineKana, "", NewMarkCheck::Ok, ""},
       {"CP1252", "ABCDEFGHIJKLMNOPQ\xE3\x81\x82", "", NewMarkCheck::NameTooLong, ""},  // 19 bytes
       {"CP932", "caf\xC3\xA9", "\xC3\xA9", NewMarkCheck::NameNotHeld, "caf?"},
       {"CP932", "\xE6\x97\xA5\xE6\x9C\xAC", "", NewMarkCheck::Ok, ""},
-      {"CP932", "\xC2\xA5" "100", "\xC2\xA5", NewMarkCheck::NameNotHeld, ""},
+      {"CP932",
+       "\xC2\xA5"
+       "100",
+       "\xC2\xA5", NewMarkCheck::NameNotHeld, ""},
       {"CP932", tenKana, "", NewMarkCheck::NameTooLong, ""},
       {"CP936", "caf\xC3\xA9", "\xC3\xA9", NewMarkCheck::NameNotHeld, "caf?"},
       {"CP936", "\xE4\xB8\xAD\xE6\x96\x87", "", NewMarkCheck::Ok, ""},

@@ -233,7 +233,8 @@ TEST_F(MarkTest, ANameEndingInACodeWithoutACharacterReadsAsItsBytesAndNoFurther)
   g_strCodePage = "CP949";
   std::string file(kMarkHeaderSize, '\0');
   file[1] = 2;
-  for (const std::string& name : {std::string("Hi\xA2\xE8"), std::string("\xA2\xE8" "ABC")}) {
+  for (const std::string& name : {std::string("Hi\xA2\xE8"), std::string("\xA2\xE8"
+                                                                         "ABC")}) {
     std::string record(kMarkRecordSize, '\0');
     record.replace(13, name.size(), name);
     file += record;

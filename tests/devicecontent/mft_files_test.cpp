@@ -15,7 +15,6 @@ std::vector<MftListRow> ListedRows(const MftStore& store) {
   return rows;
 }
 
-
 using krvtest::ListFiles;
 using krvtest::ReadFile;
 using krvtest::WriteFile;
@@ -467,8 +466,7 @@ TEST_F(MftTest, FailedWritesKeepTheOldFiles) {
   EXPECT_EQ(ReadFile(mft / "HEADER.MFT"), idx);
   EXPECT_EQ(ReadFile(sys / "SYSTEM.BIN"), sysBin);
   EXPECT_EQ(ReadFile(mft / Format8(1)), track);
-  EXPECT_EQ(ListFiles(mft),
-            (std::vector<std::string>{"00000000.MFT", "00000001.MFT", "00000002.MFT", "HEADER.MFT"}));
+  EXPECT_EQ(ListFiles(mft), (std::vector<std::string>{"00000000.MFT", "00000001.MFT", "00000002.MFT", "HEADER.MFT"}));
   EXPECT_EQ(ListFiles(sys), std::vector<std::string>{"SYSTEM.BIN"});
   EXPECT_EQ(MftIndexWriteMessage(MftWriteResult::WriteFailed),
             "Write HEADER.MFT failrd.\n please plug out the device and than re-try again.");
@@ -537,9 +535,15 @@ TEST_F(MftTest, OnlyWholeTrackFilesWithinThePointLimitCountAsTrackFiles) {
 
 TEST(MftSafeFileName, NamesNeverLeaveTheChosenFolder) {
   const std::pair<std::string, std::string> cases[] = {
-      {"Harbour loop", "Harbour loop"}, {"../evil", ".._evil"}, {"a/b/c", "a_b_c"},
-      {"/abs", "_abs"},                 {".", "_"},             {"..", "__"},
-      {"...", "___"},                   {".hidden", ".hidden"}, {std::string("a\0b", 3), "a_b"},
+      {"Harbour loop", "Harbour loop"},
+      {"../evil", ".._evil"},
+      {"a/b/c", "a_b_c"},
+      {"/abs", "_abs"},
+      {".", "_"},
+      {"..", "__"},
+      {"...", "___"},
+      {".hidden", ".hidden"},
+      {std::string("a\0b", 3), "a_b"},
       {"", ""},
   };
   for (const auto& [name, safe] : cases) EXPECT_EQ(MftSafeFileName(name), safe) << name;

@@ -36,16 +36,17 @@ class AutoGeotagTest : public krvtest::CoreTest {
     g_strZoneText = "+8";
     g_strWorkDir = outDir();
     // UTC times; the photos carry local times (+8 h).
-    krvtest::WriteLog(tmp / "log.TES", {
-        Rec(2013, 3, 25, 10, 0, 0, 25.000, 121.000, 10, TES_FLAG_NEW_TRACK),
-        Rec(2013, 3, 25, 10, 0, 10, 25.001, 121.002, 20),
-        Rec(2013, 3, 25, 10, 0, 20, 25.002, 121.004, -30),
-        Rec(2013, 3, 25, 11, 0, 0, -33.5, 151.25, 5, TES_FLAG_NEW_TRACK),  // one point
-        Rec(2013, 3, 25, 12, 0, 0, -45.0, -70.0, 0, TES_FLAG_NEW_TRACK),
-        Rec(2013, 3, 25, 12, 0, 10, -46.0, -71.0, 100),
-        Rec(2013, 3, 25, 12, 0, 5, 1.0, 2.0, 3, TES_FLAG_NEW_TRACK),  // overlaps the one before
-        Rec(2013, 3, 25, 12, 0, 15, 1.5, 2.5, 4),
-    });
+    krvtest::WriteLog(tmp / "log.TES",
+                      {
+                          Rec(2013, 3, 25, 10, 0, 0, 25.000, 121.000, 10, TES_FLAG_NEW_TRACK),
+                          Rec(2013, 3, 25, 10, 0, 10, 25.001, 121.002, 20),
+                          Rec(2013, 3, 25, 10, 0, 20, 25.002, 121.004, -30),
+                          Rec(2013, 3, 25, 11, 0, 0, -33.5, 151.25, 5, TES_FLAG_NEW_TRACK),  // one point
+                          Rec(2013, 3, 25, 12, 0, 0, -45.0, -70.0, 0, TES_FLAG_NEW_TRACK),
+                          Rec(2013, 3, 25, 12, 0, 10, -46.0, -71.0, 100),
+                          Rec(2013, 3, 25, 12, 0, 5, 1.0, 2.0, 3, TES_FLAG_NEW_TRACK),  // overlaps the one before
+                          Rec(2013, 3, 25, 12, 0, 15, 1.5, 2.5, 4),
+                      });
     OutputNameClaims names;
     const SectionSplit split = SplitTesFile(tmp / "log.TES", tmp.path(), SectionSplitOptions{}, names);
     ASSERT_EQ(split.result, SPLIT_OK);
@@ -179,10 +180,10 @@ TEST(AutoGeotagAcross180, ThePositionLiesOnTheShortWayBetweenThePoints) {
   g_bZoneChosen = true;
   g_strZoneText = "+0";
   krvtest::WriteLog(tmp / "log.TES", {
-      Rec(2013, 3, 25, 10, 0, 0, 10.0, 179.999, 0, TES_FLAG_NEW_TRACK),
-      Rec(2013, 3, 25, 10, 0, 10, 10.0, -179.998, 10),  // eastward across
-      Rec(2013, 3, 25, 10, 0, 20, 10.0, 179.997, 0),    // westward back
-  });
+                                         Rec(2013, 3, 25, 10, 0, 0, 10.0, 179.999, 0, TES_FLAG_NEW_TRACK),
+                                         Rec(2013, 3, 25, 10, 0, 10, 10.0, -179.998, 10),  // eastward across
+                                         Rec(2013, 3, 25, 10, 0, 20, 10.0, 179.997, 0),    // westward back
+                                     });
   OutputNameClaims names;
   const SectionSplit split = SplitTesFile(tmp / "log.TES", tmp.path(), SectionSplitOptions{}, names);
   ASSERT_EQ(split.result, SPLIT_OK);
@@ -215,8 +216,10 @@ TEST_F(AutoGeotagTest, PhotosWrittenTogetherGetTheirOwnPositions) {
   std::vector<GpsWriteJob> jobs;
   for (int i = 0; i < 12; ++i) {
     const std::string name = "m" + std::to_string(i) + ".jpg";
-    if (i == 5) krvtest::WriteFile(tmp / name, "not a picture");
-    else photofix::MakePhoto(tmp / name);
+    if (i == 5)
+      krvtest::WriteFile(tmp / name, "not a picture");
+    else
+      photofix::MakePhoto(tmp / name);
     jobs.push_back({(tmp / name).string(), TrackFix{10.0 + i, -20.0 - i, static_cast<double>(i)}, i % 2 == 0});
   }
   WriteGpsToPhotos(jobs);

@@ -19,13 +19,13 @@ TEST(TypedCoordinates, FirstProblemInCommandOrder) {
       {"90", "180", P::None, 90, 180},
       {"0", "0", P::None, 0, 0},
       {"24.5", "121.25", P::None, 24.5, 121.25},
-      {"12,5", " 7 ", P::None, 12.5, 7},  // a decimal comma; blanks around the number
+      {"12,5", " 7 ", P::None, 12.5, 7},       // a decimal comma; blanks around the number
       {"12abc", "7", P::LatitudeRange, 0, 0},  // no number: refused, not read as its start
       {"abc", "x", P::LatitudeRange, 0, 0},
       {"10", "abc", P::LongitudeRange, 0, 0},
       {"47.5", "11,25", P::None, 47.5, 11.25},
       {" ", "10", P::LatitudeEmpty, 0, 0},
-      {"-0", "0", P::None, 0, 0},       // no negative zero
+      {"-0", "0", P::None, 0, 0},  // no negative zero
       {"90.0000001", "10", P::LatitudeRange, 0, 0},
       {"-1", "10", P::LatitudeRange, 0, 0},
       {"10", "180.0000001", P::LongitudeRange, 0, 0},

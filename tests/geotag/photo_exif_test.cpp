@@ -2,7 +2,6 @@
 // whatever the order; broken values as no position), what exiftool reads back from a tagged photo,
 // image data kept, and the photo left byte-identical with no stray file when any step fails.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,8 +102,7 @@ TEST_F(PhotoExifTest, ResultTellsTimeAndPositionApart) {
        },
        2},
       {"latitude without longitude",
-       [](Exiv2::ExifData& e) { SetValue(e, "Exif.GPSInfo.GPSLatitude", Exiv2::unsignedRational, "25/1 2/1 0/1"); },
-       0},
+       [](Exiv2::ExifData& e) { SetValue(e, "Exif.GPSInfo.GPSLatitude", Exiv2::unsignedRational, "25/1 2/1 0/1"); }, 0},
   };
   for (const auto& c : cases) {
     PhotoRow row;
@@ -119,7 +117,7 @@ TEST_F(PhotoExifTest, BrokenCoordinatesCountAsNoPosition) {
     const char* longitude;
     Exiv2::TypeId type;
   } cases[] = {
-      {"0/0 0/0 0/0", "121/1 0/1 0/1", Exiv2::unsignedRational},  // all denominators zero
+      {"0/0 0/0 0/0", "121/1 0/1 0/1", Exiv2::unsignedRational},   // all denominators zero
       {"25/1 0/0 0/1", "121/1 0/1 0/1", Exiv2::unsignedRational},  // one zero next to others
       {"91/1 0/1 0/1", "121/1 0/1 0/1", Exiv2::unsignedRational},  // off the globe
       {"25/1 0/1 0/1", "180/1 0/1 1/1", Exiv2::unsignedRational},
@@ -161,7 +159,9 @@ TEST_F(PhotoExifTest, NoPictureOrABrokenJpegGivesAnEmptyRow) {
   std::string corrupt = photofix::PlainJpegBytes();
   for (size_t i = 20; i < 200; ++i) corrupt[i] = static_cast<char>(i * 37);
   // An EXIF block that claims 65535 bytes and holds a few.
-  static constexpr char kShortExif[] = "\xFF\xD8\xFF\xE1\xFF\xFF" "Exif\0\0MM\0\x2A\0\0\0\x08\xFF\xFF";
+  static constexpr char kShortExif[] =
+      "\xFF\xD8\xFF\xE1\xFF\xFF"
+      "Exif\0\0MM\0\x2A\0\0\0\x08\xFF\xFF";
   for (const std::string& bytes : {std::string(), std::string("not a picture at all"), truncated, corrupt,
                                    std::string(kShortExif, sizeof kShortExif - 1)}) {
     krvtest::WriteFile(tmp / "x.jpg", bytes);
@@ -244,8 +244,8 @@ TEST_F(PhotoExifTest, UsersOwnAccAndBackFilesAreNeverTouched) {
 TEST_F(PhotoExifTest, PositionsThatCannotBeWrittenLeaveThePhotoAlone) {
   const fs::path p = Photo();
   const std::string original = ReadFile(p);
-  for (const auto& pos : std::vector<std::array<double, 3>>{
-           {NAN, 0, 0}, {0, INFINITY, 0}, {0, 0, NAN}, {90.5, 0, 0}, {0, -180.5, 0}}) {
+  for (const auto& pos :
+       std::vector<std::array<double, 3>>{{NAN, 0, 0}, {0, INFINITY, 0}, {0, 0, NAN}, {90.5, 0, 0}, {0, -180.5, 0}}) {
     EXPECT_EQ(WriteGpsToPhoto(p.string(), pos[0], pos[1], pos[2], true), GpsWriteResult::BadPosition);
   }
   EXPECT_EQ(WriteGpsToPhoto((tmp / "missing.jpg").string(), 1, 2, 3, true), GpsWriteResult::ReadFailed);
@@ -325,11 +325,10 @@ TEST_F(PhotoExifTest, EveryOtherItemStaysOrThePhotoIsLeftAsItWas) {
   // thumbnail's place), the MakerNote's and the thumbnail's bytes.
   const auto items = [](const fs::path& photo) {
     std::string text;
-    const std::vector<std::vector<std::string>> reads = {
-        {"-a", "-G1", "-s", "-n", "-IFD0:all", "-ExifIFD:all", "-IFD1:all", "-InteropIFD:all",
-         "--IFD1:ThumbnailOffset"},
-        {"-b", "-MakerNotes"},
-        {"-b", "-ThumbnailImage"}};
+    const std::vector<std::vector<std::string>> reads = {{"-a", "-G1", "-s", "-n", "-IFD0:all", "-ExifIFD:all",
+                                                          "-IFD1:all", "-InteropIFD:all", "--IFD1:ThumbnailOffset"},
+                                                         {"-b", "-MakerNotes"},
+                                                         {"-b", "-ThumbnailImage"}};
     for (const std::vector<std::string>& args : reads) {
       std::vector<std::string> argv = {"exiftool", "-m"};
       argv.insert(argv.end(), args.begin(), args.end());
@@ -603,7 +602,8 @@ class PhotoWriteFaults : public PhotoExifTest {
   bool Mount(const std::string& name, const std::string& size) {
     const fs::path m = tmp / name;
     fs::create_directories(m);
-    if (geteuid() != 0 || krvtest::RunTool({"mount", "-t", "tmpfs", "-o", "size=" + size, "tmpfs", m.string()}).exitCode != 0)
+    if (geteuid() != 0 ||
+        krvtest::RunTool({"mount", "-t", "tmpfs", "-o", "size=" + size, "tmpfs", m.string()}).exitCode != 0)
       return false;
     mounts.push_back(m);
     return true;

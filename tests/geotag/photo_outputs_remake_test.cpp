@@ -26,7 +26,6 @@ using Snapshot = krvtest::FolderContents;
 
 const std::string kTrack = "PTGM_20130325102030";
 
-
 class PhotoOutputsRemake : public krvtest::PhotoTrackTest {
  protected:
   void SetUp() override {
@@ -212,9 +211,8 @@ TEST_F(PhotoOutputsRemake, AKillBetweenTwoRenamesLeavesNoFileNamingAMissingOrOld
     const std::string stem = track ? kTrack : "PGM_Photo3";
     const std::string copy = track ? kTrack + "_Photo" : "PGM_Photo";
     const Names copies = {copy + "0.jpg", copy + "1.jpg"};
-    krvtest::NamedFiles names = {{stem + ".html", {stem + ".xml", stem + ".xml.js"}},
-                                 {stem + ".xml", copies},
-                                 {stem + ".xml.js", copies}};
+    krvtest::NamedFiles names = {
+        {stem + ".html", {stem + ".xml", stem + ".xml.js"}}, {stem + ".xml", copies}, {stem + ".xml.js", copies}};
     if (track) names[stem + ".txt"] = copies;
     for (const bool remake : {false, true}) {
       const auto clear = [&] {

@@ -38,7 +38,6 @@ const char* Name(Kind k) {
   }
 }
 
-
 // The names that appear in a folder (created or moved in) while it is watched.
 class FolderWatch {
  public:

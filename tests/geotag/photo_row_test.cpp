@@ -16,8 +16,8 @@ TEST(PhotoRowText, FileSizesInBytesKilobytesAndMegabytes) {
     uint64_t bytes;
     const char* text;
   } cases[] = {
-      {0, "0 BYTES"},          {1024, "1024 BYTES"},          {1025, "1.00 KB"},
-      {1536, "1.50 KB"},       {1024 * 1024, "1024.00 KB"},   {1025 * 1024, "1.00 MB"},
+      {0, "0 BYTES"},    {1024, "1024 BYTES"},        {1025, "1.00 KB"},
+      {1536, "1.50 KB"}, {1024 * 1024, "1024.00 KB"}, {1025 * 1024, "1.00 MB"},
   };
   for (const auto& c : cases) EXPECT_EQ(FileSizeText(c.bytes), c.text) << c.bytes;
   EXPECT_EQ(FileSizeText(5ull * 1024 * 1024 * 1024), "5120.00 MB");
@@ -36,9 +36,9 @@ TEST(PhotoRowText, AltitudeIsWholeMetresOrFeetTowardZero) {
     const char* metric;
     const char* imperial;
   } cases[] = {
-      {100, "100 m", "328 ft"},   {-12.7, "-12 m", "-41 ft"}, {-5, "-5 m", "-16 ft"},
-      {0, "0 m", "0 ft"},         {8848.9, "8848 m", "29031 ft"},
-      {100 / kFeetPerMetre, "30 m", "100 ft"},  // typed in feet: stays 100 ft
+      {100, "100 m", "328 ft"},       {-12.7, "-12 m", "-41 ft"},
+      {-5, "-5 m", "-16 ft"},         {0, "0 m", "0 ft"},
+      {8848.9, "8848 m", "29031 ft"}, {100 / kFeetPerMetre, "30 m", "100 ft"},  // typed in feet: stays 100 ft
   };
   for (const auto& c : cases) {
     EXPECT_EQ(AltitudeText(c.metres, false), c.metric) << c.metres;

@@ -123,10 +123,18 @@ TEST_F(ItemShapefileTest, GisProgramsReadTheTextInTheCodePageItWasWrittenIn) {
     const char* fileName;
     const char* description;
   } cases[] = {
-      {"CP1252", "1252", "s\xC3\xBC" "d.jpg", "Gipfel \xE2\x80\xB9S\xC3\xBC" "d\xE2\x80\xBA"},  // Gipfel ‹Süd›
-      {"CP950", "950", "\xE5\x9C\xB0\xE5\x9C\x96.jpg", "\xE5\x9C\xB0\xE5\x9C\x96 \xE5\x8D\x97"},   // 地圖 南
-      {"cp932", "932", "\xE5\x8D\x97.jpg", "\xE5\x8D\x97\xE3\x81\xA8\xE5\x8C\x97"},                 // 南と北
-      {"UTF-8", "UTF-8", "s\xC3\xBC" "d.jpg", "S\xC3\xBC" "d \xE5\x8D\x97"},
+      {"CP1252", "1252",
+       "s\xC3\xBC"
+       "d.jpg",
+       "Gipfel \xE2\x80\xB9S\xC3\xBC"
+       "d\xE2\x80\xBA"},                                                                          // Gipfel ‹Süd›
+      {"CP950", "950", "\xE5\x9C\xB0\xE5\x9C\x96.jpg", "\xE5\x9C\xB0\xE5\x9C\x96 \xE5\x8D\x97"},  // 地圖 南
+      {"cp932", "932", "\xE5\x8D\x97.jpg", "\xE5\x8D\x97\xE3\x81\xA8\xE5\x8C\x97"},               // 南と北
+      {"UTF-8", "UTF-8",
+       "s\xC3\xBC"
+       "d.jpg",
+       "S\xC3\xBC"
+       "d \xE5\x8D\x97"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.codePage);
@@ -147,7 +155,7 @@ TEST_F(ItemShapefileTest, GisProgramsReadTheTextInTheCodePageItWasWrittenIn) {
   }
   // The name a GIS program reads for each code page the setting may hold.
   const std::pair<const char*, const char*> names[] = {
-      {"CP1252", "1252"},     {"cp936", "936"},         {"WINDOWS-1250", "1250"}, {"utf8", "UTF-8"},
+      {"CP1252", "1252"},        {"cp936", "936"}, {"WINDOWS-1250", "1250"},       {"utf8", "UTF-8"},
       {"ISO-8859-15", "885915"}, {"BIG5", "BIG5"}, {"no such code page", "UTF-8"},
   };
   for (const auto& [codePage, name] : names) EXPECT_EQ(ShapefileCodePageName(codePage), name) << codePage;
@@ -200,10 +208,11 @@ TEST_F(ItemShapefileTest, TextFieldsAreCutOnCharacterBoundaries) {
       {"a\xE5\xA4\xA7\xE5\xA4\xA7", "UTF-8", 7, 7},
       {"\xF0\x9F\x97\xBB!", "UTF-8", 4, 4},
       {"\xF0\x9F\x97\xBB!", "UTF-8", 3, 0},
-      {"\xC3\xA9\xC3", "UTF-8", 2, 2},  // the cut-off last sequence is left out whole
+      {"\xC3\xA9\xC3", "UTF-8", 2, 2},   // the cut-off last sequence is left out whole
       {"\xC3\xA9\xC3x", "UTF-8", 3, 3},  // a stray byte is one of its own
   };
-  for (const Fit& f : fits) EXPECT_EQ(FitCodePageText(f.text, f.codePage, f.room), f.fits) << f.text << " " << f.codePage;
+  for (const Fit& f : fits)
+    EXPECT_EQ(FitCodePageText(f.text, f.codePage, f.room), f.fits) << f.text << " " << f.codePage;
 }
 
 TEST_F(ItemShapefileTest, Utf8TextFieldsAreCutOnCharacterBoundaries) {

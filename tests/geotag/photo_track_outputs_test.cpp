@@ -80,11 +80,11 @@ TEST_F(PhotoTrackPackageTest, PackageHoldsPageDataCountAndCopiesInOrder) {
   EXPECT_EQ(out.refreshPattern, "P*.html");
   EXPECT_EQ(shown, (std::vector<std::string>{"", "Converting Photo-Track Google Maps(HTML), please wait."}));
   const std::string stem = "PTGM_20130325102030";
-  EXPECT_EQ(Work(), (std::vector<std::string>{"20130325_102030.tef", stem + ".html", stem + ".txt", stem + ".xml",
-                                              stem + ".xml.js", stem + ".zip", stem + "_Photo0.jpg",
-                                              stem + "_Photo1.jpg"}));
-  EXPECT_EQ(Entries(stem + ".zip"), stem + ".html\n" + stem + ".xml\n" + stem + ".xml.js\n" + stem + "_Photo0.jpg\n" +
-                                        stem + "_Photo1.jpg\n");
+  EXPECT_EQ(Work(),
+            (std::vector<std::string>{"20130325_102030.tef", stem + ".html", stem + ".txt", stem + ".xml",
+                                      stem + ".xml.js", stem + ".zip", stem + "_Photo0.jpg", stem + "_Photo1.jpg"}));
+  EXPECT_EQ(Entries(stem + ".zip"),
+            stem + ".html\n" + stem + ".xml\n" + stem + ".xml.js\n" + stem + "_Photo0.jpg\n" + stem + "_Photo1.jpg\n");
   EXPECT_EQ(ReadFile(tmp / "work" / (stem + ".txt")), "2");
   EXPECT_EQ(ReadFile(tmp / "work" / (stem + "_Photo1.jpg")), "JPEG b.jpg");
 
@@ -135,13 +135,13 @@ TEST_F(PhotoTrackPackageTest, APhotoGoneSinceLoadingIsLeftOutAndTheCountNamesOnl
   ASSERT_TRUE(out.ok) << out.message;
   EXPECT_EQ(out.leftOut, std::vector<std::string>{(tmp / "photos" / "gone.jpg").string()});
   const std::string stem = "PTGM_20130325102030";
-  EXPECT_EQ(Work(), (std::vector<std::string>{"20130325_102030.tef", stem + ".html", stem + ".txt", stem + ".xml",
-                                              stem + ".xml.js", stem + ".zip", stem + "_Photo0.jpg",
-                                              stem + "_Photo1.jpg"}));
+  EXPECT_EQ(Work(),
+            (std::vector<std::string>{"20130325_102030.tef", stem + ".html", stem + ".txt", stem + ".xml",
+                                      stem + ".xml.js", stem + ".zip", stem + "_Photo0.jpg", stem + "_Photo1.jpg"}));
   EXPECT_EQ(ReadFile(tmp / "work" / (stem + ".txt")), "2");
   EXPECT_EQ(ReadFile(tmp / "work" / (stem + "_Photo1.jpg")), "JPEG c.jpg");
-  EXPECT_EQ(Entries(stem + ".zip"), stem + ".html\n" + stem + ".xml\n" + stem + ".xml.js\n" + stem + "_Photo0.jpg\n" +
-                                        stem + "_Photo1.jpg\n");
+  EXPECT_EQ(Entries(stem + ".zip"),
+            stem + ".html\n" + stem + ".xml\n" + stem + ".xml.js\n" + stem + "_Photo0.jpg\n" + stem + "_Photo1.jpg\n");
   const std::string xml = ReadFile(tmp / "work" / (stem + ".xml"));
   EXPECT_NE(xml.find("img=\"" + stem + "_Photo1.jpg\""), std::string::npos);
   EXPECT_EQ(xml.find("_Photo2"), std::string::npos);

@@ -1,12 +1,11 @@
 // A KMZ package takes its name only when it is finished: one that goes out of scope unfinished (an
 // early return on the way) leaves the earlier archive of the name as it was, and nothing else.
-#include "mapwriter/KmzPackage.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "mapwriter/KmzPackage.h"
 #include "support/TestSupport.h"
 
 namespace {

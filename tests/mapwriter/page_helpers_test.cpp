@@ -77,9 +77,9 @@ TEST_F(PageHelpersTest, EveryPageWriterEmitsTheOneHelperBlockOnce) {
   for (const auto& p : kPages) {
     const std::string page = Untabbed(Write(p.write));
     EXPECT_EQ(Count(page, block(p.setting)), 1) << p.page;
-    for (const char* name :
-         {"function ShowPageMessage(", "function ShowMapUnavailable(", "function ParseXmlText(", "function DataFileText(",
-          "function LoadDataFile(", "function HtmlText(", "function LinesHtml(", "function SafeUrl("})
+    for (const char* name : {"function ShowPageMessage(", "function ShowMapUnavailable(", "function ParseXmlText(",
+                             "function DataFileText(", "function LoadDataFile(", "function HtmlText(",
+                             "function LinesHtml(", "function SafeUrl("})
       EXPECT_EQ(Count(page, name), 1) << p.page << ": " << name;
   }
 }

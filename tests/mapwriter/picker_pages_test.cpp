@@ -77,28 +77,31 @@ TEST_F(PickerPagesTest, PickerPiecesInOrder) {
   const std::string page = Picker("24.5,121.25");
   ExpectTextForm(page);
   ExpectInOrder(page, {
-      "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
-      "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\r\n",
-      "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:v=\"urn:schemas-microsoft-com:vml\">\r\n",
-      "\t<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\"/>\r\n",
-      "\t<title>KRV_Tool</title>\r\n",
-      "\t<script src=\"https://maps.googleapis.com/maps/api/js?sensor=false\" type=\"text/javascript\"></script>\r\n",
-      "//<![CDATA[",
-      "\tvar PageCentre = [24.5, 121.25];\r\n",
-      "var infoWindow",
-      "\t\treturn \"Latitude:\" + FixedNumber(Math.abs(lat)) + (lat >= 0 ? \" N deg.\" : \" S deg.\") + \" Longitude:\" + "
-      "FixedNumber(Math.abs(lng)) + (lng >= 0 ? \" E deg.\" : \" W deg.\");\r\n",
-      "function load()",
-      "zoom: 9",
-      "This position is:<br><b>[Lat/Long] \" + point.lat() + \"  ,\" + point.lng()",
-      "\"dragend\"",
-      "//]]>",
-      "<basefont size=\"3\" color=\"#7d7d7d\"/>",
-      "</head>\r\n<body onload=\"load()\">\r\n",
-      "\t<div id=\"map\" style=\"position:relative; width:300px; height: 275px\"></div>\r\n",
-      "<div id=\"pLatiLong\" style=\"display: none; text-align: left;\">Latitude:24.5 deg. Longitude:121.25 deg.</div>",
-      "</body>\r\n</html>\r\n",
-  });
+                          "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
+                          "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\r\n",
+                          "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:v=\"urn:schemas-microsoft-com:vml\">\r\n",
+                          "\t<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\"/>\r\n",
+                          "\t<title>KRV_Tool</title>\r\n",
+                          "\t<script src=\"https://maps.googleapis.com/maps/api/js?sensor=false\" "
+                          "type=\"text/javascript\"></script>\r\n",
+                          "//<![CDATA[",
+                          "\tvar PageCentre = [24.5, 121.25];\r\n",
+                          "var infoWindow",
+                          "\t\treturn \"Latitude:\" + FixedNumber(Math.abs(lat)) + (lat >= 0 ? \" N deg.\" : \" S "
+                          "deg.\") + \" Longitude:\" + "
+                          "FixedNumber(Math.abs(lng)) + (lng >= 0 ? \" E deg.\" : \" W deg.\");\r\n",
+                          "function load()",
+                          "zoom: 9",
+                          "This position is:<br><b>[Lat/Long] \" + point.lat() + \"  ,\" + point.lng()",
+                          "\"dragend\"",
+                          "//]]>",
+                          "<basefont size=\"3\" color=\"#7d7d7d\"/>",
+                          "</head>\r\n<body onload=\"load()\">\r\n",
+                          "\t<div id=\"map\" style=\"position:relative; width:300px; height: 275px\"></div>\r\n",
+                          "<div id=\"pLatiLong\" style=\"display: none; text-align: left;\">Latitude:24.5 deg. "
+                          "Longitude:121.25 deg.</div>",
+                          "</body>\r\n</html>\r\n",
+                      });
   for (const std::string& line : Lines(page)) {
     size_t tabs = 0;
     while (tabs < line.size() && line[tabs] == '\t') ++tabs;
@@ -136,28 +139,31 @@ TEST_F(PickerPagesTest, PreviewTextsAndScriptAddressEscaped) {
 TEST_F(PickerPagesTest, MarkPagePiecesInOrderEveryLineOneTab) {
   const std::string page = Marks(14, 24.123456789, -121.5);
   ExpectTextForm(page);
-  ExpectInOrder(page, {
-      "\t<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\"",
-      "\t<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:v=\"urn:schemas-microsoft-com:vml\">\r\n",
-      "\t<title>Mark</title>\r\n",
-      "\t<script src=\"https://maps.googleapis.com/maps/api/js?sensor=false\"",
-      "\tvar map = null;\r\n\tvar Pntnum = 0;\r\n\tvar PntVec = [];\r\n\tvar IconVec = [];\r\n\tvar NameVec = [];\r\n"
-      "\tvar MarkVec = [];\r\n",
-      "\tvar MarkFile = \"MyMark.xml\";\r\n",
-      "\tvar MapZoom = 14;\r\n",
-      "\tvar MapCentre = [24.123457, -121.500000];\r\n",
-      "function GetMap()",
-      "function GetPoint()",
-      "\"[[[[[Index=\" + id + \",\" + IconFileName(IconVec[id]) + \",\" + FixedNumber(pos.lat()) + \",\" + "
-      "FixedNumber(pos.lng()) + \",\" + NameVec[id] + \",Drag]]]]]\"",
-      "function MakeMark(markpoint, iconimg, id)",
-      "scaledSize: new google.maps.Size(16, 16), origin: new google.maps.Point(0, 0), anchor: new google.maps.Point(8, 8)",
-      "background-color: #CCCCFF",
-      "\t<body onload=\"GetMap()\">\r\n",
-      "\t<div id=\"myMap\" style=\"position: relative; width: 100%; height: 380px;\"></div>\r\n",
-      "\t<div id=\"Active\" style=\"display: none;\"></div>\r\n",
-      "\t</body>\r\n\t</html>\r\n",
-  });
+  ExpectInOrder(
+      page, {
+                "\t<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\"",
+                "\t<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:v=\"urn:schemas-microsoft-com:vml\">\r\n",
+                "\t<title>Mark</title>\r\n",
+                "\t<script src=\"https://maps.googleapis.com/maps/api/js?sensor=false\"",
+                "\tvar map = null;\r\n\tvar Pntnum = 0;\r\n\tvar PntVec = [];\r\n\tvar IconVec = [];\r\n\tvar NameVec "
+                "= [];\r\n"
+                "\tvar MarkVec = [];\r\n",
+                "\tvar MarkFile = \"MyMark.xml\";\r\n",
+                "\tvar MapZoom = 14;\r\n",
+                "\tvar MapCentre = [24.123457, -121.500000];\r\n",
+                "function GetMap()",
+                "function GetPoint()",
+                "\"[[[[[Index=\" + id + \",\" + IconFileName(IconVec[id]) + \",\" + FixedNumber(pos.lat()) + \",\" + "
+                "FixedNumber(pos.lng()) + \",\" + NameVec[id] + \",Drag]]]]]\"",
+                "function MakeMark(markpoint, iconimg, id)",
+                "scaledSize: new google.maps.Size(16, 16), origin: new google.maps.Point(0, 0), anchor: new "
+                "google.maps.Point(8, 8)",
+                "background-color: #CCCCFF",
+                "\t<body onload=\"GetMap()\">\r\n",
+                "\t<div id=\"myMap\" style=\"position: relative; width: 100%; height: 380px;\"></div>\r\n",
+                "\t<div id=\"Active\" style=\"display: none;\"></div>\r\n",
+                "\t</body>\r\n\t</html>\r\n",
+            });
   for (const std::string& line : Lines(page)) EXPECT_TRUE(line.size() >= 1 && line[0] == '\t') << line;
   EXPECT_EQ(page.find("id=\"MyMark.xml\""), std::string::npos);  // no copy unless given
 }

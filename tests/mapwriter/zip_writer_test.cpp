@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <unzip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -7,9 +9,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include <unzip.h>
-#include <zlib.h>
 
 #include "platform/ZipWriter.h"
 #include "support/TestSupport.h"
@@ -241,9 +240,14 @@ TEST_F(ZipWriterTest, StreamedEntriesOfEverySizeRoundTrip) {
     unsigned threads;
   };
   const Case cases[] = {
-      {0, true, 0},          {1, true, 0},          {kBlock, false, 0},    {kBlock + 1, true, 0},
-      {kBlock + 1, false, 1}, {3 * kBlock - 1, true, 2},
-      {300ULL << 20, false, 0}, {300ULL << 20, true, 0},
+      {0, true, 0},
+      {1, true, 0},
+      {kBlock, false, 0},
+      {kBlock + 1, true, 0},
+      {kBlock + 1, false, 1},
+      {3 * kBlock - 1, true, 2},
+      {300ULL << 20, false, 0},
+      {300ULL << 20, true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.size) + (c.compressible ? " compressible" : " random") + ", threads " +
@@ -337,8 +341,12 @@ TEST_F(ZipWriterTest, AFramedCopySharesTheFilesCompressedStream) {
     size_t headSize, tailSize;
   };
   const Case cases[] = {
-      {0, true, 0, 20, 6},           {1, true, 1, 20, 6},          {kBlock, false, 2, 20, 6},
-      {3 * kBlock + 7, true, 0, 0, 0}, {3 * kBlock + 7, true, 3, 70000, 65535}, {5 * kBlock, false, 0, 1, 1},
+      {0, true, 0, 20, 6},
+      {1, true, 1, 20, 6},
+      {kBlock, false, 2, 20, 6},
+      {3 * kBlock + 7, true, 0, 0, 0},
+      {3 * kBlock + 7, true, 3, 70000, 65535},
+      {5 * kBlock, false, 0, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.size) + (c.compressible ? " compressible" : " random") + ", threads " +
@@ -367,8 +375,11 @@ TEST_F(ZipWriterTest, AFramedCopySharesTheFilesCompressedStream) {
     EXPECT_EQ(dir[1].method, 8u);
     // The file's stream ends in a 2-byte empty final block; the copy has the same blocks and a
     // stored block of 5 header bytes per 65535 bytes of head and of tail (at least one for the tail).
-    auto stored = [](size_t n, bool atLeastOne) { return n == 0 ? (atLeastOne ? 5 : 0) : n + 5 * ((n + 65534) / 65535); };
-    EXPECT_EQ(dir[1].compressedSize, dir[0].compressedSize - 2 + stored(head.size(), false) + stored(tail.size(), true));
+    auto stored = [](size_t n, bool atLeastOne) {
+      return n == 0 ? (atLeastOne ? 5 : 0) : n + 5 * ((n + 65534) / 65535);
+    };
+    EXPECT_EQ(dir[1].compressedSize,
+              dir[0].compressedSize - 2 + stored(head.size(), false) + stored(tail.size(), true));
   }
 }
 

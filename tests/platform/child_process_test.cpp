@@ -88,9 +88,9 @@ TEST(RunBriefly, LeavesNoZombieOfTheChild) {
       ASSERT_GT(pid, 0);
     } else {
       // The child ends only once the test has opened the fifo and closed it again.
-      ASSERT_EQ(RunBriefly({"sh", "-c", "echo $$ > \"$0\"; cat \"$1\"", pidFile.string(), fifo}, 0ms,
-                           ChildOutput::Discard),
-                kChildStillRunning);
+      ASSERT_EQ(
+          RunBriefly({"sh", "-c", "echo $$ > \"$0\"; cat \"$1\"", pidFile.string(), fifo}, 0ms, ChildOutput::Discard),
+          kChildStillRunning);
       const int fd = open(fifo.c_str(), O_WRONLY);  // the child has its reading end: the pid is written
       ASSERT_GE(fd, 0);
       pid = PidWritten(pidFile);

@@ -32,8 +32,8 @@ TEST(FileCopy, NeverCopiesAFileOntoItself) {
   fs::create_directories(dir / "sub");
   ASSERT_EQ(symlink((dir / "a.html").c_str(), (dir / "sub" / "link.html").c_str()), 0);
   ASSERT_EQ(link((dir / "a.html").c_str(), (dir / "hard.html").c_str()), 0);
-  for (const fs::path& to : {dir / "a.html", dir / "sub" / ".." / "a.html", dir / "sub" / "link.html",
-                             dir / "hard.html"}) {
+  for (const fs::path& to :
+       {dir / "a.html", dir / "sub" / ".." / "a.html", dir / "sub" / "link.html", dir / "hard.html"}) {
     EXPECT_EQ(CopyFileWhole((dir / "a.html").string(), to.string()), FileCopyResult::SameFile) << to;
   }
   EXPECT_EQ(ReadFile(dir / "a.html"), "page");
@@ -53,8 +53,7 @@ TEST(FileCopy, FailuresKeepTheTargetAndLeaveNoTemporaryFile) {
   EXPECT_EQ(CopyFileWhole((dir / "none").string(), (dir / "c").string()), FileCopyResult::SourceMissing);
   fs::create_directories(dir / "folder");
   EXPECT_EQ(CopyFileWhole((dir / "folder").string(), (dir / "c").string()), FileCopyResult::SourceMissing);
-  EXPECT_EQ(CopyFileWhole((dir / "a.zip").string(), (dir / "missing" / "c").string()),
-            FileCopyResult::WriteFailed);
+  EXPECT_EQ(CopyFileWhole((dir / "a.zip").string(), (dir / "missing" / "c").string()), FileCopyResult::WriteFailed);
   EXPECT_FALSE(fs::exists(dir / "c"));
 }
 

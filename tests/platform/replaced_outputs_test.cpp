@@ -28,9 +28,12 @@ enum class Writer { Output, Zip, Staged };
 
 const char* NameOf(Writer writer) {
   switch (writer) {
-    case Writer::Output: return "output file";
-    case Writer::Zip: return "archive";
-    case Writer::Staged: return "staged set";
+    case Writer::Output:
+      return "output file";
+    case Writer::Zip:
+      return "archive";
+    case Writer::Staged:
+      return "staged set";
   }
   return "";
 }

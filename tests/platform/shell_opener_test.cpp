@@ -129,10 +129,14 @@ class StandInGnome : public ::testing::Test {
               "x-scheme-handler/https=chromium.desktop;\n");
     fs::create_directories(tmp / "home");
     const std::map<std::string, std::optional<std::string>> desktop = {
-        {"XDG_DATA_DIRS", share.string()},           {"XDG_DATA_HOME", (tmp / "home" / "data").string()},
-        {"XDG_CONFIG_HOME", (tmp / "home" / "config").string()}, {"XDG_CONFIG_DIRS", (tmp / "etc").string()},
-        {"HOME", (tmp / "home").string()},           {"XDG_CURRENT_DESKTOP", "GNOME"},
-        {"BROWSER", std::nullopt},                    {"DISPLAY", std::nullopt},
+        {"XDG_DATA_DIRS", share.string()},
+        {"XDG_DATA_HOME", (tmp / "home" / "data").string()},
+        {"XDG_CONFIG_HOME", (tmp / "home" / "config").string()},
+        {"XDG_CONFIG_DIRS", (tmp / "etc").string()},
+        {"HOME", (tmp / "home").string()},
+        {"XDG_CURRENT_DESKTOP", "GNOME"},
+        {"BROWSER", std::nullopt},
+        {"DISPLAY", std::nullopt},
         {"WAYLAND_DISPLAY", std::nullopt},
     };
     for (const auto& [name, value] : desktop) {

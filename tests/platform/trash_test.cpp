@@ -154,9 +154,7 @@ void PrintTo(const KilledRetire& c, std::ostream* os) {
 
 class TrashLeftovers : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_dataHome.emplace("XDG_DATA_HOME", (tmp / "data").string());
-  }
+  void SetUp() override { m_dataHome.emplace("XDG_DATA_HOME", (tmp / "data").string()); }
   void TearDown() override {
     m_dataHome.reset();
     if (!m_shm.empty()) fs::remove_all(m_shm);
@@ -168,7 +166,8 @@ class TrashLeftovers : public ::testing::Test {
       fs::create_directories(tmp / "out");
       return tmp / "out";
     }
-    struct stat shm {}, here{};
+    struct stat shm {
+    }, here{};
     if (stat("/dev/shm", &shm) != 0 || stat(tmp.path().c_str(), &here) != 0 || shm.st_dev == here.st_dev) return {};
     m_shm = fs::path("/dev/shm") / ("krv-trash-" + std::to_string(getpid()));
     fs::remove_all(m_shm);
@@ -288,8 +287,7 @@ TEST_F(TrashLeftovers, NotesOfWritersElsewhereStayAndNumbersTakenSinceAreNoProof
     } else if (c.key) {
       const size_t at = text.find(std::string("\n") + c.key + "=") + 1;
       ASSERT_NE(at, 0u);
-      WriteFile(Trash() / "info" / note,
-                text.substr(0, at) + c.key + "=" + c.value + text.substr(text.find('\n', at)));
+      WriteFile(Trash() / "info" / note, text.substr(0, at) + c.key + "=" + c.value + text.substr(text.find('\n', at)));
     }
     const Snapshot before = krvtest::ReadFolder(Trash() / "info");
     ASSERT_EQ(before.size(), 2u);

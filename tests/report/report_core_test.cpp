@@ -31,8 +31,8 @@ TEST(ReportInputs, AxisStepsByPointCount) {
   const struct {
     int32_t n;
     int16_t step;
-  } cases[] = {{0, 1},       {1, 1},       {20, 1},      {21, 3},      {100, 3},     {101, 12},   {500, 12},
-               {1000, 25},   {3000, 75},   {5000, 110},  {7000, 150},  {9999, 230},  {10000, 230}, {10001, 340},
+  } cases[] = {{0, 1},       {1, 1},       {20, 1},       {21, 3},       {100, 3},       {101, 12},    {500, 12},
+               {1000, 25},   {3000, 75},   {5000, 110},   {7000, 150},   {9999, 230},    {10000, 230}, {10001, 340},
                {20000, 450}, {40000, 900}, {60000, 1350}, {60001, 2000}, {1000000, 2000}};
   for (const auto& c : cases) EXPECT_EQ(ReportAxisStep(c.n), c.step) << c.n;
 }
@@ -80,9 +80,13 @@ TEST_F(ReportSeriesTest, ValuesAndLabelsOfTheEightCharts) {
     bool imperial;
     std::vector<std::string> labels, values;
   } cases[] = {
-      {0, false, {"2013-03-25T10:20:00", "2013-03-25T10:20:10", "2013-03-25T10:20:20", "2013-03-25T10:20:30"},
+      {0,
+       false,
+       {"2013-03-25T10:20:00", "2013-03-25T10:20:10", "2013-03-25T10:20:20", "2013-03-25T10:20:30"},
        {"0.00", "3.60", "5.76", "0.00"}},
-      {0, true, {"2013-03-25T10:20:00", "2013-03-25T10:20:10", "2013-03-25T10:20:20", "2013-03-25T10:20:30"},
+      {0,
+       true,
+       {"2013-03-25T10:20:00", "2013-03-25T10:20:10", "2013-03-25T10:20:20", "2013-03-25T10:20:30"},
        {"0.00", "2.24", "3.58", "0.00"}},
       {1, false, {}, {"100.00", "-5.00", "12.00", "12.00"}},
       {1, true, {}, {"328.08", "-16.40", "39.37", "39.37"}},
@@ -95,8 +99,7 @@ TEST_F(ReportSeriesTest, ValuesAndLabelsOfTheEightCharts) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.chart * 10 + c.imperial);
-    const ReportSeries s =
-        BuildReportSeries(c.chart, track, c.imperial ? 1.60934 : 1.0, c.imperial ? 3.28084 : 1.0);
+    const ReportSeries s = BuildReportSeries(c.chart, track, c.imperial ? 1.60934 : 1.0, c.imperial ? 3.28084 : 1.0);
     if (!c.labels.empty()) {
       EXPECT_EQ(s.labels, c.labels);
     }
@@ -150,7 +153,8 @@ TEST_F(ReportJourneyTest, LastJourneyLabelIsTheReportsDistance) {
 
 uint32_t Le32(const std::string& b, size_t at) {
   return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8 |
-         static_cast<unsigned char>(b[at + 2]) << 16 | static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
+         static_cast<unsigned char>(b[at + 2]) << 16 |
+         static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
 }
 
 class ReportFilesTest : public krvtest::CoreTest {};
@@ -315,8 +319,7 @@ TEST_F(ReportFilesTest, PageFileAndItsFailures) {
   const std::string bytes = krvtest::ReadFile(file);
   EXPECT_EQ(bytes.substr(0, 17), "<!DOCTYPE html>\r\n");
   EXPECT_EQ(Count(bytes, "\n"), Count(bytes, "\r\n"));
-  EXPECT_EQ(WriteHtmlReport((tmp / "no" / "R.html").string(), Sample(), 3, "K", "x"),
-            ReportPageResult::CreateFailed);
+  EXPECT_EQ(WriteHtmlReport((tmp / "no" / "R.html").string(), Sample(), 3, "K", "x"), ReportPageResult::CreateFailed);
 }
 
 class ReportSaveTest : public krvtest::CoreTest {
@@ -379,8 +382,7 @@ TEST_F(ReportSaveTest, EachSaveGetsItsOwnFolder) {
 
 TEST_F(ReportSaveTest, FailuresAreNamed) {
   fs::remove(work / "DIS2013-03-25T10-20-30.bmp");
-  ReportSaveResult r =
-      SaveReportSet((reports / "a.html").string(), work.string(), stamp, ReportSetNames(o, false, ""));
+  ReportSaveResult r = SaveReportSet((reports / "a.html").string(), work.string(), stamp, ReportSetNames(o, false, ""));
   ASSERT_TRUE(r.folderMade);
   EXPECT_EQ(r.failed, std::vector<std::string>{"DIS2013-03-25T10-20-30.bmp"});
   EXPECT_TRUE(fs::exists(reports / stamp / "SPD2013-03-25T10-20-30.bmp"));  // the others are still copied
@@ -481,8 +483,7 @@ TEST_F(ReportSaveTest, LongPagesAreRewrittenAcrossTheirReadPieces) {
   }
   page += "tail";
   krvtest::WriteFile(work / o.mapPageName, page);
-  const ReportSaveResult r =
-      SaveReportSet((reports / "a.html").string(), work.string(), stamp, {o.mapPageName}, icons);
+  const ReportSaveResult r = SaveReportSet((reports / "a.html").string(), work.string(), stamp, {o.mapPageName}, icons);
   ASSERT_TRUE(r.folderMade);
   EXPECT_TRUE(r.failed.empty());
   std::string expected = page;

@@ -61,8 +61,7 @@ TEST_F(ReportMapPageTest, OnePointSectionWritesItsPageAndData) {
   EXPECT_NE(data.find("<param lat=\"25.033000\" lng=\"121.565400\" vv="), std::string::npos) << data;
   EXPECT_NE(data.find("<tttj ESTime=\"0\" ESJourney=\"0.00\"/>\n</params>\n"), std::string::npos) << data;
   const std::string page = File("REPGM_20130325102030.html");
-  EXPECT_NE(page.find("var MapBounds = [25.0327222, 121.5651222, 25.0332778, 121.5656778];"),
-            std::string::npos);
+  EXPECT_NE(page.find("var MapBounds = [25.0327222, 121.5651222, 25.0332778, 121.5656778];"), std::string::npos);
   EXPECT_NE(page.find("var MapCentre = [25.033000, 121.565400];"), std::string::npos);
   EXPECT_NE(page.find("var nowPushTrack=[];"), std::string::npos);
   EXPECT_DOUBLE_EQ(options.movingAverageSpeedKmh, 0.0);
@@ -146,8 +145,7 @@ TEST_F(ReportMapPageTest, PhotoTrackPageOfTheSectionIsReused) {
   const struct {
     const char* countFile;  // nullptr: no file
     int32_t photos;
-  } cases[] = {{"3", 3}, {"12", 3}, {"2", 2}, {"0", 0}, {"12x", 0}, {"", 0}, {nullptr, 0}, {"2\r\nmore", 2},
-               {"-1", 0}};
+  } cases[] = {{"3", 3}, {"12", 3}, {"2", 2}, {"0", 0}, {"12x", 0}, {"", 0}, {nullptr, 0}, {"2\r\nmore", 2}, {"-1", 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.countFile ? c.countFile : "(none)");
     fs::remove(tmp / "PTGM_20130325102030.txt");
@@ -243,12 +241,14 @@ TEST_F(ReportMapPageTest, BoundsOfASectionAcross180RunEastOverTheMeridian) {
     std::vector<ReportPoint> points;
     const char* bounds;
   } cases[] = {
-      {"eastward", {At(10.0, 179.9995, 30), At(10.001, -179.9995, 40)},
+      {"eastward",
+       {At(10.0, 179.9995, 30), At(10.001, -179.9995, 40)},
        "var MapBounds = [9.9997222, 179.9992222, 10.0012778, -179.9992222];"},
       {"westward and back",
        {At(-10.0, -179.999, 30), At(-10.0, 179.998, 40), At(-10.0, -179.9995, 50)},
        "var MapBounds = [-10.0002778, 179.9977222, -9.9997222, -179.9987222];"},
-      {"beside 180, not across", {At(0.0, 179.9999, 30), At(0.0, 179.9, 40)},
+      {"beside 180, not across",
+       {At(0.0, 179.9999, 30), At(0.0, 179.9, 40)},
        "var MapBounds = [-0.0002778, 179.8997222, 0.0002778, 180.0001778];"},
   };
   for (const auto& c : cases) {

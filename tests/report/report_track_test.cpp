@@ -7,8 +7,8 @@
 #include "common/Format.h"
 #include "common/Geodesy.h"
 #include "common/Settings.h"
-#include "sections/TrackSection.h"
 #include "report/ReportTrack.h"
+#include "sections/TrackSection.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -101,7 +101,9 @@ void CoreTest::SetUp() {
   g_strOutputDir = outDir();
 }
 
-void CoreTest::TearDown() { ResetGlobals(); }
+void CoreTest::TearDown() {
+  ResetGlobals();
+}
 
 std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -374,6 +376,8 @@ TesRecord Rec(int year, int month, int day, int hour, int minute, int second, do
   return r;
 }
 
-void WriteLog(const fs::path& p, const std::vector<TesRecord>& records) { WriteFile(p, LogFileBytes(records)); }
+void WriteLog(const fs::path& p, const std::vector<TesRecord>& records) {
+  WriteFile(p, LogFileBytes(records));
+}
 
 }  // namespace krvtest

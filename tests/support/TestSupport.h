@@ -126,8 +126,8 @@ std::string SectionFileBytes(const std::vector<TesRecord>& records, int pushCoun
 std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& extra);
 
 // One record; time given as UTC calendar fields with the full year.
-TesRecord Rec(int year, int month, int day, int hour, int minute, int second, double lat, double lon,
-              int alt = 0, uint16_t flags = 0);
+TesRecord Rec(int year, int month, int day, int hour, int minute, int second, double lat, double lon, int alt = 0,
+              uint16_t flags = 0);
 void WriteLog(const fs::path& p, const std::vector<TesRecord>& records);
 
 // Limits the size of files this process may write (a full disk, even for root), restored after.

@@ -90,8 +90,7 @@ TEST(DemoTracks, TimesStrictlyIncreaseAtTheIntervalOrAcrossAStop) {
     EXPECT_EQ(2000 + first.year, spec.year);
     EXPECT_EQ(first.month, spec.month);
     EXPECT_EQ(first.day, spec.day);
-    EXPECT_EQ(first.hour * 3600 + first.minute * 60 + first.second,
-              spec.hour * 3600 + spec.minute * 60 + spec.second)
+    EXPECT_EQ(first.hour * 3600 + first.minute * 60 + first.second, spec.hour * 3600 + spec.minute * 60 + spec.second)
         << spec.name;
     for (size_t i = 1; i < recs.size(); ++i) {
       const int64_t step = Seconds(recs[i]) - Seconds(recs[i - 1]);

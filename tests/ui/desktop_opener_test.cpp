@@ -11,9 +11,9 @@
 #include "common/Settings.h"
 #include "convert/ConvertTypes.h"
 #include "demo/DemoTracks.h"
-#include "sections/TrackSection.h"
 #include "report/ReportOptions.h"
 #include "report/ui/ReportDlg.h"
+#include "sections/TrackSection.h"
 #include "support/ui/UiTestSupport.h"
 
 namespace {
@@ -109,7 +109,7 @@ TEST_F(StandInDesktop, WhatCannotBeOpenedIsSaidAtOnceAndAWrittenReportCanStillBe
     Target target;
     std::string message, caption;  // "" : none
     MsgIcon icon;
-    std::string launched;          // what xdg-open was given
+    std::string launched;  // what xdg-open was given
   } cases[] = {
       {"KMZ without a viewer", "", "slow", Kmz, hint, "NOTE", MsgIcon::Warning, "https://example.org/earth\n"},
       {"KMZ opened", "earth.desktop", "0", Kmz, "", "", MsgIcon::None, kmz + "\n"},

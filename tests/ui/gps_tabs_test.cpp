@@ -376,7 +376,7 @@ TEST_F(GpsTabs, SettingsNeedTheLoginAndFailedWritesSaySo) {
   ExpectSuccess("GPS NMEA Output Setting OK.");
   Press(IDC_SET_NMEA);
   const std::string gps = File(PARAM_GPS);
-  EXPECT_EQ(gps[1], before[PARAM_GPS][1]);  // the preset
+  EXPECT_EQ(gps[1], before[PARAM_GPS][1]);                                          // the preset
   EXPECT_EQ(gps.substr(kTpInterval, 8), before[PARAM_GPS].substr(kTpInterval, 8));  // the LED times
 }
 

@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <QUrl>
-
 #include <chrono>
 #include <regex>
 
@@ -134,8 +133,12 @@ TEST(Install, TheInstalledProgramHoldsNoTestHook) {
   krvtest::TempDir tmp;
   ASSERT_NO_FATAL_FAILURE(Install(tmp.path()));
   ASSERT_TRUE(krvtest::HaveTool("nm"));
-  const char* symbols[] = {"InstallTestScriptFromEnvironment", "TestEvent", "ScriptNotifier", "ScriptShellOpener",
-                           "ScriptMailer", "RunScriptedDialog"};
+  const char* symbols[] = {"InstallTestScriptFromEnvironment",
+                           "TestEvent",
+                           "ScriptNotifier",
+                           "ScriptShellOpener",
+                           "ScriptMailer",
+                           "RunScriptedDialog"};
   const char* texts[] = {"KRV_TOOL_TEST_SCRIPT", "[message] ", "[event] ", "[dialog] "};
   const struct {
     fs::path program;

@@ -372,8 +372,8 @@ TEST_F(LogManageTab, LogDialogsStartWhereTheLastLogDialogEnded) {
   Click(dlg, IDC_COPY_ALL_LOG);  // saving LOG files: the folder they were imported from
   dialogs.CancelOpen();
   Click(dlg, IDC_ADD_LOG);  // and importing again: where they were saved
-  EXPECT_EQ(dialogs.StartFolders(),
-            (std::vector<std::string>{Home().string(), Home().string(), (tmp / "pc").string(), (tmp / "backup").string()}));
+  EXPECT_EQ(dialogs.StartFolders(), (std::vector<std::string>{Home().string(), Home().string(), (tmp / "pc").string(),
+                                                              (tmp / "backup").string()}));
   EXPECT_TRUE(fs::exists(tmp / "backup" / "20130325_23_59_58.TES"));
 }
 
@@ -409,7 +409,8 @@ TEST_F(LogManageTab, ByUserEveryCommandActsOnTheRowsTheUserClicked) {
          deleteQuestion();
          ChooseFromPopup(List(), 2, "Delete this LOG data");
        },
-       {kB, kD}, nullptr},
+       {kB, kD},
+       nullptr},
       {"Shift-click a range, the Delete key",
        [&] {
          ClickRow(List(), 1);
@@ -417,20 +418,23 @@ TEST_F(LogManageTab, ByUserEveryCommandActsOnTheRowsTheUserClicked) {
          deleteQuestion();
          TypeKey(List(), Qt::Key_Delete);
        },
-       {kA}, nullptr},
+       {kA},
+       nullptr},
       {"a right click on an unselected row deletes that row",
        [&] {
          ClickRow(List(), 0);
          deleteQuestion();
          ChooseFromPopup(List(), 3, "Delete this LOG data");
        },
-       {kA, kB, kC}, nullptr},
+       {kA, kB, kC},
+       nullptr},
       {"Delete all LOG data from below the rows",
        [&] {
          notifier.ExpectQuestion("Are you sure to delete all LOG data? ", "Delete all LOG data", MsgAnswer::Yes);
          ChooseFromPopup(List(), -1, "Delete all LOG data");
        },
-       {}, nullptr},
+       {},
+       nullptr},
       {"a click, Copy LOG data to...",
        [&] {
          ClickRow(List(), 2);

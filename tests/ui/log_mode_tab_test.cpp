@@ -338,10 +338,7 @@ TEST_F(LogModeTab, ImperialLimitsAreThoseTheDeviceCanHold) {
        {{IDC_SPEED_HIGHEST, "1244"}},  // 2002 km/h
        "Highest speed limit=>\n Min: 4 mile/hr. Max: 1242 mile/hr.",
        {}},
-      {IDC_METHOD_TIME,
-       {{IDC_SPEED_HIGHEST, "3"}},
-       "Highest speed limit=>\n Min: 4 mile/hr. Max: 1242 mile/hr.",
-       {}},
+      {IDC_METHOD_TIME, {{IDC_SPEED_HIGHEST, "3"}}, "Highest speed limit=>\n Min: 4 mile/hr. Max: 1242 mile/hr.", {}},
       // By speed the order holds them below Highest; at the lowest limits they can reach:
       // 4/3/2 mph are 6/4/3 km/h.
       {IDC_METHOD_SPEED,

@@ -33,7 +33,8 @@ void Hold(const std::shared_future<void>& released) {
 
 // Kept from the interface thread once what was queued before it has been handled.
 std::shared_future<void> ReleasedAfterQueued(std::promise<void>& release) {
-  QMetaObject::invokeMethod(qApp, [&release] { release.set_value(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      qApp, [&release] { release.set_value(); }, Qt::QueuedConnection);
   return release.get_future().share();
 }
 
@@ -41,8 +42,8 @@ void PostClick(QWidget* w) {
   const QPointF centre(w->width() / 2.0, w->height() / 2.0);
   QApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonPress, centre, w->mapToGlobal(centre), Qt::LeftButton,
                                              Qt::LeftButton, Qt::NoModifier));
-  QApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, centre, w->mapToGlobal(centre),
-                                             Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+  QApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, centre, w->mapToGlobal(centre), Qt::LeftButton,
+                                             Qt::NoButton, Qt::NoModifier));
 }
 
 void PostSpace(QWidget* w) {

@@ -226,7 +226,8 @@ TEST_F(SmallDialogs, NothingElseRunsWhileABusyNoteComesUp) {
   due.setSingleShot(true);
   QObject::connect(&due, &QTimer::timeout, [&timers] { ++timers; });
   due.start(0);
-  QMetaObject::invokeMethod(qApp, [&calls] { ++calls; }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      qApp, [&calls] { ++calls; }, Qt::QueuedConnection);
   other.update();
   CDLGANAL note;
   note.Create();

@@ -210,8 +210,8 @@ TEST_F(Startup, SweepClearsOnlyOutputFilesOfTheOwnFolder) {
   Make();
   const fs::path own = Documents() / "KRV505";
   fs::create_directories(own / "keep.zip");  // a folder, whatever its name
-  const std::vector<std::string> swept = {"GE20130325.kmz", "GM_1.html", "GTK_1_0.xml", "GTK_1_0.xml.js", "VE_1.htm",
-                                          "a.tes",          "notes.TXT", "photo.JPEG"};
+  const std::vector<std::string> swept = {"GE20130325.kmz", "GM_1.html", "GTK_1_0.xml", "GTK_1_0.xml.js",
+                                          "VE_1.htm",       "a.tes",     "notes.TXT",   "photo.JPEG"};
   for (const std::string& name : swept) WriteFile(own / name, "old " + name);
   for (const char* name : {"USB_DRV.inf", "keep.doc", "keep.zip/inner.zip", "kmz", "keep.js"})
     WriteFile(own / name, "keep");
@@ -225,9 +225,8 @@ TEST_F(Startup, SweepClearsOnlyOutputFilesOfTheOwnFolder) {
   WriteFile(own / ".GM_2.html.tmp", "the user's");
   CKrvToolDlg dlg;
   ASSERT_TRUE(dlg.OnInitDialog());
-  EXPECT_EQ(krvtest::ListFiles(own),
-            (std::vector<std::string>{".GM_2.html.tmp", "USB_DRV.inf", "keep.doc", "keep.js", "keep.zip", "kmz",
-                                      "link.kmz"}));
+  EXPECT_EQ(krvtest::ListFiles(own), (std::vector<std::string>{".GM_2.html.tmp", "USB_DRV.inf", "keep.doc", "keep.js",
+                                                               "keep.zip", "kmz", "link.kmz"}));
   EXPECT_EQ(ReadFile(own / "USB_DRV.inf"), "keep");
   EXPECT_TRUE(fs::exists(own / "keep.zip" / "inner.zip"));
   EXPECT_EQ(ReadFile(Documents() / "mine.kmz"), "the user's own");

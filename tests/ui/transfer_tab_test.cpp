@@ -3,24 +3,24 @@
 // Transfer button with its checks, busy window and failures, and the start-up conversion; and the
 // output list's commands once more as a user gives them (clicks on rows, the popups, keys), and
 // a map page re-made with fewer tracks, whose Copy to...(html) copies only what the new page names.
-#include <QCoreApplication>
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
-#include <QAbstractButton>
-#include <QApplication>
-#include <QMouseEvent>
 #include <atomic>
 #include <chrono>
-#include <future>
 #include <functional>
+#include <future>
 #include <map>
 #include <regex>
 #include <set>
@@ -699,22 +699,17 @@ TEST_F(TransferTab, ZoneKeysMoveFromTheZoneShown) {
   enum class Then { Nothing, Language, ReadAgain };
   const struct {
     Then then;
-    int deviceZone;   // hundredths at start
-    int readAgain;    // hundredths on the device when it is read again
+    int deviceZone;  // hundredths at start
+    int readAgain;   // hundredths on the device when it is read again
     int key;
     const char* shown;  // after the key
     int stored;         // SYS.BIN after the key
   } cases[] = {
-      {Then::Nothing, 800, 0, Qt::Key_Down, "+7.5", 750},
-      {Then::Nothing, 800, 0, Qt::Key_Up, "+8.5", 850},
-      {Then::Nothing, -575, 0, Qt::Key_Up, "-5.5", -550},
-      {Then::Nothing, -575, 0, Qt::Key_Down, "-6", -600},
-      {Then::Nothing, 1400, 0, Qt::Key_Down, "+13.5", 1350},
-      {Then::Nothing, 0, 0, Qt::Key_Down, "-0.5", -50},
-      {Then::Language, 800, 0, Qt::Key_Down, "+7.5", 750},
-      {Then::Language, -350, 0, Qt::Key_Up, "-3", -300},
-      {Then::ReadAgain, 800, -300, Qt::Key_Down, "-3.5", -350},
-      {Then::ReadAgain, 800, 550, Qt::Key_Up, "+6", 600},
+      {Then::Nothing, 800, 0, Qt::Key_Down, "+7.5", 750},       {Then::Nothing, 800, 0, Qt::Key_Up, "+8.5", 850},
+      {Then::Nothing, -575, 0, Qt::Key_Up, "-5.5", -550},       {Then::Nothing, -575, 0, Qt::Key_Down, "-6", -600},
+      {Then::Nothing, 1400, 0, Qt::Key_Down, "+13.5", 1350},    {Then::Nothing, 0, 0, Qt::Key_Down, "-0.5", -50},
+      {Then::Language, 800, 0, Qt::Key_Down, "+7.5", 750},      {Then::Language, -350, 0, Qt::Key_Up, "-3", -300},
+      {Then::ReadAgain, 800, -300, Qt::Key_Down, "-3.5", -350}, {Then::ReadAgain, 800, 550, Qt::Key_Up, "+6", 600},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "zone " << c.deviceZone << " then " << static_cast<int>(c.then) << " key "
@@ -750,13 +745,13 @@ TEST_F(TransferTab, ZoneKeysFromAZoneWithoutAnEntry) {
     const char* shown;  // after the key
     int stored;         // SYS.BIN after the key
   } cases[] = {
-      {From::Device, 575, Qt::Key_Down, "+5.5", 550},        {From::Device, 575, Qt::Key_Up, "+6", 600},
-      {From::Device, 875, Qt::Key_Down, "+8.5", 850},        {From::Device, 875, Qt::Key_PageUp, "+9", 900},
-      {From::Device, 1275, Qt::Key_Up, "+13", 1300},         {From::Device, 1275, kWheelDown, "+12.5", 1250},
-      {From::Typing, 1425, Qt::Key_Up, "+14.25", -300},      {From::Typing, 1425, Qt::Key_Down, "+14", 1400},
-      {From::Typed, -1450, Qt::Key_PageDown, "-3.5", -350},  {From::Typed, -1450, kWheelUp, "-2.5", -250},
-      {From::ReadAgain, 825, Qt::Key_Down, "+8", 800},       {From::ReadAgain, 825, Qt::Key_Up, "+8.5", 850},
-      {From::Typing, 825, Qt::Key_Down, "+8", 800},          {From::Typed, 825, Qt::Key_Up, "-2.5", -250},
+      {From::Device, 575, Qt::Key_Down, "+5.5", 550},       {From::Device, 575, Qt::Key_Up, "+6", 600},
+      {From::Device, 875, Qt::Key_Down, "+8.5", 850},       {From::Device, 875, Qt::Key_PageUp, "+9", 900},
+      {From::Device, 1275, Qt::Key_Up, "+13", 1300},        {From::Device, 1275, kWheelDown, "+12.5", 1250},
+      {From::Typing, 1425, Qt::Key_Up, "+14.25", -300},     {From::Typing, 1425, Qt::Key_Down, "+14", 1400},
+      {From::Typed, -1450, Qt::Key_PageDown, "-3.5", -350}, {From::Typed, -1450, kWheelUp, "-2.5", -250},
+      {From::ReadAgain, 825, Qt::Key_Down, "+8", 800},      {From::ReadAgain, 825, Qt::Key_Up, "+8.5", 850},
+      {From::Typing, 825, Qt::Key_Down, "+8", 800},         {From::Typed, 825, Qt::Key_Up, "-2.5", -250},
       {From::Typed, 575, Qt::Key_Down, "-3.5", -350},
   };
   for (const auto& c : cases) {
@@ -809,9 +804,9 @@ TEST_F(TransferTab, ByUserATypedZoneChoosesTheEntryOfItsValueAndNoOther) {
   static const std::string beyondADouble = "18" + std::string(307, '0');
   const struct {
     const char* typed;
-    int key;            // Tab leaves the field; Enter stays in it
-    const char* shown;  // afterwards
-    int stored;         // SYS.BIN afterwards; -300 before
+    int key;               // Tab leaves the field; Enter stays in it
+    const char* shown;     // afterwards
+    int stored;            // SYS.BIN afterwards; -300 before
     bool refused = false;  // with the zone's range message
   } cases[] = {
       {"+1", Qt::Key_Tab, "+1", 100},
@@ -829,7 +824,7 @@ TEST_F(TransferTab, ByUserATypedZoneChoosesTheEntryOfItsValueAndNoOther) {
       {"+5.75", Qt::Key_Return, "-3", -300, true},
       {"+1h", Qt::Key_Tab, "-3", -300, true},
       {"abc", Qt::Key_Return, "-3", -300, true},
-      {"-3.0", Qt::Key_Tab, "-3", -300},  // the device's zone itself, chosen again
+      {"-3.0", Qt::Key_Tab, "-3", -300},                       // the device's zone itself, chosen again
       {beyondADouble.c_str(), Qt::Key_Tab, "-3", -300, true},  // no zone, not +0
   };
   for (const auto& c : cases) {
@@ -864,8 +859,7 @@ TEST_F(TransferTab, ByUserATypedZoneNamingNoEntryIsRefusedAndTheDevicesZoneConve
   const struct {
     const char* typed;
     End end;
-  } cases[] = {{"abc", End::Tab}, {"abc", End::ClickTransfer}, {"+8.25", End::Tab},
-               {"+1h", End::ClickTransfer}};
+  } cases[] = {{"abc", End::Tab}, {"abc", End::ClickTransfer}, {"+8.25", End::Tab}, {"+1h", End::ClickTransfer}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.typed << " end " << static_cast<int>(c.end));
     Start({{"20130325/10_20_30.TES", LogBytes(2)}}, 800);
@@ -1117,8 +1111,8 @@ TEST_F(TransferTab, FirstTickConvertsTheNewestLogToAGoogleMapsPageAndOpensIt) {
   MakeDevice(StartDir(), device);
   SetZone(800);
   ASSERT_TRUE(dlg.OnInitDialog());
-  ChooseFormat(6);  // the page is made whatever is chosen
-  shell.result = ShellOpenResult::NoProgram;                  // no browser: the page is there, and that is said
+  ChooseFormat(6);                            // the page is made whatever is chosen
+  shell.result = ShellOpenResult::NoProgram;  // no browser: the page is there, and that is said
   notifier.Expect("This file could not be opened:\n" + g_strOutputDir + kPage2, "NOTE", MsgIcon::Warning);
   dlg.OnTimer(kStartTimerId);
   EXPECT_EQ(shell.opened, std::vector<std::string>{g_strOutputDir + kPage2});
@@ -1223,14 +1217,18 @@ TEST_F(TransferTab, ByUserEveryOutputListCommandActsOnTheRowsTheUserClicked) {
          ClickRows(List(), {0, 2});
          ChooseFromPopup(List(), 0, "Delete...");
        },
-       {gpx[1]}, without({gpx[0], gpx[2]}), nullptr},
+       {gpx[1]},
+       without({gpx[0], gpx[2]}),
+       nullptr},
       {"GPX: a click on the middle one, the Delete key",
        [&] {
          format(6);
          ClickRow(List(), 1);
          TypeKey(List(), Qt::Key_Delete);
        },
-       {gpx[0], gpx[2]}, without({gpx[1]}), nullptr},
+       {gpx[0], gpx[2]},
+       without({gpx[1]}),
+       nullptr},
       {"GPX: Shift-click a range, Copy to...: the first dialog cancelled, the second confirmed",
        [&] {
          format(6);
@@ -1247,7 +1245,9 @@ TEST_F(TransferTab, ByUserEveryOutputListCommandActsOnTheRowsTheUserClicked) {
          ClickRow(List(), 0);
          ChooseFromPopup(List(), 0, "Delete...");
        },
-       {kPage2}, without(page), nullptr},
+       {kPage2},
+       without(page),
+       nullptr},
       {"map pages: a click on the second, Copy to...(zip)",
        [&] {
          format(0);
@@ -1255,13 +1255,17 @@ TEST_F(TransferTab, ByUserEveryOutputListCommandActsOnTheRowsTheUserClicked) {
          dialogs.AnswerSave(Pc("page.zip").string());
          ChooseFromPopup(List(), 1, "Copy to...(zip)");
        },
-       {kPage, kPage2}, all, [&] { EXPECT_EQ(ReadFile(Pc("page.zip")), "content of GM_20130402170000.zip"); }},
+       {kPage, kPage2},
+       all,
+       [&] { EXPECT_EQ(ReadFile(Pc("page.zip")), "content of GM_20130402170000.zip"); }},
       {"KMZ: a double click opens the file",
        [&] {
          format(1);
          DoubleClickRow(List(), 0);
        },
-       {others[0]}, all, [&] { EXPECT_EQ(shell.opened, Names{(Out() / others[0]).string()}); }},
+       {others[0]},
+       all,
+       [&] { EXPECT_EQ(shell.opened, Names{(Out() / others[0]).string()}); }},
       {"F4 in the list shows the device label",
        [&] {
          format(4);
@@ -1269,7 +1273,9 @@ TEST_F(TransferTab, ByUserEveryOutputListCommandActsOnTheRowsTheUserClicked) {
          TypeKey(List(), Qt::Key_F4);
          EXPECT_FALSE(dlg.Ctl(IDC_INFO_LABEL)->isHidden());
        },
-       {others[1]}, all, nullptr},
+       {others[1]},
+       all,
+       nullptr},
   };
   Start();
   dlg.show();

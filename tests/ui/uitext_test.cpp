@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "app/base/UiTextQt.h"
+#include "common/Settings.h"
 #include "common/UiTextGeo.h"
 #include "common/UiTextMain.h"
-#include "app/base/UiTextQt.h"
 #include "common/UiTextTools.h"
-#include "common/Settings.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <QLineEdit>
 #include <QSignalSpy>
-#include <QVBoxLayout>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "app/ZoneCombo.h"
 #include "support/ui/UiTestSupport.h"

@@ -47,8 +47,8 @@ bool X11Session::StartServer() {
   const fs::path log = fs::path(m_dir) / "xvfb.log";
   const int logFd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   // The server writes its display number to fd 3 once it accepts connections.
-  m_server = krvtest::SpawnSessionProgram({xvfb, "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"}, {}, logFd,
-                   writeFd);
+  m_server = krvtest::SpawnSessionProgram(
+      {xvfb, "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"}, {}, logFd, writeFd);
   ::close(writeFd);
   if (logFd >= 0) ::close(logFd);
   std::string number;
@@ -96,12 +96,12 @@ bool X11Session::StartWindowManager() {
   }
   // openbox runs its --startup command once it manages the screen.
   m_wm = krvtest::SpawnSessionProgram({wm, "--sm-disable", "--config-file", config.string(), "--startup",
-                "/bin/sh -c 'echo up > " + ready.string() + "'"},
-               {{"DISPLAY", m_display},
-                {"HOME", home.string()},
-                {"XDG_CONFIG_HOME", (home / ".config").string()},
-                {"XDG_CACHE_HOME", (home / ".cache").string()}},
-               logFd, -1);
+                                       "/bin/sh -c 'echo up > " + ready.string() + "'"},
+                                      {{"DISPLAY", m_display},
+                                       {"HOME", home.string()},
+                                       {"XDG_CONFIG_HOME", (home / ".config").string()},
+                                       {"XDG_CACHE_HOME", (home / ".cache").string()}},
+                                      logFd, -1);
   if (logFd >= 0) ::close(logFd);
   // Up when the start-up command writes; given up when the manager ends first.
   const int exited = m_wm > 0 ? static_cast<int>(::syscall(SYS_pidfd_open, m_wm, 0)) : -1;

@@ -151,8 +151,8 @@ TEST_P(BusyNote, IsMappedPaintedAndBusyOverItsWindowAndGoneWhenDeleted) {
   delete note;
   ExpectShown(seen, c.caption, "when made");
   EXPECT_LE((noteCentre - askingCentre).manhattanLength(), 40)
-      << "note at " << noteCentre.x() << "," << noteCentre.y() << ", its window's centre at " << askingCentre.x()
-      << "," << askingCentre.y();
+      << "note at " << noteCentre.x() << "," << noteCentre.y() << ", its window's centre at " << askingCentre.x() << ","
+      << askingCentre.y();
   EXPECT_TRUE(Gone(seen.window)) << "busy note still shown once deleted";
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "busy pointer left behind";
 
@@ -234,7 +234,8 @@ TEST_P(BusyNoteFlow, NoteIsShownWhileItsWorkRunsAndGoneAfter) {
   // The worker waits while the interface thread, which runs the step's event loop, looks.
   SetLongStepWorkHookForTest([&] {
     QMetaObject::invokeMethod(
-        qApp, [&] { looks.push_back(LookPainted(c.toolNote ? static_cast<CBusyDlg*>(*c.toolNote) : g_pConvertingDlg)); },
+        qApp,
+        [&] { looks.push_back(LookPainted(c.toolNote ? static_cast<CBusyDlg*>(*c.toolNote) : g_pConvertingDlg)); },
         Qt::BlockingQueuedConnection);
   });
   c.run(*this);

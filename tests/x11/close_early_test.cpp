@@ -2,13 +2,13 @@
 // the close reaches the program once the conversion is under way, is kept, and the program
 // closes once the conversion has ended, with its output whole. The worker is held until the
 // program has read the window manager's request.
+#include <xcb/xcb.h>
+
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
-#include <xcb/xcb.h>
-
 #include <cstring>
 
 #include "app/ConversionRun.h"

@@ -14,8 +14,8 @@
 #include <functional>
 
 #include "app/KrvToolDlg.h"
-#include "app/base/ToolWindow.h"
 #include "app/TrackInfoDlg.h"
+#include "app/base/ToolWindow.h"
 #include "app/base/UiGlobals.h"
 #include "common/Settings.h"
 #include "demo/DemoTracks.h"

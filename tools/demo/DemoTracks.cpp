@@ -90,8 +90,8 @@ std::vector<DemoTrackSpec> DemoTrackSet(int longTrackPoints) {
       {"city", 2013, 4, 2, 9, 0, 0, 52.5163, 13.3777, 900, 3, 1.4, 90, 34, 0.0, 450, 300, 41},
   };
   if (longTrackPoints > 0)
-    set.push_back({"long", 2013, 5, 1, 0, 0, 0, 23.9739, 120.9820, longTrackPoints, 1, 4, 10, 200, 0.002, 200000,
-                   5000, 53});
+    set.push_back(
+        {"long", 2013, 5, 1, 0, 0, 0, 23.9739, 120.9820, longTrackPoints, 1, 4, 10, 200, 0.002, 200000, 5000, 53});
   return set;
 }
 

@@ -9,17 +9,17 @@
 #include "device/TesRecord.h"
 
 struct DemoTrackSpec {
-  std::string name;    // for messages only
+  std::string name;                            // for messages only
   int year, month, day, hour, minute, second;  // UTC start
-  double lat, lon;     // start position
-  int points;          // records
-  int intervalSec;     // seconds between points
-  double speedMps;     // mean ground speed
-  double headingDeg;   // initial heading
+  double lat, lon;                             // start position
+  int points;                                  // records
+  int intervalSec;                             // seconds between points
+  double speedMps;                             // mean ground speed
+  double headingDeg;                           // initial heading
   double startAltM;
   double climbMPerPoint;
-  int sectionEvery;    // a new section (after a stop) every n points; 0 = one section
-  int pushEvery;       // a push point every n points; 0 = none
+  int sectionEvery;  // a new section (after a stop) every n points; 0 = one section
+  int pushEvery;     // a push point every n points; 0 = none
   unsigned seed;
 };
 

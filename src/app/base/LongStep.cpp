@@ -17,11 +17,22 @@ bool g_stepRunning = false;
 std::vector<std::function<void()>> g_afterStep;
 
 // What the user does to the program's windows (closing one too).
-constexpr QEvent::Type kUserInput[] = {
-    QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick, QEvent::Wheel,
-    QEvent::KeyPress,         QEvent::KeyRelease,         QEvent::Shortcut,            QEvent::ShortcutOverride,
-    QEvent::ContextMenu,      QEvent::TouchBegin,         QEvent::TouchUpdate,         QEvent::TouchEnd,
-    QEvent::TabletPress,      QEvent::TabletRelease,      QEvent::NativeGesture,       QEvent::Close};
+constexpr QEvent::Type kUserInput[] = {QEvent::MouseButtonPress,
+                                       QEvent::MouseButtonRelease,
+                                       QEvent::MouseButtonDblClick,
+                                       QEvent::Wheel,
+                                       QEvent::KeyPress,
+                                       QEvent::KeyRelease,
+                                       QEvent::Shortcut,
+                                       QEvent::ShortcutOverride,
+                                       QEvent::ContextMenu,
+                                       QEvent::TouchBegin,
+                                       QEvent::TouchUpdate,
+                                       QEvent::TouchEnd,
+                                       QEvent::TabletPress,
+                                       QEvent::TabletRelease,
+                                       QEvent::NativeGesture,
+                                       QEvent::Close};
 
 bool IsUserInput(QEvent::Type type) {
   return std::find(std::begin(kUserInput), std::end(kUserInput), type) != std::end(kUserInput);
@@ -91,7 +102,8 @@ bool RunLongStep(const std::function<void()>& work, KeptCloses* kept) {
         failure = std::current_exception();
       }
       done = true;
-      QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
     // exec also returns when the application is told to quit; the worker is still waited for.
     if (!done) loop.exec();

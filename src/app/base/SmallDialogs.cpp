@@ -69,7 +69,9 @@ bool CBusyDlg::Create(QWidget* over) {
   const QScreen* screen = owner && owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
   if (screen) width = std::min(width, screen->availableGeometry().width());
   setFixedSize(width, metrics.height() + 2 * kBusyMargin);
-  const QPoint centre = owner ? owner->frameGeometry().center() : screen ? screen->availableGeometry().center() : QPoint();
+  const QPoint centre = owner    ? owner->frameGeometry().center()
+                        : screen ? screen->availableGeometry().center()
+                                 : QPoint();
   if (owner || screen) move(centre - QPoint(width / 2, height() / 2));
   if (owner) {
     // The window that asked is its transient parent, without owning it: the note stays where

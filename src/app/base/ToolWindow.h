@@ -58,4 +58,3 @@ class ToolWindow : public KrvDialog {
   ToolWindowGlobal m_global;
   int m_templateId = 0;
 };
-

@@ -48,8 +48,7 @@ QPixmap IconThumbnail(int number, int size) {
 
 }  // namespace
 
-DLGMARK::DLGMARK(QWidget* parent)
-    : ToolWindow(kMarkCaption, &g_bMarkDlgOpen, nullptr, &g_pMarkDlg, parent) {
+DLGMARK::DLGMARK(QWidget* parent) : ToolWindow(kMarkCaption, &g_bMarkDlgOpen, nullptr, &g_pMarkDlg, parent) {
   BuildControls();
 }
 

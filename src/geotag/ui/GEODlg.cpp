@@ -5,11 +5,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -146,8 +146,7 @@ void CColorSwatch::paintEvent(QPaintEvent* event) {
 
 // ---- window ----
 
-GEODlg::GEODlg(QWidget* parent)
-    : ToolWindow(kGeoCaption, &g_bGeoDlgOpen, nullptr, &g_pGeoDlg, parent) {
+GEODlg::GEODlg(QWidget* parent) : ToolWindow(kGeoCaption, &g_bGeoDlgOpen, nullptr, &g_pGeoDlg, parent) {
   g_pfnGeoLanguage = &GEODlg::ApplyLanguage;
   BuildControls();
 }
@@ -399,8 +398,8 @@ bool GEODlg::OnInitDialog() {
   m_tabPhotoUrl->setCurrentIndex(0);
   m_tabMapCoord->setCurrentIndex(0);
   ShowPhotoArea(true);
-  m_ctl.SetVisible({IDC_GEO_NS, IDC_GEO_EW, IDC_GEO_LAT, IDC_GEO_LON, IDC_GEO_ALT, IDC_GEO_LAT_LABEL,
-                    IDC_GEO_LON_LABEL, IDC_GEO_ALT_LABEL, IDC_GEO_MAP_COVER},
+  m_ctl.SetVisible({IDC_GEO_NS, IDC_GEO_EW, IDC_GEO_LAT, IDC_GEO_LON, IDC_GEO_ALT, IDC_GEO_LAT_LABEL, IDC_GEO_LON_LABEL,
+                    IDC_GEO_ALT_LABEL, IDC_GEO_MAP_COVER},
                    false);
   WritePickerPage();
   if (g_pGeoAnalyzeDlg) {
@@ -496,10 +495,9 @@ void GEODlg::RetitleTabsAndColumns() {
   m_tabPhotoUrl->setTabText(1, T(g_txtGeoTabUrl));
   m_tabMapCoord->setTabText(0, T(g_txtGeoTabMap));
   m_tabMapCoord->setTabText(1, T(g_txtGeoTabCoordinates));
-  m_photoList->SetColumnTitles({T(g_txtColFileName), T(g_txtColTakenTime), T(g_txtColLatitude),
-                                T(g_txtColLongitude), T(g_txtColAltitude), T(g_txtColDatum),
-                                T(g_txtColDescription), T(g_txtColWidth), T(g_txtColHeight), T(g_txtColPath),
-                                T(g_txtColSize), T(g_txtColGeoTag)});
+  m_photoList->SetColumnTitles({T(g_txtColFileName), T(g_txtColTakenTime), T(g_txtColLatitude), T(g_txtColLongitude),
+                                T(g_txtColAltitude), T(g_txtColDatum), T(g_txtColDescription), T(g_txtColWidth),
+                                T(g_txtColHeight), T(g_txtColPath), T(g_txtColSize), T(g_txtColGeoTag)});
   m_urlList->SetColumnTitles({T(g_txtColUrl), T(g_txtColLatitude), T(g_txtColLongitude), T(g_txtColDescription),
                               T(g_txtColType), T(g_txtColGeoTag)});
   // A row that says why its photo was not tagged says it in the new language.
@@ -599,8 +597,7 @@ void GEODlg::OnCbnSelchangeLogSection() {
   for (int id : {IDC_GEO_SECTION_POINTS, IDC_GEO_SECTION_PUSHES, IDC_GEO_SECTION_STARTS, IDC_GEO_SECTION_ENDS})
     Ctl<QComboBox>(id)->setCurrentIndex(index);
   TrackFileHeader h;
-  if (ReadTrackFileHeader(g_strWorkDir + m_sections[static_cast<size_t>(index)].fileName, h) !=
-      TrackFileHeaderRead::Ok)
+  if (ReadTrackFileHeader(g_strWorkDir + m_sections[static_cast<size_t>(index)].fileName, h) != TrackFileHeaderRead::Ok)
     return;
   Ctl<QLineEdit>(IDC_GEO_POINTS)->setText(QString::number(h.pointCount));
   Ctl<QLineEdit>(IDC_GEO_FIRST_TIME)->setText(QString::fromStdString(AnsiToCString(h.startText.substr(0, 26))));
@@ -709,23 +706,58 @@ void GEODlg::SetStatus(const QString& text) {
 
 bool GEODlg::OnCommand(int id) {
   switch (id) {
-    case ID_PHOTO_CANCEL_SELECTED: OnCommandCancelSelectedPhoto(); return true;
-    case ID_PHOTO_CANCEL_ALL: OnCommandCancelAllPhotos(); return true;
-    case ID_PHOTO_PREVIEW: OnCommandPreviewPhotoPosition(); return true;
-    case ID_PHOTO_DESCRIPTION: OnCommandPhotoDescription(); return true;
-    case ID_PHOTO_MANUAL_GEOTAG: OnCommandManualGeotagPhoto(); return true;
-    case ID_PHOTO_SHAPEFILE: OnCommandMakePhotoShapefile(); return true;
-    case ID_PHOTO_SHAPEFILE_ABS: OnCommandMakePhotoShapefileAbsPath(); return true;
-    case ID_URL_CANCEL_SELECTED: OnCommandCancelSelectedUrl(); return true;
-    case ID_URL_CANCEL_ALL: OnCommandCancelAllUrls(); return true;
-    case ID_URL_PREVIEW: OnCommandPreviewUrlPosition(); return true;
-    case ID_URL_DESCRIPTION: OnCommandUrlDescription(); return true;
-    case ID_URL_MANUAL_POSITION: OnCommandManualGeotagUrl(); return true;
-    case ID_URL_SHAPEFILE: OnCommandMakeUrlShapefile(); return true;
-    case ID_OUTPUT_COPY: OnCommandCopyTo(); return true;
-    case ID_OUTPUT_COPY_ALL: OnCommandCopyAllTo(); return true;
-    case ID_OUTPUT_DELETE: OnCommandDelete(); return true;
-    case ID_OUTPUT_DELETE_ALL: OnCommandDeleteAll(); return true;
-    default: return false;
+    case ID_PHOTO_CANCEL_SELECTED:
+      OnCommandCancelSelectedPhoto();
+      return true;
+    case ID_PHOTO_CANCEL_ALL:
+      OnCommandCancelAllPhotos();
+      return true;
+    case ID_PHOTO_PREVIEW:
+      OnCommandPreviewPhotoPosition();
+      return true;
+    case ID_PHOTO_DESCRIPTION:
+      OnCommandPhotoDescription();
+      return true;
+    case ID_PHOTO_MANUAL_GEOTAG:
+      OnCommandManualGeotagPhoto();
+      return true;
+    case ID_PHOTO_SHAPEFILE:
+      OnCommandMakePhotoShapefile();
+      return true;
+    case ID_PHOTO_SHAPEFILE_ABS:
+      OnCommandMakePhotoShapefileAbsPath();
+      return true;
+    case ID_URL_CANCEL_SELECTED:
+      OnCommandCancelSelectedUrl();
+      return true;
+    case ID_URL_CANCEL_ALL:
+      OnCommandCancelAllUrls();
+      return true;
+    case ID_URL_PREVIEW:
+      OnCommandPreviewUrlPosition();
+      return true;
+    case ID_URL_DESCRIPTION:
+      OnCommandUrlDescription();
+      return true;
+    case ID_URL_MANUAL_POSITION:
+      OnCommandManualGeotagUrl();
+      return true;
+    case ID_URL_SHAPEFILE:
+      OnCommandMakeUrlShapefile();
+      return true;
+    case ID_OUTPUT_COPY:
+      OnCommandCopyTo();
+      return true;
+    case ID_OUTPUT_COPY_ALL:
+      OnCommandCopyAllTo();
+      return true;
+    case ID_OUTPUT_DELETE:
+      OnCommandDelete();
+      return true;
+    case ID_OUTPUT_DELETE_ALL:
+      OnCommandDeleteAll();
+      return true;
+    default:
+      return false;
   }
 }

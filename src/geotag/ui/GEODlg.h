@@ -2,8 +2,8 @@
 // (position picker) or the typed coordinates, the track-line options and the photo outputs.
 // Its controls are registered under their ids; the handlers of its commands live in the files
 // named after what they do (GeoDlgPhotos.cpp, GeoDlgPicker.cpp, GeoDlgUrl.cpp,
-// GeoDlgOutputCommands.cpp, GeoDlgReport.cpp). ApplyLanguage and ApplyUnitChange work on the live window (g_pGeoDlg), so
-// the main window can call them whether or not the window is shown.
+// GeoDlgOutputCommands.cpp, GeoDlgReport.cpp). ApplyLanguage and ApplyUnitChange work on the live window (g_pGeoDlg),
+// so the main window can call them whether or not the window is shown.
 #pragma once
 
 #include <QColor>

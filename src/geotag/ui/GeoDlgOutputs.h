@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "geotag/PhotoRow.h"
-#include "sections/TrackSection.h"
 #include "geotag/UrlItems.h"
+#include "sections/TrackSection.h"
 
 class KrvDialog;
 class GeneratedFilesPanel;

@@ -24,7 +24,6 @@
 
 namespace fs = std::filesystem;
 
-
 void GEODlg::OnBnClickedLoadPhotos() {
   const bool thumbnails = Ctl<QCheckBox>(IDC_GEO_SHOW_THUMBNAIL)->isChecked();
   const bool ignoreTagged = Ctl<QCheckBox>(IDC_GEO_IGNORE_TAGGED)->isChecked();
@@ -41,8 +40,7 @@ void GEODlg::OnBnClickedLoadPhotos() {
   std::unordered_set<std::string> swept;
   for (const std::string& chosenPath : chosen.paths) {
     const fs::path folder = fs::path(chosenPath).lexically_normal().parent_path();
-    if (swept.insert(folder.string()).second)
-      RemoveStaleTempFiles(folder.empty() ? "." : folder.string(), true);
+    if (swept.insert(folder.string()).second) RemoveStaleTempFiles(folder.empty() ? "." : folder.string(), true);
   }
   std::unordered_set<std::string> listed;  // every photo already in the list, this load's too
   for (int i = 0, n = m_photoList->RowCount(); i < n; ++i)
@@ -178,10 +176,17 @@ bool GEODlg::OnLvnKeydownPhotoList(int key, Qt::KeyboardModifiers modifiers) {
   }
   if (!(modifiers & Qt::ControlModifier)) return false;
   switch (key) {
-    case Qt::Key_A: OnCommandPhotoDescription(); return true;
-    case Qt::Key_P: OnCommandPreviewPhotoPosition(); return true;
-    case Qt::Key_M: OnCommandManualGeotagPhoto(); return true;
-    default: return false;
+    case Qt::Key_A:
+      OnCommandPhotoDescription();
+      return true;
+    case Qt::Key_P:
+      OnCommandPreviewPhotoPosition();
+      return true;
+    case Qt::Key_M:
+      OnCommandManualGeotagPhoto();
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -26,15 +26,15 @@ void GEODlg::OnCommandManualGeotagPhoto() {
   const int index = m_photoList->FirstSelectedRow();
   const PhotoRow* row = index >= 0 ? m_photoList->Photo(index) : nullptr;
   const bool backup = Ctl<QCheckBox>(IDC_GEO_BACKUP)->isChecked();
-  PositionPicker(*this).ManualGeotagPhoto(
-      m_photoList->RowCount(), row != nullptr, row ? QString::fromStdString(row->fileName) : QString(), g_bImperial,
-      [this, index, backup](const ManualGeotag& tag) {
-        PhotoRow* photo = m_photoList->Photo(index);
-        if (!photo) return GpsWriteResult::ReadFailed;
-        const GpsWriteResult result = TagPhotoByHand(*photo, tag, backup);
-        m_photoList->RefreshPhotoRow(index);  // the position, or why there is none
-        return result;
-      });
+  PositionPicker(*this).ManualGeotagPhoto(m_photoList->RowCount(), row != nullptr,
+                                          row ? QString::fromStdString(row->fileName) : QString(), g_bImperial,
+                                          [this, index, backup](const ManualGeotag& tag) {
+                                            PhotoRow* photo = m_photoList->Photo(index);
+                                            if (!photo) return GpsWriteResult::ReadFailed;
+                                            const GpsWriteResult result = TagPhotoByHand(*photo, tag, backup);
+                                            m_photoList->RefreshPhotoRow(index);  // the position, or why there is none
+                                            return result;
+                                          });
 }
 
 void GEODlg::OnTcnSelchangeMapCoordTab() {

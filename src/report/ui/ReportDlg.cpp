@@ -45,10 +45,10 @@ bool g_bReportDlgOpen = false;
 namespace {
 
 const char* const* const kJoinTexts[9] = {&g_txtRepJoinSpeed,    &g_txtRepJoinAltitude,  &g_txtRepJoinHeading,
-                                          &g_txtRepJoinDistance, &g_txtRepJoinSpeedJ,   &g_txtRepJoinAltitudeJ,
+                                          &g_txtRepJoinDistance, &g_txtRepJoinSpeedJ,    &g_txtRepJoinAltitudeJ,
                                           &g_txtRepJoinHeadingJ, &g_txtRepJoinDistanceJ, &g_txtRepJoinTrackMap};
 const char* const* const kTabTexts[9] = {&g_txtRepTabSpeed,    &g_txtRepTabAltitude,  &g_txtRepTabHeading,
-                                         &g_txtRepTabDistance, &g_txtRepTabSpeedJ,   &g_txtRepTabAltitudeJ,
+                                         &g_txtRepTabDistance, &g_txtRepTabSpeedJ,    &g_txtRepTabAltitudeJ,
                                          &g_txtRepTabHeadingJ, &g_txtRepTabDistanceJ, &g_txtRepTabTrackMap};
 const char* const kEnglishTabs[9] = {"Speed",      "Altitude",  "Heading",    "Distance", "Speed_J",
                                      "Altitude_J", "Heading_J", "Distance_J", "Track Map"};

@@ -33,11 +33,11 @@
 #include "common/UiTextTools.h"
 #include "convert/ConvertCommon.h"
 #include "device/LogStore.h"
-#include "sections/TrackSection.h"
 #include "platform/FileCopy.h"
 #include "platform/FileDialogs.h"
 #include "platform/FolderFiles.h"
 #include "platform/Notifier.h"
+#include "sections/TrackSection.h"
 #include "shapefile/TrackShapefiles.h"
 
 namespace fs = std::filesystem;

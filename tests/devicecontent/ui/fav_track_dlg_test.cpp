@@ -315,7 +315,8 @@ TEST_F(FavTrackDlgTest, GpxImportAddsARowWithTheCoresBytes) {
 
 TEST_F(FavTrackDlgTest, WhatTheTrackLeavesOfTheFileIsToldAfterTheInstall) {
   std::string segments = Gpx(3, "Three parts");
-  const std::string seg = segments.substr(segments.find("<trkseg>"), segments.find("</trk>") - segments.find("<trkseg>"));
+  const std::string seg =
+      segments.substr(segments.find("<trkseg>"), segments.find("</trk>") - segments.find("<trkseg>"));
   segments.insert(segments.find("</trk>"), seg + seg);
   const struct {
     const char* what;
@@ -411,9 +412,10 @@ TEST_F(FavTrackDlgTest, GpxFilesOfAnySizeImport) {
   ASSERT_GT(fs::file_size(Pc() / "big.gpx"), 128u << 20);
   Open();
   dialogs.AnswerOpen((Pc() / "big.gpx").string());
-  notifier.Expect("The track holds 4810 of the 5000 track points of the file.\n"
-                  "Left out: 190 points of its segment (the device holds at most 4810 points).",
-                  "NOTE", MsgIcon::Information);
+  notifier.Expect(
+      "The track holds 4810 of the 5000 track points of the file.\n"
+      "Left out: 190 points of its segment (the device holds at most 4810 points).",
+      "NOTE", MsgIcon::Information);
   Popup(-1, "Copy from...(GPX)");
   ASSERT_EQ(List()->count(), 3);
   EXPECT_EQ(Rows(List()).back(), "Long walk");
@@ -587,7 +589,10 @@ TEST_F(FavTrackDlgByUser, EveryPopupCommandActsOnTheRowsTheUserClicked) {
     std::function<void()> check;
   };
   const Case cases[] = {
-      {"Delete... on the middle row deletes only that track", {1}, 1, "Delete...",
+      {"Delete... on the middle row deletes only that track",
+       {1},
+       1,
+       "Delete...",
        [&] { notifier.ExpectQuestion("Are you sure?", "Delete My Favorite Track", MsgAnswer::Yes); },
        [&] {
          EXPECT_EQ(Rows(List()), (Names{"North ridge", "South bay"}));
@@ -595,20 +600,29 @@ TEST_F(FavTrackDlgByUser, EveryPopupCommandActsOnTheRowsTheUserClicked) {
          // A (slot 2) moves down with its track; B named the deleted slot and is released.
          EXPECT_EQ(SystemBin(), SystemBinWith(1, 1, 255, false));
        }},
-      {"the Delete key on the first row", {0}, -1, nullptr,
+      {"the Delete key on the first row",
+       {0},
+       -1,
+       nullptr,
        [&] { notifier.ExpectQuestion("Are you sure?", "Delete My Favorite Track", MsgAnswer::Yes); },
        [&] {
          EXPECT_EQ(Rows(List()), (Names{"Middle lake", "South bay"}));
          EXPECT_EQ(MftFolder(), FolderOf({1, 2}));
          EXPECT_EQ(SystemBin(), SystemBinWith(1, 1, 0, true));
        }},
-      {"Delete... on the last row, answered No", {2}, 2, "Delete...",
+      {"Delete... on the last row, answered No",
+       {2},
+       2,
+       "Delete...",
        [&] { notifier.ExpectQuestion("Are you sure?", "Delete My Favorite Track", MsgAnswer::No); },
        [&] {
          EXPECT_EQ(MftFolder(), FolderOf({0, 1, 2}));
          EXPECT_EQ(SystemBin(), systemBin);
        }},
-      {"Delete all...", {}, 0, "Delete all...",
+      {"Delete all...",
+       {},
+       0,
+       "Delete all...",
        [&] {
          notifier.ExpectQuestion("Are you sure to delete all My Favorite Track? ", "Delete all My Favorite Track",
                                  MsgAnswer::Yes);
@@ -620,7 +634,10 @@ TEST_F(FavTrackDlgByUser, EveryPopupCommandActsOnTheRowsTheUserClicked) {
          EXPECT_EQ(static_cast<uint8_t>(folder["HEADER.MFT"][0]), 0);
          EXPECT_EQ(SystemBin(), SystemBinWith(255, 0, 255, false));
        }},
-      {"Copy to... on the last row", {2}, 2, "Copy to...",
+      {"Copy to... on the last row",
+       {2},
+       2,
+       "Copy to...",
        [&] { dialogs.AnswerSave((Pc() / "copy.MFT").string()); },
        [&] {
          EXPECT_EQ(dialogs.Requests().back().initialName, "South bay");
@@ -628,14 +645,20 @@ TEST_F(FavTrackDlgByUser, EveryPopupCommandActsOnTheRowsTheUserClicked) {
          EXPECT_EQ(ReadFile(Pc() / "copy.MFT"), tracks[2]);
          EXPECT_EQ(MftFolder(), FolderOf({0, 1, 2}));
        }},
-      {"Copy all to... from the popup of the first row", {}, 0, "Copy all to... ",
+      {"Copy all to... from the popup of the first row",
+       {},
+       0,
+       "Copy all to... ",
        [&] { dialogs.AnswerSave((Pc() / "any name.MFT").string()); },
        [&] {
          EXPECT_EQ(krvtest::ListFiles(Pc()), (Names{"Middle lake.MFT", "North ridge.MFT", "South bay.MFT"}));
          EXPECT_EQ(ReadFile(Pc() / "North ridge.MFT"), tracks[0]);
          EXPECT_EQ(ReadFile(Pc() / "South bay.MFT"), tracks[2]);
        }},
-      {"Copy from...(MFT) from below the rows", {}, -1, "Copy from...(MFT)",
+      {"Copy from...(MFT) from below the rows",
+       {},
+       -1,
+       "Copy from...(MFT)",
        [&] {
          WriteFile(Pc() / "in.MFT", tracks[0]);
          dialogs.AnswerOpen((Pc() / "in.MFT").string());
@@ -650,7 +673,10 @@ TEST_F(FavTrackDlgByUser, EveryPopupCommandActsOnTheRowsTheUserClicked) {
          folder.erase("HEADER.MFT");
          EXPECT_EQ(folder, expected);
        }},
-      {"ReName on the middle row, typed in the rename dialog", {1}, 1, "ReName",
+      {"ReName on the middle row, typed in the rename dialog",
+       {1},
+       1,
+       "ReName",
        [&] {
          OnModal([](KrvDialog& d) {
            d.show();

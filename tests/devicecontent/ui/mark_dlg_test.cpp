@@ -440,7 +440,8 @@ class MarkDlgByUser : public MarkDlgTest {
  protected:
   std::vector<std::string> ListNames() {
     std::vector<std::string> names;
-    for (int i = 0; i < List()->topLevelItemCount(); ++i) names.push_back(List()->topLevelItem(i)->text(4).toStdString());
+    for (int i = 0; i < List()->topLevelItemCount(); ++i)
+      names.push_back(List()->topLevelItem(i)->text(4).toStdString());
     return names;
   }
   // The names MARK.BIN holds, in order.
@@ -488,7 +489,10 @@ TEST_F(MarkDlgByUser, EveryCommandActsOnTheRowsTheUserClicked) {
          notifier.Expect("Save View Mark OK.", "OK!", MsgIcon::None);
          Press(IDC_MARK_SAVE);
        },
-       {"Harbour", "Tea house"}, {"Harbour", "Tea house"}, {"Harbour", "Tea house"}, nullptr},
+       {"Harbour", "Tea house"},
+       {"Harbour", "Tea house"},
+       {"Harbour", "Tea house"},
+       nullptr},
       {"Shift-click a range, Delete, then Reload brings the device's marks back",
        [&] {
          ClickRow(List(), 1);
@@ -504,7 +508,9 @@ TEST_F(MarkDlgByUser, EveryCommandActsOnTheRowsTheUserClicked) {
          ClickRow(List(), 0);
          TypeKey(List(), Qt::Key_Delete);
        },
-       {"Lighthouse", "Tea house", "Summit \xE2\x96\xB2"}, {"Lighthouse", "Tea house", "Summit \xE2\x96\xB2"}, demo,
+       {"Lighthouse", "Tea house", "Summit \xE2\x96\xB2"},
+       {"Lighthouse", "Tea house", "Summit \xE2\x96\xB2"},
+       demo,
        nullptr},
       {"an icon clicked, the values typed, Add, Save",
        [&] {
@@ -527,9 +533,8 @@ TEST_F(MarkDlgByUser, EveryCommandActsOnTheRowsTheUserClicked) {
          EXPECT_EQ(records[4].iconNumber, 5);
          EXPECT_EQ(records[4].latitude, 25.5f);
        }},
-      {"a double click copies the row into the edits and leaves the list",
-       [&] { DoubleClickRow(List(), 2); },
-       demo, demo, demo,
+      {"a double click copies the row into the edits and leaves the list", [&] { DoubleClickRow(List(), 2); }, demo,
+       demo, demo,
        [&] {
          EXPECT_EQ(Edit(IDC_MARK_NAME), "Tea house");
          EXPECT_EQ(Edit(IDC_MARK_ALTITUDE), "410");

@@ -217,9 +217,12 @@ TEST_F(GeoDlgTest, EveryControlStartsWithItsTextAndState) {
     EXPECT_EQ(w->isEnabled(), c.enabled) << c.id;
     if (!c.text) continue;
     QString text;
-    if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
-    else if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
-    else if (auto* g = qobject_cast<QGroupBox*>(w)) text = g->title();
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+      text = b->text();
+    else if (auto* l = qobject_cast<QLabel*>(w))
+      text = l->text();
+    else if (auto* g = qobject_cast<QGroupBox*>(w))
+      text = g->title();
     EXPECT_EQ(text.toStdString(), c.text) << c.id;
   }
   EXPECT_TRUE(Ctl<QCheckBox>(*dlg, IDC_GEO_BACKUP)->isChecked());
@@ -227,8 +230,7 @@ TEST_F(GeoDlgTest, EveryControlStartsWithItsTextAndState) {
   EXPECT_FALSE(Ctl<QCheckBox>(*dlg, IDC_GEO_SHOW_THUMBNAIL)->isChecked());
   EXPECT_TRUE(Ctl<QCheckBox>(*dlg, IDC_GEO_PHOTO_TIME_FILTER)->isChecked());
   EXPECT_FALSE(Ctl<QCheckBox>(*dlg, IDC_GEO_3D_TRACK)->isChecked());
-  for (int id : {IDC_GEO_LAT, IDC_GEO_LON, IDC_GEO_ALT})
-    EXPECT_EQ(Ctl<QLineEdit>(*dlg, id)->text(), "0.0000000") << id;
+  for (int id : {IDC_GEO_LAT, IDC_GEO_LON, IDC_GEO_ALT}) EXPECT_EQ(Ctl<QLineEdit>(*dlg, id)->text(), "0.0000000") << id;
   EXPECT_EQ(Ctl<QComboBox>(*dlg, IDC_GEO_NS)->currentText(), "North");
   EXPECT_EQ(Ctl<QComboBox>(*dlg, IDC_GEO_EW)->currentText(), "East");
   EXPECT_EQ(Ctl<QComboBox>(*dlg, IDC_GEO_MAX_SIZE)->currentText(), "320");
@@ -673,8 +675,10 @@ TEST_F(GeoDlgTest, ScreenshotsInEveryLanguage) {
     const fs::path f = photos / Format("IMG_%04d.jpg", 100 + i);
     const int w = i == 2 ? 300 : 640, h = i == 2 ? 400 : 480;
     DrawPhoto(f, w, h, [&](Exiv2::ExifData& e) {
-      if (i == 3) SetGps(e);
-      else SetTime(e, ExifTime(s.startTime + 5 + 60 * i));
+      if (i == 3)
+        SetGps(e);
+      else
+        SetTime(e, ExifTime(s.startTime + 5 + 60 * i));
     });
     files.push_back(f);
   }
@@ -700,8 +704,8 @@ TEST_F(GeoDlgTest, ScreenshotsInEveryLanguage) {
 TEST_F(GeoDlgTest, ByUserEveryListCommandActsOnTheRowsTheUserClicked) {
   using Names = std::vector<std::string>;
   const fs::path pc = tmp.path() / "pc";
-  const Names generated = {"PGE_Photo1.kmz", "PGE_Photo1.zip", "PGM_Photo1.html", "PGM_Photo1.zip",
-                           "PGM_Photo2.html", "PGM_Photo2.xml", "PGM_Photo2.zip", "PTGE_20130325102030.kmz"};
+  const Names generated = {"PGE_Photo1.kmz",  "PGE_Photo1.zip", "PGM_Photo1.html", "PGM_Photo1.zip",
+                           "PGM_Photo2.html", "PGM_Photo2.xml", "PGM_Photo2.zip",  "PTGE_20130325102030.kmz"};
   // The outputs in the work folder (the window writes its own map pages there too).
   const auto outputs = [&] {
     Names names;
@@ -760,8 +764,7 @@ TEST_F(GeoDlgTest, ByUserEveryListCommandActsOnTheRowsTheUserClicked) {
          TypeKey(list, Qt::Key_Delete);
        },
        [&] { EXPECT_EQ(fileNames(), Names{"0.jpg"}); }},
-      {"photos: a double click opens the photo",
-       [&] { DoubleClickRow(list, 2); },
+      {"photos: a double click opens the photo", [&] { DoubleClickRow(list, 2); },
        [&] { EXPECT_EQ(shell.opened, Names{(photos / "2.jpg").string()}); }},
       {"photos: Control+A describes the topmost of two selected rows",
        [&] {
@@ -783,14 +786,14 @@ TEST_F(GeoDlgTest, ByUserEveryListCommandActsOnTheRowsTheUserClicked) {
       {"photos: Make Shapefile from the popup holds the two geotagged photos",
        [&] {
          dialogs.AnswerSave((pc / "photos.zip").string());
-         notifier.Expect("Photo shapefile saved:\n" + (pc / "photos.zip").string(), "Shapefile",
-                         MsgIcon::Information);
+         notifier.Expect("Photo shapefile saved:\n" + (pc / "photos.zip").string(), "Shapefile", MsgIcon::Information);
          ChooseFromPopup(list, 0, "Make Shapefile (All Geotagging Photos)");
        },
        [&] {
          ASSERT_TRUE(fs::exists(pc / "photos.zip"));
          if (!krvtest::HaveTool("ogrinfo")) return;
-         const auto info = krvtest::RunTool({"ogrinfo", "-ro", "-al", "-so", "/vsizip/" + (pc / "photos.zip").string()});
+         const auto info =
+             krvtest::RunTool({"ogrinfo", "-ro", "-al", "-so", "/vsizip/" + (pc / "photos.zip").string()});
          EXPECT_EQ(info.exitCode, 0) << info.err;
          EXPECT_NE(info.out.find("Feature Count: 2\n"), std::string::npos) << info.out;
        }},
@@ -822,8 +825,7 @@ TEST_F(GeoDlgTest, ByUserEveryListCommandActsOnTheRowsTheUserClicked) {
        },
        [&] {
          EXPECT_TRUE(Rows(outputList()).empty());
-         EXPECT_EQ(outputs(),
-                   (Names{"PGE_Photo1.kmz", "PGE_Photo1.zip", "PGM_Photo2.xml", "PTGE_20130325102030.kmz"}));
+         EXPECT_EQ(outputs(), (Names{"PGE_Photo1.kmz", "PGE_Photo1.zip", "PGM_Photo2.xml", "PTGE_20130325102030.kmz"}));
        }},
       {"generated KMZ files: a click, the Delete key takes that file alone",
        [&] {
@@ -887,8 +889,8 @@ TEST_F(GeoDlgTest, ByUserEveryListCommandActsOnTheRowsTheUserClicked) {
     std::vector<fs::path> files;
     for (int i = 0; i < 4; ++i) {
       files.push_back(photos / (std::to_string(i) + ".jpg"));
-      DrawPhoto(files.back(), 32, 24, i % 2 ? [](Exiv2::ExifData& e) { SetGps(e); }
-                                            : std::function<void(Exiv2::ExifData&)>());
+      DrawPhoto(files.back(), 32, 24,
+                i % 2 ? [](Exiv2::ExifData& e) { SetGps(e); } : std::function<void(Exiv2::ExifData&)>());
     }
     std::vector<std::string> paths;
     for (const fs::path& f : files) paths.push_back(f.string());

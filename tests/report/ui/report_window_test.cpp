@@ -5,8 +5,8 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
-#include <QCoreApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,11 +22,11 @@
 #include "common/UiText.h"
 #include "common/UiTextGeo.h"
 #include "demo/DemoTracks.h"
-#include "sections/TrackSection.h"
+#include "geotag/ui/PickerFixture.h"
 #include "platform/qt/BrowserView.h"
 #include "report/ReportOptions.h"
 #include "report/ui/ReportDlg.h"
-#include "geotag/ui/PickerFixture.h"
+#include "sections/TrackSection.h"
 #include "support/ui/UiTestSupport.h"
 #include "support/ui/UserInput.h"
 
@@ -98,7 +98,8 @@ class ReportWindowTest : public UiTest {
   }
   void MaybeShoot(QWidget* w, const std::string& name) {
     QCoreApplication::processEvents();
-    if (const char* dir = std::getenv("KRV_REPORT_SHOTS")) w->grab().save(QString::fromStdString(std::string(dir) + "/" + name));
+    if (const char* dir = std::getenv("KRV_REPORT_SHOTS"))
+      w->grab().save(QString::fromStdString(std::string(dir) + "/" + name));
   }
   fs::path work;
 };
@@ -155,7 +156,8 @@ TEST_F(ReportWindowTest, BuildsPagesPicturesAndMapOfASection) {
     ASSERT_NE(axis, nullptr);
     EXPECT_EQ(axis->count(), (1200 + 74) / 75);
     EXPECT_EQ(dlg.ChartView(k)->chart()->title().toStdString(), captions[k]);
-    if (const char* dir = std::getenv("KRV_REPORT_SHOTS")) picture.save(QString::fromStdString(std::string(dir) + "/picture_" + prefixes[k] + ".png"));
+    if (const char* dir = std::getenv("KRV_REPORT_SHOTS"))
+      picture.save(QString::fromStdString(std::string(dir) + "/picture_" + prefixes[k] + ".png"));
   }
   EXPECT_EQ(g_ReportOptions.mapPageName, "REPGM_20130325082030.html");
   EXPECT_TRUE(fs::exists(work / "REPGM_20130325082030.html"));
@@ -267,8 +269,10 @@ TEST_F(ReportWindowTest, LanguageSwitchRelabelsEverything) {
     const char* box0;
     const char* create;
     const char* file;
-  } cases[] = {{1, nullptr, nullptr, nullptr, "report_zh_TW.png"}, {2, nullptr, nullptr, nullptr, "report_zh_CN.png"},
-               {3, nullptr, nullptr, nullptr, "report_de.png"},    {4, nullptr, nullptr, nullptr, "report_ja.png"},
+  } cases[] = {{1, nullptr, nullptr, nullptr, "report_zh_TW.png"},
+               {2, nullptr, nullptr, nullptr, "report_zh_CN.png"},
+               {3, nullptr, nullptr, nullptr, "report_de.png"},
+               {4, nullptr, nullptr, nullptr, "report_ja.png"},
                {0, "Speed", "Speed Chart(Join to the Report)", "Create Report", "report_en.png"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.language);
@@ -368,10 +372,10 @@ TEST_F(ReportWindowTest, CreateAndSaveTheReport) {
   ASSERT_EQ(dialogs.Requests().size(), 1u);
   EXPECT_EQ(dialogs.Requests()[0].title, "Save As...");
   EXPECT_EQ(dialogs.Requests()[0].initialName, stamp);
-  EXPECT_EQ(krvtest::ListFiles(reports / stamp),
-            (std::vector<std::string>{"JSPD" + stamp + ".jpg", "REPGM_20130325082030.html", "REPGM_20130325082030.xml",
-                                      "REPGM_20130325082030.xml.js", "REPORT" + stamp + ".html",
-                                      "SPD" + stamp + ".jpg"}));
+  EXPECT_EQ(
+      krvtest::ListFiles(reports / stamp),
+      (std::vector<std::string>{"JSPD" + stamp + ".jpg", "REPGM_20130325082030.html", "REPGM_20130325082030.xml",
+                                "REPGM_20130325082030.xml.js", "REPORT" + stamp + ".html", "SPD" + stamp + ".jpg"}));
   EXPECT_FALSE(fs::exists(reports / "myname.html"));
   // The saved pages name no icon of this computer's program folder.
   for (const std::string& page : {"REPORT" + stamp + ".html", std::string("REPGM_20130325082030.html")})
@@ -382,8 +386,7 @@ TEST_F(ReportWindowTest, CreateAndSaveTheReport) {
   for (const ReportPageIds& p : kReportPages) Ctl<QCheckBox>(dlg, p.check)->setChecked(false);
   Click(dlg, IDC_REPORT_CREATE);
   dialogs.AnswerSave((reports / "x.html").string());
-  notifier.Expect("The report is saved in " + (reports / (stamp + "_2")).string(), "Save Report",
-                  MsgIcon::Information);
+  notifier.Expect("The report is saved in " + (reports / (stamp + "_2")).string(), "Save Report", MsgIcon::Information);
   Click(dlg, IDC_REPORT_SAVE);
   notifier.Verify();
   EXPECT_EQ(krvtest::ListFiles(reports / (stamp + "_2")), std::vector<std::string>{"REPORT" + stamp + ".html"});
@@ -452,7 +455,9 @@ TEST_F(ReportWindowTest, ByUserTheClickedPagesMakeTheReportThatIsSaved) {
          page(0, false);
          describe(0, "Fast & far");
        },
-       {"REPORT@.html", "SPD@.jpg"}, {"SPD@.jpg"}, false,
+       {"REPORT@.html", "SPD@.jpg"},
+       {"SPD@.jpg"},
+       false,
        [&] { EXPECT_EQ(g_ReportOptions.items[0].description, "Fast & far"); }},
       {"Altitude and Distance_J clicked off, the map kept",
        [&] {
@@ -461,7 +466,9 @@ TEST_F(ReportWindowTest, ByUserTheClickedPagesMakeTheReportThatIsSaved) {
        },
        {"HEAD@.jpg", "JALT@.jpg", "JHEAD@.jpg", "JSPD@.jpg", "REPGM_20130325082030.html", "REPGM_20130325082030.xml",
         "REPGM_20130325082030.xml.js", "REPORT@.html", "DIS@.jpg", "SPD@.jpg"},
-       {"SPD@.jpg", "HEAD@.jpg", "DIS@.jpg", "JSPD@.jpg", "JALT@.jpg", "JHEAD@.jpg"}, true, nullptr},
+       {"SPD@.jpg", "HEAD@.jpg", "DIS@.jpg", "JSPD@.jpg", "JALT@.jpg", "JHEAD@.jpg"},
+       true,
+       nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -42,8 +42,7 @@ void ClickRow(QAbstractItemView* view, int row, Qt::KeyboardModifiers modifiers)
 }
 
 void ClickRows(QAbstractItemView* view, const std::vector<int>& rows) {
-  for (size_t i = 0; i < rows.size(); ++i)
-    ClickRow(view, rows[i], i == 0 ? Qt::NoModifier : Qt::ControlModifier);
+  for (size_t i = 0; i < rows.size(); ++i) ClickRow(view, rows[i], i == 0 ? Qt::NoModifier : Qt::ControlModifier);
 }
 
 void DoubleClickRow(QAbstractItemView* view, int row) {
@@ -99,7 +98,8 @@ void Pick(const std::shared_ptr<PopupPick>& pick) {
 }
 
 void PickLater(const std::shared_ptr<PopupPick>& pick) {
-  QMetaObject::invokeMethod(qApp, [pick] { Pick(pick); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      qApp, [pick] { Pick(pick); }, Qt::QueuedConnection);
 }
 
 }  // namespace
@@ -196,7 +196,9 @@ namespace {
 void TakeTurn(const std::shared_ptr<ModalTurn>& turn) {
   QWidget* modal = QApplication::activeModalWidget();
   if (!modal || !modal->isVisible()) {
-    if (++turn->waits < 1000) QMetaObject::invokeMethod(qApp, [turn] { TakeTurn(turn); }, Qt::QueuedConnection);
+    if (++turn->waits < 1000)
+      QMetaObject::invokeMethod(
+          qApp, [turn] { TakeTurn(turn); }, Qt::QueuedConnection);
     return;
   }
   turn->taken = true;
@@ -208,7 +210,8 @@ void TakeTurn(const std::shared_ptr<ModalTurn>& turn) {
 std::shared_ptr<const ModalTurn> AtNextModal(std::function<void(QWidget& modal)> user) {
   auto turn = std::make_shared<ModalTurn>();
   turn->user = std::move(user);
-  QMetaObject::invokeMethod(qApp, [turn] { TakeTurn(turn); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      qApp, [turn] { TakeTurn(turn); }, Qt::QueuedConnection);
   return turn;
 }
 
