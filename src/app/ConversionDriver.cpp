@@ -299,7 +299,8 @@ void CKrvToolDlg::OnFirstTick() {
   g_strLogPath = path.string();
   RunConversion(FMT_GOOGLE_MAPS);
   const QListWidget* output = Ctl<QListWidget>(IDC_OUTPUT_LIST);
-  if (output->count() > 0 && !m_bClosedAfterConversion) {  // no page for a program closed meanwhile
+  // No page for a program closed meanwhile.
+  if (output->count() > 0 && !m_bClosedAfterConversion && !m_bCloseDone) {
     const std::string row = output->item(output->count() - 1)->text().toStdString();
     if (row.find('/') == std::string::npos && row.find("..") == std::string::npos)
       OpenOutputPath(FMT_GOOGLE_MAPS, g_strOutputDir + row);

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -83,6 +84,7 @@ QListWidget* MakeFileList(QWidget* parent, bool underline) {
 CKrvToolDlg::CKrvToolDlg(QWidget* parent) : CTrayIconDialog(parent) {
   setWindowTitle("KRV_Tool");
   setWindowFlags(Qt::Window | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { m_bCloseDone = true; });
   auto* layout = new QVBoxLayout(this);
   BuildMenuBar();
   layout->setMenuBar(m_menu);
@@ -126,6 +128,11 @@ CKrvToolDlg::CKrvToolDlg(QWidget* parent) : CTrayIconDialog(parent) {
   m_startTimer.setInterval(kStartTimerMs);
   connect(&m_startTimer, &QTimer::timeout, this, [this] { OnTimer(kStartTimerId); });
   resize(760, 560);
+}
+
+void CKrvToolDlg::done(int result) {
+  m_bCloseDone = true;
+  CTrayIconDialog::done(result);
 }
 
 CKrvToolDlg::~CKrvToolDlg() {

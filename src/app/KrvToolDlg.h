@@ -306,6 +306,8 @@ class CKrvToolDlg : public CTrayIconDialog {
   // Ahead of the base's key filter: the LOG list's keys, and Enter in the zone field, which ends
   // the typing there as leaving the field does (and, like every Enter, goes no further).
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The close carried out (the program ends with it): what waited for a step starts nothing.
+  void done(int result) override;
 
  private:
   void BuildMenuBar();
@@ -326,6 +328,7 @@ class CKrvToolDlg : public CTrayIconDialog {
 
   KeptCloses m_closesKept;
   bool m_bClosedAfterConversion = false;
+  bool m_bCloseDone = false;  // closed, or the program quits: no tick, no page
 
   QTabWidget* m_tabs = nullptr;
   QMenuBar* m_menu = nullptr;

@@ -267,6 +267,8 @@ void CKrvToolDlg::SweepOutputFolder(const std::string& folder) {
 void CKrvToolDlg::OnTimer(int id) {
   if (id != kStartTimerId) return;
   m_startTimer.stop();
+  // Waited for a step that ended with the window closed: the program ends, nothing is converted.
+  if (m_bCloseDone) return;
   // A step of another kind under way (a tool window's analysis): its worker reads what the
   // conversion sets, so the tick comes once it is over.
   if (LongStepRunning() && !ConversionRunning()) {

@@ -2,6 +2,7 @@
 // what the user does is refused (also what was queued before the step), a close is kept for
 // after, and a second step or the start-up tick waits for the first. Each worker is held on a
 // promise the interface thread keeps, so nothing rests on how fast a thread is.
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -10,7 +11,9 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QWindow>
+#include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <future>
 
 #include "app/KrvToolDlg.h"
@@ -191,6 +194,77 @@ TEST_F(LongStepRun, StartUpTickDuringAToolWindowsAnalysisConvertsOnceItIsOver) {
   ASSERT_TRUE(WaitFor([&] { return output->count() > 0; })) << "the tick never converted";
   EXPECT_EQ(main.Ctl<QLabel>(IDC_STATUS_LINE)->text(), "");
   EXPECT_EQ(g_pConvertingDlg, nullptr);
+}
+
+// The main window closed while the start-up tick waits for a tool window's analysis: once the
+// close has been carried out, the tick neither converts nor opens a page.
+TEST_F(LongStepRun, StartUpTickWaitingWhenTheMainWindowClosesConvertsNothingAndOpensNoPage) {
+  const struct {
+    const char* what;
+    int command;
+  } cases[] = {{"geotagging", ID_TOOL_GEOTAG}, {"shapefile tool", ID_TOOL_SHAPEFILE}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetGlobals();
+    fs::remove_all(DeviceDir());
+    fs::remove_all(Documents());
+    FixtureDevice device;
+    device.files = {{"20130325/10_20_30.TES", LogBytes(3)}};
+    MakeDevice(StartDir(), device);
+    shell.opened.clear();
+    {
+      CKrvToolDlg main;
+      ASSERT_TRUE(main.OnInitDialog());
+      main.show();
+      ASSERT_TRUE(WaitFor([&] { return main.windowHandle() && main.windowHandle()->isExposed(); }));
+      bool finished = false;
+      QObject::connect(&main, &QDialog::finished, [&] { finished = true; });
+      std::promise<void> release;
+      const std::shared_future<void> released = release.get_future().share();
+      std::atomic<bool> held{false};
+      bool asked = false, openDuringStep = false;
+      // The analysis's worker waits while the tick comes and the close button is pressed.
+      SetLongStepWorkHookForTest([&] {
+        if (held.exchange(true)) return;  // only the analysis is held
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+              struct Release {
+                std::promise<void>& promise;
+                ~Release() { promise.set_value(); }  // on every way out: the worker goes on
+              } releaseOnReturn{release};
+              main.OnTimer(kStartTimerId);
+              ClickCloseButton(&main);
+              QApplication::processEvents();
+              openDuringStep = main.isVisible() && LongStepRunning();
+              asked = true;
+            },
+            Qt::QueuedConnection);
+        Hold(released);
+      });
+      QAction* action = main.MenuAction(c.command);
+      ASSERT_NE(action, nullptr);
+      action->trigger();
+      SetLongStepWorkHookForTest(nullptr);
+      ASSERT_TRUE(asked) << "the analysis ran no step";
+      EXPECT_TRUE(openDuringStep) << "closed under the analysis";
+      // What waited for the analysis has had its turn once a call queued now comes back.
+      bool queuedBack = false;
+      QMetaObject::invokeMethod(
+          qApp, [&] { queuedBack = true; }, Qt::QueuedConnection);
+      ASSERT_TRUE(WaitFor([&] { return queuedBack; }));
+      EXPECT_TRUE(finished) << "the close was forgotten";
+      EXPECT_FALSE(main.isVisible());
+      EXPECT_EQ(main.Ctl<QListWidget>(IDC_OUTPUT_LIST)->count(), 0) << "converted after the close";
+      EXPECT_EQ(g_pConvertingDlg, nullptr);
+    }
+    std::vector<std::string> pages;  // the start-up conversion's map pages
+    std::error_code ec;
+    for (const auto& entry : fs::recursive_directory_iterator(Documents(), ec))
+      if (entry.path().filename().string().starts_with("GM_")) pages.push_back(entry.path().filename().string());
+    EXPECT_EQ(pages, std::vector<std::string>{}) << "a page written after the close";
+    EXPECT_EQ(shell.opened, std::vector<std::string>{}) << "a page opened after the close";
+  }
 }
 
 }  // namespace

@@ -174,6 +174,29 @@ QString XServer::Title(XWindow window) {
   return title;
 }
 
+std::vector<uint32_t> XServer::Cardinals(XWindow window, const char* property) {
+  std::vector<uint32_t> items;
+  if (!m_c) return items;
+  xcb_get_property_reply_t* reply = xcb_get_property_reply(
+      m_c, xcb_get_property(m_c, 0, window, Atom(property), XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
+  if (reply && reply->format == 32) {
+    const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+    items.assign(values, values + xcb_get_property_value_length(reply) / 4);
+  }
+  std::free(reply);
+  return items;
+}
+
+std::vector<std::string> XServer::AtomNames(XWindow window, const char* property) {
+  std::vector<std::string> names;
+  for (uint32_t atom : Cardinals(window, property)) {
+    xcb_get_atom_name_reply_t* reply = xcb_get_atom_name_reply(m_c, xcb_get_atom_name(m_c, atom), nullptr);
+    if (reply) names.emplace_back(xcb_get_atom_name_name(reply), xcb_get_atom_name_name_length(reply));
+    std::free(reply);
+  }
+  return names;
+}
+
 void XServer::Watch(XWindow window) {
   if (!m_c) return;
   const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;

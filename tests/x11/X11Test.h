@@ -45,6 +45,11 @@ class XServer : public QObject {
   // window manager reads it (_NET_WM_NAME). Both only ask the server: any thread may call them.
   QImage Image(XWindow window);
   QString Title(XWindow window);
+  // A window's property of 32-bit items as the server holds it (empty when it has none), and one
+  // of atoms by their names: what the program asked of the window manager (_MOTIF_WM_HINTS,
+  // _NET_WM_WINDOW_TYPE) and what the manager then allows (_NET_WM_ALLOWED_ACTIONS).
+  std::vector<uint32_t> Cardinals(XWindow window, const char* property);
+  std::vector<std::string> AtomNames(XWindow window, const char* property);
   // What the title bar's minimise button and a task bar's entry ask the window manager.
   void Minimise(XWindow client);
   void Activate(XWindow client);

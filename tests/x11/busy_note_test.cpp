@@ -1,8 +1,8 @@
 // Busy notes are seen while their work runs: on the private X server with its window manager, a
 // note is mapped over the window that asked, shows its caption in the title bar and in the window,
-// and the busy pointer is set, while its work is held on the worker; once the work is over the
-// note is gone and the pointer is back. KRV_PAINT_SHOTS=<folder> keeps a picture of each note as
-// the server shows it.
+// asks for a title bar without buttons, and the busy pointer is set, while its work is held on the
+// worker; once the work is over the note is gone and the pointer is back. KRV_PAINT_SHOTS=<folder>
+// keeps a picture of each note as the server shows it.
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
@@ -79,6 +79,33 @@ void ExpectShown(const NoteSeen& seen, const char* caption, const std::string& w
   EXPECT_TRUE(seen.busyPointer) << "no busy pointer " << when;
 }
 
+// What the note asks of the window manager for its frame: a title bar (with the program's icon)
+// and no button, so nothing the user can press to close, minimise or maximise it. In the Motif
+// hints, the functions allowed leave out those three (a manager that honours them then draws no
+// button for them) and the decorations, when given, keep the title and leave out the menu and
+// the buttons; and it is a dialog, not an ordinary window.
+void ExpectTitleBarWithoutButtons(XServer& server, XWindow window) {
+  constexpr uint32_t kFunctionsGiven = 1u << 0, kDecorationsGiven = 1u << 1;
+  constexpr uint32_t kFunctionAll = 1u << 0, kFunctionMinimise = 1u << 3, kFunctionMaximise = 1u << 4,
+                     kFunctionClose = 1u << 5;
+  constexpr uint32_t kDecorAll = 1u << 0, kDecorTitle = 1u << 3, kDecorMenu = 1u << 4, kDecorMinimise = 1u << 5,
+                     kDecorMaximise = 1u << 6;
+  const std::vector<uint32_t> hints = server.Cardinals(window, "_MOTIF_WM_HINTS");
+  ASSERT_GE(hints.size(), 3u) << "no Motif hints on the note";
+  const uint32_t flags = hints[0], functions = hints[1], decorations = hints[2];
+  ASSERT_TRUE(flags & kFunctionsGiven) << "every function allowed, the buttons with them";
+  EXPECT_EQ(functions & (kFunctionAll | kFunctionMinimise | kFunctionMaximise | kFunctionClose), 0u)
+      << "functions " << functions;
+  if (flags & kDecorationsGiven) {
+    EXPECT_TRUE(decorations & kDecorTitle) << "decorations " << decorations;
+    EXPECT_EQ(decorations & (kDecorAll | kDecorMenu | kDecorMinimise | kDecorMaximise), 0u)
+        << "decorations " << decorations;
+  }
+  const std::vector<std::string> types = server.AtomNames(window, "_NET_WM_WINDOW_TYPE");
+  ASSERT_FALSE(types.empty()) << "no window type on the note";
+  EXPECT_EQ(types.front(), "_NET_WM_WINDOW_TYPE_DIALOG");
+}
+
 void KeepShot(const QImage& image, const char* name) {
   if (const char* dir = std::getenv("KRV_PAINT_SHOTS")) image.save(QString("%1/busy_%2.png").arg(dir, name));
 }
@@ -146,6 +173,7 @@ TEST_P(BusyNote, IsMappedPaintedAndBusyOverItsWindowAndGoneWhenDeleted) {
   const NoteSeen seen = LookPainted(note);
   const TitleText title = Title(*server, *note);
   KeepShot(GrabScreen(title.frame), c.name);
+  ExpectTitleBarWithoutButtons(*server, seen.window);
   const QPoint noteCentre = server->Geometry(server->Frame(seen.window)).center();
   const QPoint askingCentre = server->Geometry(server->Frame(static_cast<XWindow>(asking.winId()))).center();
   delete note;

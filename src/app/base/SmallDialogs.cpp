@@ -46,6 +46,8 @@ constexpr int kBusyMargin = 8;
 }  // namespace
 
 CBusyDlg::CBusyDlg(QWidget* parent) : KrvDialog(parent) {
+  // A title bar with the icon and no button: on X11 the Motif hints then allow moving only, no
+  // close, minimise or maximise (openbox draws its buttons whatever a window asks).
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 }
 
