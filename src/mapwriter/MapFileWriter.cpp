@@ -1,6 +1,7 @@
 #include "mapwriter/MapFileWriter.h"
 
 #include "common/Settings.h"
+#include "mapwriter/PhotoTrackPage.h"
 #include "mapwriter/TrackPage.h"
 
 CMapFileWriter::~CMapFileWriter() {
@@ -71,6 +72,15 @@ void CMapFileWriter::SetAddresses(const PageAddresses& addresses) {
 const PageAddresses& CMapFileWriter::Addresses() {
   if (!m_addresses) m_addresses = std::make_unique<PageAddresses>(PageAddressesFromSettings());
   return *m_addresses;
+}
+
+void CMapFileWriter::SetLook(const PhotoTrackPageLook& look) {
+  m_look = std::make_unique<PhotoTrackPageLook>(look);
+}
+
+const PhotoTrackPageLook& CMapFileWriter::Look() {
+  if (!m_look) m_look = std::make_unique<PhotoTrackPageLook>(PhotoTrackPageLookFromSettings());
+  return *m_look;
 }
 
 std::string MapIconUrl(std::string_view iconBase, std::string_view fileName) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/OutputFile.h"
+#include "mapwriter/PhotoTrackPage.h"
 #include "mapwriter/TrackPage.h"
 
 class CMapFileWriter {
@@ -41,6 +42,9 @@ class CMapFileWriter {
   // taken from the settings when a document first needs them; a writer on a worker is given them.
   void SetAddresses(const PageAddresses& addresses);
   const PageAddresses& Addresses();
+  // The photo-track page's units and labels: the same (PhotoTrackPageLookFromSettings until set).
+  void SetLook(const PhotoTrackPageLook& look);
+  const PhotoTrackPageLook& Look();
 
   // indent tab characters, the text as it stands (a "%" stays one "%"; an embedded line feed
   // starts an unindented line), a line feed. UTF-8 text in, UTF-8 bytes out. On a closed writer
@@ -131,6 +135,7 @@ class CMapFileWriter {
   bool m_bFailed = false;               // a write failed, or was attempted while closed
   std::string m_line;                   // scratch for composed lines (no allocation per line)
   std::unique_ptr<PageAddresses> m_addresses;
+  std::unique_ptr<PhotoTrackPageLook> m_look;
 };
 
 // The address of a map icon: the icon base, "/img/", the file name.

@@ -164,7 +164,10 @@ void WriteLabel(CMapFileWriter& w, std::string_view name, const char* label) {
 }  // namespace
 
 std::string PhotoTrackScriptUrl(std::string_view apiKey) {
-  std::string url = g_strGoogleMapsScriptUrl;
+  return PhotoTrackScriptUrl(g_strGoogleMapsScriptUrl, apiKey);
+}
+
+std::string PhotoTrackScriptUrl(std::string url, std::string_view apiKey) {
   if (url.empty()) return url;
   url += url.find('?') == std::string::npos ? '?' : '&';
   if (!apiKey.empty()) {
@@ -213,6 +216,12 @@ bool ParsePushIndexScript(std::string_view text, std::vector<long>& numbers) {
   }
 }
 
+PhotoTrackPageLook PhotoTrackPageLookFromSettings() {
+  return {g_bImperial,          g_txtRepTabSpeed, g_txtRepTabAltitude, g_txtPageTrackTime, g_txtPageTrackDistance,
+          g_txtPageTrackPoints, g_txtPlayerStop,  g_txtPlayerRun,      g_txtPlayerPause,   g_txtPlayerFast,
+          g_txtPlayerSlow};
+}
+
 const std::vector<std::string>& PhotoTrackPageIconNames() {
   static const std::vector<std::string> names = {"track_start.png", "track_end.png", "push_to_log.png", "movies.png",
                                                  "user.png",        "stop.png",      "stop2.png",       "run.png",
@@ -231,7 +240,8 @@ void CMapFileWriter::WritePhotoTrackPage(int lineWidth, std::string_view apiKey,
   WriteLine(0, "<head>");
   WriteLine(1, "<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\"/>");
   WriteLine(1, "<title>KRV_Tool</title>");
-  const std::string scriptUrl = PhotoTrackScriptUrl(apiKey);
+  const std::string scriptUrl = PhotoTrackScriptUrl(Addresses().googleMapsScriptUrl, apiKey);
+  const PhotoTrackPageLook& look = Look();
   if (!scriptUrl.empty())
     WriteLine(1, "<script src=\"" + EscapeXmlText(scriptUrl) + "\" type=\"text/javascript\"></script>");
   WriteLine(1, "<script type=\"text/javascript\">");
@@ -256,7 +266,7 @@ void CMapFileWriter::WritePhotoTrackPage(int lineWidth, std::string_view apiKey,
   line += ';';
   WriteLine(1, line);
   WriteLine(1, photoTimeFilter ? "var PhotoTimeFilter=1;" : "var PhotoTimeFilter=0;");
-  if (g_bImperial) {
+  if (look.imperial) {
     WriteLine(1, "var SpeedUnit = \" Mile/h\";");
     WriteLine(1, "var AltitudeUnit = \" Ft\";");
     WriteLine(1, "var DistanceStep = 5280;");
@@ -269,16 +279,16 @@ void CMapFileWriter::WritePhotoTrackPage(int lineWidth, std::string_view apiKey,
     WriteLine(1, "var DistanceBigUnit = \" Km \";");
     WriteLine(1, "var DistanceSmallUnit = \" M\";");
   }
-  WriteLabel(*this, "LabelSpeed", g_txtRepTabSpeed);
-  WriteLabel(*this, "LabelAltitude", g_txtRepTabAltitude);
-  WriteLabel(*this, "LabelTrackTime", g_txtPageTrackTime);
-  WriteLabel(*this, "LabelTrackDistance", g_txtPageTrackDistance);
-  WriteLabel(*this, "LabelTrackPoints", g_txtPageTrackPoints);
-  WriteLabel(*this, "LabelStop", g_txtPlayerStop);
-  WriteLabel(*this, "LabelRun", g_txtPlayerRun);
-  WriteLabel(*this, "LabelPause", g_txtPlayerPause);
-  WriteLabel(*this, "LabelFast", g_txtPlayerFast);
-  WriteLabel(*this, "LabelSlow", g_txtPlayerSlow);
+  WriteLabel(*this, "LabelSpeed", look.speed);
+  WriteLabel(*this, "LabelAltitude", look.altitude);
+  WriteLabel(*this, "LabelTrackTime", look.trackTime);
+  WriteLabel(*this, "LabelTrackDistance", look.trackDistance);
+  WriteLabel(*this, "LabelTrackPoints", look.trackPoints);
+  WriteLabel(*this, "LabelStop", look.stop);
+  WriteLabel(*this, "LabelRun", look.run);
+  WriteLabel(*this, "LabelPause", look.pause);
+  WriteLabel(*this, "LabelFast", look.fast);
+  WriteLabel(*this, "LabelSlow", look.slow);
   WritePageBlock(*this, 1, kIcons, BlockIndent::Flat);
   if (hasTrack) {
     std::vector<long> push;

@@ -11,9 +11,20 @@
 
 class CMapFileWriter;
 
-// g_strGoogleMapsScriptUrl with "key=" and the URL-encoded key (when not empty) and
-// "sensor=false"; "" when the address setting is empty.
+// The map script address with "key=" and the URL-encoded key (when not empty) and
+// "sensor=false"; "" when the address is empty. Without one, g_strGoogleMapsScriptUrl.
 std::string PhotoTrackScriptUrl(std::string_view apiKey);
+std::string PhotoTrackScriptUrl(std::string scriptUrl, std::string_view apiKey);
+
+// What the page shows in the user's units and language: labels point at the program's fixed
+// language tables, so a copy stays valid whatever language is chosen later.
+struct PhotoTrackPageLook {
+  bool imperial = false;
+  const char *speed = "", *altitude = "", *trackTime = "", *trackDistance = "", *trackPoints = "";
+  const char *stop = "", *run = "", *pause = "", *fast = "", *slow = "";
+};
+// From the settings and the language in force (the user-interface thread's).
+PhotoTrackPageLook PhotoTrackPageLookFromSettings();
 
 // "lat,lng" (blanks allowed around each number) into its two number texts, trimmed; false unless
 // both are finite decimal numbers.

@@ -62,40 +62,43 @@ int32_t ReadReportPhotoCount(const std::string& path) {
   return ParseReportCount(line);
 }
 
-ReportMapResult WriteTrackMapPage(const ReportTrack& track, ReportInputs& inputs, ReportOptions& o) {
+ReportMapRequest ReportMapRequestFromSettings() {
+  return {g_strWorkDir, CurrentZone().suffix, PageAddressesFromSettings(), PhotoTrackPageLookFromSettings()};
+}
+
+ReportMapResult WriteTrackMapPage(const ReportTrack& track, const ReportMapRequest& q, ReportInputs& inputs,
+                                  ReportOptions& o, ReportMapFiles& files) {
+  files = ReportMapFiles();
   if (track.points.empty()) return ReportMapResult::NoPoints;
-  RefreshZoneOffset();
   const TrackRow first = RowOf(track, 0);
   const std::string stamp = first.Stamp();
 
   // An earlier photo-track page of the same section is shown as it is.
-  g_strReportPhotoPrefix.clear();
   if (inputs.fromGeotagging) {
     const PhotoTrackPageFiles names(stamp);
-    if (Exists(g_strWorkDir + names.page)) {
+    if (Exists(q.workDir + names.page)) {
       o.mapPageName = names.page;
-      g_strReportMapPagePath = g_strWorkDir + names.page;
+      files.pagePath = q.workDir + names.page;
       o.mapDataName = names.data;
-      g_strReportPhotoPrefix = names.copyPrefix;
+      files.photoPrefix = names.copyPrefix;
       // Only the photo copies that are really there count.
-      const int32_t listed = ReadReportPhotoCount(g_strWorkDir + names.count);
+      const int32_t listed = ReadReportPhotoCount(q.workDir + names.count);
       int32_t present = 0;
-      while (present < listed && Exists(g_strWorkDir + PhotoCopyName(names.copyPrefix, present))) ++present;
+      while (present < listed && Exists(q.workDir + PhotoCopyName(names.copyPrefix, present))) ++present;
       o.photoCount = present;
       return ReportMapResult::Reused;
     }
     inputs.fromGeotagging = false;
-    g_bReportFromGeotagging = false;
-    g_strReportMapPagePath.clear();
+    files.noPhotoTrackPage = true;
     o.mapPageName.clear();
   }
   const std::string stem = "REPGM_" + stamp;  // the report's own photo-track page
   o.mapPageName = PhotoPageName(stem);
-  g_strReportMapPagePath = g_strWorkDir + o.mapPageName;
+  files.pagePath = q.workDir + o.mapPageName;
   o.mapDataName = PhotoPageDataName(stem);
-  g_strReportMapDataPath = g_strWorkDir + o.mapDataName;
+  files.dataPath = q.workDir + o.mapDataName;
 
-  PhotoTrackPageDataFile data(g_bImperial);
+  PhotoTrackPageDataFile data(q.look.imperial, q.zoneSuffix);
   data.Reserve(track.points.size());
   std::vector<long> push;
   TrackBoundingBox box;
@@ -110,8 +113,8 @@ ReportMapResult WriteTrackMapPage(const ReportTrack& track, ReportInputs& inputs
   // The data file, its script twin and the page are one set: they take their names together, the
   // page last, so a failure keeps the earlier three.
   StagedFiles staged;
-  const std::string dataTemp = staged.Stage(g_strReportMapDataPath);
-  const std::string twinTemp = staged.Stage(DataTwinName(g_strReportMapDataPath));
+  const std::string dataTemp = staged.Stage(files.dataPath);
+  const std::string twinTemp = staged.Stage(DataTwinName(files.dataPath));
   if (dataTemp.empty() || twinTemp.empty() || !data.Save(dataTemp) ||
       !WriteDataTwin(twinTemp, o.mapDataName, data.Text()))
     return ReportMapResult::DataFailed;
@@ -121,10 +124,28 @@ ReportMapResult WriteTrackMapPage(const ReportTrack& track, ReportInputs& inputs
   const std::string bounds = Format("new google.maps.LatLng(%.7f,%.7f), new google.maps.LatLng(%.7f,%.7f)", box.South(),
                                     box.West(), box.North(), box.East());
   o.movingAverageSpeedKmh = o.movingSeconds > 0 ? o.distanceKm / o.movingSeconds * 3600.0 : 0.0;
-  const std::string pageTemp = staged.Stage(g_strReportMapPagePath);
+  const std::string pageTemp = staged.Stage(files.pagePath);
   CMapFileWriter page;
+  page.SetAddresses(q.addresses);
+  page.SetLook(q.look);
   if (pageTemp.empty() || !page.Open(pageTemp)) return ReportMapResult::PageFailed;
   page.WritePhotoTrackPage(inputs.lineWidth, inputs.mapApiKey, bounds, centre, inputs.trackColor, o.mapDataName,
                            PushIndexScript(push), true, inputs.hybridMap, "", false);
   return page.Close() && staged.Commit() ? ReportMapResult::Written : ReportMapResult::PageFailed;
+}
+
+void KeepReportMapFiles(ReportMapResult result, const ReportMapFiles& files) {
+  if (result == ReportMapResult::NoPoints) return;
+  g_strReportPhotoPrefix = files.photoPrefix;
+  if (files.noPhotoTrackPage) g_bReportFromGeotagging = false;
+  if (!files.pagePath.empty()) g_strReportMapPagePath = files.pagePath;
+  if (!files.dataPath.empty()) g_strReportMapDataPath = files.dataPath;
+}
+
+ReportMapResult WriteTrackMapPage(const ReportTrack& track, ReportInputs& inputs, ReportOptions& options) {
+  if (track.points.empty()) return ReportMapResult::NoPoints;
+  ReportMapFiles files;
+  const ReportMapResult result = WriteTrackMapPage(track, ReportMapRequestFromSettings(), inputs, options, files);
+  KeepReportMapFiles(result, files);
+  return result;
 }

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "mapwriter/PhotoTrackPage.h"
+#include "mapwriter/TrackPage.h"
 #include "report/ReportOptions.h"
 #include "report/ReportTrack.h"
 
@@ -17,9 +19,33 @@ enum class ReportMapResult {
   NoPoints,
 };
 
-// Sets options.mapPageName, mapDataName, photoCount and movingAverageSpeedKmh and the globals
-// g_strReportMapPagePath, g_strReportMapDataPath, g_strReportPhotoPrefix; clears
-// inputs.fromGeotagging (and g_bReportFromGeotagging) when no photo-track page is found.
+// What writing the map page reads besides the track, as a value: the window builds it on its own
+// thread, so the page may be written on a worker.
+struct ReportMapRequest {
+  std::string workDir;      // ends in "/"
+  std::string zoneSuffix;   // "+08:00", after the data file's times
+  PageAddresses addresses;  // map script and icon folder
+  PhotoTrackPageLook look;  // units and labels
+};
+// From the settings and the zone in force: for the user-interface thread.
+ReportMapRequest ReportMapRequestFromSettings();
+
+// Where the page's set went.
+struct ReportMapFiles {
+  std::string pagePath;           // "" when none was chosen
+  std::string dataPath;           // the report's own data file; "" when a photo-track page is reused
+  std::string photoPrefix;        // the reused page's photo copies; "" otherwise
+  bool noPhotoTrackPage = false;  // one was looked for and not found
+};
+
+// Sets options.mapPageName, mapDataName, photoCount and movingAverageSpeedKmh and files; clears
+// inputs.fromGeotagging when no photo-track page is found. Reads and writes no global.
+ReportMapResult WriteTrackMapPage(const ReportTrack& track, const ReportMapRequest& request, ReportInputs& inputs,
+                                  ReportOptions& options, ReportMapFiles& files);
+// Keeps what a write gave in g_strReportMapPagePath, g_strReportMapDataPath, g_strReportPhotoPrefix
+// and g_bReportFromGeotagging (nothing for NoPoints).
+void KeepReportMapFiles(ReportMapResult result, const ReportMapFiles& files);
+// Both, with the request from the settings: for the user-interface thread.
 ReportMapResult WriteTrackMapPage(const ReportTrack& track, ReportInputs& inputs, ReportOptions& options);
 
 // The number a photo count file holds: its first line, decimal digits only (blanks around

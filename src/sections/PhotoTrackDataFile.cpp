@@ -1,6 +1,7 @@
 #include "sections/PhotoTrackDataFile.h"
 
 #include <cmath>
+#include <utility>
 
 #include "common/Escape.h"
 #include "common/Format.h"
@@ -19,7 +20,10 @@ void AppendFinite(std::string& out, double value, int decimals) {
 
 }  // namespace
 
-PhotoTrackPageDataFile::PhotoTrackPageDataFile(bool imperial) : m_imperial(imperial) {
+PhotoTrackPageDataFile::PhotoTrackPageDataFile(bool imperial) : PhotoTrackPageDataFile(imperial, g_strZoneSuffix) {}
+
+PhotoTrackPageDataFile::PhotoTrackPageDataFile(bool imperial, std::string zoneSuffix)
+    : m_imperial(imperial), m_zoneSuffix(std::move(zoneSuffix)) {
   m_text = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<params>\n";
 }
 
@@ -37,7 +41,7 @@ void PhotoTrackPageDataFile::AddPoint(const TrackRow& row) {
   t += first ? "\" vv=\"" : "\"  vv=\"";
   AppendFieldDateTime(t, row.Calendar());
   t += 'Z';
-  t += g_strZoneSuffix;
+  t += m_zoneSuffix;
   int seconds = 0;
   double metres = 0;
   if (first) {

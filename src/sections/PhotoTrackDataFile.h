@@ -28,7 +28,10 @@ struct PhotoLinkValues {
 class PhotoTrackPageDataFile {
  public:
   // Units are fixed for the whole file: imperial writes feet and mile/hr.
+  // Its times are followed by zoneSuffix ("+08:00"); without one, by the zone in force now
+  // (g_strZoneSuffix, read here: for the user-interface thread).
   explicit PhotoTrackPageDataFile(bool imperial);
+  PhotoTrackPageDataFile(bool imperial, std::string zoneSuffix);
   // Room for this many points (about 190 bytes each), so a long track grows the text once.
   void Reserve(size_t points) { m_text.reserve(m_text.size() + points * 190); }
 
@@ -52,6 +55,7 @@ class PhotoTrackPageDataFile {
 
  private:
   bool m_imperial;
+  std::string m_zoneSuffix;
   std::string m_text;
   size_t m_points = 0;
   TrackRow m_previous;

@@ -10,6 +10,7 @@
 #include "common/Format.h"
 #include "common/Settings.h"
 #include "common/UiText.h"
+#include "common/UiTextGeo.h"
 #include "mapwriter/DataTwin.h"
 #include "report/ReportCharts.h"
 #include "report/ReportHtml.h"
@@ -257,6 +258,55 @@ TEST_F(ReportMapPageTest, BoundsOfASectionAcross180RunEastOverTheMeridian) {
     ASSERT_EQ(WriteTrackMapPage(track, inputs, options), ReportMapResult::Written);
     EXPECT_NE(File(options.mapPageName).find(c.bounds), std::string::npos) << File(options.mapPageName);
   }
+}
+
+// The form a worker runs reads everything from its request: the settings, zone and language in
+// force meanwhile are something else, and no global changes until the window keeps the files.
+TEST_F(ReportMapPageTest, TheRequestFormReadsAndWritesNoGlobal) {
+  track.points = {At(25.0, 121.5, 30, true), At(25.001, 121.5, 40)};
+  ReportMapRequest q;
+  q.workDir = outDir();
+  q.zoneSuffix = "+05:30";
+  q.addresses.googleMapsScriptUrl = "http://127.0.0.1/asked/js";
+  q.addresses.iconBase = "http://127.0.0.1/asked-icons";
+  q.look.imperial = true;
+  q.look.speed = "AskedSpeed";
+  q.look.slow = "AskedSlow";
+  // Poison: what a window could have changed meanwhile.
+  g_strWorkDir = (tmp / "poison").string() + "/";
+  g_strZoneText = "-3";
+  g_strZoneSuffix = "-03:00";
+  g_bImperial = false;
+  g_strGoogleMapsScriptUrl = "http://127.0.0.1/poison/js";
+  g_strIconBaseUrl = "http://127.0.0.1/poison-icons";
+  LoadGeoTexts(kLangDe);
+  LoadMainTexts(kLangDe);
+  ReportMapFiles files;
+  const ReportMapResult result = WriteTrackMapPage(track, q, inputs, options, files);
+  ASSERT_EQ(result, ReportMapResult::Written);
+  EXPECT_EQ(files.pagePath, outDir() + "REPGM_20130325102030.html");
+  EXPECT_EQ(files.dataPath, outDir() + "REPGM_20130325102030.xml");
+  EXPECT_TRUE(files.noPhotoTrackPage);
+  EXPECT_FALSE(fs::exists(tmp / "poison"));
+  const std::string data = File("REPGM_20130325102030.xml"), page = File("REPGM_20130325102030.html");
+  EXPECT_NE(data.find("Z+05:30"), std::string::npos) << data;
+  EXPECT_NE(data.find(" ft"), std::string::npos) << data;
+  EXPECT_NE(page.find("http://127.0.0.1/asked/js?sensor=false"), std::string::npos);
+  EXPECT_NE(page.find("var IconFolder = \"http://127.0.0.1/asked-icons/img/\";"), std::string::npos);
+  EXPECT_NE(page.find("var LabelSpeed = \"AskedSpeed\";"), std::string::npos);
+  EXPECT_NE(page.find("var LabelSlow = \"AskedSlow\";"), std::string::npos);
+  EXPECT_NE(page.find("var SpeedUnit = \" Mile/h\";"), std::string::npos);
+  EXPECT_EQ(page.find("poison"), std::string::npos);
+  EXPECT_EQ(page.find(g_txtPlayerSlow), std::string::npos);
+  EXPECT_EQ(data.find("-03:00"), std::string::npos);
+  // Nothing kept yet; the window keeps it once the worker is done.
+  EXPECT_EQ(g_strZoneSuffix, "-03:00");
+  EXPECT_TRUE(g_strReportMapPagePath.empty());
+  EXPECT_TRUE(g_bReportFromGeotagging);
+  KeepReportMapFiles(result, files);
+  EXPECT_EQ(g_strReportMapPagePath, files.pagePath);
+  EXPECT_EQ(g_strReportMapDataPath, files.dataPath);
+  EXPECT_FALSE(g_bReportFromGeotagging);
 }
 
 TEST_F(ReportMapPageTest, UnwritableWorkFolderIsReported) {

@@ -102,8 +102,9 @@ bool RunLongStep(const std::function<void()>& work, KeptCloses* kept) {
         failure = std::current_exception();
       }
       done = true;
-      QMetaObject::invokeMethod(
-          &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+      // By name: a functor's slot object would be freed on this thread while the loop's thread
+      // reads it (safe by Qt's counted reference, but unseen by a race checker).
+      QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
     // exec also returns when the application is told to quit; the worker is still waited for.
     if (!done) loop.exec();

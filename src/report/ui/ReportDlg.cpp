@@ -228,12 +228,12 @@ bool CREPDlg::Create(QWidget* parent) {
   ReportTrack track;
   ReportTrackStats stats;
   bool read = false;
-  const RunZone zone = CurrentZone();  // taken here, so the read reads no setting
-  if (m_inputs.pointCount > 0 && !m_inputs.trackFile.empty())
-    RunLongStep([&] {
-      read = ReadReportTrack(m_inputs.trackFile, static_cast<unsigned>(m_inputs.pointCount), zone, track, stats) ==
-             REPORT_TRACK_OK;
-    });
+  // The worker is given copies: it reads no setting and no member of this window.
+  const RunZone zone = CurrentZone();
+  const std::string trackFile = m_inputs.trackFile;
+  const auto points = static_cast<unsigned>(m_inputs.pointCount);
+  if (m_inputs.pointCount > 0 && !trackFile.empty())
+    RunLongStep([&] { read = ReadReportTrack(trackFile, points, zone, track, stats) == REPORT_TRACK_OK; });
   if (!read) {
     OnTcnSelchangeChartTab(0);
     ShowMessage(this, "Decode Log file (*.tef) failed!(Report)", "Error", MsgIcon::Error);
@@ -251,7 +251,15 @@ bool CREPDlg::Create(QWidget* parent) {
   BuildCharts(track);
 
   ReportMapResult map = ReportMapResult::PageFailed;
-  RunLongStep([&] { map = WriteTrackMapPage(track, m_inputs, g_ReportOptions); });
+  const ReportMapRequest mapRequest = ReportMapRequestFromSettings();
+  ReportInputs mapInputs = m_inputs;
+  ReportOptions mapOptions = g_ReportOptions;
+  ReportMapFiles mapFiles;
+  if (RunLongStep([&] { map = WriteTrackMapPage(track, mapRequest, mapInputs, mapOptions, mapFiles); })) {
+    m_inputs = mapInputs;
+    g_ReportOptions = mapOptions;
+    KeepReportMapFiles(map, mapFiles);
+  }
   if (map == ReportMapResult::DataFailed || map == ReportMapResult::PageFailed)
     ShowMessage(this, "Convert Report Track HTM failed!", "ERROR", MsgIcon::Error);
   if (!g_strReportMapPagePath.empty() && (map == ReportMapResult::Written || map == ReportMapResult::Reused)) {
