@@ -186,13 +186,14 @@ class TransferTab : public UiTest {
   QListWidget* List() { return Ctl<QListWidget>(dlg, IDC_OUTPUT_LIST); }
   // The window shown and active (so a click gives a control the focus), the Transfer tab opened
   // by a click on it.
-  void ShowTransferTabAsAUser() {
+  void ShowTransferTabAsAUser() { ClickTab(1); }
+  void ClickTab(int index) {
     dlg.show();
     dlg.activateWindow();
     ASSERT_TRUE(WaitFor([this] { return dlg.isActiveWindow(); }));
     QTabBar* tabs = dlg.Tabs()->tabBar();
-    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1).center());
-    ASSERT_EQ(dlg.Tabs()->currentIndex(), 1);
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(index).center());
+    ASSERT_EQ(dlg.Tabs()->currentIndex(), index);
   }
   static void ClickIn(QWidget* widget) {
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
@@ -281,7 +282,7 @@ TEST_F(TransferTab, OutputListShowsWholeNames) {
                                           "TWD67TM2_20130325182030_2.txt"};
   Outputs(names);
   dlg.show();
-  dlg.Tabs()->setCurrentIndex(1);
+  ClickTab(1);
   ChooseFormat(10);
   QCoreApplication::processEvents();
   QListWidget* list = List();
@@ -305,7 +306,7 @@ TEST_F(TransferTab, ShowingTheTabFillsTheLogComboWithTheNewestSelected) {
   auto* combo = Ctl<QComboBox>(dlg, IDC_LOG_COMBO);
   combo->addItem("stale");
   dlg.Ctl<QComboBox>(IDC_TARGET_FORMAT)->setCurrentIndex(1);
-  dlg.Tabs()->setCurrentIndex(1);
+  ClickTab(1);
   ASSERT_EQ(combo->count(), 3);
   EXPECT_EQ(combo->itemText(0), "20130325/10_20_30.TES");
   EXPECT_EQ(combo->currentText(), "20130402/09_00_00.TES");
@@ -990,7 +991,7 @@ TEST_F(TransferTab, TransferConvertsWholeRecordsOnlyAndListsTheResult) {
 
 TEST_F(TransferTab, FormatIndexOutsideTheListConvertsToAGoogleMapsPage) {
   Start({{"20130325/10_20_30.TES", LogBytes(3)}});
-  dlg.Tabs()->setCurrentIndex(1);
+  ClickTab(1);
   dlg.Ctl<QComboBox>(IDC_TARGET_FORMAT)->setCurrentIndex(-1);
   Click(dlg, IDC_TRANSFER);
   EXPECT_EQ(dlg.Ctl<QComboBox>(IDC_TARGET_FORMAT)->currentIndex(), 0);
@@ -1000,7 +1001,7 @@ TEST_F(TransferTab, FormatIndexOutsideTheListConvertsToAGoogleMapsPage) {
 
 TEST_F(TransferTab, OnlyTheFirstConversionShowsTheBusyWindowAndAFailureSaysWhy) {
   Start({{"20130325/10_20_30.TES", LogBytes(3)}});
-  dlg.Tabs()->setCurrentIndex(1);
+  ClickTab(1);
   ChooseFormat(8);
   const std::string out = g_strOutputDir;
   g_strOutputDir = (tmp / "no" / "such" / "folder").string() + "/";
@@ -1039,7 +1040,7 @@ TEST_F(TransferTab, OnlyTheFirstConversionShowsTheBusyWindowAndAFailureSaysWhy) 
 // refused, not queued; when it ends the result shows as before.
 TEST_F(TransferTab, DuringALongConversionTheWindowRepaintsAndASecondTransferIsRefused) {
   Start({{"20130325/10_20_30.TES", LogBytes(3)}});
-  dlg.Tabs()->setCurrentIndex(1);
+  ClickTab(1);
   ChooseFormat(8);
   dlg.show();
   std::atomic<int> conversions{0};
@@ -1315,7 +1316,7 @@ TEST_F(TransferTab, ByUserEveryCopyDialogOfTheOutputListIsOwnedByTheMainWindow) 
   Outputs({"sGPX_1.gpx", kPage, "GM_20130325102030.zip"});
   dlg.show();
   dlg.activateWindow();
-  dlg.Tabs()->setCurrentIndex(1);
+  ClickTab(1);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.entry);
     ChooseFormat(c.format);
@@ -1360,7 +1361,7 @@ TEST_F(TransferTab, ByUserACopyCopiesTheRowsChosenThoughTheListIsRefilledMeanwhi
   Start();
   dlg.show();
   dlg.activateWindow();
-  dlg.Tabs()->setCurrentIndex(1);
+  ClickTab(1);
   const auto refill = [this] {
     WriteFile(Out() / "sGPX_1.gpx", "content of sGPX_1.gpx");
     dlg.ListOutputFiles(FMT_GPX);
@@ -1404,9 +1405,9 @@ TEST_F(TransferTab, ByUserThePopupsShowTheSameEntriesInEveryLanguage) {
   for (int command : {ID_LANG_ZH_TW, ID_LANG_ZH_CN, ID_LANG_GERMAN, ID_LANG_JAPANESE, ID_LANG_ENGLISH}) {
     SCOPED_TRACE(command);
     dlg.MenuAction(command)->trigger();
-    dlg.Tabs()->setCurrentIndex(0);
+    ClickTab(0);
     EXPECT_EQ(ChooseFromPopup(dlg.Ctl<QListWidget>(IDC_LOG_LIST), -1, "Delete all LOG data"), log);
-    dlg.Tabs()->setCurrentIndex(1);
+    ClickTab(1);
     ChooseFormat(0);
     EXPECT_EQ(ChooseFromPopup(List(), -1, "Delete all..."), pages);
     ChooseFormat(6);
