@@ -52,6 +52,16 @@ std::string RefusedFileName(const std::vector<PlannedChange>& plan) {
   return path.empty() ? path : std::filesystem::path(path).filename().string();
 }
 
+// The name of the first file a delete would change and may not: SYSTEM.BIN when loaded, the
+// index, then the tracks it removes.
+std::string RefusedDeletion(bool systemBinLoaded, const std::vector<std::string>& tracks) {
+  std::vector<PlannedChange> plan;
+  if (systemBinLoaded) plan.push_back({FileChange::Replace, SystemBinPath()});
+  plan.push_back({FileChange::Replace, MftIndexPath()});
+  for (const std::string& t : tracks) plan.push_back({FileChange::Remove, t});
+  return RefusedFileName(plan);
+}
+
 }  // namespace
 
 MftIndex::MftIndex() {
@@ -346,11 +356,7 @@ MftStore::DeleteOutcome MftStore::DeleteMftTrack(size_t slot) {
   const long number = index.SlotNumber(slot);
   std::vector<std::string> tracks;
   if (number >= 0) tracks.push_back(MftTrackPath(static_cast<uint32_t>(number)));
-  std::vector<PlannedChange> plan;
-  if (systemBin.Loaded()) plan.push_back({FileChange::Replace, SystemBinPath()});
-  plan.push_back({FileChange::Replace, MftIndexPath()});
-  for (const std::string& t : tracks) plan.push_back({FileChange::Remove, t});
-  out.refused = RefusedFileName(plan);
+  out.refused = RefusedDeletion(systemBin.Loaded(), tracks);
   if (!out.refused.empty()) return out;
 
   const MftIndex before = index;
@@ -390,11 +396,7 @@ MftStore::DeleteOutcome MftStore::DeleteAllMftTracks() {
     const long number = index.SlotNumber(k);
     if (number >= 0) tracks.push_back(MftTrackPath(static_cast<uint32_t>(number)));
   }
-  std::vector<PlannedChange> plan;
-  if (systemBin.Loaded()) plan.push_back({FileChange::Replace, SystemBinPath()});
-  plan.push_back({FileChange::Replace, MftIndexPath()});
-  for (const std::string& t : tracks) plan.push_back({FileChange::Remove, t});
-  out.refused = RefusedFileName(plan);
+  out.refused = RefusedDeletion(systemBin.Loaded(), tracks);
   if (!out.refused.empty()) return out;
 
   const MftIndex before = index;

@@ -118,14 +118,7 @@ TEST(ReplacedOutputs, KeepOwnerGroupModeAndEveryAttribute) {
       else
         EXPECT_EQ(bytes, "old");
       EXPECT_EQ(ListFiles(dir.path()), std::vector<std::string>{target.filename().string()});  // no temporary file
-      struct stat after {};
-      ASSERT_EQ(stat(target.c_str(), &after), 0);
-      EXPECT_EQ(after.st_uid, before.st_uid);
-      EXPECT_EQ(after.st_gid, before.st_gid);
-      EXPECT_EQ(after.st_mode, before.st_mode);
-      // security.* needs a privilege another user lacks: there it is best effort.
-      if (c.replaced && c.writer != 0) attributes.erase("security.krv");
-      EXPECT_EQ(krvtest::Xattrs(target), attributes);
+      krvtest::ExpectIdentityKept(target, before, attributes, c.replaced && c.writer != 0);
     }
   }
 }

@@ -228,6 +228,18 @@ int RunAsUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const std:
       [&] { return setgroups(groups.size(), groups.data()) == 0 && setgid(gid) == 0 && setuid(uid) == 0; }, work);
 }
 
+void ExpectIdentityKept(const fs::path& file, const struct stat& before, std::map<std::string, std::string> attributes,
+                        bool replacedByOtherThanRoot) {
+  struct stat after {};
+  ASSERT_EQ(stat(file.c_str(), &after), 0);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  EXPECT_EQ(after.st_mode, before.st_mode);
+  // security.* needs a privilege another user lacks: there it is best effort.
+  if (replacedByOtherThanRoot) attributes.erase("security.krv");
+  EXPECT_EQ(Xattrs(file), attributes);
+}
+
 std::map<std::string, std::string> Xattrs(const fs::path& file) {
   std::map<std::string, std::string> out;
   std::string names(65536, '\0');

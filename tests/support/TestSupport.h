@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -94,6 +95,10 @@ std::map<std::string, std::string> Xattrs(const fs::path& file);
 bool SetXattr(const fs::path& file, const std::string& name, const std::string& value);
 // False when files in `dir` cannot hold user.* attributes (a file system without them).
 bool HaveUserXattrs(const fs::path& dir);
+// Expects `file` to have the owner, group and mode of `before` and the attributes `attributes`,
+// as a replacement keeps them; security.* is best effort for a writer other than root.
+void ExpectIdentityKept(const fs::path& file, const struct stat& before, std::map<std::string, std::string> attributes,
+                        bool replacedByOtherThanRoot);
 // A POSIX ACL as the kernel keeps it in system.posix_acl_access / _default: entries of tag
 // (1 owner, 2 a user, 4 the group, 8 a group, 0x10 the mask, 0x20 others), permission bits and id,
 // in that order.
