@@ -84,8 +84,8 @@ int RadioOfMethod(int method) {
 
 // The device's ranges of the checked fields, in metres and km/h.
 constexpr WholeRange kDistanceMetres{1, 5000};
-constexpr WholeRange kHighestKmh{5, 2000}, kHighKmh{4, 1999}, kMiddleKmh{3, 1998}, kLowKmh{2, 1997},
-    kLowestKmh{0, 1996};
+// Lowest is one byte on the device.
+constexpr WholeRange kHighestKmh{5, 2000}, kHighKmh{4, 1999}, kMiddleKmh{3, 1998}, kLowKmh{2, 1997}, kLowestKmh{0, 255};
 
 // A range message: its head, then " Min: <min> <unit>. Max: <max> <unit>" in the units shown.
 std::string RangeText(const char* head, WholeRange r, const char* unit, const char* end) {
@@ -98,6 +98,14 @@ std::string SpeedRangeText(const char* head, WholeRange kmh, bool imperial) {
 // Stored values: the entry converted back, truncated toward zero, kept inside the field.
 long long StoredSpeedInField(long long entry, long long fieldMax) {
   return std::clamp(StoredSpeed(entry, g_bImperial), 0LL, fieldMax);
+}
+
+// A device value in the chosen units, as a figure its field takes again: feet and mph are
+// truncated, which can fall below a range rounded up (1 m is 3.28 ft; the field takes 4 ft, which
+// stores 1 m), so a value inside the device's range is shown inside the field's.
+long long ShownInField(long long shown, long long deviceValue, WholeRange device, WholeRange field) {
+  if (deviceValue < device.min || deviceValue > device.max) return shown;
+  return std::clamp(shown, field.min, field.max);
 }
 
 }  // namespace
@@ -259,25 +267,34 @@ void CKrvToolDlg::FillLogModePreset(int type) {
 }
 
 void CKrvToolDlg::ShowUserLogValues() {
-  SetEditInt(m_ctl, IDC_TIME_INTERVAL, LogParams.timeIntervalSeconds());
-  SetEditInt(m_ctl, IDC_HEADING, LogParams.headingDegrees());
-  SetEditInt(m_ctl, IDC_BAND_HIGH_SECONDS, LogParams.highBandSeconds());
-  SetEditInt(m_ctl, IDC_BAND_MIDDLE_SECONDS, LogParams.middleBandSeconds());
-  SetEditInt(m_ctl, IDC_BAND_LOW_SECONDS, LogParams.lowBandSeconds());
-  SetEditInt(m_ctl, IDC_BAND_LOWEST_SECONDS, LogParams.lowestBandSeconds());
+  // Each field remembers the device's value it shows, so that a Set checks only what was changed.
+  const std::pair<int, uint16_t> exact[] = {
+      {IDC_TIME_INTERVAL, LogParams.timeIntervalSeconds()}, {IDC_HEADING, LogParams.headingDegrees()},
+      {IDC_BAND_HIGH_SECONDS, LogParams.highBandSeconds()}, {IDC_BAND_MIDDLE_SECONDS, LogParams.middleBandSeconds()},
+      {IDC_BAND_LOW_SECONDS, LogParams.lowBandSeconds()},   {IDC_BAND_LOWEST_SECONDS, LogParams.lowestBandSeconds()}};
+  for (const auto& [id, value] : exact) SetDeviceValueInt(m_ctl, id, value, value);
   ShowLogUnitValues();
 }
 
 void CKrvToolDlg::ShowLogUnitValues() {
   const bool imp = g_bImperial;
-  SetDeviceValueInt(m_ctl, IDC_DISTANCE_INTERVAL, ShownLength(LogParams.distanceMetres(), imp),
-                    LogParams.distanceMetres());
-  const std::pair<int, uint16_t> speeds[] = {{IDC_SPEED_HIGHEST, LogParams.highestSpeed()},
-                                             {IDC_SPEED_HIGH, LogParams.highSpeed()},
-                                             {IDC_SPEED_MIDDLE, LogParams.middleSpeed()},
-                                             {IDC_SPEED_LOW, LogParams.lowSpeed()},
-                                             {IDC_SPEED_LOWEST, LogParams.lowestSpeed()}};
-  for (const auto& [id, kmh] : speeds) SetDeviceValueInt(m_ctl, id, ShownSpeed(kmh, imp), kmh);
+  const long long metres = LogParams.distanceMetres();
+  SetDeviceValueInt(
+      m_ctl, IDC_DISTANCE_INTERVAL,
+      ShownInField(ShownLength(metres, imp), metres, kDistanceMetres, EnteredLengthRange(kDistanceMetres, imp)),
+      static_cast<double>(metres));
+  const struct {
+    int id;
+    uint16_t kmh;
+    WholeRange range;
+  } speeds[] = {{IDC_SPEED_HIGHEST, LogParams.highestSpeed(), kHighestKmh},
+                {IDC_SPEED_HIGH, LogParams.highSpeed(), kHighKmh},
+                {IDC_SPEED_MIDDLE, LogParams.middleSpeed(), kMiddleKmh},
+                {IDC_SPEED_LOW, LogParams.lowSpeed(), kLowKmh},
+                {IDC_SPEED_LOWEST, LogParams.lowestSpeed(), kLowestKmh}};
+  for (const auto& s : speeds)
+    SetDeviceValueInt(m_ctl, s.id,
+                      ShownInField(ShownSpeed(s.kmh, imp), s.kmh, s.range, EnteredSpeedRange(s.range, imp)), s.kmh);
 }
 
 void CKrvToolDlg::ShowLogMethodFields(bool enable, int method) {
@@ -340,6 +357,29 @@ void CKrvToolDlg::OnCbnSelchangeLogType() {
   FillLogModePreset(Ctl<QComboBox>(IDC_LOG_TYPE)->currentIndex());
 }
 
+namespace {
+
+// The fields a method logs by (its layout's edits).
+bool MethodUses(int method, int id) {
+  const unsigned layout = method >= 0 && method <= LOG_METHOD_MIX_LAST ? kMethodLayout[method] : 0;
+  const bool speeds = layout & kShowSpeeds;
+  switch (id) {
+    case IDC_TIME_INTERVAL:
+      return layout & kShowT;
+    case IDC_DISTANCE_INTERVAL:
+      return layout & kShowD;
+    case IDC_HEADING:
+      return layout & kShowH;
+    case IDC_SPEED_HIGHEST:
+    case IDC_SPEED_LOWEST:
+      return speeds || (layout & kShowHighLow);
+    default:
+      return speeds;
+  }
+}
+
+}  // namespace
+
 int CKrvToolDlg::ApplyUserLogMode() {
   const bool imp = g_bImperial;
   long long v[12];
@@ -354,6 +394,20 @@ int CKrvToolDlg::ApplyUserLogMode() {
   if (IsChecked(m_ctl, IDC_METHOD_MIX)) m = MixMethod(m_ctl);
   const bool bySpeed = m == LOG_METHOD_SPEED;
 
+  // A field the user left showing the device's value, and that the method does not log by, is
+  // kept as the device has it: a Set refuses only what was changed or what the method uses.
+  const auto checked = [&](int id) { return !ShowsDeviceValue(m_ctl, id) || MethodUses(m, id); };
+  // A field still showing the device's value keeps it (no round trip through the shown unit).
+  const auto kept = [this](int id, long long converted) {
+    return static_cast<long long>(KeptDeviceValue(m_ctl, id, static_cast<double>(converted)));
+  };
+  // The speeds as the device will hold them: the limits' order is the device's.
+  const long long highestKmh = kept(IDC_SPEED_HIGHEST, StoredSpeedInField(highest, 65535));
+  const long long highKmh = kept(IDC_SPEED_HIGH, StoredSpeedInField(high, 65535));
+  const long long middleKmh = kept(IDC_SPEED_MIDDLE, StoredSpeedInField(middle, 65535));
+  const long long lowKmh = kept(IDC_SPEED_LOW, StoredSpeedInField(low, 65535));
+  const long long lowestKmh = kept(IDC_SPEED_LOWEST, StoredSpeedInField(lowest, 255));
+
   const auto refuse = [this](const std::string& message, int editId, long long shown) {
     ShowMessage(this, message, "Set LOG mode parameter fail!  ", MsgIcon::Warning);
     SetEditInt(m_ctl, editId, shown);
@@ -361,40 +415,42 @@ int CKrvToolDlg::ApplyUserLogMode() {
   };
   const auto outside = [](long long x, long long lo, long long hi) { return x < lo || x > hi; };
 
-  if (outside(time, 1, 65535))
+  if (checked(IDC_TIME_INTERVAL) && outside(time, 1, 65535))
     return refuse("LOG by Time Interval:\n Min: 1 sec. Max: 65535 sec.", IDC_TIME_INTERVAL, 5);
   const auto outsideOf = [](long long x, WholeRange r) { return x < r.min || x > r.max; };
   const WholeRange distanceRange = EnteredLengthRange(kDistanceMetres, imp);
-  if (outsideOf(distance, distanceRange))
+  if (checked(IDC_DISTANCE_INTERVAL) && outsideOf(distance, distanceRange))
     return refuse(RangeText("LOG by Range Interval:\n", distanceRange, imp ? "ft" : "meter", ""), IDC_DISTANCE_INTERVAL,
                   imp ? 328 : 100);
-  if (outside(heading, 1, 179)) return refuse("LOG by Heading:\n Min: 1 Deg. Max: 179 Deg.", IDC_HEADING, 10);
-  if (outsideOf(highest, EnteredSpeedRange(kHighestKmh, imp)))
+  if (checked(IDC_HEADING) && outside(heading, 1, 179))
+    return refuse("LOG by Heading:\n Min: 1 Deg. Max: 179 Deg.", IDC_HEADING, 10);
+  if (checked(IDC_SPEED_HIGHEST) && outsideOf(highest, EnteredSpeedRange(kHighestKmh, imp)))
     return refuse(SpeedRangeText("Highest speed limit=>\n", kHighestKmh, imp), IDC_SPEED_HIGHEST, imp ? 62 : 100);
+  const WholeRange lowestRange = EnteredSpeedRange(kLowestKmh, imp);
   if (bySpeed) {
     if (outsideOf(high, EnteredSpeedRange(kHighKmh, imp)))
       return refuse(SpeedRangeText("LOG by Speed:\n High speed limit=>\n", kHighKmh, imp), IDC_SPEED_HIGH,
                     imp ? 43 : 70);
-    if (highest <= high)
+    if (highestKmh <= highKmh)
       return refuse("LOG by Speed:\n Highest speed limit must larger than High speed limit.", IDC_SPEED_HIGH,
                     highest - 1);
     if (outsideOf(middle, EnteredSpeedRange(kMiddleKmh, imp)))
       return refuse(SpeedRangeText("LOG by Speed:\n Middle speed limit=>\n", kMiddleKmh, imp), IDC_SPEED_MIDDLE,
                     imp ? 24 : 40);
-    if (high <= middle)
+    if (highKmh <= middleKmh)
       return refuse("LOG by Speed:\n High speed limit must larger than Middle speed limit.", IDC_SPEED_MIDDLE,
                     high - 1);
     if (outsideOf(low, EnteredSpeedRange(kLowKmh, imp)))
       return refuse(SpeedRangeText("LOG by Speed:\n Low speed limit=>\n", kLowKmh, imp), IDC_SPEED_LOW, imp ? 6 : 10);
-    if (middle <= low)
+    if (middleKmh <= lowKmh)
       return refuse("LOG by Speed:\n Middle speed limit must larger than Low speed limit.", IDC_SPEED_LOW, middle - 1);
   }
-  const WholeRange lowestRange = EnteredSpeedRange(kLowestKmh, imp);
-  if (outsideOf(lowest, lowestRange))
+  if (checked(IDC_SPEED_LOWEST) && outsideOf(lowest, lowestRange))
     return refuse(SpeedRangeText("Lowest speed limit=>\n", kLowestKmh, imp), IDC_SPEED_LOWEST, 1);
-  if (bySpeed && low <= lowest)
-    return refuse("LOG by Speed:\n Low speed limit must larger than Lowest speed limit.", IDC_SPEED_LOWEST, low - 1);
-  if (!bySpeed && highest <= lowest)
+  if (bySpeed && lowKmh <= lowestKmh)
+    return refuse("LOG by Speed:\n Low speed limit must larger than Lowest speed limit.", IDC_SPEED_LOWEST,
+                  std::min(low - 1, lowestRange.max));
+  if (!bySpeed && (checked(IDC_SPEED_HIGHEST) || checked(IDC_SPEED_LOWEST)) && highestKmh <= lowestKmh)
     return refuse("Highest speed limit must larger than Lowest speed limit.", IDC_SPEED_LOWEST,
                   std::min(highest - 1, lowestRange.max));
   const struct {
@@ -408,27 +464,24 @@ int CKrvToolDlg::ApplyUserLogMode() {
       {IDC_BAND_LOWEST_SECONDS, "LOG by Speed:\n Lowest speed Time Interval=>\n Min: 1 sec. Max: 3600 sec.", 2},
   };
   for (int i = 0; i < 4; ++i)
-    if (outside(v[8 + i], 1, 3600)) return refuse(intervals[i].message, intervals[i].id, intervals[i].reset);
+    if (checked(intervals[i].id) && outside(v[8 + i], 1, 3600))
+      return refuse(intervals[i].message, intervals[i].id, intervals[i].reset);
 
+  // Fields kept unchecked hold the device's value, which fits its field.
   LogParams.setLogMethod(static_cast<uint8_t>(m));
-  LogParams.setTimeIntervalSeconds(static_cast<uint16_t>(time));
-  LogParams.setHeadingDegrees(static_cast<uint8_t>(heading));
-  // A field still showing the device's value keeps it (no round trip through the shown unit).
-  const auto kept = [this](int id, long long converted) {
-    return static_cast<long long>(KeptDeviceValue(m_ctl, id, static_cast<double>(converted)));
-  };
+  LogParams.setTimeIntervalSeconds(static_cast<uint16_t>(kept(IDC_TIME_INTERVAL, time)));
+  LogParams.setHeadingDegrees(static_cast<uint8_t>(kept(IDC_HEADING, heading)));
   LogParams.setDistanceMetres(static_cast<uint16_t>(kept(IDC_DISTANCE_INTERVAL, StoredLength(distance, imp))));
-  LogParams.setHighestSpeed(static_cast<uint16_t>(kept(IDC_SPEED_HIGHEST, StoredSpeedInField(highest, 65535))));
+  LogParams.setHighestSpeed(static_cast<uint16_t>(highestKmh));
   // Unchecked unless the method is by speed: kept inside their 16-bit fields.
-  LogParams.setHighSpeed(static_cast<uint16_t>(kept(IDC_SPEED_HIGH, StoredSpeedInField(high, 65535))));
-  LogParams.setMiddleSpeed(static_cast<uint16_t>(kept(IDC_SPEED_MIDDLE, StoredSpeedInField(middle, 65535))));
-  LogParams.setLowSpeed(static_cast<uint16_t>(kept(IDC_SPEED_LOW, StoredSpeedInField(low, 65535))));
-  // One byte on the device; 255 km/h still lies below the Highest limit checked above.
-  LogParams.setLowestSpeed(static_cast<uint8_t>(kept(IDC_SPEED_LOWEST, StoredSpeedInField(lowest, 255))));
-  LogParams.setHighBandSeconds(static_cast<uint16_t>(v[8]));
-  LogParams.setMiddleBandSeconds(static_cast<uint16_t>(v[9]));
-  LogParams.setLowBandSeconds(static_cast<uint16_t>(v[10]));
-  LogParams.setLowestBandSeconds(static_cast<uint16_t>(v[11]));
+  LogParams.setHighSpeed(static_cast<uint16_t>(highKmh));
+  LogParams.setMiddleSpeed(static_cast<uint16_t>(middleKmh));
+  LogParams.setLowSpeed(static_cast<uint16_t>(lowKmh));
+  LogParams.setLowestSpeed(static_cast<uint8_t>(lowestKmh));
+  LogParams.setHighBandSeconds(static_cast<uint16_t>(kept(IDC_BAND_HIGH_SECONDS, v[8])));
+  LogParams.setMiddleBandSeconds(static_cast<uint16_t>(kept(IDC_BAND_MIDDLE_SECONDS, v[9])));
+  LogParams.setLowBandSeconds(static_cast<uint16_t>(kept(IDC_BAND_LOW_SECONDS, v[10])));
+  LogParams.setLowestBandSeconds(static_cast<uint16_t>(kept(IDC_BAND_LOWEST_SECONDS, v[11])));
   return 0;
 }
 

@@ -71,6 +71,12 @@ inline double KeptDeviceValue(const ControlTable& ctl, int id, double converted)
   if (!shown.isValid() || shown.toString() != e->text()) return converted;
   return e->property(kDeviceValueProperty).toDouble();
 }
+// Whether the field still shows the device value it was filled with (the user left it alone).
+inline bool ShowsDeviceValue(const ControlTable& ctl, int id) {
+  auto* e = ctl.Get<QLineEdit>(id);
+  const QVariant shown = e ? e->property(kShownTextProperty) : QVariant();
+  return shown.isValid() && shown.toString() == e->text();
+}
 inline void SetEditInt(const ControlTable& ctl, int id, long long v) {
   SetEditText(ctl, id, Format("%lld", v));
 }

@@ -146,17 +146,16 @@ TEST_F(DeviceValuesShown, LogModeSpeedsAndDistanceShowWhatTheFieldsHold) {
     std::initializer_list<std::pair<size_t, std::vector<uint8_t>>> bytes;
     std::initializer_list<Field> fields;
   } cases[] = {
-      // The Lowest limit is one byte: 300 km/h is kept as 255.
+      // The Lowest limit is one byte: 255 km/h, its largest, is 158 mph.
       {false,
-       {{IDC_SPEED_HIGHEST, "2000"}, {IDC_SPEED_LOWEST, "300"}},
+       {{IDC_SPEED_HIGHEST, "2000"}, {IDC_SPEED_LOWEST, "255"}},
        {{7, {0xD0, 0x07}}, {6, {255}}},
        {{IDC_SPEED_HIGHEST, "2000", "1242"}, {IDC_SPEED_LOWEST, "255", "158"}}},
-      // 200 mph is 321 km/h, kept as 255 km/h: 158 mph. 325 ft is 99 m: 324 ft. 1242 mph is
-      // 1998 km/h: 1241 mph.
+      // 158 mph is 254 km/h: 157 mph. 325 ft is 99 m: 324 ft. 1242 mph is 1998 km/h: 1241 mph.
       {true,
-       {{IDC_SPEED_HIGHEST, "1242"}, {IDC_SPEED_LOWEST, "200"}, {IDC_DISTANCE_INTERVAL, "325"}},
-       {{7, {0xCE, 0x07}}, {6, {255}}, {26, {99, 0}}},
-       {{IDC_SPEED_HIGHEST, "1241", "1998"}, {IDC_SPEED_LOWEST, "158", "255"}, {IDC_DISTANCE_INTERVAL, "324", "99"}}},
+       {{IDC_SPEED_HIGHEST, "1242"}, {IDC_SPEED_LOWEST, "158"}, {IDC_DISTANCE_INTERVAL, "325"}},
+       {{7, {0xCE, 0x07}}, {6, {254}}, {26, {99, 0}}},
+       {{IDC_SPEED_HIGHEST, "1241", "1998"}, {IDC_SPEED_LOWEST, "157", "254"}, {IDC_DISTANCE_INTERVAL, "324", "99"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.imperial ? "imperial" : "metric");

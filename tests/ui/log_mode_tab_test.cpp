@@ -254,14 +254,14 @@ TEST_F(LogModeTab, RefusedEntriesShowTheRangeAndResetTheField) {
        "39"},
       {false,
        IDC_METHOD_TIME,
-       {{IDC_SPEED_LOWEST, "1997"}},
-       "Lowest speed limit=>\n Min: 0 km/hr. Max: 1996 km/hr.",
+       {{IDC_SPEED_LOWEST, "256"}},  // the device keeps it in one byte
+       "Lowest speed limit=>\n Min: 0 km/hr. Max: 255 km/hr.",
        IDC_SPEED_LOWEST,
        "1"},
       {true,
        IDC_METHOD_TIME,
-       {{IDC_SPEED_LOWEST, "1241"}},
-       "Lowest speed limit=>\n Min: 0 mile/hr. Max: 1240 mile/hr.",
+       {{IDC_SPEED_LOWEST, "159"}},
+       "Lowest speed limit=>\n Min: 0 mile/hr. Max: 158 mile/hr.",
        IDC_SPEED_LOWEST,
        "1"},
       {false,
@@ -378,13 +378,18 @@ TEST_F(LogModeTab, ImperialLimitsAreThoseTheDeviceCanHold) {
        {{IDC_SPEED_HIGH, "3"}, {IDC_SPEED_MIDDLE, "2"}},
        nullptr,
        {{5, {1}}, {14, {4, 0}}, {12, {3, 0}}}},
+      // Lowest is one byte: 158 mph is 254 km/h, 159 mph would be 255.88.
       {IDC_METHOD_TIME,
-       {{IDC_SPEED_HIGHEST, "1242"}, {IDC_SPEED_LOWEST, "1240"}},
+       {{IDC_SPEED_HIGHEST, "1242"}, {IDC_SPEED_LOWEST, "158"}},
        nullptr,
-       {{7, {0xCE, 0x07}}, {6, {255}}}},
+       {{7, {0xCE, 0x07}}, {6, {254}}}},
       {IDC_METHOD_TIME,
-       {{IDC_SPEED_HIGHEST, "1242"}, {IDC_SPEED_LOWEST, "1241"}},
-       "Lowest speed limit=>\n Min: 0 mile/hr. Max: 1240 mile/hr.",
+       {{IDC_SPEED_HIGHEST, "1242"}, {IDC_SPEED_LOWEST, "159"}},
+       "Lowest speed limit=>\n Min: 0 mile/hr. Max: 158 mile/hr.",
+       {}},
+      {IDC_METHOD_TIME,
+       {{IDC_SPEED_HIGHEST, "1242"}, {IDC_SPEED_LOWEST, "1238"}},
+       "Lowest speed limit=>\n Min: 0 mile/hr. Max: 158 mile/hr.",
        {}},
   };
   StartOnTab(true);
@@ -409,6 +414,75 @@ TEST_F(LogModeTab, ImperialLimitsAreThoseTheDeviceCanHold) {
     UnblockWrites(PARAM_LOG);
     ASSERT_TRUE(dlg->ReadParamFile(PARAM_LOG));
   }
+}
+
+// In feet and mph a device value is shown as a figure its field takes again, and a Set that
+// changes another field keeps it: 1 m is 3.28 ft, shown as 4 ft (the field's least), not 3 ft,
+// which the next Set would refuse and reset.
+TEST_F(LogModeTab, ImperialValuesShownBackAreTakenAgain) {
+  const struct {
+    const char* what;
+    int radio;
+    std::initializer_list<std::pair<int, const char*>> typed;
+    std::initializer_list<std::pair<int, const char*>> shown;  // after the Set
+    std::initializer_list<std::pair<size_t, std::vector<uint8_t>>> bytes;
+  } cases[] = {
+      {"4 ft", IDC_METHOD_TIME, {{IDC_DISTANCE_INTERVAL, "4"}}, {{IDC_DISTANCE_INTERVAL, "4"}}, {{26, {1, 0}}}},
+      {"4 mph", IDC_METHOD_TIME, {{IDC_SPEED_HIGHEST, "4"}}, {{IDC_SPEED_HIGHEST, "4"}}, {{7, {6, 0}}}},
+      // 6/4/3 km/h: 3.7, 2.5 and 1.9 mph, shown 3, 2 and 2 (the Low field's least).
+      {"by speed",
+       IDC_METHOD_SPEED,
+       {{IDC_SPEED_HIGH, "4"}, {IDC_SPEED_MIDDLE, "3"}, {IDC_SPEED_LOW, "2"}},
+       {{IDC_SPEED_HIGH, "3"}, {IDC_SPEED_MIDDLE, "2"}, {IDC_SPEED_LOW, "2"}},
+       {{5, {2}}, {14, {6, 0}}, {12, {4, 0}}, {10, {3, 0}}}},
+  };
+  StartOnTab(true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShowTab(0);
+    ShowTab(kLogModeTabIndex);
+    Check(c.radio);
+    Fill(c.typed);
+    ExpectSuccess("User define LOG Mode Setting OK.");
+    Press(IDC_SET_LOG_MODE);
+    for (const auto& [id, text] : c.shown) EXPECT_EQ(Text(id).toStdString(), text) << id;
+    // Only the time interval changed: the shown values are taken as the device has them.
+    Type(IDC_TIME_INTERVAL, "6");
+    ExpectSuccess("User define LOG Mode Setting OK.");
+    Press(IDC_SET_LOG_MODE);
+    notifier.Verify();
+    std::string expected = Expected(PARAM_LOG, c.bytes);
+    expected[24] = 6;
+    EXPECT_EQ(File(PARAM_LOG), expected);
+    for (const auto& [id, text] : c.shown) EXPECT_EQ(Text(id).toStdString(), text) << id;
+    UnblockWrites(PARAM_LOG);
+    ASSERT_TRUE(dlg->ReadParamFile(PARAM_LOG));
+  }
+}
+
+// The device's own small values (1 m, 5/4/3/2/1 km/h by speed) seen in feet and mph: a Set of
+// another field writes only that field.
+TEST_F(LogModeTab, SmallDeviceValuesInImperialUnitsAreKeptByASetOfAnotherField) {
+  Start(-1, [](std::string&, std::string& log, std::string&) {
+    log[5] = 2;                // by speed
+    log[26] = 1, log[27] = 0;  // 1 m
+    log[7] = 5, log[8] = 0;    // Highest 5 km/h
+    log[14] = 4, log[15] = 0;  // High
+    log[12] = 3, log[13] = 0;  // Middle
+    log[10] = 2, log[11] = 0;  // Low
+    log[6] = 1;                // Lowest
+  });
+  g_bImperial = true;
+  ShowTab(kLogModeTabIndex);
+  for (const auto& [id, text] :
+       {std::pair{IDC_DISTANCE_INTERVAL, "4"}, std::pair{IDC_SPEED_HIGHEST, "4"}, std::pair{IDC_SPEED_HIGH, "3"},
+        std::pair{IDC_SPEED_MIDDLE, "2"}, std::pair{IDC_SPEED_LOW, "2"}, std::pair{IDC_SPEED_LOWEST, "0"}})
+    EXPECT_EQ(Text(id).toStdString(), text) << id;
+  Type(IDC_TIME_INTERVAL, "6");
+  ExpectSuccess("User define LOG Mode Setting OK.");
+  Press(IDC_SET_LOG_MODE);
+  notifier.Verify();
+  EXPECT_EQ(File(PARAM_LOG), Expected(PARAM_LOG, {{24, {6, 0}}}));
 }
 
 TEST_F(LogModeTab, AcceptedEntriesAreStoredInMetricUnits) {
@@ -445,13 +519,13 @@ TEST_F(LogModeTab, AcceptedEntriesAreStoredInMetricUnits) {
         {6, {0}},
         {22, {0x10, 0x0E}},
         {16, {1, 0}}}},
-      // Edited: 325 ft -> 99 m, 1242 mph -> 1998 km/h; the Lowest byte keeps at most 255 km/h.
+      // Edited: 325 ft -> 99 m, 1242 mph -> 1998 km/h, 158 mph -> 254 km/h.
       // Not edited: the device's 70/40/10 km/h stay (shown as 43/24/6 mph they would come back
       // as 69/38/9).
       {true,
        IDC_METHOD_TIME,
-       {{IDC_DISTANCE_INTERVAL, "325"}, {IDC_SPEED_HIGHEST, "1242"}, {IDC_SPEED_LOWEST, "1240"}},
-       {{26, {99, 0}}, {7, {0xCE, 0x07}}, {6, {255}}}},
+       {{IDC_DISTANCE_INTERVAL, "325"}, {IDC_SPEED_HIGHEST, "1242"}, {IDC_SPEED_LOWEST, "158"}},
+       {{26, {99, 0}}, {7, {0xCE, 0x07}}, {6, {254}}}},
       // Typed again as shown: 62 mph is the device's 100 km/h, nothing changes.
       {true, IDC_METHOD_TIME, {{IDC_SPEED_HIGHEST, "62"}}, {}},
       // 63 mph is an edit: 101 km/h.
