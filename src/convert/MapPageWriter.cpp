@@ -181,6 +181,7 @@ class MapPageWriter {
   MapPageWriter(const ConvertRequest& q, const TrackRowSet& rows, bool googleMaps)
       : m_q(q), m_gm(googleMaps), m_imperial(q.imperial), m_zone(q.zoneSuffix), m_rows(rows.rows), m_push(rows.push) {
     m_page.SetAddresses(q.addresses);
+    m_page.SetLook(q.pageLook);
   }
   ConvertResult Write();
 

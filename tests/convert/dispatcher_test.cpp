@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "common/Escape.h"
 #include "common/Settings.h"
+#include "common/UiTextMain.h"
 #include "convert/ConvertCommon.h"
 #include "convert/ConvertRequest.h"
 #include "convert/ConvertTypes.h"
@@ -162,6 +164,34 @@ TEST_F(DispatcherTest, ConvertLogReadsOnlyItsRequestAndWritesNoGlobal) {
     EXPECT_EQ(g_nLogPoints, 1234);
     EXPECT_EQ(g_trackRows.size(), 1u);
     ReleaseTrackRows();
+  }
+}
+
+// The map page's labels are those of the language the request was built in, and the settings
+// file its message names the one then in use, whatever the window has chosen since.
+TEST_F(DispatcherTest, MapPageLabelsAndSettingsFileComeWithTheRequest) {
+  const std::string log = Log(Track());
+  for (int type : {FMT_GOOGLE_MAPS, FMT_VIRTUAL_EARTH}) {
+    SCOPED_TRACE(type);
+    LoadMainTextsEn();
+    g_strSettingsFileName = "first-settings.ini";
+    ConvertRequest request = ConvertRequestFromSettings(type, log, 0);
+    request.SetZone(0);
+    LoadMainTextsDe();
+    g_strSettingsFileName = "second-settings.ini";
+    ASSERT_EQ(ConvertLog(request).result, CONV_OK);
+    const std::string page =
+        ReadFile(tmp / (type == FMT_GOOGLE_MAPS ? "GM_20130325182030.html" : "VE_20130325182030.htm"));
+    for (const char* label :
+         {"Track Information", "Device Name", "Total Track", "Total points", "Track Name", "Track points", "Track_time",
+          "Track_Distance", "Selected Track", "Track Point Tour", "Go to", "Track Points Manager",
+          "To show one of points by every", "Hide all track", "Show Push LOG", "Track Line Manager", "Color", "Width"})
+      EXPECT_NE(page.find(EscapeHtmlText(label)), std::string::npos) << label;
+    for (const char* label : {"Track-Informationen", "Gerätename", "Tracks gesamt", "Punkte gesamt", "Trackname",
+                              "Trackdauer", "Tracklänge", "Gewählter Track", "Farbe", "Breite"})
+      EXPECT_EQ(page.find(EscapeHtmlText(label)), std::string::npos) << label;
+    EXPECT_NE(page.find("first-settings.ini"), std::string::npos);
+    EXPECT_EQ(page.find("second-settings.ini"), std::string::npos);
   }
 }
 
