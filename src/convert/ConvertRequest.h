@@ -38,7 +38,6 @@ ConvertRequest ConvertRequestFromSettings(int type, const std::string& logPath, 
 
 // What a conversion gives back besides its files.
 struct ConvertOutcome {
-  int result = 0;       // ConvertResult
-  int logPoints = 0;    // rows kept from the LOG (0 when it was not read)
-  std::string pageDir;  // folder of the map page written, with its "/"; "" for other formats
+  int result = 0;     // ConvertResult
+  int logPoints = 0;  // rows kept from the LOG (0 when it was not read)
 };

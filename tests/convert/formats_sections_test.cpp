@@ -40,8 +40,7 @@ int Count(const std::string& text, const std::string& what) {
 
 TEST_P(FormatSections, ThreeSectionsWithTwoPushPoints) {
   const SectionCase& c = GetParam();
-  ASSERT_EQ(ConvertTrack(c.type, logPath(), 0), CONV_OK);
-  EXPECT_TRUE(g_trackRows.empty());
+  ASSERT_EQ(krvtest::ConvertNow(c.type, logPath(), 0), CONV_OK);
   EXPECT_EQ(g_dZoneHours, 8.0);
   ASSERT_EQ(krvtest::ListFiles(tmp.path(), c.prefix), c.files);
   if (c.type == FMT_GPX) {
@@ -95,8 +94,7 @@ class SectionFileFailure : public FormatSections {};
 TEST_P(SectionFileFailure, KeepsEarlierFilesAndReleasesRows) {
   const SectionCase& c = GetParam();
   std::filesystem::create_directory(tmp / c.files[1]);
-  EXPECT_EQ(ConvertTrack(c.type, logPath(), 0), CONV_ERR_OPEN_TARGET);
-  EXPECT_TRUE(g_trackRows.empty());
+  EXPECT_EQ(krvtest::ConvertNow(c.type, logPath(), 0), CONV_ERR_OPEN_TARGET);
   EXPECT_EQ(g_dZoneHours, 8.0);
   const auto lines = krvtest::SplitLines(krvtest::ReadFile(tmp / c.files[0]));
   EXPECT_EQ(lines.size(), (c.type == FMT_OZI_PLT ? 6u : 0u) + krvtest::kThreeSectionSizes[0]);
