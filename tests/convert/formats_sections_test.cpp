@@ -7,6 +7,7 @@
 #include "common/Settings.h"
 #include "convert/Dispatcher.h"
 #include "convert/FormatsFixture.h"
+#include "convert/LogLoader.h"
 
 namespace {
 
@@ -99,6 +100,14 @@ TEST_P(SectionFileFailure, KeepsEarlierFilesAndReleasesRows) {
   const auto lines = krvtest::SplitLines(krvtest::ReadFile(tmp / c.files[0]));
   EXPECT_EQ(lines.size(), (c.type == FMT_OZI_PLT ? 6u : 0u) + krvtest::kThreeSectionSizes[0]);
   EXPECT_FALSE(std::filesystem::exists(tmp / c.files[2]));
+  // The writer that stopped there freed the rows it was handed.
+  ConvertRequest request = ConvertRequestFromSettings(c.type, logPath(), 0);
+  const WriterEntry* writer = FindWriter(c.type);
+  if (writer->time != RowTime::Local) request.SetZone(0);
+  LoadedTrack loaded = LoadTrack(request, writer->pushRows);
+  ASSERT_EQ(loaded.result, CONV_OK);
+  EXPECT_EQ(writer->write(request, loaded.rows), CONV_ERR_OPEN_TARGET);
+  EXPECT_EQ(loaded.rows.rows.capacity(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(PerSection, SectionFileFailure, ::testing::ValuesIn(kPerSection), CaseName);
