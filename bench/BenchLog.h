@@ -11,6 +11,9 @@
 #include <system_error>
 
 #include "common/Settings.h"
+#include "convert/ConvertCommon.h"
+#include "convert/ConvertRequest.h"
+#include "convert/Dispatcher.h"
 #include "demo/DemoTracks.h"
 
 class BenchLog {
@@ -35,6 +38,13 @@ class BenchLog {
     g_strZoneText = "+8";
     g_nLogPoints = points;
   }
+  // The request of a conversion of the file as the window builds it from the settings now.
+  ConvertRequest Request(int type, int threeD = 0) const {
+    RefreshZoneOffset();
+    return ConvertRequestFromSettings(type, log, threeD);
+  }
+  // One conversion of the file on that request.
+  int Convert(int type, int threeD = 0) const { return ConvertLog(Request(type, threeD)).result; }
   uintmax_t OutputBytes() const {
     uintmax_t n = 0;
     for (const auto& e : std::filesystem::directory_iterator(dir / "out")) n += e.file_size();

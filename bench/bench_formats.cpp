@@ -31,7 +31,7 @@ void Convert(benchmark::State& state, int type) {
   Prepare(state);
   for (auto _ : state) {
     g_nLogPoints = 0;  // all records of the file
-    if (ConvertTrack(type, Log().log, 0) != CONV_OK) state.SkipWithError("conversion failed");
+    if (Log().Convert(type) != CONV_OK) state.SkipWithError("conversion failed");
   }
   state.counters["points/s"] = benchmark::Counter(kPoints, benchmark::Counter::kIsIterationInvariantRate);
 }
@@ -40,8 +40,7 @@ void LoadOnly(benchmark::State& state) {
   Prepare(state);
   for (auto _ : state) {
     g_nLogPoints = 0;
-    if (LoadTrackRows(Log().log, FMT_UTM) != CONV_OK) state.SkipWithError("load failed");
-    ReleaseTrackRows();
+    if (LoadTrack(Log().Request(FMT_UTM), false).result != CONV_OK) state.SkipWithError("load failed");
   }
   state.counters["points/s"] = benchmark::Counter(kPoints, benchmark::Counter::kIsIterationInvariantRate);
 }

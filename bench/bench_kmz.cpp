@@ -34,7 +34,7 @@ void ConvertKmz(benchmark::State& state) {
   Prepare(state);
   for (auto _ : state) {
     g_nLogPoints = 0;  // all records of the file
-    if (ConvertTrack(FMT_GOOGLE_EARTH, Log().log, static_cast<int>(state.range(0))) != CONV_OK)
+    if (Log().Convert(FMT_GOOGLE_EARTH, static_cast<int>(state.range(0))) != CONV_OK)
       state.SkipWithError("conversion failed");
   }
   state.counters["points/s"] = benchmark::Counter(kPoints, benchmark::Counter::kIsIterationInvariantRate);

@@ -51,7 +51,7 @@ void Convert(benchmark::State& state, int type) {
   uintmax_t bytes = 0, page = 0;
   for (auto _ : state) {
     PrepareMapPage(d);
-    if (ConvertTrack(type, d.log, 0) != CONV_OK) return state.SkipWithError("conversion failed");
+    if (d.Convert(type) != CONV_OK) return state.SkipWithError("conversion failed");
     state.PauseTiming();
     bytes = d.OutputBytes();
     page = PageBytes(d);

@@ -31,9 +31,9 @@ void BM_LoadLog(benchmark::State& state) {
   if (!d.ok) return state.SkipWithError("cannot write the LOG file");
   for (auto _ : state) {
     d.Prepare();
-    if (LoadTrackRows(d.log, FMT_CSV) != CONV_OK) return state.SkipWithError("load failed");
-    benchmark::DoNotOptimize(g_trackRows.data());
-    ReleaseTrackRows();
+    const LoadedTrack loaded = LoadTrack(d.Request(FMT_CSV), false);
+    if (loaded.result != CONV_OK) return state.SkipWithError("load failed");
+    benchmark::DoNotOptimize(loaded.rows.rows.data());
   }
   state.SetItemsProcessed(state.iterations() * kPoints);
 }
@@ -44,7 +44,7 @@ void Convert(benchmark::State& state, int type) {
   uintmax_t bytes = 0;
   for (auto _ : state) {
     d.Prepare();
-    if (ConvertTrack(type, d.log, 0) != CONV_OK) return state.SkipWithError("conversion failed");
+    if (d.Convert(type) != CONV_OK) return state.SkipWithError("conversion failed");
     state.PauseTiming();
     bytes = d.OutputBytes();
     d.ClearOutputs();

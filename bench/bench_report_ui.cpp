@@ -93,7 +93,10 @@ void BM_ReportCoreSteps(benchmark::State& state) {
     ReportInputs inputs = CurrentReportInputs();
     ReportOptions options;
     options.SetStatistics(stats);
-    if (WriteTrackMapPage(track, inputs, options) != ReportMapResult::Written) return state.SkipWithError("no map");
+    ReportMapFiles mapFiles;
+    const ReportMapResult map = WriteTrackMapPage(track, ReportMapRequestFromSettings(), inputs, options, mapFiles);
+    if (map != ReportMapResult::Written) return state.SkipWithError("no map");
+    KeepReportMapFiles(map, mapFiles);
     options.reportPageName = "REPORT.html";
     if (WriteHtmlReport(g_strWorkDir + "REPORT.html", options, 10000, "KRV-505", "x") != ReportPageResult::Ok)
       return state.SkipWithError("no page");

@@ -1,7 +1,9 @@
-// LOG file -> conversion rows. Byte 0 picks the format family and how many records are asked
-// for; the rest is the LOG file.
+// LOG file -> conversion rows. Byte 0 picks the format family, the zone and how many records are
+// asked for; the rest is the LOG file.
 #include "FuzzSupport.h"
+#include "convert/ConvertRequest.h"
 #include "convert/ConvertTypes.h"
+#include "convert/Dispatcher.h"
 #include "convert/LogLoader.h"
 #include "convert/TrackRows.h"
 
@@ -11,32 +13,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view log = fuzz::Bytes(data + 1, size - 1);
   const fuzz::fs::path path = fuzz::Root() / "t.TES";
   fuzz::WriteBytes(path, log);
-  ResetGlobals();
-  g_bZoneChosen = true;
-  g_strZoneText = (mode & 0x10) ? "-3.5" : "+8";
+  ConvertRequest request;
+  request.type = (mode & 4) ? FMT_GOOGLE_MAPS : (mode & 8) ? FMT_GPX : FMT_CSV;
+  request.logPath = path.string();
+  request.SetZone((mode & 0x10) ? -3.5 : 8);
   const size_t records = log.size() / 16;
   switch (mode & 3) {
     case 0:
-      g_nLogPoints = 0;
+      request.logPoints = 0;
       break;
     case 1:
-      g_nLogPoints = static_cast<int>(records);
+      request.logPoints = static_cast<int>(records);
       break;
     case 2:
-      g_nLogPoints = static_cast<int>(records + 1);
+      request.logPoints = static_cast<int>(records + 1);
       break;  // more than the file holds
     default:
-      g_nLogPoints = static_cast<int>(records / 2);
+      request.logPoints = static_cast<int>(records / 2);
       break;
   }
-  const int type = (mode & 4) ? FMT_GOOGLE_MAPS : (mode & 8) ? FMT_GPX : FMT_CSV;
-  LoadTrackRows(path.string(), type);
+  const LoadedTrack loaded = LoadTrack(request, FindWriter(request.type)->pushRows);
   std::string line;
-  for (const TrackRow& r : g_trackRows) {
+  for (const TrackRow& r : loaded.rows.rows) {
     line.clear();
     r.AppendText(line);
   }
-  g_trackRows.clear();
-  g_pushRows.clear();
   return 0;
 }

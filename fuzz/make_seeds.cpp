@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
   g_szStartDir = root.string();
   g_bZoneChosen = true;
   g_strZoneText = "+8";
+  RefreshZoneOffset();
   const fs::path out = root / "out";
   fs::create_directories(out);
   g_strOutputDir = g_strWorkDir = g_strListDir = out.string() + "/";
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
     fs::remove_all(out);
     fs::create_directories(out);
     g_nLogPoints = static_cast<int>(bytes.size() / 16);
-    for (int type : {FMT_TK2, FMT_GPX, FMT_CSV}) ConvertTrack(type, small.string(), 0);
+    for (int type : {FMT_TK2, FMT_GPX, FMT_CSV}) ConvertLog(ConvertRequestFromSettings(type, small.string(), 0));
     for (const fs::path& p : Sorted(out, ".tk2")) Seed("log_import", std::string(1, '\6') + ReadAll(p));
     for (const fs::path& p : Sorted(out, ".gpx")) Seed("gpx_import", std::string(1, '\2') + ReadAll(p));
     for (const fs::path& p : Sorted(out, ".csv")) {

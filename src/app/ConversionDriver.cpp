@@ -24,7 +24,6 @@
 #include "common/Time.h"
 #include "convert/ConvertCommon.h"
 #include "convert/Dispatcher.h"
-#include "convert/MapPageWriter.h"
 #include "device/LogStore.h"
 #include "device/ParamFiles.h"
 #include "device/SysParams.h"
@@ -277,8 +276,7 @@ ConvertResult CKrvToolDlg::ConvertTrack(int type, const std::string& logPath, in
   g_conversionRunning = false;
   // Asked while another step was under way (its input refused, so no command of the user's).
   if (!ran) return CONV_ERR_FAILED;
-  if (outcome.logPoints > 0) g_nLogPoints = outcome.logPoints;
-  if (!outcome.pageDir.empty()) g_strLastPageDir = outcome.pageDir;
+  if (outcome.logPoints > 0) g_nLogPoints = outcome.logPoints;  // the rows kept
   return static_cast<ConvertResult>(outcome.result);
 }
 

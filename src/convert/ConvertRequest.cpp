@@ -23,6 +23,7 @@ ConvertRequest ConvertRequestFromSettings(int type, const std::string& logPath, 
   r.makerWebUrl = g_strMakerWebUrl;
   r.deviceName = g_strDeviceName;
   r.addresses = PageAddressesFromSettings();
+  r.pageLook = TrackPageLookFromSettings();
   r.myDocumentsDir = g_strMyDocumentsDir;
   r.voyalumaInstallDir = g_strVoyalumaInstallDir;
   r.voyalumaDbDir = g_strVoyalumaDbDir;

@@ -20,6 +20,7 @@ struct ConvertRequest {
   std::string makerWebUrl;  // the creator of GPX files; "" for none
   std::string deviceName;   // shown on the map pages
   PageAddresses addresses;  // map script, icon folder and API versions of pages and KML
+  TrackPageLook pageLook;   // the map pages' labels
   // Where TK2 copies go: the documents folder ("" = unknown) and the desktop application's folders.
   std::string myDocumentsDir, voyalumaInstallDir, voyalumaDbDir;
   // The device fields of a TK2 header (SysParams as read from the device).
@@ -37,7 +38,6 @@ ConvertRequest ConvertRequestFromSettings(int type, const std::string& logPath, 
 
 // What a conversion gives back besides its files.
 struct ConvertOutcome {
-  int result = 0;       // ConvertResult
-  int logPoints = 0;    // rows kept from the LOG (0 when it was not read)
-  std::string pageDir;  // folder of the map page written, with its "/"; "" for other formats
+  int result = 0;     // ConvertResult
+  int logPoints = 0;  // rows kept from the LOG (0 when it was not read)
 };

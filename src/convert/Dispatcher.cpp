@@ -4,9 +4,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "common/Settings.h"
 #include "common/Time.h"
-#include "convert/ConvertCommon.h"
 #include "convert/GpxWriter.h"
 #include "convert/KmzWriter.h"
 #include "convert/LogLoader.h"
@@ -81,7 +79,6 @@ ConvertOutcome Convert(const ConvertRequest& request) {
     run.zoneHours = request.zoneHours;
     run.zoneSuffix = request.zoneSuffix;
   }
-  if (writer->type == FMT_GOOGLE_MAPS || writer->type == FMT_VIRTUAL_EARTH) outcome.pageDir = request.outputDir;
   outcome.result = writer->write(run, loaded.rows);
   return outcome;
 }
@@ -96,19 +93,6 @@ ConvertOutcome ConvertLog(const ConvertRequest& request) {
   ConvertOutcome failed;
   failed.result = CONV_ERR_FAILED;
   return failed;
-}
-
-ConvertResult ConvertTrack(int type, const std::string& logPath, int threeD) {
-  RefreshZoneOffset();
-  ConvertOutcome outcome;
-  try {
-    outcome = ConvertLog(ConvertRequestFromSettings(type, logPath, threeD));
-  } catch (const std::bad_alloc&) {
-    return CONV_ERR_FAILED;
-  }
-  if (outcome.logPoints > 0) g_nLogPoints = outcome.logPoints;  // the rows kept
-  if (!outcome.pageDir.empty()) g_strLastPageDir = outcome.pageDir;
-  return static_cast<ConvertResult>(outcome.result);
 }
 
 const char* TargetFormatText(int type) {

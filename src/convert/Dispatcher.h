@@ -32,8 +32,3 @@ const WriterEntry* FindWriter(int type);
 // of its type run. Reads no setting and writes no global: safe on a worker. A type outside the
 // table gives CONV_ERR_UNKNOWN_TARGET without touching the LOG file.
 ConvertOutcome ConvertLog(const ConvertRequest& request);
-
-// The window's entry: refreshes the zone (RefreshZoneOffset), builds the request from the
-// settings and runs ConvertLog; then records the rows kept in g_nLogPoints and a map page's
-// folder in g_strLastPageDir. The user-interface thread only.
-ConvertResult ConvertTrack(int type, const std::string& logPath, int threeD);

@@ -6,7 +6,6 @@
 #include "common/Format.h"
 #include "common/Geodesy.h"
 #include "common/OutputFile.h"
-#include "common/Settings.h"
 #include "common/Time.h"
 #include "common/Units.h"
 #include "convert/ConvertCommon.h"
@@ -112,11 +111,6 @@ void Flush(OutputFile& out, std::string& text) {
   text.clear();
 }
 }  // namespace
-
-ConvertResult WriteGpx(const std::string& logPath) {
-  TrackRowSet rows = TakeTrackRows();
-  return WriteGpx(ConvertRequestFromSettings(FMT_GPX, logPath, 0), rows);
-}
 
 ConvertResult WriteGpx(const ConvertRequest& q, TrackRowSet& set) {
   const TrackRowSetRelease release{set};

@@ -10,5 +10,3 @@
 #include "convert/TrackRows.h"
 
 ConvertResult WriteGpx(const ConvertRequest& request, TrackRowSet& rows);
-// The same from the settings and the window's record of the rows (g_trackRows).
-ConvertResult WriteGpx(const std::string& logPath);

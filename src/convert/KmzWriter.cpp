@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "common/Settings.h"
 #include "convert/ConvertCommon.h"
 #include "convert/TrackRows.h"
 #include "mapwriter/KmzPackage.h"
@@ -43,11 +42,6 @@ ConvertResult KmzSectionWriter::Write(const TrackRow* rows, size_t count) {
   return kmz.Finish() ? CONV_OK : CONV_ERR_OPEN_TARGET;
 }
 }  // namespace
-
-ConvertResult WriteGoogleEarthKmz(const std::string& logPath, int threeD) {
-  TrackRowSet rows = TakeTrackRows();
-  return WriteGoogleEarthKmz(ConvertRequestFromSettings(FMT_GOOGLE_EARTH, logPath, threeD), rows);
-}
 
 ConvertResult WriteGoogleEarthKmz(const ConvertRequest& q, TrackRowSet& set) {
   const TrackRowSetRelease release{set};

@@ -15,8 +15,6 @@
 // CONV_ERR_LOG_DATA (a section's first row holds an impossible date or time, or there are no
 // rows). Earlier sections' KMZ files stay.
 ConvertResult WriteGoogleEarthKmz(const ConvertRequest& request, TrackRowSet& rows);
-// The same from the settings and the window's record of the rows (g_trackRows).
-ConvertResult WriteGoogleEarthKmz(const std::string& logPath, int threeD);
 
 // The rows [rows, rows + count) of one track as the track KML writer reads them.
 class TrackRowsKml final : public TrackKmlRows {

@@ -5,8 +5,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "common/Settings.h"
-#include "convert/Dispatcher.h"
 #include "convert/TrackRows.h"
 #include "device/LogRecordFile.h"
 #include "device/TesRecord.h"
@@ -75,15 +73,4 @@ LoadedTrack LoadTrack(const ConvertRequest& request, bool pushRows) {
     loaded.rows.pushPoints = 0;
   }
   return loaded;
-}
-
-ConvertResult LoadTrackRows(const std::string& logPath, int type) {
-  ReleaseTrackRows();
-  const WriterEntry* writer = FindWriter(type);
-  LoadedTrack loaded = LoadTrack(ConvertRequestFromSettings(type, logPath, 0), writer && writer->pushRows);
-  g_trackRows.swap(loaded.rows.rows);
-  g_pushRows.swap(loaded.rows.push);
-  g_nPushPoints = loaded.rows.pushPoints;
-  if (loaded.result == CONV_OK) g_nLogPoints = static_cast<int>(g_trackRows.size());
-  return loaded.result;
 }

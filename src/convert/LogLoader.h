@@ -19,8 +19,3 @@ struct LoadedTrack {
 // skipped section start). CONV_OK, 1, 2 or 3, CONV_ERR_LOG_DATA when no record is usable,
 // CONV_ERR_FAILED when memory runs out; no rows are kept on a failure. Reads no global.
 LoadedTrack LoadTrack(const ConvertRequest& request, bool pushRows);
-
-// The same into the window's record (g_trackRows, g_pushRows, g_nPushPoints) for the format
-// `type`, g_nLogPoints records in the zone now in g_dZoneHours; g_nLogPoints is then the number
-// of rows kept. The rows are freed on every failure.
-ConvertResult LoadTrackRows(const std::string& logPath, int type);

@@ -6,7 +6,6 @@
 #include "common/Format.h"
 #include "common/Geodesy.h"
 #include "common/OutputFile.h"
-#include "common/Settings.h"
 #include "common/Time.h"
 #include "common/Units.h"
 #include "convert/ConvertCommon.h"
@@ -17,11 +16,7 @@
 #include "platform/StagedFiles.h"
 #include "platform/ZipWriter.h"
 
-std::string g_strLastPageDir;
-
 namespace {
-[[maybe_unused]] const bool kResetRegistered = RegisterGlobalsReset([] { g_strLastPageDir.clear(); });
-
 constexpr int kMaxTrackRows = 10000;
 constexpr int kLongGapSeconds = 31536000;  // 365 days
 constexpr size_t kFlushBytes = 1 << 20;    // the output file takes pieces this large without a copy
@@ -181,6 +176,7 @@ class MapPageWriter {
   MapPageWriter(const ConvertRequest& q, const TrackRowSet& rows, bool googleMaps)
       : m_q(q), m_gm(googleMaps), m_imperial(q.imperial), m_zone(q.zoneSuffix), m_rows(rows.rows), m_push(rows.push) {
     m_page.SetAddresses(q.addresses);
+    m_page.SetLook(q.pageLook);
   }
   ConvertResult Write();
 
@@ -460,11 +456,4 @@ ConvertResult WriteMapPage(const ConvertRequest& q, TrackRowSet& set, bool googl
   const TrackRowSetRelease release{set};
   MapPageWriter writer(q, set, googleMaps);
   return writer.Write();
-}
-
-ConvertResult WriteMapPage(const std::string& logPath, bool googleMaps) {
-  TrackRowSet rows = TakeTrackRows();
-  const ConvertRequest q = ConvertRequestFromSettings(googleMaps ? FMT_GOOGLE_MAPS : FMT_VIRTUAL_EARTH, logPath, 0);
-  if (!rows.rows.empty()) g_strLastPageDir = q.outputDir;
-  return WriteMapPage(q, rows, googleMaps);
 }

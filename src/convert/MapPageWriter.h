@@ -15,10 +15,3 @@
 // a failure, or a kill, every earlier file of the package stays as it was and no new one takes
 // its name. The rows are released on every return.
 ConvertResult WriteMapPage(const ConvertRequest& request, TrackRowSet& rows, bool googleMaps);
-// The same from the settings and the window's record of the rows (g_trackRows, g_pushRows);
-// sets g_strLastPageDir.
-ConvertResult WriteMapPage(const std::string& logPath, bool googleMaps);
-
-// Folder of the last page written, with its trailing "/" (the copy command looks for the data
-// files there).
-extern std::string g_strLastPageDir;

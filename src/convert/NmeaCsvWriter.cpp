@@ -7,7 +7,6 @@
 #include "common/Format.h"
 #include "common/Geodesy.h"
 #include "common/OutputFile.h"
-#include "common/Settings.h"
 #include "common/Time.h"
 #include "common/Units.h"
 #include "convert/ConvertCommon.h"
@@ -137,11 +136,6 @@ char* PutChecksumAndEnd(char* p, const char* start) {
 }
 }  // namespace
 
-ConvertResult WriteNmea(const std::string& logPath) {
-  TrackRowSet rows = TakeTrackRows();
-  return WriteNmea(ConvertRequestFromSettings(FMT_NMEA, logPath, 0), rows);
-}
-
 ConvertResult WriteNmea(const ConvertRequest& q, TrackRowSet& set) {
   return ForEachSection(
       q, set, "NMEA_", ".nmea", [](OutputFile&) {},
@@ -195,11 +189,6 @@ ConvertResult WriteNmea(const ConvertRequest& q, TrackRowSet& set) {
         p = PutChecksumAndEnd(p, start);
         line.append(buffer, static_cast<size_t>(p - buffer));
       });
-}
-
-ConvertResult WriteCsv(const std::string& logPath) {
-  TrackRowSet rows = TakeTrackRows();
-  return WriteCsv(ConvertRequestFromSettings(FMT_CSV, logPath, 0), rows);
 }
 
 ConvertResult WriteCsv(const ConvertRequest& q, TrackRowSet& set) {

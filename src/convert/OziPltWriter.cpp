@@ -9,11 +9,6 @@ namespace {
 constexpr double kPltFeetPerMetre = 3.2808399;
 }  // namespace
 
-ConvertResult WriteOziPlt(const std::string& logPath) {
-  TrackRowSet rows = TakeTrackRows();
-  return WriteOziPlt(ConvertRequestFromSettings(FMT_OZI_PLT, logPath, 0), rows);
-}
-
 ConvertResult WriteOziPlt(const ConvertRequest& q, TrackRowSet& set) {
   return WriteSectionFiles(
       q, set, "OZI_", ".plt",

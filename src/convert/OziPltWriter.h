@@ -9,5 +9,3 @@
 #include "convert/TrackRows.h"
 
 ConvertResult WriteOziPlt(const ConvertRequest& request, TrackRowSet& rows);
-// The same from the settings and the window's record of the rows (g_trackRows).
-ConvertResult WriteOziPlt(const std::string& logPath);

@@ -2,13 +2,7 @@
 
 #include "common/Format.h"
 #include "common/OutputFile.h"
-#include "common/Settings.h"
 #include "convert/TrackRows.h"
-
-ConvertResult WritePapagoTxt(const std::string& logPath) {
-  TrackRowSet rows = TakeTrackRows();
-  return WritePapagoTxt(ConvertRequestFromSettings(FMT_PAPAGO, logPath, 0), rows);
-}
 
 ConvertResult WritePapagoTxt(const ConvertRequest& q, TrackRowSet& set) {
   const TrackRowSetRelease release{set};

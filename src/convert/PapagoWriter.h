@@ -9,5 +9,3 @@
 #include "convert/TrackRows.h"
 
 ConvertResult WritePapagoTxt(const ConvertRequest& request, TrackRowSet& rows);
-// The same from the settings and the window's record of the rows (g_trackRows).
-ConvertResult WritePapagoTxt(const std::string& logPath);

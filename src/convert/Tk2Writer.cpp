@@ -15,7 +15,6 @@
 #include "common/Format.h"
 #include "common/Geodesy.h"
 #include "common/OutputFile.h"
-#include "common/Settings.h"
 #include "common/Time.h"
 #include "convert/TrackRows.h"
 #include "device/TesRecord.h"
@@ -150,11 +149,6 @@ void CopyToDesktopApp(const ConvertRequest& q, const fs::path& file) {
   CopyStep(file, haveDocs ? docs / "[VYL]" / "database" / "raw" : fs::path(), q.voyalumaDbDir);
 }
 }  // namespace
-
-ConvertResult WriteTk2(const std::string& logPath) {
-  TrackRowSet rows = TakeTrackRows();
-  return WriteTk2(ConvertRequestFromSettings(FMT_TK2, logPath, 0), rows);
-}
 
 ConvertResult WriteTk2(const ConvertRequest& q, TrackRowSet& set) {
   const TrackRowSetRelease release{set};

@@ -9,12 +9,10 @@
 #include "convert/ConvertTypes.h"
 #include "convert/TrackRows.h"
 
-// Writes the file into g_strOutputDir from g_trackRows (UTC) with the zone now in g_dZoneHours,
+// Writes the file into the request's output folder from the rows (UTC) with the request's zone,
 // then copies it into <documents>/VYL/TK2/ when that folder exists, else into
-// <g_strVoyalumaInstallDir>/TK2/, and into <documents>/[VYL]/database/raw/ when that folder
-// exists, else into <g_strVoyalumaDbDir>/TK2/ (an empty or relative setting is skipped; failed
+// <voyalumaInstallDir>/TK2/, and into <documents>/[VYL]/database/raw/ when that folder
+// exists, else into <voyalumaDbDir>/TK2/ (an empty or relative folder is skipped; failed
 // copies are silent). CONV_OK, or CONV_ERR_OPEN_TARGET when the file cannot be created or
 // written; CONV_ERR_LOG_DATA without rows. Releases the rows on every return.
 ConvertResult WriteTk2(const ConvertRequest& request, TrackRowSet& rows);
-// The same from the settings and the window's record of the rows (g_trackRows).
-ConvertResult WriteTk2(const std::string& logPath);

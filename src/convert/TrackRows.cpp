@@ -3,19 +3,7 @@
 #include <initializer_list>
 
 #include "common/Format.h"
-#include "common/Settings.h"
 #include "common/Time.h"
-
-std::vector<TrackRow> g_trackRows;
-std::vector<TrackRow> g_pushRows;
-int g_nPushPoints = 0;
-
-namespace {
-const bool kRegistered = RegisterGlobalsReset([] {
-  ReleaseTrackRows();
-  g_nPushPoints = 0;
-});
-}
 
 void TrackRow::AppendText(std::string& out) const {
   AppendFixed(out, lat, 7);
@@ -58,10 +46,6 @@ int SecondsBetweenRows(const TrackRow& a, const TrackRow& b) {
                         b.minute, b.second);
 }
 
-TrackRow MakeTrackRow(const TesRecord& r, bool firstRecord) {
-  return MakeTrackRow(r, firstRecord, g_dZoneHours);
-}
-
 TrackRow MakeTrackRow(const TesRecord& r, bool firstRecord, double zoneHours) {
   TrackRow row;
   row.lat = r.latitude / 1e7;
@@ -72,17 +56,4 @@ TrackRow MakeTrackRow(const TesRecord& r, bool firstRecord, double zoneHours) {
   row.push = (r.flags & TES_FLAG_PUSH) != 0;
   row.shake = (r.flags & TES_FLAG_SHAKE_ON) != 0;
   return row;
-}
-
-TrackRowSet TakeTrackRows() {
-  TrackRowSet set;
-  set.rows.swap(g_trackRows);
-  set.push.swap(g_pushRows);
-  set.pushPoints = g_nPushPoints;
-  return set;
-}
-
-void ReleaseTrackRows() {
-  std::vector<TrackRow>().swap(g_trackRows);
-  std::vector<TrackRow>().swap(g_pushRows);
 }

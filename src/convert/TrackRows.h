@@ -66,10 +66,8 @@ bool ForEachTrack(const std::vector<TrackRow>& rows, TrackFn track) {
   return true;
 }
 
-// Builds the row of one record; the time is decoded in the zone given (hours east of UTC), or
-// in the zone now in g_dZoneHours.
+// Builds the row of one record; the time is decoded in the zone given (hours east of UTC).
 TrackRow MakeTrackRow(const TesRecord& r, bool firstRecord, double zoneHours);
-TrackRow MakeTrackRow(const TesRecord& r, bool firstRecord);
 
 // The rows of one conversion as a value: what the loader makes and one writer consumes.
 struct TrackRowSet {
@@ -90,23 +88,4 @@ struct TrackRowSetRelease {
   TrackRowSetRelease(const TrackRowSetRelease&) = delete;
   TrackRowSetRelease& operator=(const TrackRowSetRelease&) = delete;
   ~TrackRowSetRelease() { set.Release(); }
-};
-
-// The window's record of the rows of the conversion under way, for the entries that take the
-// rows from it (LoadTrackRows fills it, the writers' path entries consume it).
-extern std::vector<TrackRow> g_trackRows;
-extern std::vector<TrackRow> g_pushRows;  // push rows, built for the two map pages only
-extern int g_nPushPoints;                 // push records, counted for every format
-
-// Frees the rows of the conversion (every writer does this on every return).
-void ReleaseTrackRows();
-// Moves the window's record of the rows into a value, leaving it empty.
-TrackRowSet TakeTrackRows();
-
-// Writers hold one of these so the rows go on every return path.
-struct TrackRowsRelease {
-  TrackRowsRelease() = default;
-  TrackRowsRelease(const TrackRowsRelease&) = delete;
-  TrackRowsRelease& operator=(const TrackRowsRelease&) = delete;
-  ~TrackRowsRelease() { ReleaseTrackRows(); }
 };

@@ -8,11 +8,6 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 }
 
-ConvertResult WriteUtmText(const std::string& logPath) {
-  TrackRowSet rows = TakeTrackRows();
-  return WriteUtmText(ConvertRequestFromSettings(FMT_UTM, logPath, 0), rows);
-}
-
 ConvertResult WriteUtmText(const ConvertRequest& q, TrackRowSet& set) {
   return WriteSectionFiles(
       q, set, "UTM_", ".txt", [](std::string&, int) {},
@@ -30,11 +25,6 @@ ConvertResult WriteUtmText(const ConvertRequest& q, TrackRowSet& set) {
         p = PutText(p, "\r\n");
         text.append(line, p);
       });
-}
-
-ConvertResult WriteTwd67Text(const std::string& logPath) {
-  TrackRowSet rows = TakeTrackRows();
-  return WriteTwd67Text(ConvertRequestFromSettings(FMT_TWD67, logPath, 0), rows);
 }
 
 ConvertResult WriteTwd67Text(const ConvertRequest& q, TrackRowSet& set) {

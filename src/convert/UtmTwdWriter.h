@@ -9,8 +9,4 @@
 #include "convert/TrackRows.h"
 
 ConvertResult WriteUtmText(const ConvertRequest& request, TrackRowSet& rows);
-// The same from the settings and the window's record of the rows (g_trackRows).
-ConvertResult WriteUtmText(const std::string& logPath);
 ConvertResult WriteTwd67Text(const ConvertRequest& request, TrackRowSet& rows);
-// The same from the settings and the window's record of the rows (g_trackRows).
-ConvertResult WriteTwd67Text(const std::string& logPath);

@@ -66,10 +66,6 @@ bool IsLogFileName(const std::string& name) {
   return name.size() >= 4 && EqualsIgnoreAsciiCase(std::string_view(name).substr(name.size() - 4), ".TES");
 }
 
-LogListing ScanLogStore() {
-  return ScanLogStore(LogDeviceFolder());
-}
-
 LogListing ScanLogStore(const fs::path& deviceFolder) {
   LogListing listing;
   std::error_code ec;
@@ -86,10 +82,6 @@ LogListing ScanLogStore(const fs::path& deviceFolder) {
   for (const std::string& day : days) count = ListDayFolder(deviceFolder, day, count, listing.rows);
   std::sort(listing.rows.begin(), listing.rows.end());
   return listing;
-}
-
-int ListDayFolder(const std::string& dayFolder, int count, std::vector<std::string>& rows) {
-  return ListDayFolder(LogDeviceFolder(), dayFolder, count, rows);
 }
 
 int ListDayFolder(const fs::path& deviceFolder, const std::string& dayFolder, int count,

@@ -24,15 +24,12 @@ struct LogListing {
 // Every entry of the device folder but ".", ".." and "SYS" is taken as a day folder. LOG files
 // shorter than one record are deleted on the way, and a day folder they leave without a LOG file
 // is removed. Rows found before a read error are kept.
-// Reads no global (a run on a worker is given the folder); the form without one scans the
-// device's LOG folder (LogDeviceFolder).
+// Reads no global: a run on a worker is given the folder (the window takes LogDeviceFolder).
 LogListing ScanLogStore(const std::filesystem::path& deviceFolder);
-LogListing ScanLogStore();
 // The LOG files of one day folder (deleting the short ones) appended to rows; returns count plus
 // the rows added.
 int ListDayFolder(const std::filesystem::path& deviceFolder, const std::string& dayFolder, int count,
                   std::vector<std::string>& rows);
-int ListDayFolder(const std::string& dayFolder, int count, std::vector<std::string>& rows);
 // Removes the folder holding filePath when no LOG file is left in it (and nothing else: only an
 // empty folder is removed).
 void RemoveEmptyDayFolder(const std::filesystem::path& filePath);

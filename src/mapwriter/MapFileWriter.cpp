@@ -83,6 +83,15 @@ const PhotoTrackPageLook& CMapFileWriter::Look() {
   return *m_look;
 }
 
+void CMapFileWriter::SetLook(const TrackPageLook& look) {
+  m_trackLook = std::make_unique<TrackPageLook>(look);
+}
+
+const TrackPageLook& CMapFileWriter::TrackLook() {
+  if (!m_trackLook) m_trackLook = std::make_unique<TrackPageLook>(TrackPageLookFromSettings());
+  return *m_trackLook;
+}
+
 std::string MapIconUrl(std::string_view iconBase, std::string_view fileName) {
   std::string url(iconBase);
   url += "/img/";

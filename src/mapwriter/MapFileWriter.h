@@ -45,6 +45,9 @@ class CMapFileWriter {
   // The photo-track page's units and labels: the same (PhotoTrackPageLookFromSettings until set).
   void SetLook(const PhotoTrackPageLook& look);
   const PhotoTrackPageLook& Look();
+  // The track viewer page's labels: the same (TrackPageLookFromSettings until set).
+  void SetLook(const TrackPageLook& look);
+  const TrackPageLook& TrackLook();
 
   // indent tab characters, the text as it stands (a "%" stays one "%"; an embedded line feed
   // starts an unindented line), a line feed. UTF-8 text in, UTF-8 bytes out. On a closed writer
@@ -136,6 +139,7 @@ class CMapFileWriter {
   std::string m_line;                   // scratch for composed lines (no allocation per line)
   std::unique_ptr<PageAddresses> m_addresses;
   std::unique_ptr<PhotoTrackPageLook> m_look;
+  std::unique_ptr<TrackPageLook> m_trackLook;
 };
 
 // The address of a map icon: the icon base, "/img/", the file name.

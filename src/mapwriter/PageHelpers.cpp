@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "common/Escape.h"
-#include "common/Settings.h"
 #include "mapwriter/MapFileWriter.h"
 
 namespace {
@@ -135,7 +134,7 @@ void WritePageHelpers(CMapFileWriter& writer, unsigned indent, MapScriptSetting 
   std::string helpers(kHelpers.substr(0, mark));
   helpers += name;
   helpers += kHelpers.substr(mark + kSettingMark.size(), fileMark - mark - kSettingMark.size());
-  helpers += EscapeJsString(g_strSettingsFileName);
+  helpers += EscapeJsString(writer.Addresses().settingsFileName);
   helpers += kHelpers.substr(fileMark + kFileMark.size());
   WritePageBlock(writer, indent, helpers, BlockIndent::Flat);
 }

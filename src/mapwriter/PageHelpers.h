@@ -27,7 +27,7 @@ void WritePageMessageElement(CMapFileWriter& writer, unsigned depth);
 // The script helpers. Defines, at one indentation depth:
 //   ShowPageMessage(text)  puts text into the element "PageMessage" (hidden when text is empty);
 //   ShowMapUnavailable()   says that the map script could not be loaded, naming the setting that
-//                          holds its address and the settings file (g_strSettingsFileName);
+//                          holds its address and the settings file (the writer's addresses);
 //   ParseXmlText(text)     a document whose root is "params", else null;
 //   DataFileText(file, text)  what a script twin calls: keeps the file's text for the loader;
 //   LoadDataFile(file, done) calls done(document) with the data file read by a synchronous

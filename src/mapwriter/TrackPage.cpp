@@ -5,6 +5,7 @@
 
 #include "common/Escape.h"
 #include "common/Settings.h"
+#include "common/UiTextMain.h"
 #include "mapwriter/PageHelpers.h"
 
 namespace {
@@ -53,8 +54,16 @@ std::string CurrentIconBase() {
 }
 
 PageAddresses PageAddressesFromSettings() {
-  return {g_strGoogleMapsScriptUrl, g_strGoogleMapsApiKey, g_strVirtualEarthScriptUrl,
-          g_strVeApiVersion,        g_strGeApiVersion,     CurrentIconBase()};
+  return {g_strGoogleMapsScriptUrl, g_strGoogleMapsApiKey, g_strVirtualEarthScriptUrl, g_strVeApiVersion,
+          g_strGeApiVersion,        CurrentIconBase(),     g_strSettingsFileName};
+}
+
+TrackPageLook TrackPageLookFromSettings() {
+  return {g_txtPageTrackInfo,   g_txtPageDeviceName, g_txtPageTotalTrack,    g_txtPageTotalPoints,   g_txtPageTrackName,
+          g_txtPageTrackPoints, g_txtPageTrackTime,  g_txtPageTrackDistance, g_txtPageSelectedTrack, g_txtPagePointTour,
+          g_txtPageGoTo,        g_txtPageNumberSign, g_txtPagePoint,         g_txtPagePointsManager, g_txtPageShowEvery,
+          g_txtPagePoints,      g_txtPageHideAll,    g_txtPageShowPush,      g_txtPageLineManager,   g_txtPageColor,
+          g_txtPageWidth};
 }
 
 std::string TrackPageScriptUrl(bool googleMaps) {

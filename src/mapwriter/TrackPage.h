@@ -23,10 +23,22 @@ std::string CurrentIconBase();
 struct PageAddresses {
   std::string googleMapsScriptUrl, googleMapsApiKey, virtualEarthScriptUrl;
   std::string veApiVersion, geApiVersion;
-  std::string iconBase;  // EffectiveIconBase of the setting, without trailing "/"
+  std::string iconBase;          // EffectiveIconBase of the setting, without trailing "/"
+  std::string settingsFileName;  // where the addresses are set, as a page's message names it
 };
 // From the settings (the user-interface thread's).
 PageAddresses PageAddressesFromSettings();
+
+// The track viewer page's labels in the language in force. They point at the program's fixed
+// language tables, so a copy stays valid whatever language is chosen later.
+struct TrackPageLook {
+  const char *trackInfo = "", *deviceName = "", *totalTrack = "", *totalPoints = "", *trackName = "";
+  const char *trackPoints = "", *trackTime = "", *trackDistance = "", *selectedTrack = "", *pointTour = "";
+  const char *goTo = "", *numberSign = "", *point = "", *pointsManager = "", *showEvery = "", *points = "";
+  const char *hideAll = "", *showPush = "", *lineManager = "", *color = "", *width = "";
+};
+// From the language in force (the user-interface thread's).
+TrackPageLook TrackPageLookFromSettings();
 
 // Address of the map script of a page, from the settings: Google Maps: g_strGoogleMapsScriptUrl
 // with "sensor=false" and, when set, "key=" and the URL-encoded g_strGoogleMapsApiKey; Virtual

@@ -6,7 +6,6 @@
 
 #include "common/Escape.h"
 #include "common/Format.h"
-#include "common/UiTextMain.h"
 #include "mapwriter/MapFileWriter.h"
 #include "mapwriter/PageHelpers.h"
 #include "mapwriter/TrackPage.h"
@@ -133,6 +132,7 @@ void WriteNumberOption(CMapFileWriter& w, std::string& line, int number) {
 
 void CMapFileWriter::WriteTrackPageBodyHead(unsigned trackCount, std::string_view deviceName, unsigned totalPoints,
                                             bool googleMaps) {
+  const TrackPageLook& look = TrackLook();
   WriteLine(1, "</script>");
   WriteLine(1, googleMaps ? "<noscript><b>JavaScript must be enabled in order for you to use Google Maps.</b>"
                           : "<noscript><b>JavaScript must be enabled in order for you to use Virtual Earth.</b>");
@@ -150,28 +150,26 @@ void CMapFileWriter::WriteTrackPageBodyHead(unsigned trackCount, std::string_vie
   WriteTrackPageBlock(*this, kMapCell);
 
   // Information panel: rows alternate plain and grey.
-  WritePanelHeading(*this, g_txtPageTrackInfo);
+  WritePanelHeading(*this, look.trackInfo);
   const bool noName = deviceName.empty() || deviceName == " ";
   const std::string name = noName ? std::string("KRV-505") : EscapeHtmlText(deviceName);
-  WriteFragment(
-      *this, "<tr><td width=\"43%\">" + Label(g_txtPageDeviceName) + "</td><td width=\"57%\">" + name + "</td></tr>");
+  WriteFragment(*this,
+                "<tr><td width=\"43%\">" + Label(look.deviceName) + "</td><td width=\"57%\">" + name + "</td></tr>");
   std::string count;
   AppendInt(count, trackCount);
-  WriteFragment(*this, "<tr class=\"grey\"><td>" + Label(g_txtPageTotalTrack) + "</td><td>" + count + "</td></tr>");
+  WriteFragment(*this, "<tr class=\"grey\"><td>" + Label(look.totalTrack) + "</td><td>" + count + "</td></tr>");
   count.clear();
   AppendInt(count, totalPoints);
-  WriteFragment(*this, "<tr><td>" + Label(g_txtPageTotalPoints) + "</td><td>" + count + "</td></tr>");
-  WriteFragment(*this,
-                "<tr class=\"grey\"><td><b>" + Label(g_txtPageTrackName) + "</b></td><td id=\"CName\"></td></tr>");
-  WriteFragment(*this, "<tr><td><b>" + Label(g_txtPageTrackPoints) + "</b></td><td id=\"CPoint\"></td></tr>");
-  WriteFragment(*this,
-                "<tr class=\"grey\"><td><b>" + Label(g_txtPageTrackTime) + "</b></td><td id=\"CTime\"></td></tr>");
-  WriteFragment(*this, "<tr><td><b>" + Label(g_txtPageTrackDistance) + "</b></td><td id=\"CDis\"></td></tr>");
+  WriteFragment(*this, "<tr><td>" + Label(look.totalPoints) + "</td><td>" + count + "</td></tr>");
+  WriteFragment(*this, "<tr class=\"grey\"><td><b>" + Label(look.trackName) + "</b></td><td id=\"CName\"></td></tr>");
+  WriteFragment(*this, "<tr><td><b>" + Label(look.trackPoints) + "</b></td><td id=\"CPoint\"></td></tr>");
+  WriteFragment(*this, "<tr class=\"grey\"><td><b>" + Label(look.trackTime) + "</b></td><td id=\"CTime\"></td></tr>");
+  WriteFragment(*this, "<tr><td><b>" + Label(look.trackDistance) + "</b></td><td id=\"CDis\"></td></tr>");
   WriteTrackPageBlock(*this, kMapHeight);
 
   // Track list panel, open up to the options.
-  WritePanelHeading(*this, g_txtPageSelectedTrack);
-  WriteFragment(*this, "<tr><td>" + Label(g_txtPageSelectedTrack) + "<br/>");
+  WritePanelHeading(*this, look.selectedTrack);
+  WriteFragment(*this, "<tr><td>" + Label(look.selectedTrack) + "<br/>");
   WriteTrackPageBlock(*this, kTrackList);
 }
 
@@ -185,37 +183,38 @@ void CMapFileWriter::WriteTrackPageOption(int optionValue, std::string_view opti
 }
 
 void CMapFileWriter::WriteTrackPageTail(bool) {
+  const TrackPageLook& look = TrackLook();
   WriteLine(5, "</select></td></tr>");
   WriteTrackPageBlock(*this, kPanelEnd);
 
-  WritePanelHeading(*this, g_txtPagePointTour);
+  WritePanelHeading(*this, look.pointTour);
   WriteFragment(*this, "<tr><td><input type=\"button\" name=\"gotopoint\" id=\"gotopoint\" value=\"" +
-                           Label(g_txtPageGoTo) + "\" onclick=\"GoToPoint()\"/> " + Label(g_txtPageNumberSign) +
+                           Label(look.goTo) + "\" onclick=\"GoToPoint()\"/> " + Label(look.numberSign) +
                            " <input type=\"text\" name=\"ToPoint\" id=\"ToPoint\" size=\"6\" value=\"1\"/> " +
-                           Label(g_txtPagePoint) + "</td></tr>");
+                           Label(look.point) + "</td></tr>");
   WriteTrackPageBlock(*this, kPanelEnd);
 
-  WritePanelHeading(*this, g_txtPagePointsManager);
-  WriteFragment(*this, "<tr><td>" + Label(g_txtPageShowEvery) + "<br/>");
+  WritePanelHeading(*this, look.pointsManager);
+  WriteFragment(*this, "<tr><td>" + Label(look.showEvery) + "<br/>");
   WriteLine(5,
             "<select name=\"show_point_select\" id=\"show_point_select\" onchange=\"window.status='Marking track "
             "points; please wait!!';ShowAllShapes();\">");
-  WriteFragment(*this, "<option value=\"0\">" + Label(g_txtPageHideAll) + "</option>");
-  WriteFragment(*this, "<option value=\"2\">" + Label(g_txtPageShowPush) + "</option>");
+  WriteFragment(*this, "<option value=\"0\">" + Label(look.hideAll) + "</option>");
+  WriteFragment(*this, "<option value=\"2\">" + Label(look.showPush) + "</option>");
   std::string line;
   for (int every : kShowEvery) WriteNumberOption(*this, line, every);
   WriteLine(5, "</select>");
-  WriteFragment(*this, Label(g_txtPagePoints) + "</td></tr>");
+  WriteFragment(*this, Label(look.points) + "</td></tr>");
   WriteTrackPageBlock(*this, kPanelEnd);
 
-  WritePanelHeading(*this, g_txtPageLineManager);
-  WriteFragment(*this, "<tr><td>" + Label(g_txtPageColor) + "</td><td>");
+  WritePanelHeading(*this, look.lineManager);
+  WriteFragment(*this, "<tr><td>" + Label(look.color) + "</td><td>");
   WriteLine(5,
             "<select name=\"colorselect\" id=\"colorselect\" onchange=\"window.status='Re-drawing track line; "
             "please wait!!';ChangeColor();\" onfocus=\"window.status='Switch Track line color'\">");
   for (const auto& colour : kColours) WriteOption(*this, line, colour[0], colour[1]);
   WriteLine(5, "</select></td></tr>");
-  WriteFragment(*this, "<tr><td>" + Label(g_txtPageWidth) + "</td><td>");
+  WriteFragment(*this, "<tr><td>" + Label(look.width) + "</td><td>");
   WriteLine(5,
             "<select name=\"Widthselect\" id=\"Widthselect\" onchange=\"window.status='Re-drawing track line; "
             "please wait!!';ChangeColor();\" onfocus=\"window.status='Switch Track line width'\">");

@@ -141,11 +141,3 @@ void KeepReportMapFiles(ReportMapResult result, const ReportMapFiles& files) {
   if (!files.pagePath.empty()) g_strReportMapPagePath = files.pagePath;
   if (!files.dataPath.empty()) g_strReportMapDataPath = files.dataPath;
 }
-
-ReportMapResult WriteTrackMapPage(const ReportTrack& track, ReportInputs& inputs, ReportOptions& options) {
-  if (track.points.empty()) return ReportMapResult::NoPoints;
-  ReportMapFiles files;
-  const ReportMapResult result = WriteTrackMapPage(track, ReportMapRequestFromSettings(), inputs, options, files);
-  KeepReportMapFiles(result, files);
-  return result;
-}

@@ -45,8 +45,6 @@ ReportMapResult WriteTrackMapPage(const ReportTrack& track, const ReportMapReque
 // Keeps what a write gave in g_strReportMapPagePath, g_strReportMapDataPath, g_strReportPhotoPrefix
 // and g_bReportFromGeotagging (nothing for NoPoints).
 void KeepReportMapFiles(ReportMapResult result, const ReportMapFiles& files);
-// Both, with the request from the settings: for the user-interface thread.
-ReportMapResult WriteTrackMapPage(const ReportTrack& track, ReportInputs& inputs, ReportOptions& options);
 
 // The number a photo count file holds: its first line, decimal digits only (blanks around
 // allowed, at most 19 characters); 0 when missing or anything else.

@@ -102,10 +102,6 @@ int16_t ZoneHundredths(double zoneHours) {
   return static_cast<int16_t>(std::trunc(std::clamp(zoneHours * 100.0, -2400.0, 2400.0)));
 }
 
-std::string TrackFileTimeText(const CalendarTime& t) {
-  return TrackFileTimeText(t, g_dZoneHours);
-}
-
 std::string TrackFileTimeText(const CalendarTime& t, double zoneHours) {
   char buf[kDateTimeRoom];
   const char* end = PutZonedDateTime(buf, t, zoneHours);
@@ -242,10 +238,6 @@ std::vector<std::string> ListSectionLogRows(const fs::path& device) {
     }
   }
   return rows;
-}
-
-LogSectionScan ScanLogSections() {
-  return ScanLogSections(CurrentZone(), LogDeviceFolder(), fs::path(g_strWorkDir));
 }
 
 LogSectionScan ScanLogSections(const RunZone& zone, const fs::path& deviceFolder, const fs::path& workFolder) {

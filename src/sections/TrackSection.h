@@ -62,9 +62,8 @@ int32_t MakeLocalTimeValue(const CalendarTime& local);  // full year
 
 // g_dZoneHours x 100 toward zero, within +-2400.
 int16_t ZoneHundredths(double zoneHours);
-// "2013_03_25T18:20:30Z+08:00" (PutZonedDateTime) of a local time (full year) in the zone
-// g_dZoneHours; at most 26 characters.
-std::string TrackFileTimeText(const CalendarTime& local);
+// "2013_03_25T18:20:30Z+08:00" (PutZonedDateTime) of a local time (full year) in the zone given;
+// at most 26 characters.
 std::string TrackFileTimeText(const CalendarTime& local, double zoneHours);
 // "%04d%02d%02d_%02d%02d%02d" + extension.
 std::string SectionFileName(const CalendarTime& local, const std::string& extension);
@@ -129,8 +128,6 @@ struct LogSectionScan {
 // sections included); the scan goes on with the next file.
 LogSectionScan ScanLogSections(const RunZone& zone, const std::filesystem::path& deviceFolder,
                                const std::filesystem::path& workFolder);
-// The same from the settings (the zone refreshed, the device's LOG folder, g_strWorkDir).
-LogSectionScan ScanLogSections();
 
 // The manual coordinate fields filled from a LOG file's first record.
 struct ManualCoordinates {

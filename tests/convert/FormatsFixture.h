@@ -1,18 +1,31 @@
-// Shared by the GPX, PaPaGO, OziExplorer, UTM and TWD67 tests: rows built by hand, a LOG with
-// three sections and two push points, and GPX documents (ours, or a peer tool's) read into a
-// plain structure.
+// Shared by the conversion tests: rows built by hand and the request a writer is handed them with, a LOG with three
+// sections and two push points, and GPX documents (ours, or a peer tool's) read into a plain structure.
 #pragma once
 
 #include <pugixml.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/Format.h"
 #include "common/Time.h"
+#include "convert/ConvertRequest.h"
 #include "convert/TrackRows.h"
 #include "support/TestSupport.h"
 
 namespace krvtest {
+
+// The rows of one conversion, without push rows.
+inline TrackRowSet RowsOf(std::vector<TrackRow> rows) {
+  TrackRowSet set;
+  set.rows = std::move(rows);
+  return set;
+}
+
+// The request the window builds from the settings as they are now, for a writer handed its rows.
+inline ConvertRequest RequestNow(int type, int threeD = 0) {
+  return ConvertRequestFromSettings(type, "", threeD);
+}
 
 // A row as the loader makes it; year given in full.
 inline TrackRow Row(double lat, double lon, int alt, int year, int month, int day, int hour, int minute, int second,

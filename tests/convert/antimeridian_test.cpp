@@ -50,7 +50,7 @@ std::vector<std::string> CsvFields(const std::string& line) {
 }
 
 TEST_F(Antimeridian, CsvDistancesAndSpeeds) {
-  ASSERT_EQ(ConvertTrack(FMT_CSV, Log(), 0), CONV_OK);
+  ASSERT_EQ(krvtest::ConvertNow(FMT_CSV, Log(), 0), CONV_OK);
   const std::vector<std::string> lines = krvtest::SplitLines(ReadFile(tmp / "CSV_20130325100000.csv"));
   ASSERT_GE(lines.size(), 4u);
   // Distance from start, from last, bearing, speed.
@@ -66,7 +66,7 @@ TEST_F(Antimeridian, CsvDistancesAndSpeeds) {
 }
 
 TEST_F(Antimeridian, GpxSpeedInTheDescription) {
-  ASSERT_EQ(ConvertTrack(FMT_GPX, Log(), 0), CONV_OK);
+  ASSERT_EQ(krvtest::ConvertNow(FMT_GPX, Log(), 0), CONV_OK);
   const krvtest::GpxDoc doc = krvtest::ParseGpx(ReadFile(tmp / "sGPX_20130325100000.gpx"));
   ASSERT_TRUE(doc.parsed);
   ASSERT_EQ(doc.trks.size(), 1u);
@@ -78,7 +78,7 @@ TEST_F(Antimeridian, GpxSpeedInTheDescription) {
 // The box of the track runs from its west edge east across 180 degrees (minlon above maxlon),
 // which the schema's ranges allow and gpsbabel reads.
 TEST_F(Antimeridian, GpxBoundsRunEastAcrossTheMeridian) {
-  ASSERT_EQ(ConvertTrack(FMT_GPX, Log(), 0), CONV_OK);
+  ASSERT_EQ(krvtest::ConvertNow(FMT_GPX, Log(), 0), CONV_OK);
   const std::string path = (tmp / "sGPX_20130325100000.gpx").string();
   const std::string text = ReadFile(path);
   EXPECT_NE(text.find("<bounds maxlat=\"0.000278\" maxlon=\"-179.994722\" minlat=\"-0.000278\" "
@@ -98,7 +98,7 @@ TEST_F(Antimeridian, GpxBoundsRunEastAcrossTheMeridian) {
 }
 
 TEST_F(Antimeridian, MapPageBoundsRunEastAcrossTheMeridian) {
-  ASSERT_EQ(ConvertTrack(FMT_GOOGLE_MAPS, Log(), 0), CONV_OK);
+  ASSERT_EQ(krvtest::ConvertNow(FMT_GOOGLE_MAPS, Log(), 0), CONV_OK);
   const std::string page = ReadFile(tmp / "GM_20130325100000.html");
   EXPECT_NE(page.find("Bounds0 = new google.maps.LatLngBounds(new google.maps.LatLng(-0.000278,179.994722), "
                       "new google.maps.LatLng(0.000278,-179.994722));"),
@@ -106,7 +106,7 @@ TEST_F(Antimeridian, MapPageBoundsRunEastAcrossTheMeridian) {
 }
 
 TEST_F(Antimeridian, KmlDistancePostsLieOnTheMeridianCrossing) {
-  ASSERT_EQ(ConvertTrack(FMT_GOOGLE_EARTH, Log(), 0), CONV_OK);
+  ASSERT_EQ(krvtest::ConvertNow(FMT_GOOGLE_EARTH, Log(), 0), CONV_OK);
   const krvtest::KmlDoc kml = krvtest::ReadKmz(tmp / "GE_20130325100000.kmz");
   ASSERT_TRUE(kml.parsed);
   // Posts at 1 and 2 km, 0.9 and 0.8 of their legs on, the short way round.
@@ -120,7 +120,7 @@ TEST_F(Antimeridian, KmlDistancePostsLieOnTheMeridianCrossing) {
 }
 
 TEST_F(Antimeridian, MapPageTotalDistance) {
-  ASSERT_EQ(ConvertTrack(FMT_GOOGLE_MAPS, Log(), 0), CONV_OK);
+  ASSERT_EQ(krvtest::ConvertNow(FMT_GOOGLE_MAPS, Log(), 0), CONV_OK);
   const std::string page = ReadFile(tmp / "GM_20130325100000.html");
   EXPECT_NE(page.find("cdis=\"2.22km\""), std::string::npos);
 }
@@ -217,13 +217,13 @@ TEST_F(SectionBounds, GpxAndPushBoxesCrossOnlyWhereASectionCrosses) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string log = Log(c.sections);
-    ASSERT_EQ(ConvertTrack(FMT_GPX, log, 0), CONV_OK);
+    ASSERT_EQ(krvtest::ConvertNow(FMT_GPX, log, 0), CONV_OK);
     const std::string gpx = ReadFile(tmp / "sGPX_20130325100000.gpx");
     const std::string bounds = std::string("<bounds maxlat=\"0.000278\" maxlon=\"") + c.east +
                                "\" minlat=\"-0.000278\" minlon=\"" + c.west + "\"/>";
     EXPECT_NE(gpx.find(bounds), std::string::npos) << bounds << "\n" << gpx.substr(0, 900);
     if (!c.pushWest) continue;
-    ASSERT_EQ(ConvertTrack(FMT_GOOGLE_MAPS, log, 0), CONV_OK);
+    ASSERT_EQ(krvtest::ConvertNow(FMT_GOOGLE_MAPS, log, 0), CONV_OK);
     const std::string page = ReadFile(tmp / "GM_20130325100000.html");
     const std::string push = Format(
         "Bounds%zu = new google.maps.LatLngBounds(new google.maps.LatLng(-0.000278,%s), "

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "common/Escape.h"
 #include "common/Settings.h"
+#include "common/UiTextMain.h"
 #include "convert/ConvertCommon.h"
 #include "convert/ConvertRequest.h"
 #include "convert/ConvertTypes.h"
@@ -57,26 +59,25 @@ std::vector<TesRecord> Track() {
 TEST_F(DispatcherTest, NmeaInUtcAndCsvInTheUsersZone) {
   ChooseZone("+8");
   const std::string log = Log(Track());
-  ASSERT_EQ(ConvertTrack(FMT_NMEA, log, 0), CONV_OK);
+  ASSERT_EQ(krvtest::ConvertNow(FMT_NMEA, log, 0), CONV_OK);
   EXPECT_DOUBLE_EQ(g_dZoneHours, 8) << "the user's zone is back after a UTC format";
   EXPECT_EQ(g_strZoneSuffix, "+08:00");
-  ASSERT_EQ(ConvertTrack(FMT_CSV, log, 0), CONV_OK);
+  ASSERT_EQ(krvtest::ConvertNow(FMT_CSV, log, 0), CONV_OK);
   EXPECT_DOUBLE_EQ(g_dZoneHours, 8);
   // The same record: 18:20:30 UTC on the 25th is 02:20:30 on the 26th at +8.
   EXPECT_EQ(krvtest::ListFiles(tmp.path(), "NMEA_"), std::vector<std::string>{"NMEA_20130325182030.nmea"});
   EXPECT_EQ(krvtest::ListFiles(tmp.path(), "CSV_"), std::vector<std::string>{"CSV_20130326022030.csv"});
   EXPECT_EQ(ReadFile(tmp / "NMEA_20130325182030.nmea").substr(0, 14), "$GPRMC,182030,");
   EXPECT_NE(ReadFile(tmp / "CSV_20130326022030.csv").find(",03/26/2013 02:20:30 AM,"), std::string::npos);
-  EXPECT_TRUE(g_trackRows.empty()) << "the rows go with the conversion";
 }
 
 TEST_F(DispatcherTest, ZoneIsRestoredWhenAUtcConversionFails) {
   ChooseZone("-3.5");
-  EXPECT_EQ(ConvertTrack(FMT_NMEA, (tmp / "missing.TES").string(), 0), CONV_ERR_OPEN_SOURCE);
+  EXPECT_EQ(krvtest::ConvertNow(FMT_NMEA, (tmp / "missing.TES").string(), 0), CONV_ERR_OPEN_SOURCE);
   EXPECT_DOUBLE_EQ(g_dZoneHours, -3.5);
   EXPECT_EQ(g_strZoneSuffix, "-03:30");
   g_strOutputDir = (tmp / "none").string() + "/";
-  EXPECT_EQ(ConvertTrack(FMT_NMEA, Log(Track()), 0), CONV_ERR_OPEN_TARGET);
+  EXPECT_EQ(krvtest::ConvertNow(FMT_NMEA, Log(Track()), 0), CONV_ERR_OPEN_TARGET);
   EXPECT_DOUBLE_EQ(g_dZoneHours, -3.5);
 }
 
@@ -97,7 +98,7 @@ TEST_F(DispatcherTest, EachWriterRunsInTheTimeOfItsFormat) {
                {FMT_TWD67, RowTime::Local}};
   for (const auto& row : table) {
     const WriterEntry* w = FindWriter(row.type);
-    if (!w) continue;  // not written yet: ConvertTrack answers CONV_ERR_UNKNOWN_TARGET
+    if (!w) continue;  // not written yet: ConvertLog answers CONV_ERR_UNKNOWN_TARGET
     EXPECT_EQ(w->type, row.type);
     EXPECT_EQ(static_cast<int>(w->time), static_cast<int>(row.time)) << row.type;
   }
@@ -110,7 +111,7 @@ TEST_F(DispatcherTest, UtcFormatsLeaveTheUsersZoneInForce) {
   for (int type : {FMT_TK2, FMT_OZI_PLT, FMT_GPX, FMT_NMEA}) {
     if (!FindWriter(type)) continue;
     ChooseZone("+5.75");
-    EXPECT_EQ(ConvertTrack(type, log, 0), CONV_OK) << type;
+    EXPECT_EQ(krvtest::ConvertNow(type, log, 0), CONV_OK) << type;
     EXPECT_DOUBLE_EQ(g_dZoneHours, 5.75) << type;
     EXPECT_EQ(g_strZoneSuffix, "+05:45") << type;
   }
@@ -118,15 +119,14 @@ TEST_F(DispatcherTest, UtcFormatsLeaveTheUsersZoneInForce) {
 
 TEST_F(DispatcherTest, TypesOutsideTheTableNeverTouchTheLog) {
   for (int type : {0, -1, 12, 13, 14, int{FMT_GOOGLE_MAPS_ZIP}, int{FMT_VIRTUAL_EARTH_ZIP}, 99}) {
-    EXPECT_EQ(ConvertTrack(type, (tmp / "missing.TES").string(), 0), CONV_ERR_UNKNOWN_TARGET) << type;
+    EXPECT_EQ(krvtest::ConvertNow(type, (tmp / "missing.TES").string(), 0), CONV_ERR_UNKNOWN_TARGET) << type;
     EXPECT_EQ(FindWriter(type), nullptr) << type;
   }
   EXPECT_STREQ(ConvertResultMessage(CONV_ERR_UNKNOWN_TARGET), "Target Type Error: Unknown Target format!");
 }
 
-// Every result a conversion can end with, reached the way a user would reach it, and its text.
-// A conversion on a worker takes everything from its request: the settings and the window's
-// record may say anything meanwhile, and none of them changes.
+// A conversion on a worker takes everything from its request: the settings may say anything
+// meanwhile, and none of them changes.
 TEST_F(DispatcherTest, ConvertLogReadsOnlyItsRequestAndWritesNoGlobal) {
   ChooseZone("+8");
   const std::string log = Log(Track());
@@ -150,21 +150,82 @@ TEST_F(DispatcherTest, ConvertLogReadsOnlyItsRequestAndWritesNoGlobal) {
     g_strZoneSuffix = "window";
     g_strOutputDir = (tmp / "elsewhere").string() + "/";
     g_nLogPoints = 1234;
-    g_trackRows = {krvtest::Row(1, 2, 3, 2013, 1, 1, 0, 0, 0, true)};
     const ConvertOutcome outcome = ConvertLog(request);
     EXPECT_EQ(outcome.result, CONV_OK);
     EXPECT_EQ(outcome.logPoints, 2);
-    EXPECT_EQ(outcome.pageDir, c.type == FMT_GOOGLE_MAPS ? request.outputDir : "");
     EXPECT_TRUE(fs::exists(tmp / "run" / c.file));
     EXPECT_FALSE(fs::exists(tmp / "elsewhere"));
     EXPECT_DOUBLE_EQ(g_dZoneHours, 99);
     EXPECT_EQ(g_strZoneSuffix, "window");
     EXPECT_EQ(g_nLogPoints, 1234);
-    EXPECT_EQ(g_trackRows.size(), 1u);
-    ReleaseTrackRows();
   }
 }
 
+// The map page's labels are those of the language the request was built in, and the settings
+// file its message names the one then in use, whatever the window has chosen since.
+TEST_F(DispatcherTest, MapPageLabelsAndSettingsFileComeWithTheRequest) {
+  const std::string log = Log(Track());
+  for (int type : {FMT_GOOGLE_MAPS, FMT_VIRTUAL_EARTH}) {
+    SCOPED_TRACE(type);
+    LoadMainTextsEn();
+    g_strSettingsFileName = "first-settings.ini";
+    ConvertRequest request = ConvertRequestFromSettings(type, log, 0);
+    request.SetZone(0);
+    LoadMainTextsDe();
+    g_strSettingsFileName = "second-settings.ini";
+    ASSERT_EQ(ConvertLog(request).result, CONV_OK);
+    const std::string page =
+        ReadFile(tmp / (type == FMT_GOOGLE_MAPS ? "GM_20130325182030.html" : "VE_20130325182030.htm"));
+    for (const char* label :
+         {"Track Information", "Device Name", "Total Track", "Total points", "Track Name", "Track points", "Track_time",
+          "Track_Distance", "Selected Track", "Track Point Tour", "Go to", "Track Points Manager",
+          "To show one of points by every", "Hide all track", "Show Push LOG", "Track Line Manager", "Color", "Width"})
+      EXPECT_NE(page.find(EscapeHtmlText(label)), std::string::npos) << label;
+    for (const char* label : {"Track-Informationen", "Gerätename", "Tracks gesamt", "Punkte gesamt", "Trackname",
+                              "Trackdauer", "Tracklänge", "Gewählter Track", "Farbe", "Breite"})
+      EXPECT_EQ(page.find(EscapeHtmlText(label)), std::string::npos) << label;
+    EXPECT_NE(page.find("first-settings.ini"), std::string::npos);
+    EXPECT_EQ(page.find("second-settings.ini"), std::string::npos);
+  }
+}
+
+// Every writer of the table frees the rows it is handed, written or not, so a million rows
+// never outlive their conversion.
+TEST_F(DispatcherTest, EveryWriterReleasesItsRowsOnEveryReturn) {
+  for (int type = 1; type <= TargetFormatCount(); ++type) {
+    for (bool writable : {true, false}) {
+      SCOPED_TRACE(std::string(TargetFormatText(type)) + (writable ? "" : ", no output folder"));
+      ConvertRequest request = ConvertRequestFromSettings(type, "", 0);
+      request.outputDir = writable ? outDir() : (tmp / "none").string() + "/";
+      const TrackRow push = krvtest::Row(25.001, 121, 0, 2013, 3, 25, 10, 0, 1, false, true);
+      TrackRowSet rows = krvtest::RowsOf({krvtest::Row(25, 121, 0, 2013, 3, 25, 10, 0, 0, true), push});
+      rows.push = {push};
+      rows.pushPoints = 1;
+      EXPECT_EQ(FindWriter(type)->write(request, rows), writable ? CONV_OK : CONV_ERR_OPEN_TARGET);
+      EXPECT_EQ(rows.rows.capacity(), 0u);
+      EXPECT_EQ(rows.push.capacity(), 0u);
+    }
+  }
+}
+
+// The rows a conversion keeps, which the window records, leave out the records it skips.
+TEST_F(DispatcherTest, OutcomeCountsTheRowsKept) {
+  TesRecord bad = Rec(2013, 3, 25, 18, 20, 32, 25, 121);
+  bad.time = 0;
+  std::vector<TesRecord> records = Track();
+  records.insert(records.begin() + 1, bad);
+  ConvertRequest request = ConvertRequestFromSettings(FMT_CSV, Log(records), 0);
+  for (int counted : {0, 3}) {
+    request.logPoints = counted;
+    const ConvertOutcome outcome = ConvertLog(request);
+    EXPECT_EQ(outcome.result, CONV_OK) << counted;
+    EXPECT_EQ(outcome.logPoints, 2) << counted;
+  }
+  request.type = 12;
+  EXPECT_EQ(ConvertLog(request).logPoints, 0) << "no LOG read for a type outside the table";
+}
+
+// Every result a conversion can end with, reached the way a user would reach it, and its text.
 TEST_F(DispatcherTest, EveryResultAndItsMessage) {
   const std::string good = Log(Track(), "good.TES");
   TesRecord bad = Rec(2013, 3, 25, 10, 0, 0, 25, 121);
@@ -203,12 +264,12 @@ TEST_F(DispatcherTest, EveryResultAndItsMessage) {
   for (const Case& c : cases) {
     g_nLogPoints = c.points;
     g_strOutputDir = c.outputMissing ? (tmp / "none").string() + "/" : outDir();
-    if (c.outOfMemory) allocfail::Arm(1, 32);  // the LOG bytes: 2 records of 16
-    const ConvertResult r = ConvertTrack(c.type, c.log, 0);
+    const ConvertRequest request = ConvertRequestFromSettings(c.type, c.log, 0);
+    if (c.outOfMemory) allocfail::Arm(1, 32);  // the run's first allocation of 32 bytes or more
+    const auto r = static_cast<ConvertResult>(ConvertLog(request).result);
     allocfail::Disarm();
     EXPECT_EQ(r, c.result) << c.what;
     EXPECT_STREQ(ConvertResultMessage(r), c.message) << c.what;
-    EXPECT_TRUE(g_trackRows.empty()) << c.what;
   }
   close(fifoWriter);
   for (int other : {-1, 9, 99}) EXPECT_STREQ(ConvertResultMessage(other), "Convert Failed!") << other;

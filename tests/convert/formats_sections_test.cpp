@@ -7,6 +7,7 @@
 #include "common/Settings.h"
 #include "convert/Dispatcher.h"
 #include "convert/FormatsFixture.h"
+#include "convert/LogLoader.h"
 
 namespace {
 
@@ -40,8 +41,7 @@ int Count(const std::string& text, const std::string& what) {
 
 TEST_P(FormatSections, ThreeSectionsWithTwoPushPoints) {
   const SectionCase& c = GetParam();
-  ASSERT_EQ(ConvertTrack(c.type, logPath(), 0), CONV_OK);
-  EXPECT_TRUE(g_trackRows.empty());
+  ASSERT_EQ(krvtest::ConvertNow(c.type, logPath(), 0), CONV_OK);
   EXPECT_EQ(g_dZoneHours, 8.0);
   ASSERT_EQ(krvtest::ListFiles(tmp.path(), c.prefix), c.files);
   if (c.type == FMT_GPX) {
@@ -95,12 +95,19 @@ class SectionFileFailure : public FormatSections {};
 TEST_P(SectionFileFailure, KeepsEarlierFilesAndReleasesRows) {
   const SectionCase& c = GetParam();
   std::filesystem::create_directory(tmp / c.files[1]);
-  EXPECT_EQ(ConvertTrack(c.type, logPath(), 0), CONV_ERR_OPEN_TARGET);
-  EXPECT_TRUE(g_trackRows.empty());
+  EXPECT_EQ(krvtest::ConvertNow(c.type, logPath(), 0), CONV_ERR_OPEN_TARGET);
   EXPECT_EQ(g_dZoneHours, 8.0);
   const auto lines = krvtest::SplitLines(krvtest::ReadFile(tmp / c.files[0]));
   EXPECT_EQ(lines.size(), (c.type == FMT_OZI_PLT ? 6u : 0u) + krvtest::kThreeSectionSizes[0]);
   EXPECT_FALSE(std::filesystem::exists(tmp / c.files[2]));
+  // The writer that stopped there freed the rows it was handed.
+  ConvertRequest request = ConvertRequestFromSettings(c.type, logPath(), 0);
+  const WriterEntry* writer = FindWriter(c.type);
+  if (writer->time != RowTime::Local) request.SetZone(0);
+  LoadedTrack loaded = LoadTrack(request, writer->pushRows);
+  ASSERT_EQ(loaded.result, CONV_OK);
+  EXPECT_EQ(writer->write(request, loaded.rows), CONV_ERR_OPEN_TARGET);
+  EXPECT_EQ(loaded.rows.rows.capacity(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(PerSection, SectionFileFailure, ::testing::ValuesIn(kPerSection), CaseName);

@@ -34,7 +34,7 @@ class GpxWriterTest : public krvtest::CoreTest {
 TEST_F(GpxWriterTest, ThreeSectionLogIsValidAndGpsbabelReadsBackTracksPointsWaypointsAndUtcTimes) {
   const auto records = krvtest::ThreeSectionLog();
   krvtest::WriteLog(tmp / "in.TES", records);
-  ASSERT_EQ(ConvertTrack(FMT_GPX, (tmp / "in.TES").string(), 0), CONV_OK);
+  ASSERT_EQ(krvtest::ConvertNow(FMT_GPX, (tmp / "in.TES").string(), 0), CONV_OK);
   EXPECT_EQ(g_dZoneHours, 8.0);  // the user's zone is back after a UTC format
   EXPECT_EQ(krvtest::ListFiles(tmp.path(), "sGPX_"), std::vector<std::string>{"sGPX_20130325115958.gpx"});
   const std::string path = OnlyGpx();
@@ -74,8 +74,8 @@ TEST_F(GpxWriterTest, ThreeSectionLogIsValidAndGpsbabelReadsBackTracksPointsWayp
 
 TEST_F(GpxWriterTest, HeadAndSinglePointBoundsAreWrittenExactlyWithCrLf) {
   g_strMakerWebUrl = "http://maker.example/";
-  g_trackRows = {Row(25.5, 121.25, 100, 2013, 3, 25, 10, 20, 30, true)};
-  ASSERT_EQ(WriteGpx(""), CONV_OK);
+  TrackRowSet rows = krvtest::RowsOf({Row(25.5, 121.25, 100, 2013, 3, 25, 10, 20, 30, true)});
+  ASSERT_EQ(WriteGpx(krvtest::RequestNow(FMT_GPX), rows), CONV_OK);
   const std::string text = krvtest::ReadFile(outDir() + "sGPX_20130325102030.gpx");
   const std::string head =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
@@ -104,7 +104,7 @@ TEST_F(GpxWriterTest, HeadAndSinglePointBoundsAreWrittenExactlyWithCrLf) {
       "</trk>\r\n"
       "</gpx>\r\n";
   EXPECT_EQ(text, head);
-  EXPECT_TRUE(g_trackRows.empty());
+  EXPECT_TRUE(rows.rows.empty());
 }
 
 // Speed and course of a point come from the previous row of the LOG, also across a section
@@ -113,12 +113,12 @@ TEST_F(GpxWriterTest, WaypointOnSectionStartTakesMotionFromPreviousRowButItsTrac
   for (bool imperial : {false, true}) {
     SCOPED_TRACE(imperial ? "imperial" : "metric");
     g_bImperial = imperial;
-    g_trackRows = {Row(24.0, 121.0, 10, 2013, 3, 25, 10, 0, 0, true),
-                   Row(24.0, 121.01, 20, 2013, 3, 25, 10, 1, 0, true, true)};
+    TrackRowSet rows = krvtest::RowsOf(
+        {Row(24.0, 121.0, 10, 2013, 3, 25, 10, 0, 0, true), Row(24.0, 121.01, 20, 2013, 3, 25, 10, 1, 0, true, true)});
     const double km = SpeedKmh(24.0, 121.0, 24.0, 121.01, 60);
     const int kmh = static_cast<int>(km);
     ASSERT_GT(kmh, 50);  // about 61 km/h due east
-    ASSERT_EQ(WriteGpx(""), CONV_OK);
+    ASSERT_EQ(WriteGpx(krvtest::RequestNow(FMT_GPX), rows), CONV_OK);
     const krvtest::GpxDoc doc = krvtest::ParseGpx(krvtest::ReadFile(outDir() + "sGPX_20130325100000.gpx"));
     ASSERT_EQ(doc.wpts.size(), 1u);
     ASSERT_EQ(doc.trks.size(), 2u);
@@ -137,8 +137,9 @@ TEST_F(GpxWriterTest, WaypointOnSectionStartTakesMotionFromPreviousRowButItsTrac
 }
 
 TEST_F(GpxWriterTest, TrackPointsAfterTheFirstCarrySpeedAndCourse) {
-  g_trackRows = {Row(24.0, 121.0, 10, 2013, 3, 25, 10, 0, 0, true), Row(24.01, 121.0, 10, 2013, 3, 25, 10, 1, 0)};
-  ASSERT_EQ(WriteGpx(""), CONV_OK);
+  TrackRowSet rows = krvtest::RowsOf(
+      {Row(24.0, 121.0, 10, 2013, 3, 25, 10, 0, 0, true), Row(24.01, 121.0, 10, 2013, 3, 25, 10, 1, 0)});
+  ASSERT_EQ(WriteGpx(krvtest::RequestNow(FMT_GPX), rows), CONV_OK);
   const krvtest::GpxDoc doc = krvtest::ParseGpx(krvtest::ReadFile(outDir() + "sGPX_20130325100000.gpx"));
   ASSERT_EQ(doc.trks.size(), 1u);
   ASSERT_EQ(doc.trks[0].size(), 2u);
@@ -149,9 +150,10 @@ TEST_F(GpxWriterTest, TrackPointsAfterTheFirstCarrySpeedAndCourse) {
 // Points at the poles and on the antimeridian: the bounds grown by the margin and a longitude of
 // exactly 180 would leave the schema's ranges.
 TEST_F(GpxWriterTest, BoundsAndLongitudesStayInsideTheSchemaRanges) {
-  g_trackRows = {Row(90.0, 180.0, 0, 2013, 3, 25, 10, 0, 0, true), Row(-90.0, -180.0, 0, 2013, 3, 25, 10, 0, 1),
-                 Row(0.0, 179.9999, 0, 2013, 3, 25, 10, 0, 2), Row(0.0, 179.9999999, 0, 2013, 3, 25, 10, 0, 3)};
-  ASSERT_EQ(WriteGpx(""), CONV_OK);
+  TrackRowSet rows =
+      krvtest::RowsOf({Row(90.0, 180.0, 0, 2013, 3, 25, 10, 0, 0, true), Row(-90.0, -180.0, 0, 2013, 3, 25, 10, 0, 1),
+                       Row(0.0, 179.9999, 0, 2013, 3, 25, 10, 0, 2), Row(0.0, 179.9999999, 0, 2013, 3, 25, 10, 0, 3)});
+  ASSERT_EQ(WriteGpx(krvtest::RequestNow(FMT_GPX), rows), CONV_OK);
   const std::string path = outDir() + "sGPX_20130325100000.gpx";
   const std::string text = krvtest::ReadFile(path);
   // The track steps across 180 degrees (from -180 to 179.9999 and back): its box runs east from
@@ -172,8 +174,8 @@ TEST_F(GpxWriterTest, CreatorWithAndWithoutTheMakerAddress) {
   } cases[] = {{"", "KRV_Tool"}, {"https://maker.example", "KRV_Tool - https://maker.example"}};
   for (const auto& c : cases) {
     g_strMakerWebUrl = c.url;
-    g_trackRows = {Row(24.0, 121.0, 10, 2013, 3, 25, 10, 0, 0, true)};
-    ASSERT_EQ(WriteGpx(""), CONV_OK);
+    TrackRowSet rows = krvtest::RowsOf({Row(24.0, 121.0, 10, 2013, 3, 25, 10, 0, 0, true)});
+    ASSERT_EQ(WriteGpx(krvtest::RequestNow(FMT_GPX), rows), CONV_OK);
     const std::string path = outDir() + "sGPX_20130325100000.gpx";
     EXPECT_EQ(krvtest::ParseGpx(krvtest::ReadFile(path)).creator, c.creator);
     ExpectSchemaValid(path);
@@ -182,8 +184,8 @@ TEST_F(GpxWriterTest, CreatorWithAndWithoutTheMakerAddress) {
 
 TEST_F(GpxWriterTest, MakerAddressIsEscapedInTheCreatorAttribute) {
   g_strMakerWebUrl = "http://maker.example/?a=1&b=\"2\"<x>";
-  g_trackRows = {Row(24.0, 121.0, 10, 2013, 3, 25, 10, 0, 0, true)};
-  ASSERT_EQ(WriteGpx(""), CONV_OK);
+  TrackRowSet rows = krvtest::RowsOf({Row(24.0, 121.0, 10, 2013, 3, 25, 10, 0, 0, true)});
+  ASSERT_EQ(WriteGpx(krvtest::RequestNow(FMT_GPX), rows), CONV_OK);
   const std::string path = outDir() + "sGPX_20130325100000.gpx";
   EXPECT_EQ(krvtest::ParseGpx(krvtest::ReadFile(path)).creator, "KRV_Tool - " + g_strMakerWebUrl);
   ExpectSchemaValid(path);
@@ -191,9 +193,9 @@ TEST_F(GpxWriterTest, MakerAddressIsEscapedInTheCreatorAttribute) {
 
 TEST_F(GpxWriterTest, UnwritableFolderGivesOpenTargetErrorAndReleasesRows) {
   g_strOutputDir = outDir() + "missing/";
-  g_trackRows = {Row(24.0, 121.0, 10, 2013, 3, 25, 10, 0, 0, true)};
-  EXPECT_EQ(WriteGpx(""), CONV_ERR_OPEN_TARGET);
-  EXPECT_TRUE(g_trackRows.empty());
+  TrackRowSet rows = krvtest::RowsOf({Row(24.0, 121.0, 10, 2013, 3, 25, 10, 0, 0, true)});
+  EXPECT_EQ(WriteGpx(krvtest::RequestNow(FMT_GPX), rows), CONV_ERR_OPEN_TARGET);
+  EXPECT_TRUE(rows.rows.empty());
   EXPECT_TRUE(krvtest::ListFiles(tmp.path()).empty());
 }
 

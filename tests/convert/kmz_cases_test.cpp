@@ -27,9 +27,9 @@ class KmzCases : public krvtest::CoreTest {
   }
   // Writes the rows as one conversion and reads back the only archive.
   KmlDoc Write(std::vector<TrackRow> rows, int threeD = 0) {
-    g_trackRows = std::move(rows);
-    EXPECT_EQ(WriteGoogleEarthKmz("", threeD), CONV_OK);
-    EXPECT_TRUE(g_trackRows.empty());
+    TrackRowSet set = krvtest::RowsOf(std::move(rows));
+    EXPECT_EQ(WriteGoogleEarthKmz(krvtest::RequestNow(FMT_GOOGLE_EARTH, threeD), set), CONV_OK);
+    EXPECT_TRUE(set.rows.empty());
     const std::vector<std::string> files = krvtest::ListFiles(tmp.path(), "GE_");
     EXPECT_EQ(files.size(), 1u);
     if (files.empty()) return {};

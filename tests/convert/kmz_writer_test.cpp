@@ -31,8 +31,7 @@ class KmzFromLog : public krvtest::CoreTest {
 };
 
 TEST_F(KmzFromLog, WritesOneArchivePerSectionHoldingOnlyItsKml) {
-  ASSERT_EQ(ConvertTrack(FMT_GOOGLE_EARTH, logPath(), 0), CONV_OK);
-  EXPECT_TRUE(g_trackRows.empty());
+  ASSERT_EQ(krvtest::ConvertNow(FMT_GOOGLE_EARTH, logPath(), 0), CONV_OK);
   ASSERT_EQ(ListFiles(tmp.path(), "GE_"), std::vector<std::string>(std::begin(kKmz), std::end(kKmz)));
   const std::vector<TesRecord> log = krvtest::ThreeSectionLog();
   size_t first = 0;
@@ -81,7 +80,7 @@ TEST_F(KmzFromLog, WritesOneArchivePerSectionHoldingOnlyItsKml) {
 
 TEST_F(KmzFromLog, ThreeDLiftsEveryLineAndPoint) {
   for (const int threeD : {1, 0}) {
-    ASSERT_EQ(ConvertTrack(FMT_GOOGLE_EARTH, logPath(), threeD), CONV_OK);
+    ASSERT_EQ(krvtest::ConvertNow(FMT_GOOGLE_EARTH, logPath(), threeD), CONV_OK);
     const krvtest::KmlDoc k = ReadKmz(tmp / kKmz[0]);
     ASSERT_TRUE(k.parsed);
     EXPECT_EQ(k.trackRelative, threeD == 1);
@@ -108,8 +107,7 @@ TEST_F(KmzFromLog, ThreeDLiftsEveryLineAndPoint) {
 // nothing of the failed section is left.
 TEST_F(KmzFromLog, AFailedArchiveIsNoSuccessAndLeavesNothingOfItsSection) {
   fs::create_directory(tmp / kKmz[1]);
-  EXPECT_EQ(ConvertTrack(FMT_GOOGLE_EARTH, logPath(), 0), CONV_ERR_OPEN_TARGET);
-  EXPECT_TRUE(g_trackRows.empty());
+  EXPECT_EQ(krvtest::ConvertNow(FMT_GOOGLE_EARTH, logPath(), 0), CONV_ERR_OPEN_TARGET);
   EXPECT_TRUE(fs::is_regular_file(tmp / kKmz[0]));
   EXPECT_TRUE(fs::is_directory(tmp / kKmz[1]));
   EXPECT_EQ(ListFiles(tmp.path(), "GE_20130326013000"), std::vector<std::string>{kKmz[1]}) << "only the folder";
@@ -119,16 +117,14 @@ TEST_F(KmzFromLog, AFailedArchiveIsNoSuccessAndLeavesNothingOfItsSection) {
 // A full disk refuses the archive's bytes: a short KMZ must not be put in place or reported.
 TEST_F(KmzFromLog, AShortArchiveIsNeitherKeptNorReportedAsSuccess) {
   krvtest::FileSizeLimit limit(1000);
-  EXPECT_EQ(ConvertTrack(FMT_GOOGLE_EARTH, logPath(), 0), CONV_ERR_OPEN_TARGET);
-  EXPECT_TRUE(g_trackRows.empty());
+  EXPECT_EQ(krvtest::ConvertNow(FMT_GOOGLE_EARTH, logPath(), 0), CONV_ERR_OPEN_TARGET);
   EXPECT_TRUE(ListFiles(tmp.path(), "GE_20130325195958.kmz").empty());
   EXPECT_FALSE(fs::exists(tmp / kKmz[1]));
 }
 
 TEST_F(KmzFromLog, AnOutputFolderThatIsMissingGivesTheOpenTargetError) {
   g_strOutputDir = (tmp / "gone").string() + "/";
-  EXPECT_EQ(ConvertTrack(FMT_GOOGLE_EARTH, logPath(), 0), CONV_ERR_OPEN_TARGET);
-  EXPECT_TRUE(g_trackRows.empty());
+  EXPECT_EQ(krvtest::ConvertNow(FMT_GOOGLE_EARTH, logPath(), 0), CONV_ERR_OPEN_TARGET);
 }
 
 class KmzRows : public krvtest::CoreTest {
@@ -153,11 +149,11 @@ class KmzDateCheck : public KmzRows, public ::testing::WithParamInterface<DateCa
 
 TEST_P(KmzDateCheck, AdmitsOnlyRealDatesAndTimes) {
   const DateCase& c = GetParam();
-  g_trackRows = {Row(25, 121, 0, 2013, 3, 25, 8, 0, 0, true),
-                 Row(25, 121, 0, 2013, c.month, c.day, c.hour, c.minute, c.second, true),
-                 Row(25, 121, 0, 2013, 3, 25, 9, 0, 0, false)};
-  EXPECT_EQ(WriteGoogleEarthKmz("", 0), c.result);
-  EXPECT_TRUE(g_trackRows.empty());
+  TrackRowSet rows = krvtest::RowsOf({Row(25, 121, 0, 2013, 3, 25, 8, 0, 0, true),
+                                      Row(25, 121, 0, 2013, c.month, c.day, c.hour, c.minute, c.second, true),
+                                      Row(25, 121, 0, 2013, 3, 25, 9, 0, 0, false)});
+  EXPECT_EQ(WriteGoogleEarthKmz(krvtest::RequestNow(FMT_GOOGLE_EARTH), rows), c.result);
+  EXPECT_TRUE(rows.rows.empty());
   // The first section's archive is there either way; the checked one only when admitted.
   EXPECT_EQ(ListFiles(tmp.path(), "GE_").size(), c.result == CONV_OK ? 2u : 1u);
   EXPECT_TRUE(fs::exists(tmp / "GE_20130325080000.kmz"));
@@ -177,8 +173,9 @@ INSTANTIATE_TEST_SUITE_P(Table, KmzDateCheck,
                          [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(KmzRows, SectionsStartingInTheSameSecondGetTheirOwnArchives) {
-  g_trackRows = {Row(25, 121, 0, 2013, 3, 25, 8, 0, 0, true), Row(25, 121, 0, 2013, 3, 25, 8, 0, 0, true)};
-  ASSERT_EQ(WriteGoogleEarthKmz("", 0), CONV_OK);
+  TrackRowSet rows =
+      krvtest::RowsOf({Row(25, 121, 0, 2013, 3, 25, 8, 0, 0, true), Row(25, 121, 0, 2013, 3, 25, 8, 0, 0, true)});
+  ASSERT_EQ(WriteGoogleEarthKmz(krvtest::RequestNow(FMT_GOOGLE_EARTH), rows), CONV_OK);
   EXPECT_EQ(ListFiles(tmp.path()), (std::vector<std::string>{"GE_20130325080000.kmz", "GE_20130325080000_2.kmz"}));
   const krvtest::KmlDoc second = ReadKmz(tmp / "GE_20130325080000_2.kmz");
   EXPECT_EQ(second.entryNames, "GE_20130325080000_2.kml\n");
@@ -186,7 +183,8 @@ TEST_F(KmzRows, SectionsStartingInTheSameSecondGetTheirOwnArchives) {
 }
 
 TEST_F(KmzRows, NoRowsIsNoSuccess) {
-  EXPECT_EQ(WriteGoogleEarthKmz("", 0), CONV_ERR_LOG_DATA);
+  TrackRowSet rows;
+  EXPECT_EQ(WriteGoogleEarthKmz(krvtest::RequestNow(FMT_GOOGLE_EARTH), rows), CONV_ERR_LOG_DATA);
   EXPECT_TRUE(ListFiles(tmp.path()).empty());
 }
 }  // namespace

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "common/Settings.h"
+#include "convert/ConvertRequest.h"
 #include "convert/ConvertTypes.h"
+#include "convert/Dispatcher.h"
 #include "convert/LogLoader.h"
 #include "convert/TrackRows.h"
 #include "demo/DemoTracks.h"
@@ -93,11 +95,21 @@ class LoaderTest : public krvtest::CoreTest {
     g_nLogPoints = static_cast<int>(records.size());  // as the driver counts them
     return p.string();
   }
+  // The LOG loaded as a conversion to `type` loads it: the count and the zone from the settings,
+  // the push rows kept for the formats whose writer reads them.
+  ConvertResult Load(const std::string& path, int type) {
+    const WriterEntry* writer = FindWriter(type);
+    loaded = LoadTrack(ConvertRequestFromSettings(type, path, 0), writer && writer->pushRows);
+    return loaded.result;
+  }
+  const std::vector<TrackRow>& Rows() const { return loaded.rows.rows; }
+  const std::vector<TrackRow>& PushRows() const { return loaded.rows.push; }
   std::vector<std::string> Texts() const {
     std::vector<std::string> out;
-    for (const TrackRow& r : g_trackRows) out.push_back(r.Text());
+    for (const TrackRow& r : Rows()) out.push_back(r.Text());
     return out;
   }
+  LoadedTrack loaded;
 };
 
 std::string Bytes(size_t n) {
@@ -124,12 +136,8 @@ TEST_F(LoaderTest, WholeRecordsOnlyByFileSize) {
     WriteFile(p, Bytes(c.size));
     for (bool counted : {false, true}) {
       g_nLogPoints = counted ? static_cast<int>(c.size / 16) : 0;  // as the driver counts, or not at all
-      EXPECT_EQ(LoadTrackRows(p.string(), FMT_CSV), c.result) << c.size;
-      EXPECT_EQ(g_trackRows.size(), c.rows) << c.size;
-      if (c.result == CONV_OK) {
-        EXPECT_EQ(g_nLogPoints, static_cast<int>(c.rows));
-      }
-      ReleaseTrackRows();
+      EXPECT_EQ(Load(p.string(), FMT_CSV), c.result) << c.size;
+      EXPECT_EQ(Rows().size(), c.rows) << c.size;
     }
   }
 }
@@ -137,30 +145,30 @@ TEST_F(LoaderTest, WholeRecordsOnlyByFileSize) {
 TEST_F(LoaderTest, CountBeyondTheFileIsAReadFailureAndShorterCountReadsThatMany) {
   WriteFile(tmp / "t.TES", Bytes(48));
   g_nLogPoints = 4;  // the file shrank since it was counted
-  EXPECT_EQ(LoadTrackRows((tmp / "t.TES").string(), FMT_CSV), CONV_ERR_READ_SOURCE);
-  EXPECT_TRUE(g_trackRows.empty());
+  EXPECT_EQ(Load((tmp / "t.TES").string(), FMT_CSV), CONV_ERR_READ_SOURCE);
+  EXPECT_TRUE(Rows().empty());
   g_nLogPoints = 2;
-  EXPECT_EQ(LoadTrackRows((tmp / "t.TES").string(), FMT_CSV), CONV_OK);
-  EXPECT_EQ(g_trackRows.size(), 2u);
+  EXPECT_EQ(Load((tmp / "t.TES").string(), FMT_CSV), CONV_OK);
+  EXPECT_EQ(Rows().size(), 2u);
 }
 
 TEST_F(LoaderTest, SourceThatCannotBeOpenedOrSeeked) {
-  EXPECT_EQ(LoadTrackRows((tmp / "missing.TES").string(), FMT_CSV), CONV_ERR_OPEN_SOURCE);
-  EXPECT_EQ(LoadTrackRows("", FMT_CSV), CONV_ERR_OPEN_SOURCE);
+  EXPECT_EQ(Load((tmp / "missing.TES").string(), FMT_CSV), CONV_ERR_OPEN_SOURCE);
+  EXPECT_EQ(Load("", FMT_CSV), CONV_ERR_OPEN_SOURCE);
   // A folder named like a LOG file: no attempt to read (or allocate for) its "size".
   std::filesystem::create_directory(tmp / "folder.TES");
   for (int counted : {0, 16}) {
     g_nLogPoints = counted;
-    EXPECT_EQ(LoadTrackRows((tmp / "folder.TES").string(), FMT_CSV), CONV_ERR_OPEN_SOURCE) << counted;
+    EXPECT_EQ(Load((tmp / "folder.TES").string(), FMT_CSV), CONV_ERR_OPEN_SOURCE) << counted;
   }
   // A named pipe opens but cannot seek. Holding it open for writing keeps the open from waiting.
   const std::string fifo = (tmp / "pipe.TES").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
   ASSERT_GE(writer, 0);
-  EXPECT_EQ(LoadTrackRows(fifo, FMT_CSV), CONV_ERR_SEEK_SOURCE);
+  EXPECT_EQ(Load(fifo, FMT_CSV), CONV_ERR_SEEK_SOURCE);
   close(writer);
-  EXPECT_TRUE(g_trackRows.empty());
+  EXPECT_TRUE(Rows().empty());
 }
 
 TEST_F(LoaderTest, RowsCarryTheTwelveFieldsAsText) {
@@ -169,7 +177,7 @@ TEST_F(LoaderTest, RowsCarryTheTwelveFieldsAsText) {
            Rec(2013, 3, 25, 10, 20, 35, -33.8688, -151.2093, -12, TES_FLAG_PUSH),
            Rec(2013, 3, 25, 10, 20, 40, 0.0000001, -0.0000001, 8848, TES_FLAG_NEW_TRACK | TES_FLAG_SHAKE_ON),
            Rec(2013, 3, 25, 10, 20, 45, 89.9999999, 179.9999999, -32768, 0xFFF8)});
-  ASSERT_EQ(LoadTrackRows(p, FMT_CSV), CONV_OK);
+  ASSERT_EQ(Load(p, FMT_CSV), CONV_OK);
   std::vector<std::string> expected;
   const struct {
     double lat, lon;
@@ -189,19 +197,19 @@ TEST_F(LoaderTest, RowsCarryTheTwelveFieldsAsText) {
   }
   std::setlocale(LC_NUMERIC, saved.c_str());
   EXPECT_EQ(Texts(), expected);
-  EXPECT_EQ(g_trackRows[0].Stamp(), "20130325102030");
+  EXPECT_EQ(Rows()[0].Stamp(), "20130325102030");
 }
 
 TEST_F(LoaderTest, FirstRowAlwaysStartsASection) {
   const std::string p =
       Log({Rec(2013, 3, 25, 10, 0, 0, 25, 121), Rec(2013, 3, 25, 10, 0, 1, 25, 121),
            Rec(2013, 3, 25, 10, 0, 2, 25, 121, 0, TES_FLAG_NEW_TRACK), Rec(2013, 3, 25, 10, 0, 3, 25, 121)});
-  ASSERT_EQ(LoadTrackRows(p, FMT_NMEA), CONV_OK);
-  ASSERT_EQ(g_trackRows.size(), 4u);
-  EXPECT_TRUE(g_trackRows[0].newTrack);
-  EXPECT_FALSE(g_trackRows[1].newTrack);
-  EXPECT_TRUE(g_trackRows[2].newTrack);
-  EXPECT_FALSE(g_trackRows[3].newTrack);
+  ASSERT_EQ(Load(p, FMT_NMEA), CONV_OK);
+  ASSERT_EQ(Rows().size(), 4u);
+  EXPECT_TRUE(Rows()[0].newTrack);
+  EXPECT_FALSE(Rows()[1].newTrack);
+  EXPECT_TRUE(Rows()[2].newTrack);
+  EXPECT_FALSE(Rows()[3].newTrack);
 }
 
 TEST_F(LoaderTest, PushRowsOnlyForTheTwoMapPagesButCountedForAll) {
@@ -210,23 +218,23 @@ TEST_F(LoaderTest, PushRowsOnlyForTheTwoMapPagesButCountedForAll) {
     recs.push_back(Rec(2013, 3, 25, 10, 0, i, 25 + i * 0.001, 121, i, i % 3 == 1 ? TES_FLAG_PUSH : 0));
   const std::string p = Log(recs);
   for (int type = 0; type <= 16; ++type) {
-    ASSERT_EQ(LoadTrackRows(p, type), CONV_OK) << type;
-    EXPECT_EQ(g_nPushPoints, 3) << type;
+    ASSERT_EQ(Load(p, type), CONV_OK) << type;
+    EXPECT_EQ(loaded.rows.pushPoints, 3) << type;
     if (type == FMT_GOOGLE_MAPS || type == FMT_VIRTUAL_EARTH) {
-      ASSERT_EQ(g_pushRows.size(), 3u) << type;
-      EXPECT_EQ(g_pushRows[0].second, 1);
-      EXPECT_EQ(g_pushRows[1].second, 4);
-      EXPECT_EQ(g_pushRows[2].second, 7);
-      EXPECT_FALSE(g_pushRows[0].newTrack) << "forced only on the file's first record";
-      EXPECT_EQ(g_pushRows[1].Text(), g_trackRows[4].Text());
+      ASSERT_EQ(PushRows().size(), 3u) << type;
+      EXPECT_EQ(PushRows()[0].second, 1);
+      EXPECT_EQ(PushRows()[1].second, 4);
+      EXPECT_EQ(PushRows()[2].second, 7);
+      EXPECT_FALSE(PushRows()[0].newTrack) << "forced only on the file's first record";
+      EXPECT_EQ(PushRows()[1].Text(), Rows()[4].Text());
     } else {
-      EXPECT_TRUE(g_pushRows.empty()) << type;
+      EXPECT_TRUE(PushRows().empty()) << type;
     }
   }
   const std::string first = Log({Rec(2013, 3, 25, 10, 0, 0, 25, 121, 0, TES_FLAG_PUSH)}, "first.TES");
-  ASSERT_EQ(LoadTrackRows(first, FMT_GOOGLE_MAPS), CONV_OK);
-  ASSERT_EQ(g_pushRows.size(), 1u);
-  EXPECT_TRUE(g_pushRows[0].newTrack);
+  ASSERT_EQ(Load(first, FMT_GOOGLE_MAPS), CONV_OK);
+  ASSERT_EQ(PushRows().size(), 1u);
+  EXPECT_TRUE(PushRows()[0].newTrack);
 }
 
 TEST_F(LoaderTest, TimesDecodedWithTheZoneInForceAtLoad) {
@@ -241,9 +249,9 @@ TEST_F(LoaderTest, TimesDecodedWithTheZoneInForceAtLoad) {
                {5.75, "20130101015500", "20130301064500"}};
   for (const auto& c : cases) {
     g_dZoneHours = c.zone;
-    ASSERT_EQ(LoadTrackRows(p, FMT_CSV), CONV_OK);
-    EXPECT_EQ(g_trackRows[0].Stamp(), c.first) << c.zone;
-    EXPECT_EQ(g_trackRows[1].Stamp(), c.second) << c.zone;
+    ASSERT_EQ(Load(p, FMT_CSV), CONV_OK);
+    EXPECT_EQ(Rows()[0].Stamp(), c.first) << c.zone;
+    EXPECT_EQ(Rows()[1].Stamp(), c.second) << c.zone;
   }
 }
 
@@ -293,14 +301,13 @@ TEST_F(LoaderTest, ImplausibleRecordsAreSkippedAndPassOnTheirSectionStart) {
     const std::string p = Log({Rec(2013, 3, 25, 10, 0, 0, 25, 121), Rec(2013, 3, 25, 10, 0, 1, 25, 121), b,
                                Rec(2013, 3, 25, 10, 0, 3, 25, 121), Rec(2013, 3, 25, 10, 0, 4, 25, 121)});
     g_nLogPoints = 5;
-    ASSERT_EQ(LoadTrackRows(p, FMT_GOOGLE_MAPS), CONV_OK) << bad.what;
-    ASSERT_EQ(g_trackRows.size(), 4u) << bad.what;
-    EXPECT_EQ(g_nLogPoints, 4) << bad.what;
-    EXPECT_EQ(g_trackRows[2].second, 3) << bad.what;
-    EXPECT_TRUE(g_trackRows[2].newTrack) << bad.what << ": inherits the skipped section start";
-    EXPECT_FALSE(g_trackRows[3].newTrack) << bad.what;
-    EXPECT_EQ(g_nPushPoints, 0) << bad.what << ": a skipped push point is not counted";
-    EXPECT_TRUE(g_pushRows.empty()) << bad.what;
+    ASSERT_EQ(Load(p, FMT_GOOGLE_MAPS), CONV_OK) << bad.what;
+    ASSERT_EQ(Rows().size(), 4u) << bad.what;
+    EXPECT_EQ(Rows()[2].second, 3) << bad.what;
+    EXPECT_TRUE(Rows()[2].newTrack) << bad.what << ": inherits the skipped section start";
+    EXPECT_FALSE(Rows()[3].newTrack) << bad.what;
+    EXPECT_EQ(loaded.rows.pushPoints, 0) << bad.what << ": a skipped push point is not counted";
+    EXPECT_TRUE(PushRows().empty()) << bad.what;
   }
 }
 
@@ -315,12 +322,12 @@ TEST_F(LoaderTest, RecordsAcrossReadPiecesKeepTheirOrderAndSectionStarts) {
   const std::string p = Log(recs);
   for (int counted : {0, 2 * kPiece + 5, kPiece + 1, 2 * kPiece + 2}) {
     g_nLogPoints = counted;
-    ASSERT_EQ(LoadTrackRows(p, FMT_CSV), CONV_OK) << counted;
+    ASSERT_EQ(Load(p, FMT_CSV), CONV_OK) << counted;
     const size_t wanted = counted == 0 ? recs.size() : static_cast<size_t>(counted);
-    ASSERT_EQ(g_trackRows.size(), wanted - 1) << counted;
-    EXPECT_TRUE(g_trackRows[kPiece - 1].newTrack) << counted;
-    EXPECT_DOUBLE_EQ(g_trackRows[kPiece - 1].lat, 25 + kPiece * 1e-6) << counted;
-    EXPECT_DOUBLE_EQ(g_trackRows.back().lat, 25 + (wanted - 1) * 1e-6) << counted;
+    ASSERT_EQ(Rows().size(), wanted - 1) << counted;
+    EXPECT_TRUE(Rows()[kPiece - 1].newTrack) << counted;
+    EXPECT_DOUBLE_EQ(Rows()[kPiece - 1].lat, 25 + kPiece * 1e-6) << counted;
+    EXPECT_DOUBLE_EQ(Rows().back().lat, 25 + (wanted - 1) * 1e-6) << counted;
   }
 }
 
@@ -328,10 +335,10 @@ TEST_F(LoaderTest, SkippedFirstRecordLeavesTheSectionStartToTheNext) {
   TesRecord bad = Rec(2013, 3, 25, 10, 0, 0, 25, 121);
   bad.time = 0;
   const std::string p = Log({bad, Rec(2013, 3, 25, 10, 0, 1, 25, 121), Rec(2013, 3, 25, 10, 0, 2, 25, 121)});
-  ASSERT_EQ(LoadTrackRows(p, FMT_CSV), CONV_OK);
-  ASSERT_EQ(g_trackRows.size(), 2u);
-  EXPECT_TRUE(g_trackRows[0].newTrack);
-  EXPECT_FALSE(g_trackRows[1].newTrack);
+  ASSERT_EQ(Load(p, FMT_CSV), CONV_OK);
+  ASSERT_EQ(Rows().size(), 2u);
+  EXPECT_TRUE(Rows()[0].newTrack);
+  EXPECT_FALSE(Rows()[1].newTrack);
 }
 
 TEST_F(LoaderTest, EdgesOfTheGlobeAreKept) {
@@ -345,34 +352,34 @@ TEST_F(LoaderTest, EdgesOfTheGlobeAreKept) {
   recs.push_back(Rec(2012, 2, 29, 23, 59, 59, 1, 1));
   recs.push_back(Rec(2063, 12, 31, 0, 0, 0, 1, 1));
   recs.push_back(Rec(2000, 1, 1, 0, 0, 0, 1, 1));
-  ASSERT_EQ(LoadTrackRows(Log(recs), FMT_CSV), CONV_OK);
-  EXPECT_EQ(g_trackRows.size(), recs.size());
+  ASSERT_EQ(Load(Log(recs), FMT_CSV), CONV_OK);
+  EXPECT_EQ(Rows().size(), recs.size());
 }
 
 TEST_F(LoaderTest, NoUsableRecordIsALogDataError) {
   std::vector<TesRecord> recs;
   for (const BadRecord& bad : BadRecords()) recs.push_back(bad.rec);
   g_nLogPoints = static_cast<int>(recs.size());
-  EXPECT_EQ(LoadTrackRows(Log(recs), FMT_GOOGLE_MAPS), CONV_ERR_LOG_DATA);
-  EXPECT_TRUE(g_trackRows.empty());
-  EXPECT_TRUE(g_pushRows.empty());
+  EXPECT_EQ(Load(Log(recs), FMT_GOOGLE_MAPS), CONV_ERR_LOG_DATA);
+  EXPECT_TRUE(Rows().empty());
+  EXPECT_TRUE(PushRows().empty());
   // A file of zero bytes throughout (a wiped card) is the same.
   WriteFile(tmp / "zeros.TES", std::string(160, '\0'));
   g_nLogPoints = 10;
-  EXPECT_EQ(LoadTrackRows((tmp / "zeros.TES").string(), FMT_CSV), CONV_ERR_LOG_DATA);
-  EXPECT_TRUE(g_trackRows.empty());
+  EXPECT_EQ(Load((tmp / "zeros.TES").string(), FMT_CSV), CONV_ERR_LOG_DATA);
+  EXPECT_TRUE(Rows().empty());
 }
 
-TEST_F(LoaderTest, ReloadReplacesTheRowsOfTheLastLoad) {
+TEST_F(LoaderTest, EachLoadHoldsOnlyItsOwnRows) {
   const std::string p = Log({Rec(2013, 3, 25, 10, 0, 0, 25, 121, 0, TES_FLAG_PUSH)});
-  ASSERT_EQ(LoadTrackRows(p, FMT_GOOGLE_MAPS), CONV_OK);
-  ASSERT_EQ(LoadTrackRows(p, FMT_GOOGLE_MAPS), CONV_OK);
-  EXPECT_EQ(g_trackRows.size(), 1u);
-  EXPECT_EQ(g_pushRows.size(), 1u);
-  EXPECT_EQ(LoadTrackRows((tmp / "missing").string(), FMT_GOOGLE_MAPS), CONV_ERR_OPEN_SOURCE);
-  EXPECT_TRUE(g_trackRows.empty());
-  EXPECT_TRUE(g_pushRows.empty());
-  EXPECT_EQ(g_nPushPoints, 0);
+  ASSERT_EQ(Load(p, FMT_GOOGLE_MAPS), CONV_OK);
+  ASSERT_EQ(Load(p, FMT_GOOGLE_MAPS), CONV_OK);
+  EXPECT_EQ(Rows().size(), 1u);
+  EXPECT_EQ(PushRows().size(), 1u);
+  EXPECT_EQ(Load((tmp / "missing").string(), FMT_GOOGLE_MAPS), CONV_ERR_OPEN_SOURCE);
+  EXPECT_TRUE(Rows().empty());
+  EXPECT_TRUE(PushRows().empty());
+  EXPECT_EQ(loaded.rows.pushPoints, 0);
 }
 
 TEST_F(LoaderTest, RunningOutOfMemoryFailsCleanly) {
@@ -384,16 +391,16 @@ TEST_F(LoaderTest, RunningOutOfMemoryFailsCleanly) {
   for (long nth : {1, 2, 3}) {
     g_nLogPoints = 1000;
     allocfail::Arm(nth, 1024);
-    EXPECT_EQ(LoadTrackRows(p, FMT_GOOGLE_MAPS), CONV_ERR_FAILED) << nth;
+    EXPECT_EQ(Load(p, FMT_GOOGLE_MAPS), CONV_ERR_FAILED) << nth;
     allocfail::Disarm();
-    EXPECT_TRUE(g_trackRows.empty()) << nth;
-    EXPECT_TRUE(g_pushRows.empty()) << nth;
-    EXPECT_EQ(g_trackRows.capacity(), 0u) << nth << ": freed, not only cleared";
+    EXPECT_TRUE(Rows().empty()) << nth;
+    EXPECT_TRUE(PushRows().empty()) << nth;
+    EXPECT_EQ(loaded.rows.rows.capacity(), 0u) << nth << ": freed, not only cleared";
     EXPECT_STREQ(ConvertResultMessage(CONV_ERR_FAILED), "Convert Failed!");
   }
   g_nLogPoints = 1000;
-  ASSERT_EQ(LoadTrackRows(p, FMT_GOOGLE_MAPS), CONV_OK);
-  EXPECT_EQ(g_pushRows.size(), 100u);
+  ASSERT_EQ(Load(p, FMT_GOOGLE_MAPS), CONV_OK);
+  EXPECT_EQ(PushRows().size(), 100u);
 }
 
 }  // namespace

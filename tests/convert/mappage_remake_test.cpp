@@ -15,6 +15,7 @@
 #include "common/Settings.h"
 #include "convert/ConvertTypes.h"
 #include "convert/Dispatcher.h"
+#include "convert/FormatsFixture.h"
 #include "platform/AtomicFile.h"
 #include "support/TestSupport.h"
 
@@ -95,7 +96,7 @@ class MapPageRemake : public krvtest::CoreTest, public ::testing::WithParamInter
   ConvertResult Convert(int type, const std::string& log, const fs::path& folder) {
     g_strOutputDir = folder.string() + "/";
     g_nLogPoints = static_cast<int>(fs::file_size(log) / kTesRecordSize);
-    return ConvertTrack(type, log, 0);
+    return krvtest::ConvertNow(type, log, 0);
   }
   std::string Earlier() { return Log(Tracks(4, 3, true), "earlier.TES"); }
   std::string Fewer() { return Log(Tracks(2, 3, false), "fewer.TES"); }
@@ -194,7 +195,7 @@ TEST_P(MapPageRemake, WithoutATrashAReadOnlySupersededFileStaysAndIsToldOf) {
   const auto convertAsUser = [&](const std::string& log) {
     g_strOutputDir = Out().string() + "/";
     g_nLogPoints = static_cast<int>(fs::file_size(log) / kTesRecordSize);
-    return krvtest::RunAsOtherUser([&] { return static_cast<int>(ConvertTrack(k.type, log, 0)); });
+    return krvtest::RunAsOtherUser([&] { return static_cast<int>(krvtest::ConvertNow(k.type, log, 0)); });
   };
   ASSERT_EQ(convertAsUser(earlier), CONV_OK);
   const std::string locked = k.data + "3.xml";

@@ -13,6 +13,7 @@
 #include "common/Settings.h"
 #include "common/Units.h"
 #include "convert/Dispatcher.h"
+#include "convert/FormatsFixture.h"
 #include "convert/MapPageWriter.h"
 #include "convert/TrackRows.h"
 #include "mapwriter/TrackPageFiles.h"
@@ -48,7 +49,7 @@ class MapPageWriterTest : public krvtest::CoreTest {
   }
   ConvertResult Convert(const std::vector<TesRecord>& records, int type = FMT_GOOGLE_MAPS) {
     krvtest::WriteLog(tmp / "in.TES", records);
-    return ConvertTrack(type, (tmp / "in.TES").string(), 0);
+    return krvtest::ConvertNow(type, (tmp / "in.TES").string(), 0);
   }
   std::string File(const std::string& name) const { return ReadFile(tmp / name); }
 };
@@ -68,8 +69,6 @@ std::vector<TesRecord> StopsLog() {
 
 TEST_F(MapPageWriterTest, OneRowGivesOneTrackWithZeroTextAndMarginBounds) {
   ASSERT_EQ(Convert({Rec(2013, 3, 25, 2, 20, 30, 25.0339640, 121.5644680, 10, kNew)}), CONV_OK);
-  EXPECT_TRUE(g_trackRows.empty());
-  EXPECT_EQ(g_strLastPageDir, outDir());
   EXPECT_EQ(krvtest::ListFiles(tmp.path(), "G"),
             (std::vector<std::string>{"GM_" + S + ".html", "GM_" + S + ".zip", "GTK_" + S + "_0.xml",
                                       "GTK_" + S + "_0.xml.js"}));
@@ -263,8 +262,6 @@ TEST_P(MapPageBlocked, AFileThatCannotBeCreatedFailsAndLeavesNoFileOfThePackage)
   const BlockedCase& c = GetParam();
   std::filesystem::create_directory(tmp / c.blocked);
   ASSERT_EQ(Convert(StopsLog()), CONV_ERR_OPEN_TARGET);
-  EXPECT_TRUE(g_trackRows.empty());
-  EXPECT_TRUE(g_pushRows.empty());
   std::vector<std::string> left = {c.blocked, "in.TES"};
   std::sort(left.begin(), left.end());
   EXPECT_EQ(krvtest::ListFiles(tmp.path()), left);
@@ -283,7 +280,6 @@ TEST_F(MapPageWriterTest, MissingOutputFolderWritesNothing) {
   g_strOutputDir = (tmp / "gone").string() + "/";
   ASSERT_EQ(Convert(StopsLog()), CONV_ERR_OPEN_TARGET);
   EXPECT_FALSE(std::filesystem::exists(tmp / "gone"));
-  EXPECT_TRUE(g_trackRows.empty());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "common/Settings.h"
 #include "convert/ConvertTypes.h"
 #include "convert/Dispatcher.h"
+#include "convert/FormatsFixture.h"
 #include "convert/LogLoader.h"
 #include "convert/NmeaCsvWriter.h"
 #include "convert/TrackRows.h"
@@ -194,7 +195,7 @@ TEST_F(NmeaCsvTest, NmeaIsReadBackByGpsbabelWithUtcTimesAndPositions) {
   if (!krvtest::HaveTool("gpsbabel")) GTEST_SKIP() << "gpsbabel missing";
   const std::vector<TesRecord> recs = FourHemispheres();
   ChooseZone("+8");
-  ASSERT_EQ(ConvertTrack(FMT_NMEA, Log(recs), 0), CONV_OK);
+  ASSERT_EQ(krvtest::ConvertNow(FMT_NMEA, Log(recs), 0), CONV_OK);
   const std::vector<std::string> files = Outputs("NMEA_");
   // One file per section, named from its first point in UTC.
   ASSERT_EQ(files, (std::vector<std::string>{"NMEA_20130325235940.nmea", "NMEA_20130326020000.nmea",
@@ -239,7 +240,7 @@ TEST_F(NmeaCsvTest, MinuteFractionIsTheExactTruncationOfTheRecordValue) {
   // 25.0330 deg is 25 deg 1.98 min exactly; binary floating point would truncate it to 1.979999.
   std::vector<TesRecord> recs = {Rec(2013, 3, 25, 0, 20, 30, 25.0330, 121.5654, 0, TES_FLAG_NEW_TRACK),
                                  Rec(2013, 3, 25, 0, 20, 35, -0.0000001, -179.9999999, 0)};
-  ASSERT_EQ(ConvertTrack(FMT_NMEA, Log(recs), 0), CONV_OK);
+  ASSERT_EQ(krvtest::ConvertNow(FMT_NMEA, Log(recs), 0), CONV_OK);
   const std::vector<Sentence> s = ReadSentences(ReadFile(tmp / "NMEA_20130325002030.nmea"));
   ASSERT_EQ(s.size(), 6u);
   EXPECT_EQ(s[0].fields[3], "2501.980000");
@@ -257,7 +258,7 @@ TEST_F(NmeaCsvTest, NmeaSentenceFields) {
                                  Rec(2013, 3, 25, 10, 21, 30, -33.8688 + 2.0 / 60, 151.2093, 0),
                                  Rec(2013, 3, 25, 10, 21, 31, 5.25, -78.5, 8000)};
   g_bImperial = true;  // NMEA is metric whatever the unit setting
-  ASSERT_EQ(ConvertTrack(FMT_NMEA, Log(recs), 0), CONV_OK);
+  ASSERT_EQ(krvtest::ConvertNow(FMT_NMEA, Log(recs), 0), CONV_OK);
   const std::vector<Sentence> s = ReadSentences(ReadFile(tmp / "NMEA_20130325102030.nmea"));
   ASSERT_EQ(s.size(), 12u);
   EXPECT_EQ(s[0].body, "GPRMC,102030,A,3352.128000,S,15112.558000,E,0.00,0,250313,,,A");
@@ -279,7 +280,7 @@ TEST_F(NmeaCsvTest, NmeaSentenceFields) {
 TEST_F(NmeaCsvTest, CsvIsReadByACsvReaderWithFlatEarthDistances) {
   const std::vector<TesRecord> recs = FourHemispheres();
   ChooseZone("-3.5");
-  ASSERT_EQ(ConvertTrack(FMT_CSV, Log(recs), 0), CONV_OK);
+  ASSERT_EQ(krvtest::ConvertNow(FMT_CSV, Log(recs), 0), CONV_OK);
   const std::vector<std::string> files = Outputs("CSV_");
   // Named in local time: 23:59:40 UTC is 20:29:40 at -3:30.
   ASSERT_EQ(files, (std::vector<std::string>{"CSV_20130325202940.csv", "CSV_20130325223000.csv",
@@ -331,7 +332,7 @@ TEST_F(NmeaCsvTest, CsvClockTwelveHours) {
                {12, 59, 59, "12:59:59 PM"}, {13, 0, 0, "01:00:00 PM"},   {23, 59, 59, "11:59:59 PM"}};
   std::vector<TesRecord> recs;
   for (const auto& c : cases) recs.push_back(Rec(2013, 3, 25, c.h, c.m, c.s, 25.0 + recs.size() * 0.001, 121));
-  ASSERT_EQ(ConvertTrack(FMT_CSV, Log(recs), 0), CONV_OK);
+  ASSERT_EQ(krvtest::ConvertNow(FMT_CSV, Log(recs), 0), CONV_OK);
   const auto files = Outputs("CSV_");
   ASSERT_EQ(files.size(), 1u);
   const auto rows = ReadCsvWithPython(tmp / files[0]);
@@ -349,7 +350,7 @@ TEST_F(NmeaCsvTest, CsvImperialUnits) {
                                  Rec(2013, 3, 25, 11, 0, 0, 10 + dLat, 20, 100),
                                  Rec(2013, 3, 25, 11, 0, 0, 10 + 2 * dLat, 20, -1)};
   g_bImperial = true;
-  ASSERT_EQ(ConvertTrack(FMT_CSV, Log(recs), 0), CONV_OK);
+  ASSERT_EQ(krvtest::ConvertNow(FMT_CSV, Log(recs), 0), CONV_OK);
   const auto files = Outputs("CSV_");
   ASSERT_EQ(files.size(), 1u);
   const auto rows = ReadCsvWithPython(tmp / files[0]);
@@ -372,7 +373,7 @@ TEST_F(NmeaCsvTest, SectionsStartingInTheSameSecondGetTheirOwnFiles) {
     const std::string prefix = type == FMT_NMEA ? "NMEA_" : "CSV_";
     const std::string ext = type == FMT_NMEA ? ".nmea" : ".csv";
     for (int run = 0; run < 2; ++run) {  // a second run replaces the files of the first
-      ASSERT_EQ(ConvertTrack(type, log, 0), CONV_OK);
+      ASSERT_EQ(krvtest::ConvertNow(type, log, 0), CONV_OK);
       const std::string stem = prefix + "20130325102030";
       EXPECT_EQ(Outputs(prefix), (std::vector<std::string>{stem + ext, stem + "_2" + ext, stem + "_3" + ext,
                                                            prefix + "20130325110000" + ext}))
@@ -398,8 +399,7 @@ TEST_F(NmeaCsvTest, FailedWritesAreReportedAndFreeTheRows) {
   for (const auto& c : cases) {
     // The second section's file lies on a full device.
     fs::create_symlink("/dev/full", tmp / c.second);
-    EXPECT_EQ(ConvertTrack(c.type, log, 0), CONV_ERR_OPEN_TARGET) << c.second;
-    EXPECT_TRUE(g_trackRows.empty());
+    EXPECT_EQ(krvtest::ConvertNow(c.type, log, 0), CONV_ERR_OPEN_TARGET) << c.second;
     EXPECT_STREQ(ConvertResultMessage(CONV_ERR_OPEN_TARGET), "Open target file fail, please try again!");
     fs::remove(tmp / c.second);
   }
@@ -407,9 +407,11 @@ TEST_F(NmeaCsvTest, FailedWritesAreReportedAndFreeTheRows) {
   fs::remove(tmp / "NMEA_20130325100000.nmea");
   fs::create_symlink("/dev/full", tmp / "NMEA_20130325100000.nmea");
   g_dZoneHours = 0;
-  ASSERT_EQ(LoadTrackRows(log, FMT_NMEA), CONV_OK);
-  EXPECT_EQ(WriteNmea(log), CONV_ERR_OPEN_TARGET);
-  EXPECT_TRUE(g_trackRows.empty());
+  const ConvertRequest request = ConvertRequestFromSettings(FMT_NMEA, log, 0);
+  LoadedTrack loaded = LoadTrack(request, false);
+  ASSERT_EQ(loaded.result, CONV_OK);
+  EXPECT_EQ(WriteNmea(request, loaded.rows), CONV_ERR_OPEN_TARGET);
+  EXPECT_TRUE(loaded.rows.rows.empty());
 }
 
 TEST_F(NmeaCsvTest, LongOutputOnAFullDeviceFailsMidWay) {
@@ -418,16 +420,15 @@ TEST_F(NmeaCsvTest, LongOutputOnAFullDeviceFailsMidWay) {
   const std::string log = Log(recs);
   fs::create_symlink("/dev/full", tmp / "NMEA_20130325000000.nmea");
   fs::create_symlink("/dev/full", tmp / "CSV_20130325000000.csv");
-  EXPECT_EQ(ConvertTrack(FMT_NMEA, log, 0), CONV_ERR_OPEN_TARGET);
-  EXPECT_EQ(ConvertTrack(FMT_CSV, log, 0), CONV_ERR_OPEN_TARGET);
+  EXPECT_EQ(krvtest::ConvertNow(FMT_NMEA, log, 0), CONV_ERR_OPEN_TARGET);
+  EXPECT_EQ(krvtest::ConvertNow(FMT_CSV, log, 0), CONV_ERR_OPEN_TARGET);
 }
 
 TEST_F(NmeaCsvTest, MissingOutputFolderIsAnOpenTargetError) {
   const std::string log = Log(Walk(2013, 3, 25, 10, 0, 0, 25, 121, 0.0001, 0, 3, 1));
   g_strOutputDir = (tmp / "no-such-folder").string() + "/";
   for (int type : {FMT_NMEA, FMT_CSV}) {
-    EXPECT_EQ(ConvertTrack(type, log, 0), CONV_ERR_OPEN_TARGET) << type;
-    EXPECT_TRUE(g_trackRows.empty());
+    EXPECT_EQ(krvtest::ConvertNow(type, log, 0), CONV_ERR_OPEN_TARGET) << type;
   }
   EXPECT_FALSE(fs::exists(tmp / "no-such-folder"));
 }
@@ -449,8 +450,8 @@ TEST_F(NmeaCsvTest, SameBytesUnderCAndACommaDecimalLocale) {
     fs::remove_all(tmp / "out");
     fs::create_directories(tmp / "out");
     g_strOutputDir = (tmp / "out").string() + "/";
-    EXPECT_EQ(ConvertTrack(FMT_NMEA, log, 0), CONV_OK);
-    EXPECT_EQ(ConvertTrack(FMT_CSV, log, 0), CONV_OK);
+    EXPECT_EQ(krvtest::ConvertNow(FMT_NMEA, log, 0), CONV_OK);
+    EXPECT_EQ(krvtest::ConvertNow(FMT_CSV, log, 0), CONV_OK);
     for (const std::string& f : krvtest::ListFiles(tmp / "out"))
       bytes[pass].push_back(f + "\n" + ReadFile(tmp / "out" / f));
   }

@@ -25,7 +25,7 @@ class OziPapagoTest : public krvtest::CoreTest {
 };
 
 TEST_F(OziPapagoTest, PltFilesHaveExactHeadAndPointLinesInUtc) {
-  ASSERT_EQ(ConvertTrack(FMT_OZI_PLT, logPath(), 0), CONV_OK);
+  ASSERT_EQ(krvtest::ConvertNow(FMT_OZI_PLT, logPath(), 0), CONV_OK);
   EXPECT_EQ(g_dZoneHours, 8.0);
   EXPECT_EQ(krvtest::ListFiles(tmp.path(), "OZI_"),
             (std::vector<std::string>{"OZI_20130325115958.plt", "OZI_20130325173000.plt", "OZI_20130326000509.plt"}));
@@ -53,7 +53,7 @@ TEST_F(OziPapagoTest, PltFilesHaveExactHeadAndPointLinesInUtc) {
 
 TEST_F(OziPapagoTest, GpsbabelReadsPltBackWithPositionsAltitudesAndTimes) {
   ASSERT_TRUE(krvtest::HaveTool("gpsbabel"));
-  ASSERT_EQ(ConvertTrack(FMT_OZI_PLT, logPath(), 0), CONV_OK);
+  ASSERT_EQ(krvtest::ConvertNow(FMT_OZI_PLT, logPath(), 0), CONV_OK);
   const auto files = krvtest::ListFiles(tmp.path(), "OZI_");
   ASSERT_EQ(files.size(), 3u);
   size_t k = 0;
@@ -90,7 +90,7 @@ TEST_F(OziPapagoTest, GpsbabelReadsPltBackWithPositionsAltitudesAndTimes) {
 }
 
 TEST_F(OziPapagoTest, PapagoFileHasExactLinesInLocalTimeWithSectionStarts) {
-  ASSERT_EQ(ConvertTrack(FMT_PAPAGO, logPath(), 0), CONV_OK);
+  ASSERT_EQ(krvtest::ConvertNow(FMT_PAPAGO, logPath(), 0), CONV_OK);
   EXPECT_EQ(krvtest::ListFiles(tmp.path(), "PPG_"), std::vector<std::string>{"PPG_20130325195958.txt"});
   EXPECT_EQ(krvtest::ReadFile(tmp / "PPG_20130325195958.txt"),
             "Datum,WGS84,WGS84,0,0,0,0,0\r\n"
@@ -107,7 +107,7 @@ TEST_F(OziPapagoTest, PapagoFileHasExactLinesInLocalTimeWithSectionStarts) {
 
 TEST_F(OziPapagoTest, PapagoFileParsesAsCsv) {
   ASSERT_TRUE(krvtest::HaveTool("python3"));
-  ASSERT_EQ(ConvertTrack(FMT_PAPAGO, logPath(), 0), CONV_OK);
+  ASSERT_EQ(krvtest::ConvertNow(FMT_PAPAGO, logPath(), 0), CONV_OK);
   // One record per line, fields joined by '|', as Python's csv module splits them.
   const krvtest::ToolResult r = krvtest::RunTool({"/usr/bin/python3", "-c",
                                                   "import csv, sys\n"
@@ -132,12 +132,12 @@ TEST_F(OziPapagoTest, PapagoFileParsesAsCsv) {
 }
 
 TEST_F(OziPapagoTest, UnwritableFolderGivesOpenTargetErrorAndReleasesRows) {
-  using PathWriter = ConvertResult (*)(const std::string&);
-  for (PathWriter write : {PathWriter(&WriteOziPlt), PathWriter(&WritePapagoTxt)}) {
+  using RowWriter = ConvertResult (*)(const ConvertRequest&, TrackRowSet&);
+  for (RowWriter write : {&WriteOziPlt, &WritePapagoTxt}) {
     g_strOutputDir = outDir() + "missing/";
-    g_trackRows = {Row(24.0, 121.0, 10, 2013, 3, 25, 10, 0, 0, true)};
-    EXPECT_EQ(write(""), CONV_ERR_OPEN_TARGET);
-    EXPECT_TRUE(g_trackRows.empty());
+    TrackRowSet rows = krvtest::RowsOf({Row(24.0, 121.0, 10, 2013, 3, 25, 10, 0, 0, true)});
+    EXPECT_EQ(write(krvtest::RequestNow(FMT_OZI_PLT), rows), CONV_ERR_OPEN_TARGET);
+    EXPECT_TRUE(rows.rows.empty());
   }
   EXPECT_EQ(krvtest::ListFiles(tmp.path()), std::vector<std::string>{"in.TES"});
 }

@@ -11,6 +11,7 @@
 #include "common/Settings.h"
 #include "convert/ConvertTypes.h"
 #include "convert/Dispatcher.h"
+#include "convert/FormatsFixture.h"
 #include "convert/TrackRows.h"
 #include "device/LogStore.h"
 #include "device/SysParams.h"
@@ -80,12 +81,11 @@ class Tk2Test : public krvtest::CoreTest {
 
 TEST_F(Tk2Test, HeaderFieldsByteForByte) {
   const std::time_t before = std::time(nullptr);
-  ASSERT_EQ(ConvertTrack(FMT_TK2, Log(TwoSections()), 0), CONV_OK);
+  ASSERT_EQ(krvtest::ConvertNow(FMT_TK2, Log(TwoSections()), 0), CONV_OK);
   const std::time_t after = std::time(nullptr);
   ASSERT_EQ(Tk2Files(), std::vector<std::string>{"TK2_20130326043000.tk2"});
   const std::string file = ReadFile(tmp / "TK2_20130326043000.tk2");
   ASSERT_EQ(file.size(), 1024u + 4 * 16);
-  EXPECT_TRUE(g_trackRows.empty());
 
   // The conversion time: the computer's local time, somewhere within the conversion.
   const std::string when = file.substr(110, 20);
@@ -152,7 +152,7 @@ TEST_F(Tk2Test, ZoneInHeaderAndNameRecordsInUtc) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.zone);
     ChooseZone(c.zone);
-    ASSERT_EQ(ConvertTrack(FMT_TK2, log, 0), CONV_OK);
+    ASSERT_EQ(krvtest::ConvertNow(FMT_TK2, log, 0), CONV_OK);
     const std::string file = ReadFile(tmp / c.name);
     ASSERT_EQ(file.size(), 1024u + records.size() * 16);
     EXPECT_EQ(static_cast<unsigned char>(file[430]), c.sign);
@@ -172,7 +172,7 @@ TEST_F(Tk2Test, OneFileForAllSectionsWithSectionAndPushBitsOnly) {
   in[0].flags = 0;                        // the file's first record: a section start anyway
   in[1].flags = kPush | kShake | 0x0100;  // shake-on and stray bits dropped
   in[3].flags = kNew | kShake;
-  ASSERT_EQ(ConvertTrack(FMT_TK2, Log(in), 0), CONV_OK);
+  ASSERT_EQ(krvtest::ConvertNow(FMT_TK2, Log(in), 0), CONV_OK);
   ASSERT_EQ(Tk2Files().size(), 1u);
   std::vector<TesRecord> want = in;
   want[0].flags = kNew;
@@ -190,7 +190,7 @@ TEST_F(Tk2Test, ImportsBackIntoTheSameLogRecords) {
   g_szStartDir = start.string();
   ChooseZone("-3.5");
   const std::vector<TesRecord> records = TwoSections();
-  ASSERT_EQ(ConvertTrack(FMT_TK2, Log(records), 0), CONV_OK);
+  ASSERT_EQ(krvtest::ConvertNow(FMT_TK2, Log(records), 0), CONV_OK);
   ASSERT_EQ(Tk2Files().size(), 1u);
 
   const LogImport imp = PrepareLogImport((tmp / Tk2Files()[0]).string(), kLogImportFilterTk2);
@@ -239,7 +239,7 @@ TEST_F(Tk2Test, CopiesIntoTheDesktopApplicationsFolders) {
     // An older copy is replaced.
     for (const fs::path& folder : c.copies) krvtest::WriteFile(folder / name, "old");
 
-    ASSERT_EQ(ConvertTrack(FMT_TK2, log, 0), CONV_OK);
+    ASSERT_EQ(krvtest::ConvertNow(FMT_TK2, log, 0), CONV_OK);
     const std::string made = ReadFile(tmp / name);
     ASSERT_EQ(made.size(), 1024u + 4 * 16);
     for (const fs::path& folder : c.copies) EXPECT_EQ(ReadFile(folder / name), made) << folder;
@@ -257,7 +257,7 @@ TEST_F(Tk2Test, CopiesIntoTheDesktopApplicationsFolders) {
   g_strMyDocumentsDir.clear();
   g_strVoyalumaInstallDir = "rel";
   g_strVoyalumaDbDir = "rel/";
-  const ConvertResult result = ConvertTrack(FMT_TK2, log, 0);
+  const ConvertResult result = krvtest::ConvertNow(FMT_TK2, log, 0);
   fs::current_path(cwd);
   EXPECT_EQ(result, CONV_OK);
   EXPECT_TRUE(fs::is_empty(tmp / "rel" / "TK2"));
@@ -270,14 +270,13 @@ TEST_F(Tk2Test, FailedOpenOrWriteIsOpenTargetAndCopiesNothing) {
   const std::string log = Log(TwoSections());
 
   g_strOutputDir = (tmp / "missing").string() + "/";
-  EXPECT_EQ(ConvertTrack(FMT_TK2, log, 0), CONV_ERR_OPEN_TARGET);
-  EXPECT_TRUE(g_trackRows.empty());
+  EXPECT_EQ(krvtest::ConvertNow(FMT_TK2, log, 0), CONV_ERR_OPEN_TARGET);
   EXPECT_STREQ(ConvertResultMessage(CONV_ERR_OPEN_TARGET), "Open target file fail, please try again!");
 
   if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
   g_strOutputDir = outDir();
   fs::create_symlink("/dev/full", tmp / "TK2_20130326043000.tk2");
-  EXPECT_EQ(ConvertTrack(FMT_TK2, log, 0), CONV_ERR_OPEN_TARGET);
+  EXPECT_EQ(krvtest::ConvertNow(FMT_TK2, log, 0), CONV_ERR_OPEN_TARGET);
   EXPECT_TRUE(fs::is_empty(docsTk2));
 }
 

@@ -8,14 +8,16 @@
 namespace {
 
 using krvtest::Row;
+using RowWriter = ConvertResult (*)(const ConvertRequest&, TrackRowSet&);
 
 class UtmTwdWriterTest : public krvtest::CoreTest {};
 
 TEST_F(UtmTwdWriterTest, UtmLinesCarryTimeGridZoneAndBand) {
-  g_trackRows = {Row(0.0, 3.0, 0, 2013, 3, 25, 10, 20, 30, true), Row(-0.000001, 3.0, 0, 2013, 3, 25, 10, 20, 31),
-                 Row(25.033964, 121.564468, 0, 2013, 3, 25, 10, 20, 32), Row(-16.5, 180.0, 0, 2013, 3, 25, 10, 20, 33)};
-  ASSERT_EQ(WriteUtmText(""), CONV_OK);
-  EXPECT_TRUE(g_trackRows.empty());
+  TrackRowSet rows = krvtest::RowsOf(
+      {Row(0.0, 3.0, 0, 2013, 3, 25, 10, 20, 30, true), Row(-0.000001, 3.0, 0, 2013, 3, 25, 10, 20, 31),
+       Row(25.033964, 121.564468, 0, 2013, 3, 25, 10, 20, 32), Row(-16.5, 180.0, 0, 2013, 3, 25, 10, 20, 33)});
+  ASSERT_EQ(WriteUtmText(krvtest::RequestNow(FMT_UTM), rows), CONV_OK);
+  EXPECT_TRUE(rows.rows.empty());
   const auto lines = krvtest::SplitLines(krvtest::ReadFile(tmp / "UTM_20130325102030.txt"));
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], "2013/03/25_10:20:30 Easting:500000.000000  Nourthing:0.000000 Zone:31 N");
@@ -26,10 +28,10 @@ TEST_F(UtmTwdWriterTest, UtmLinesCarryTimeGridZoneAndBand) {
 }
 
 TEST_F(UtmTwdWriterTest, Twd67LinesHoldEastingAndNorthingWithFourAndThreeDecimals) {
-  g_trackRows = {Row(25.033964, 121.564468, 10, 2013, 3, 25, 10, 20, 30, true),
-                 Row(24.4367, 118.3186, 5, 2013, 3, 25, 10, 20, 31)};
-  ASSERT_EQ(WriteTwd67Text(""), CONV_OK);
-  EXPECT_TRUE(g_trackRows.empty());
+  TrackRowSet rows = krvtest::RowsOf({Row(25.033964, 121.564468, 10, 2013, 3, 25, 10, 20, 30, true),
+                                      Row(24.4367, 118.3186, 5, 2013, 3, 25, 10, 20, 31)});
+  ASSERT_EQ(WriteTwd67Text(krvtest::RequestNow(FMT_TWD67), rows), CONV_OK);
+  EXPECT_TRUE(rows.rows.empty());
   const auto lines = krvtest::SplitLines(krvtest::ReadFile(tmp / "TWD67TM2_20130325102030.txt"));
   ASSERT_EQ(lines.size(), 2u);
   double e = 0, n = 0;
@@ -42,10 +44,10 @@ TEST_F(UtmTwdWriterTest, Twd67LinesHoldEastingAndNorthingWithFourAndThreeDecimal
 
 // Two sections that start in the same second must not overwrite each other's file.
 TEST_F(UtmTwdWriterTest, SectionsStartingInTheSameSecondGetTheirOwnFiles) {
-  using PathWriter = ConvertResult (*)(const std::string&);
-  for (PathWriter write : {PathWriter(&WriteUtmText), PathWriter(&WriteTwd67Text)}) {
-    g_trackRows = {Row(24.0, 121.0, 0, 2013, 3, 25, 10, 0, 0, true), Row(24.1, 121.0, 0, 2013, 3, 25, 10, 0, 0, true)};
-    EXPECT_EQ(write(""), CONV_OK);
+  for (RowWriter write : {&WriteUtmText, &WriteTwd67Text}) {
+    TrackRowSet rows = krvtest::RowsOf(
+        {Row(24.0, 121.0, 0, 2013, 3, 25, 10, 0, 0, true), Row(24.1, 121.0, 0, 2013, 3, 25, 10, 0, 0, true)});
+    EXPECT_EQ(write(krvtest::RequestNow(FMT_UTM), rows), CONV_OK);
   }
   EXPECT_EQ(krvtest::ListFiles(tmp.path()),
             (std::vector<std::string>{"TWD67TM2_20130325100000.txt", "TWD67TM2_20130325100000_2.txt",
@@ -54,11 +56,10 @@ TEST_F(UtmTwdWriterTest, SectionsStartingInTheSameSecondGetTheirOwnFiles) {
 
 TEST_F(UtmTwdWriterTest, UnwritableFolderGivesOpenTargetErrorAndReleasesRows) {
   g_strOutputDir = outDir() + "missing/";
-  using PathWriter = ConvertResult (*)(const std::string&);
-  for (PathWriter write : {PathWriter(&WriteUtmText), PathWriter(&WriteTwd67Text)}) {
-    g_trackRows = {Row(24.0, 121.0, 10, 2013, 3, 25, 10, 0, 0, true)};
-    EXPECT_EQ(write(""), CONV_ERR_OPEN_TARGET);
-    EXPECT_TRUE(g_trackRows.empty());
+  for (RowWriter write : {&WriteUtmText, &WriteTwd67Text}) {
+    TrackRowSet rows = krvtest::RowsOf({Row(24.0, 121.0, 10, 2013, 3, 25, 10, 0, 0, true)});
+    EXPECT_EQ(write(krvtest::RequestNow(FMT_UTM), rows), CONV_ERR_OPEN_TARGET);
+    EXPECT_TRUE(rows.rows.empty());
   }
   EXPECT_TRUE(krvtest::ListFiles(tmp.path()).empty());
 }

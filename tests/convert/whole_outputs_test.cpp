@@ -17,6 +17,7 @@
 #include "common/Settings.h"
 #include "convert/ConvertTypes.h"
 #include "convert/Dispatcher.h"
+#include "convert/FormatsFixture.h"
 #include "platform/AtomicFile.h"
 #include "support/TestSupport.h"
 
@@ -82,7 +83,7 @@ class WholeOutputs : public krvtest::CoreTest {
   ConvertResult Convert(int type, const std::string& log, const fs::path& folder) {
     g_strOutputDir = folder.string() + "/";
     g_nLogPoints = static_cast<int>(fs::file_size(log) / 16);
-    return ConvertTrack(type, log, 0);
+    return krvtest::ConvertNow(type, log, 0);
   }
   // Every file of the folder is an earlier output unchanged or a finished new one; none is a
   // temporary file, and no earlier output is gone.
@@ -181,7 +182,7 @@ TEST_F(WholeOutputs, AnEarlierOutputItsUserMayNotWriteIsNeverReplaced) {
   const auto convertAsUser = [&](int type) {
     g_strOutputDir = Out().string() + "/";
     g_nLogPoints = static_cast<int>(fs::file_size(large) / 16);
-    return krvtest::RunAsOtherUser([&] { return static_cast<int>(ConvertTrack(type, large, 0)); });
+    return krvtest::RunAsOtherUser([&] { return static_cast<int>(krvtest::ConvertNow(type, large, 0)); });
   };
   for (int type : kAllFormats) {
     const Snapshot unlocked = earlierOutput(type);

@@ -686,7 +686,7 @@ TEST_F(GpxImportTest, OurOwnGpxOutputImportsBack) {
       krvtest::Rec(2013, 3, 25, 4, 0, 8, 24.125456, 121.656321, 40),
   };
   krvtest::WriteLog(tmp / "in.TES", recs);
-  ASSERT_EQ(ConvertTrack(FMT_GPX, (tmp / "in.TES").string(), 0), CONV_OK);
+  ASSERT_EQ(krvtest::ConvertNow(FMT_GPX, (tmp / "in.TES").string(), 0), CONV_OK);
   const auto files = krvtest::ListFiles(tmp.path(), "sGPX_");
   ASSERT_EQ(files.size(), 1u);
   const GpxImportOutcome o = BuildMftFromGpx(krvtest::ReadFile(tmp / files[0]), 0, 0);

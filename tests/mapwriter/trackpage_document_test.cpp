@@ -44,7 +44,8 @@ class TrackPageTest : public krvtest::CoreTest {
     krvtest::WriteLog(tmp / "in.TES", {Rec(2013, 3, 25, 2, 20, 30, 25.0339640, 121.5644680, 10, TES_FLAG_NEW_TRACK),
                                        Rec(2013, 3, 25, 2, 20, 40, 25.0340640, 121.5645680, 11, TES_FLAG_PUSH),
                                        Rec(2013, 3, 25, 3, 0, 0, 24.0, 120.0, 12, TES_FLAG_NEW_TRACK)});
-    EXPECT_EQ(ConvertTrack(googleMaps ? FMT_GOOGLE_MAPS : FMT_VIRTUAL_EARTH, (tmp / "in.TES").string(), 0), CONV_OK);
+    EXPECT_EQ(krvtest::ConvertNow(googleMaps ? FMT_GOOGLE_MAPS : FMT_VIRTUAL_EARTH, (tmp / "in.TES").string(), 0),
+              CONV_OK);
     return ReadFile(tmp / (googleMaps ? "GM_20130325102030.html" : "VE_20130325102030.htm"));
   }
   // What one builder writes on its own.

@@ -14,6 +14,7 @@
 #include "common/Settings.h"
 #include "common/Time.h"
 #include "common/UiText.h"
+#include "convert/ConvertCommon.h"
 #include "convert/Dispatcher.h"
 #include "device/TesRecord.h"
 
@@ -154,8 +155,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot write %s\n", log.c_str());
     return 1;
   }
+  RefreshZoneOffset();
   for (int type : {FMT_GOOGLE_MAPS, FMT_VIRTUAL_EARTH}) {
-    const ConvertResult r = ConvertTrack(type, log, 0);
+    const auto r = static_cast<ConvertResult>(ConvertLog(ConvertRequestFromSettings(type, log, 0)).result);
     if (r != CONV_OK) {
       std::fprintf(stderr, "conversion %d failed: %s\n", type, ConvertResultMessage(r));
       return 1;

@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
   o.maxAltitude = 12;
   o.minAltitude = 10;
   o.zoneText = "+08:00";
-  if (WriteTrackMapPage(track, inputs, o) != ReportMapResult::Written) {
+  ReportMapFiles mapFiles;
+  if (WriteTrackMapPage(track, ReportMapRequestFromSettings(), inputs, o, mapFiles) != ReportMapResult::Written) {
     std::fprintf(stderr, "cannot write the map page\n");
     return 1;
   }

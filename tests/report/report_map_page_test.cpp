@@ -44,6 +44,14 @@ class ReportMapPageTest : public krvtest::CoreTest {
     g_strGoogleMapsScriptUrl = "http://127.0.0.1/maps/api/js";
   }
   std::string File(const std::string& name) { return krvtest::ReadFile(tmp / name); }
+  // The map page as the report window makes it: the request from the settings, the write, and
+  // where its files went kept.
+  ReportMapResult WriteMap() {
+    ReportMapFiles files;
+    const ReportMapResult result = WriteTrackMapPage(track, ReportMapRequestFromSettings(), inputs, options, files);
+    KeepReportMapFiles(result, files);
+    return result;
+  }
   ReportTrack track;
   ReportInputs inputs;
   ReportOptions options;
@@ -51,7 +59,7 @@ class ReportMapPageTest : public krvtest::CoreTest {
 
 TEST_F(ReportMapPageTest, OnePointSectionWritesItsPageAndData) {
   track.points = {At(25.033, 121.5654, 30)};
-  ASSERT_EQ(WriteTrackMapPage(track, inputs, options), ReportMapResult::Written);
+  ASSERT_EQ(WriteMap(), ReportMapResult::Written);
   EXPECT_EQ(options.mapPageName, "REPGM_20130325102030.html");
   EXPECT_EQ(options.mapDataName, "REPGM_20130325102030.xml");
   EXPECT_EQ(g_strReportMapPagePath, outDir() + "REPGM_20130325102030.html");
@@ -103,7 +111,7 @@ TEST_F(ReportMapPageTest, AnEarlierReportFileItsUserMayNotWriteIsNeverReplaced) 
       }
       case MapPage:
         track.points = {At(25.033, 121.5654, 30), At(25.034 + second * 1e-4, 121.5655, 31)};
-        return WriteTrackMapPage(track, inputs, options) == ReportMapResult::Written ? 0 : 1;
+        return WriteMap() == ReportMapResult::Written ? 0 : 1;
     }
     return 2;
   };
@@ -131,7 +139,7 @@ TEST_F(ReportMapPageTest, PushPointsUnitsAndAverage) {
   g_bImperial = true;
   options.distanceKm = 0.5;
   options.movingSeconds = 50;
-  ASSERT_EQ(WriteTrackMapPage(track, inputs, options), ReportMapResult::Written);
+  ASSERT_EQ(WriteMap(), ReportMapResult::Written);
   EXPECT_NE(File("REPGM_20130325102000.html").find("var nowPushTrack=[1,5,6];"), std::string::npos);
   const std::string data = File("REPGM_20130325102000.xml");
   EXPECT_NE(data.find("Altitude: 39.37 ft"), std::string::npos);
@@ -153,7 +161,7 @@ TEST_F(ReportMapPageTest, PhotoTrackPageOfTheSectionIsReused) {
     if (c.countFile) krvtest::WriteFile(tmp / "PTGM_20130325102030.txt", c.countFile);
     inputs.fromGeotagging = true;
     options = ReportOptions();
-    ASSERT_EQ(WriteTrackMapPage(track, inputs, options), ReportMapResult::Reused);
+    ASSERT_EQ(WriteMap(), ReportMapResult::Reused);
     EXPECT_EQ(options.photoCount, c.photos);
     EXPECT_EQ(options.mapPageName, "PTGM_20130325102030.html");
     EXPECT_EQ(options.mapDataName, "PTGM_20130325102030.xml");
@@ -166,14 +174,14 @@ TEST_F(ReportMapPageTest, PhotoTrackPageOfTheSectionIsReused) {
 
 TEST_F(ReportMapPageTest, ADataFileThatDoesNotFitKeepsTheEarlierPageAndData) {
   track.points = {At(25.0, 121.5, 30)};
-  ASSERT_EQ(WriteTrackMapPage(track, inputs, options), ReportMapResult::Written);
+  ASSERT_EQ(WriteMap(), ReportMapResult::Written);
   const std::string page = File("REPGM_20130325102030.html"), data = File("REPGM_20130325102030.xml");
   const std::string twin = File("REPGM_20130325102030.xml.js");
   for (int i = 1; i < 200; ++i) track.points.push_back(At(25.0 + 1e-4 * i, 121.5, 30));
   // The size of the longer track's data file, written elsewhere.
   fs::create_directories(tmp / "probe");
   g_strWorkDir = (tmp / "probe").string() + "/";
-  ASSERT_EQ(WriteTrackMapPage(track, inputs, options), ReportMapResult::Written);
+  ASSERT_EQ(WriteMap(), ReportMapResult::Written);
   const size_t size = krvtest::ReadFile(tmp / "probe" / "REPGM_20130325102030.xml").size();
   fs::remove_all(tmp / "probe");
   g_strWorkDir = outDir();
@@ -182,7 +190,7 @@ TEST_F(ReportMapPageTest, ADataFileThatDoesNotFitKeepsTheEarlierPageAndData) {
   for (const size_t limit : {size - 1, size + 10}) {
     SCOPED_TRACE(limit);
     krvtest::FileSizeLimit full(limit);
-    EXPECT_EQ(WriteTrackMapPage(track, inputs, options), ReportMapResult::DataFailed);
+    EXPECT_EQ(WriteMap(), ReportMapResult::DataFailed);
   }
   EXPECT_EQ(File("REPGM_20130325102030.xml"), data);
   EXPECT_EQ(File("REPGM_20130325102030.xml.js"), twin);
@@ -194,14 +202,14 @@ TEST_F(ReportMapPageTest, ADataFileThatDoesNotFitKeepsTheEarlierPageAndData) {
 // three as they were, the data file and twin that did fit included.
 TEST_F(ReportMapPageTest, APageThatDoesNotFitKeepsTheEarlierPageAndData) {
   track.points = {At(25.0, 121.5, 30)};
-  ASSERT_EQ(WriteTrackMapPage(track, inputs, options), ReportMapResult::Written);
+  ASSERT_EQ(WriteMap(), ReportMapResult::Written);
   const krvtest::FolderContents before = krvtest::ReadFolder(tmp.path());
   ASSERT_EQ(before.size(), 3u);
   track.points.push_back(At(25.001, 121.5, 40));
   // The sizes of the new set, written elsewhere.
   fs::create_directories(tmp / "probe");
   g_strWorkDir = (tmp / "probe").string() + "/";
-  ASSERT_EQ(WriteTrackMapPage(track, inputs, options), ReportMapResult::Written);
+  ASSERT_EQ(WriteMap(), ReportMapResult::Written);
   const krvtest::FolderContents sizes = krvtest::ReadFolder(tmp / "probe");
   fs::remove_all(tmp / "probe");
   g_strWorkDir = outDir();
@@ -210,7 +218,7 @@ TEST_F(ReportMapPageTest, APageThatDoesNotFitKeepsTheEarlierPageAndData) {
   ASSERT_LT(twin, sizes.at("REPGM_20130325102030.html").size());
   {
     krvtest::FileSizeLimit full(twin);
-    EXPECT_EQ(WriteTrackMapPage(track, inputs, options), ReportMapResult::PageFailed);
+    EXPECT_EQ(WriteMap(), ReportMapResult::PageFailed);
   }
   EXPECT_EQ(krvtest::ReadFolder(tmp.path()), before);
 }
@@ -225,7 +233,7 @@ TEST_F(ReportMapPageTest, FirstPointAndCentreAreTheRowTextRounded) {
   ReportTrackStats stats;
   ASSERT_EQ(ReadReportTrack(tmp / "s.tef", 2, track, stats), REPORT_TRACK_OK);
   ASSERT_EQ(std::string(track.Row(0).substr(0, 22)), "25.0330015,121.5650025");
-  ASSERT_EQ(WriteTrackMapPage(track, inputs, options), ReportMapResult::Written);
+  ASSERT_EQ(WriteMap(), ReportMapResult::Written);
   const std::string data = File("REPGM_20130325102030.xml");
   EXPECT_NE(data.find("<param lat=\"25.033002\" lng=\"121.565003\" vv="), std::string::npos) << data;
   EXPECT_NE(data.find("<param lat=\"25.0330155\" lng=\"121.5650135\" "), std::string::npos) << data;
@@ -255,7 +263,7 @@ TEST_F(ReportMapPageTest, BoundsOfASectionAcross180RunEastOverTheMeridian) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     track.points = c.points;
-    ASSERT_EQ(WriteTrackMapPage(track, inputs, options), ReportMapResult::Written);
+    ASSERT_EQ(WriteMap(), ReportMapResult::Written);
     EXPECT_NE(File(options.mapPageName).find(c.bounds), std::string::npos) << File(options.mapPageName);
   }
 }
@@ -312,10 +320,10 @@ TEST_F(ReportMapPageTest, TheRequestFormReadsAndWritesNoGlobal) {
 TEST_F(ReportMapPageTest, UnwritableWorkFolderIsReported) {
   track.points = {At(25.0, 121.5, 30)};
   g_strWorkDir = (tmp / "gone").string() + "/";
-  EXPECT_EQ(WriteTrackMapPage(track, inputs, options), ReportMapResult::DataFailed);
+  EXPECT_EQ(WriteMap(), ReportMapResult::DataFailed);
   EXPECT_EQ(options.mapPageName, "REPGM_20130325102030.html");  // chosen before the failure
   track.points.clear();
-  EXPECT_EQ(WriteTrackMapPage(track, inputs, options), ReportMapResult::NoPoints);
+  EXPECT_EQ(WriteMap(), ReportMapResult::NoPoints);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "common/Settings.h"
+#include "convert/ConvertCommon.h"
+#include "device/LogStore.h"
 #include "report/ReportTrack.h"
 #include "sections/TrackSection.h"
 #include "shapefile/TapTrackReader.h"
@@ -338,6 +340,8 @@ class SectionScanTest : public TrackSectionTest {
     fs::create_directories((device / "KRV505" / row).parent_path());
     krvtest::WriteLog(device / "KRV505" / row, recs);
   }
+  // The scan as the geotagging window runs it: what it reads taken from the settings first.
+  LogSectionScan Scan() const { return ScanLogSections(CurrentZone(), LogDeviceFolder(), fs::path(g_strWorkDir)); }
   TempDir device;
 };
 
@@ -354,7 +358,7 @@ TEST_F(SectionScanTest, DayFolderByDayFolderFileByFile) {
 
   EXPECT_EQ(ListSectionLogRows(),
             (std::vector<std::string>{"20130325/09_00_00.tes", "20130325/10_20_30.TES", "20130326/08_00_00.TES"}));
-  const LogSectionScan scan = ScanLogSections();
+  const LogSectionScan scan = Scan();
   std::vector<std::string> names;
   for (const LogSection& s : scan.sections) names.push_back(s.fileName);
   EXPECT_EQ(names, (std::vector<std::string>{"20130325_170000.tef", "20130325_182030.tef", "20130325_190000.tef",
@@ -372,7 +376,7 @@ TEST_F(SectionScanTest, AFailedSplitEmptiesTheSectionsGatheredSoFar) {
   Log("20130326/10_00_00.TES", {Rec(2013, 3, 26, 10, 0, 0, 25.0, 121.0)});
   Log("20130327/10_00_00.TES", {Rec(2013, 3, 27, 10, 0, 0, 25.0, 121.0)});
   fs::create_directory(tmp / "20130326_180000.tef");  // the second file's section cannot be created
-  const LogSectionScan scan = ScanLogSections();
+  const LogSectionScan scan = Scan();
   ASSERT_EQ(scan.sections.size(), 1u);
   EXPECT_EQ(scan.sections[0].fileName, "20130327_180000.tef");
   EXPECT_TRUE(scan.anySplit);
@@ -380,7 +384,7 @@ TEST_F(SectionScanTest, AFailedSplitEmptiesTheSectionsGatheredSoFar) {
 
 TEST_F(SectionScanTest, NoLogFilesNoSections) {
   fs::create_directories(device / "KRV505" / "20130325");
-  const LogSectionScan scan = ScanLogSections();
+  const LogSectionScan scan = Scan();
   EXPECT_TRUE(scan.sections.empty());
   EXPECT_FALSE(scan.anySplit);
   EXPECT_FALSE(scan.haveFirstRecord);

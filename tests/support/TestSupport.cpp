@@ -19,6 +19,9 @@
 #include <thread>
 
 #include "common/Settings.h"
+#include "convert/ConvertCommon.h"
+#include "convert/ConvertRequest.h"
+#include "convert/Dispatcher.h"
 #include "demo/DemoTracks.h"
 #include "platform/AtomicFile.h"
 #include "platform/WriteSteps.h"
@@ -390,6 +393,11 @@ TesRecord Rec(int year, int month, int day, int hour, int minute, int second, do
 
 void WriteLog(const fs::path& p, const std::vector<TesRecord>& records) {
   WriteFile(p, LogFileBytes(records));
+}
+
+ConvertResult ConvertNow(int type, const std::string& logPath, int threeD) {
+  RefreshZoneOffset();
+  return static_cast<ConvertResult>(ConvertLog(ConvertRequestFromSettings(type, logPath, threeD)).result);
 }
 
 }  // namespace krvtest

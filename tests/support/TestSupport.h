@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/ConvertTypes.h"
 #include "device/TesRecord.h"
 
 namespace krvtest {
@@ -134,6 +135,10 @@ std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string
 TesRecord Rec(int year, int month, int day, int hour, int minute, int second, double lat, double lon, int alt = 0,
               uint16_t flags = 0);
 void WriteLog(const fs::path& p, const std::vector<TesRecord>& records);
+
+// One conversion of a LOG file as the window runs one: the zone refreshed, the request taken from
+// the settings as they are now, the core run on it.
+ConvertResult ConvertNow(int type, const std::string& logPath, int threeD = 0);
 
 // Limits the size of files this process may write (a full disk, even for root), restored after.
 class FileSizeLimit {

@@ -90,10 +90,11 @@ TEST_F(CloseDuringConversion, TheWindowClosesOnceTheConversionHasEndedWithItsOut
     // The same LOG converted again, undisturbed: the bytes the closed run left must be these.
     const fs::path again = tmp.path() / "again";
     fs::create_directories(again);
-    g_strOutputDir = again.string() + "/";
-    g_nLogPoints = 2000;
-    ASSERT_EQ(::ConvertTrack(FMT_GPX, (DeviceDir() / "20130325" / "10_20_30.TES").string(), 0), CONV_OK);
-    g_nLogPoints = 0;
+    ConvertRequest request =
+        ConvertRequestFromSettings(FMT_GPX, (DeviceDir() / "20130325" / "10_20_30.TES").string(), 0);
+    request.outputDir = again.string() + "/";
+    request.logPoints = 2000;
+    ASSERT_EQ(ConvertLog(request).result, CONV_OK);
     const std::string whole = ReadFile(again / gpx.filename());
     ASSERT_FALSE(whole.empty());
     EXPECT_EQ(ReadFile(gpx), whole);
