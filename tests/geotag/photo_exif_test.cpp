@@ -342,9 +342,9 @@ TEST_F(PhotoExifTest, ANameThatIsNoRegularFileIsNotRead) {
     const char* name;
     std::function<void(const fs::path&)> make;
   } kCases[] = {
-      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
       {"a folder", [](const fs::path& p) { fs::create_directory(p); }},
       {"a link to a device", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }},
+      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
