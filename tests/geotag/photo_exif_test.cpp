@@ -291,6 +291,35 @@ TEST_F(PhotoExifTest, APhotoIsTaggedOnlyWhenItsBackupIsMadeOrAlreadyThere) {
   }
 }
 
+// In a folder every user may write (as /tmp), a link another user put at the BACK_ name of the
+// user's photo: nothing is written through it or in its place, and the photo is not tagged.
+TEST_F(PhotoExifTest, AnotherUsersLinkAtTheBackupNameLeavesThePhoto) {
+  if (geteuid() != 0) GTEST_SKIP() << "three users need root";
+  constexpr uid_t kUser = 65533, kOther = 65532;
+  fs::permissions(tmp.path(), fs::perms::all | fs::perms::sticky_bit);
+  const fs::path home = tmp / "home", profile = home / ".profile", back = tmp / "BACK_p.jpg";
+  fs::create_directories(home);
+  krvtest::WriteFile(profile, "mine");
+  ASSERT_EQ(chown(home.c_str(), kUser, kUser), 0);
+  ASSERT_EQ(chown(profile.c_str(), kUser, kUser), 0);
+  const fs::path p = Photo();
+  ASSERT_EQ(chown(p.c_str(), kUser, kUser), 0);
+  const std::string original = ReadFile(p);
+  ASSERT_EQ(krvtest::RunAsUser(kOther, kOther, {}, [&] { return symlink(profile.c_str(), back.c_str()) == 0 ? 0 : 1; }),
+            0);
+  const int result = krvtest::RunAsUser(
+      kUser, kUser, {}, [&] { return static_cast<int>(WriteGpsToPhoto(p.string(), 10, 20, 30, true)); });
+  EXPECT_EQ(result, static_cast<int>(GpsWriteResult::BackupNameTaken));
+  EXPECT_EQ(ReadFile(p), original);
+  EXPECT_EQ(ReadFile(profile), "mine");
+  EXPECT_EQ(ListFiles(home), std::vector<std::string>{".profile"});
+  struct stat link {};
+  ASSERT_EQ(lstat(back.c_str(), &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+  EXPECT_EQ(link.st_uid, kOther);
+  EXPECT_EQ(ListFiles(tmp.path()), (std::vector<std::string>{"BACK_p.jpg", "home", "p.jpg"}));
+}
+
 // A link put at the backup's name while the backup is written: the new file never replaces it,
 // and the photo is not tagged without its backup. A regular file put there is kept as the user's.
 TEST_F(PhotoExifTest, ALinkMadeAtTheBackupNameMeanwhileLeavesThePhoto) {
