@@ -16,7 +16,8 @@ const char *g_txtGeoIgnoreTagged = "", *g_txtGeoBackup = "", *g_txtGeoThreeD = "
            *g_txtGeoMakeReport = "";
 const char *g_txtGeoWhyBadPosition = "", *g_txtGeoWhyReadFailed = "", *g_txtGeoWhyMetadataFailed = "",
            *g_txtGeoWhyVerifyFailed = "", *g_txtGeoWhyBackupFailed = "", *g_txtGeoWhyReplaceFailed = "",
-           *g_txtGeoWhyNotWritable = "", *g_txtGeoWhyOwnerNotKept = "";
+           *g_txtGeoWhyNotWritable = "", *g_txtGeoWhyOwnerNotKept = "", *g_txtGeoWhyForeignLink = "",
+           *g_txtGeoWhyNotRegular = "", *g_txtGeoWhyBackupNameTooLong = "", *g_txtGeoWhyBackupNameTaken = "";
 const char *g_txtGeoTabPhoto = "", *g_txtGeoTabUrl = "", *g_txtGeoTabMap = "", *g_txtGeoTabCoordinates = "";
 const char *g_txtColFileName = "", *g_txtColTakenTime = "", *g_txtColLatitude = "", *g_txtColLongitude = "",
            *g_txtColAltitude = "", *g_txtColDatum = "", *g_txtColDescription = "", *g_txtColWidth = "",
@@ -122,6 +123,16 @@ constexpr UiTextRow kGeoRows[] = {
     Row(&g_txtGeoWhyOwnerNotKept, {"Photo belongs to another user or group", "照片屬於其他使用者或群組",
                                    "照片属于其他用户或群组", "Foto gehört einem anderen Benutzer oder einer anderen Gruppe",
                                    "写真は他のユーザーまたはグループのものです"}),
+    Row(&g_txtGeoWhyForeignLink, {"Photo is a link of another user", "照片是其他使用者的連結", "照片是其他用户的链接",
+                                  "Foto ist ein Link eines anderen Benutzers", "写真は他のユーザーのリンクです"}),
+    Row(&g_txtGeoWhyNotRegular, {"Photo is not a regular file", "照片不是一般檔案", "照片不是普通文件",
+                                 "Foto ist keine normale Datei", "写真は通常のファイルではありません"}),
+    Row(&g_txtGeoWhyBackupNameTooLong, {"Backup name would be too long", "備份名稱過長", "备份名称过长",
+                                        "Sicherungsname wäre zu lang", "バックアップ名が長すぎます"}),
+    Row(&g_txtGeoWhyBackupNameTaken, {"Backup name is taken by a link or special file", "備份名稱已被連結或特殊檔案佔用",
+                                      "备份名称已被链接或特殊文件占用",
+                                      "Sicherungsname ist durch einen Link oder eine Sonderdatei belegt",
+                                      "バックアップ名はリンクまたは特殊ファイルが使用中です"}),
     // Its tab strips.
     Row(&g_txtGeoTabPhoto, {"Photo", "照片", "照片", "Foto", "写真"}),
     Row(&g_txtGeoTabUrl, {"URL", "網址", "网址", "URL", "URL"}),

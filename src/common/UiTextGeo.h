@@ -22,7 +22,8 @@ extern const char *g_txtGeoIgnoreTagged, *g_txtGeoBackup, *g_txtGeoThreeD, *g_tx
 // Why a photo was not tagged: after "N" in the photo list's GeoTag column and in the manual
 // geotagging message (geotag/PhotoRow.h, GpsWriteFailureText).
 extern const char *g_txtGeoWhyBadPosition, *g_txtGeoWhyReadFailed, *g_txtGeoWhyMetadataFailed, *g_txtGeoWhyVerifyFailed,
-    *g_txtGeoWhyBackupFailed, *g_txtGeoWhyReplaceFailed, *g_txtGeoWhyNotWritable, *g_txtGeoWhyOwnerNotKept;
+    *g_txtGeoWhyBackupFailed, *g_txtGeoWhyReplaceFailed, *g_txtGeoWhyNotWritable, *g_txtGeoWhyOwnerNotKept,
+    *g_txtGeoWhyForeignLink, *g_txtGeoWhyNotRegular, *g_txtGeoWhyBackupNameTooLong, *g_txtGeoWhyBackupNameTaken;
 
 // Its two tab strips.
 extern const char *g_txtGeoTabPhoto, *g_txtGeoTabUrl, *g_txtGeoTabMap, *g_txtGeoTabCoordinates;

@@ -154,17 +154,29 @@ bool ReplaceWhole(AtomicFile& file, const std::string& data, bool syncFolder) {
   return file.Commit(syncFolder);
 }
 
-GpsWriteResult RefusalResult(ReplaceRefusal refusal) {
-  switch (refusal) {
-    case ReplaceRefusal::NotWritable:
-      return GpsWriteResult::NotWritable;
-    case ReplaceRefusal::OwnerNotKept:
-      return GpsWriteResult::OwnerNotKept;
-    case ReplaceRefusal::None:
-    case ReplaceRefusal::Failed:
-      break;
-  }
-  return GpsWriteResult::ReplaceFailed;
+// What stands at the name of a photo's backup: nothing (or nothing lstat can see, which the
+// write then meets), the user's regular file (an earlier tagging's original: kept), or a link,
+// folder, FIFO, device or socket, which no backup may replace or be written through.
+enum class BackupName { Free, Kept, Taken };
+
+BackupName BackupNameAt(const std::string& backupPath) {
+  struct stat st {};
+  if (::lstat(backupPath.c_str(), &st) != 0) return BackupName::Free;
+  return S_ISREG(st.st_mode) ? BackupName::Kept : BackupName::Taken;
+}
+
+// The name fits its folder: the folder's own limit in bytes, else the usual 255.
+bool NameFitsFolder(const fs::path& folder, const std::string& name) {
+  long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  if (limit <= 0) limit = 255;
+  return name.size() <= static_cast<size_t>(limit);
+}
+
+// A name that stands for something other than a regular file (a link followed); a missing or
+// unreadable name is left to the read.
+bool StandsForNonRegular(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
 Exiv2::URationalValue DegreesValue(double absDegrees) {
@@ -422,6 +434,23 @@ bool TaggedPhotoIsWhole(const std::string& original, const std::string& tagged, 
 
 }  // namespace
 
+GpsWriteResult GpsRefusalResult(ReplaceRefusal refusal) {
+  switch (refusal) {
+    case ReplaceRefusal::NotWritable:
+      return GpsWriteResult::NotWritable;
+    case ReplaceRefusal::OwnerNotKept:
+      return GpsWriteResult::OwnerNotKept;
+    case ReplaceRefusal::ForeignLink:
+      return GpsWriteResult::ForeignLink;
+    case ReplaceRefusal::NotRegular:
+      return GpsWriteResult::NotRegular;
+    case ReplaceRefusal::None:
+    case ReplaceRefusal::Failed:
+      break;
+  }
+  return GpsWriteResult::ReplaceFailed;
+}
+
 void PrepareExifThreads() {
   static const bool ready = [] {
     MuteExiv2();
@@ -514,9 +543,29 @@ GpsWriteResult WriteGpsToPhoto(const std::string& path, double latitude, double 
   if (!std::isfinite(latitude) || !std::isfinite(longitude) || !std::isfinite(altitudeMetres) ||
       std::fabs(latitude) > 90.0 || std::fabs(longitude) > 180.0)
     return GpsWriteResult::BadPosition;
+  // A FIFO would hold the read until a writer came; a folder or device is no photo.
+  if (StandsForNonRegular(path)) return GpsWriteResult::NotRegular;
   // Asked before anything is made: the rename beside it would replace a photo its owner keeps
   // read-only, and a backup of a photo that stays as it is would be a stray file.
   if (!MayReplace(path)) return GpsWriteResult::NotWritable;
+  // The backup's name is asked before anything is made too: a photo whose original cannot be
+  // kept is not tagged.
+  std::string backupPath;
+  if (backup) {
+    const fs::path p(path);
+    const std::string backupName = "BACK_" + p.filename().string();
+    if (!NameFitsFolder(p.parent_path(), backupName)) return GpsWriteResult::BackupNameTooLong;
+    backupPath = (p.parent_path() / backupName).string();
+    switch (BackupNameAt(backupPath)) {
+      case BackupName::Free:
+        break;
+      case BackupName::Kept:
+        backupPath.clear();  // the original of an earlier tagging (or the user's own file)
+        break;
+      case BackupName::Taken:
+        return GpsWriteResult::BackupNameTaken;
+    }
+  }
   std::string original;
   mode_t mode = 0644;
   if (!ReadWhole(path, original, &mode)) return GpsWriteResult::ReadFailed;
@@ -526,18 +575,16 @@ GpsWriteResult WriteGpsToPhoto(const std::string& path, double latitude, double 
   // Its temporary file, with the photo's owner, group and attributes, before the backup: a photo
   // whose owner cannot be kept gets none.
   AtomicFile file;
-  if (!file.Open(path)) return RefusalResult(file.Refusal());
+  if (!file.Open(path)) return GpsRefusalResult(file.Refusal());
 
-  std::string backupPath;
-  if (backup) {
-    const fs::path p(path);
-    backupPath = (p.parent_path() / ("BACK_" + p.filename().string())).string();
+  if (!backupPath.empty()) {
     switch (WriteNewFile(backupPath, original, mode)) {
       case NewFileResult::Created:
         break;
-      case NewFileResult::Exists:
+      case NewFileResult::Exists:  // made meanwhile: kept only when it is a regular file
+        if (BackupNameAt(backupPath) != BackupName::Kept) return GpsWriteResult::BackupNameTaken;
         backupPath.clear();
-        break;  // kept: the original of an earlier tagging
+        break;
       case NewFileResult::Failed:
         return GpsWriteResult::BackupFailed;
     }

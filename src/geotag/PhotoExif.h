@@ -10,6 +10,7 @@
 
 #include "geotag/GpsWriteResult.h"
 #include "geotag/PhotoRow.h"
+#include "platform/AtomicFile.h"
 
 struct PhotoExif {
   bool readable = false;  // the metadata could be read
@@ -49,19 +50,24 @@ bool TaggedPhotoKeepsAll(const std::string& original, const std::string& tagged,
                          double altitudeMetres);
 
 // Geotags the photo at `path` (signed degrees, metres); a link is written through to the photo it
-// names and stays a link. A photo its user may not write (NotWritable), or whose owner or group a
-// new file could not keep (OwnerNotKept), is left alone before anything is made. The tagged photo
-// keeps the owner, group, mode and extended attributes (platform/AtomicFile.h). The new bytes are
-// read back before they replace the photo (TaggedPhotoKeepsAll): where the library could not keep
-// every item (an EXIF block near its 64 KB limit), the write fails. With `backup`,
-// "BACK_" + name is written whole beside it first, unless a file of that name exists: that is the
-// untouched original of an earlier tagging (or the user's own file) and is kept. Only files this
-// call created are ever removed; on any failure the photo is byte-identical and no temporary file
-// is left.
+// names and stays a link. A name that stands for no regular file (NotRegular), a photo its user
+// may not write (NotWritable), a link of another user (ForeignLink), or a photo whose owner or
+// group a new file could not keep (OwnerNotKept), is left alone before anything is made. The
+// tagged photo keeps the owner, group, mode and extended attributes (platform/AtomicFile.h). The
+// new bytes are read back before they replace the photo (TaggedPhotoKeepsAll): where the library
+// could not keep every item (an EXIF block near its 64 KB limit), the write fails. With `backup`,
+// "BACK_" + name is written whole beside it first, unless a regular file of that name exists:
+// that is the untouched original of an earlier tagging (or the user's own file) and is kept. A
+// photo whose backup cannot be made is not tagged: a BACK_ name longer than its folder takes
+// (BackupNameTooLong) or held by a link, folder or other non-regular file (BackupNameTaken) is
+// refused before anything is made. Only files this call created are ever removed; on any failure
+// the photo is byte-identical and no temporary file is left.
 // With syncFolder false the caller runs SyncFolderOf (platform/AtomicFile.h) itself, once for a
 // batch of photos.
 GpsWriteResult WriteGpsToPhoto(const std::string& path, double latitude, double longitude, double altitudeMetres,
                                bool backup, bool syncFolder = true);
+// What the row says when the photo's file refused its replacement (platform/AtomicFile.h).
+GpsWriteResult GpsRefusalResult(ReplaceRefusal refusal);
 // Call once before photos are read or written on several threads (exiv2's XMP set-up is not).
 void PrepareExifThreads();
 

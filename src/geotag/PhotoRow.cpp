@@ -45,6 +45,14 @@ const char* GpsWriteFailureText(GpsWriteResult result) {
       return g_txtGeoWhyNotWritable;
     case GpsWriteResult::OwnerNotKept:
       return g_txtGeoWhyOwnerNotKept;
+    case GpsWriteResult::ForeignLink:
+      return g_txtGeoWhyForeignLink;
+    case GpsWriteResult::NotRegular:
+      return g_txtGeoWhyNotRegular;
+    case GpsWriteResult::BackupNameTooLong:
+      return g_txtGeoWhyBackupNameTooLong;
+    case GpsWriteResult::BackupNameTaken:
+      return g_txtGeoWhyBackupNameTaken;
   }
   return "";
 }

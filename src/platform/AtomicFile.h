@@ -27,6 +27,8 @@ enum class ReplaceRefusal {
   None,
   NotWritable,   // its user may not write it (MayReplace)
   OwnerNotKept,  // another user's (or group's) file: a new file made by this user could not be theirs
+  ForeignLink,   // the name is a link of another user (not root's): never followed
+  NotRegular,    // a FIFO, device, socket or folder stands at the name
   Failed,        // the temporary file could not be made, or the file's attributes not given to it
 };
 

@@ -7,12 +7,14 @@
 
 #include <array>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "geotag/PhotoExif.h"
 #include "geotag/PhotoFixtures.h"
+#include "platform/WriteSteps.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -239,6 +241,197 @@ TEST_F(PhotoExifTest, UsersOwnAccAndBackFilesAreNeverTouched) {
   EXPECT_EQ(ReadFile(tmp / "ACC_p.jpg"), "mine");
   EXPECT_EQ(ReadFile(tmp / "BACK_p.jpg"), "also mine");
   EXPECT_EQ(ListFiles(tmp.path()), (std::vector<std::string>{"ACC_p.jpg", "BACK_p.jpg", "p.jpg"}));
+}
+
+// What stands at the backup's name decides before anything is made: a regular file there is the
+// earlier original and stays (the photo is tagged); a link, wherever it points, a folder or a FIFO
+// is a name no backup may take or be written through, so the photo is not tagged either.
+TEST_F(PhotoExifTest, APhotoIsTaggedOnlyWhenItsBackupIsMadeOrAlreadyThere) {
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> make;  // at the BACK_ name
+    GpsWriteResult result;
+  } kCases[] = {
+      {"nothing", [](const fs::path&) {}, GpsWriteResult::Ok},
+      {"the user's earlier backup", [](const fs::path& b) { krvtest::WriteFile(b, "earlier"); }, GpsWriteResult::Ok},
+      {"a link to the user's file", [](const fs::path& b) { fs::create_symlink("kept.txt", b); },
+       GpsWriteResult::BackupNameTaken},
+      {"a link to no file", [](const fs::path& b) { fs::create_symlink("gone.jpg", b); },
+       GpsWriteResult::BackupNameTaken},
+      {"a link to a device", [](const fs::path& b) { fs::create_symlink("/dev/null", b); },
+       GpsWriteResult::BackupNameTaken},
+      {"a folder", [](const fs::path& b) { fs::create_directory(b); }, GpsWriteResult::BackupNameTaken},
+      {"a FIFO", [](const fs::path& b) { ASSERT_EQ(mkfifo(b.c_str(), 0644), 0); }, GpsWriteResult::BackupNameTaken},
+  };
+  int n = 0;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = tmp / ("album" + std::to_string(++n));
+    fs::create_directories(dir);
+    const fs::path p = dir / "p.jpg";
+    MakePhoto(p);
+    const std::string original = ReadFile(p);
+    krvtest::WriteFile(dir / "kept.txt", "mine");
+    const fs::path back = dir / "BACK_p.jpg";
+    c.make(back);
+    const fs::file_type before = fs::symlink_status(back).type();
+    const std::vector<std::string> files = ListFiles(dir);
+    EXPECT_EQ(WriteGpsToPhoto(p.string(), 10, 20, 30, true), c.result);
+    EXPECT_EQ(ReadFile(dir / "kept.txt"), "mine");
+    EXPECT_FALSE(fs::exists(dir / "gone.jpg"));
+    if (c.result == GpsWriteResult::Ok) {
+      EXPECT_NEAR(ReadPhotoExif(p.string()).latitude, 10, 1e-6);
+      EXPECT_EQ(ReadFile(back), before == fs::file_type::regular ? "earlier" : original);
+      EXPECT_EQ(ListFiles(dir), (std::vector<std::string>{"BACK_p.jpg", "kept.txt", "p.jpg"}));
+    } else {
+      EXPECT_EQ(ReadFile(p), original);
+      EXPECT_EQ(fs::symlink_status(back).type(), before);
+      EXPECT_EQ(ListFiles(dir), files);
+    }
+  }
+}
+
+// In a folder every user may write (as /tmp), a link another user put at the BACK_ name of the
+// user's photo: nothing is written through it or in its place, and the photo is not tagged.
+TEST_F(PhotoExifTest, AnotherUsersLinkAtTheBackupNameLeavesThePhoto) {
+  if (geteuid() != 0) GTEST_SKIP() << "three users need root";
+  constexpr uid_t kUser = 65533, kOther = 65532;
+  fs::permissions(tmp.path(), fs::perms::all | fs::perms::sticky_bit);
+  const fs::path home = tmp / "home", profile = home / ".profile", back = tmp / "BACK_p.jpg";
+  fs::create_directories(home);
+  krvtest::WriteFile(profile, "mine");
+  ASSERT_EQ(chown(home.c_str(), kUser, kUser), 0);
+  ASSERT_EQ(chown(profile.c_str(), kUser, kUser), 0);
+  const fs::path p = Photo();
+  ASSERT_EQ(chown(p.c_str(), kUser, kUser), 0);
+  const std::string original = ReadFile(p);
+  ASSERT_EQ(krvtest::RunAsUser(kOther, kOther, {}, [&] { return symlink(profile.c_str(), back.c_str()) == 0 ? 0 : 1; }),
+            0);
+  const int result = krvtest::RunAsUser(
+      kUser, kUser, {}, [&] { return static_cast<int>(WriteGpsToPhoto(p.string(), 10, 20, 30, true)); });
+  EXPECT_EQ(result, static_cast<int>(GpsWriteResult::BackupNameTaken));
+  EXPECT_EQ(ReadFile(p), original);
+  EXPECT_EQ(ReadFile(profile), "mine");
+  EXPECT_EQ(ListFiles(home), std::vector<std::string>{".profile"});
+  struct stat link {};
+  ASSERT_EQ(lstat(back.c_str(), &link), 0);
+  EXPECT_TRUE(S_ISLNK(link.st_mode));
+  EXPECT_EQ(link.st_uid, kOther);
+  EXPECT_EQ(ListFiles(tmp.path()), (std::vector<std::string>{"BACK_p.jpg", "home", "p.jpg"}));
+}
+
+// A link put at the backup's name while the backup is written: the new file never replaces it,
+// and the photo is not tagged without its backup. A regular file put there is kept as the user's.
+TEST_F(PhotoExifTest, ALinkMadeAtTheBackupNameMeanwhileLeavesThePhoto) {
+  const struct {
+    const char* name;
+    bool link;
+    GpsWriteResult result;
+  } kCases[] = {
+      {"a link", true, GpsWriteResult::BackupNameTaken},
+      {"a regular file", false, GpsWriteResult::Ok},
+  };
+  struct HookReset {
+    ~HookReset() { SetWriteStepHookForTest(nullptr); }
+  } reset;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const fs::path p = Photo();
+    const std::string original = ReadFile(p);
+    const fs::path back = tmp / "BACK_p.jpg";
+    krvtest::WriteFile(tmp / "kept.txt", "mine");
+    SetWriteStepHookForTest([&](const WriteStepNote& note) {
+      if (note.step != WriteStep::Renaming || note.target != back.string()) return;
+      if (c.link) {
+        fs::create_symlink("kept.txt", back);
+      } else {
+        krvtest::WriteFile(back, "put there");
+      }
+    });
+    EXPECT_EQ(WriteGpsToPhoto(p.string(), 10, 20, 30, true), c.result);
+    SetWriteStepHookForTest(nullptr);
+    EXPECT_EQ(ReadFile(tmp / "kept.txt"), "mine");
+    EXPECT_EQ(fs::is_symlink(back), c.link);
+    EXPECT_EQ(ListFiles(tmp.path()), (std::vector<std::string>{"BACK_p.jpg", "kept.txt", "p.jpg"}));
+    if (c.result == GpsWriteResult::Ok) {
+      EXPECT_EQ(ReadFile(back), "put there");
+      EXPECT_NEAR(ReadPhotoExif(p.string()).latitude, 10, 1e-6);
+    } else {
+      EXPECT_EQ(ReadFile(p), original);
+    }
+    fs::remove(back);
+    fs::remove(p);
+  }
+}
+
+// A name that stands for no regular file (through a link too) is no photo: nothing is read from
+// it, so a FIFO never holds the tagging, and nothing is made beside it.
+TEST_F(PhotoExifTest, ANameThatIsNoRegularFileIsNotRead) {
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+  } kCases[] = {
+      {"a folder", [](const fs::path& p) { fs::create_directory(p); }},
+      {"a link to a device", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }},
+      {"a FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const fs::path p = tmp / "p.jpg";
+    c.make(p);
+    for (const bool backup : {true, false}) {
+      EXPECT_EQ(WriteGpsToPhoto(p.string(), 10, 20, 30, backup), GpsWriteResult::NotRegular);
+      EXPECT_EQ(ListFiles(tmp.path()), std::vector<std::string>{"p.jpg"});
+    }
+    fs::remove(p);
+  }
+}
+
+// A photo name of `chars` CJK characters (three bytes each) and ".jpg".
+std::string CjkPhotoName(int chars) {
+  std::string name;
+  for (int i = 0; i < chars; ++i) name += "景";
+  return name + ".jpg";
+}
+
+// With the backup box, a name whose BACK_ form passes the folder's limit (255 bytes here) is
+// refused before anything is made: the photo is never tagged without its backup.
+TEST_F(PhotoExifTest, ABackupNameBeyondTheFolderLimitIsRefusedBeforeAnythingIsMade) {
+  if (pathconf(tmp.str().c_str(), _PC_NAME_MAX) != 255) GTEST_SKIP() << "the folder's names are not 255 bytes";
+  const std::string name = CjkPhotoName(83);  // 253 bytes; "BACK_" makes 258
+  const fs::path p = Photo({}, name);
+  const std::string original = ReadFile(p);
+  EXPECT_EQ(WriteGpsToPhoto(p.string(), 10, 20, 30, true), GpsWriteResult::BackupNameTooLong);
+  EXPECT_EQ(ReadFile(p), original);
+  EXPECT_EQ(ListFiles(tmp.path()), std::vector<std::string>{name});
+}
+
+// Every name the file system holds can be tagged: 78 CJK characters (238 bytes) with and without
+// the backup, the longest name whose BACK_ form fits (250 bytes) with it, and a name whose BACK_
+// form does not fit without it.
+TEST_F(PhotoExifTest, LongNamesAreTaggedWhereverTheirBackupFits) {
+  if (pathconf(tmp.str().c_str(), _PC_NAME_MAX) != 255) GTEST_SKIP() << "the folder's names are not 255 bytes";
+  const struct {
+    int chars;
+    bool backup;
+  } kCases[] = {{78, true}, {78, false}, {82, true}, {83, false}};
+  for (const auto& c : kCases) {
+    const std::string name = CjkPhotoName(c.chars);
+    SCOPED_TRACE(std::to_string(name.size()) + " bytes" + (c.backup ? ", backup" : ""));
+    const fs::path p = Photo({}, name);
+    const std::string original = ReadFile(p);
+    EXPECT_EQ(WriteGpsToPhoto(p.string(), 10, 20, 30, c.backup), GpsWriteResult::Ok);
+    EXPECT_NEAR(ReadPhotoExif(p.string()).latitude, 10, 1e-6);
+    if (c.backup) {
+      EXPECT_EQ(ReadFile(tmp / ("BACK_" + name)), original);
+      EXPECT_EQ(ListFiles(tmp.path()), (std::vector<std::string>{"BACK_" + name, name}));
+    } else {
+      EXPECT_EQ(ListFiles(tmp.path()), std::vector<std::string>{name});
+    }
+    std::error_code ec;  // no such name where it would not fit
+    fs::remove(tmp / ("BACK_" + name), ec);
+    fs::remove(p);
+  }
 }
 
 TEST_F(PhotoExifTest, PositionsThatCannotBeWrittenLeaveThePhotoAlone) {

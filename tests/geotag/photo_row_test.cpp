@@ -7,6 +7,7 @@
 
 #include "common/Settings.h"
 #include "common/UiText.h"
+#include "geotag/PhotoExif.h"
 #include "geotag/PhotoRow.h"
 
 namespace {
@@ -89,6 +90,13 @@ TEST(PhotoRowText, TheGeoTagCellSaysWhyAPhotoWasNotTagged) {
       {GpsWriteResult::BackupFailed, kLangDe, false, "N (Sicherungsfoto kann nicht geschrieben werden)"},
       {GpsWriteResult::NotWritable, kLangJa, false, "N (写真は読み取り専用です)"},
       {GpsWriteResult::OwnerNotKept, kLangZhTw, false, "N (照片屬於其他使用者或群組)"},
+      {GpsWriteResult::BackupNameTooLong, kLangEn, false, "N (Backup name would be too long)"},
+      {GpsWriteResult::BackupNameTaken, kLangEn, true, "Y (Backup name is taken by a link or special file)"},
+      {GpsWriteResult::BackupNameTaken, kLangDe, false,
+       "N (Sicherungsname ist durch einen Link oder eine Sonderdatei belegt)"},
+      {GpsWriteResult::BackupNameTooLong, kLangJa, false, "N (バックアップ名が長すぎます)"},
+      {GpsWriteResult::BackupNameTaken, kLangZhCn, false, "N (备份名称已被链接或特殊文件占用)"},
+      {GpsWriteResult::BackupNameTooLong, kLangZhTw, false, "N (備份名稱過長)"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.cell);
@@ -101,6 +109,39 @@ TEST(PhotoRowText, TheGeoTagCellSaysWhyAPhotoWasNotTagged) {
     EXPECT_EQ(PhotoCellText(row, PHOTO_COL_GEOTAG, false), c.cell);
     row.SetGpsFix(10, 20, 30);
     EXPECT_EQ(PhotoCellText(row, PHOTO_COL_GEOTAG, false), "Y");
+  }
+  ResetGlobals();
+}
+
+// A photo file that refuses its replacement gives its row the reason, in each language.
+TEST(PhotoRowText, AFileThatRefusesItsReplacementSaysWhyInEachLanguage) {
+  const struct {
+    ReplaceRefusal refusal;
+    UiTexts why;  // by language
+  } kCases[] = {
+      {ReplaceRefusal::NotWritable,
+       {"Photo is read-only", "照片為唯讀", "照片为只读", "Foto ist schreibgeschützt", "写真は読み取り専用です"}},
+      {ReplaceRefusal::OwnerNotKept,
+       {"Photo belongs to another user or group", "照片屬於其他使用者或群組", "照片属于其他用户或群组",
+        "Foto gehört einem anderen Benutzer oder einer anderen Gruppe", "写真は他のユーザーまたはグループのものです"}},
+      {ReplaceRefusal::ForeignLink,
+       {"Photo is a link of another user", "照片是其他使用者的連結", "照片是其他用户的链接",
+        "Foto ist ein Link eines anderen Benutzers", "写真は他のユーザーのリンクです"}},
+      {ReplaceRefusal::NotRegular,
+       {"Photo is not a regular file", "照片不是一般檔案", "照片不是普通文件", "Foto ist keine normale Datei",
+        "写真は通常のファイルではありません"}},
+      {ReplaceRefusal::Failed,
+       {"Tagged photo cannot be saved", "無法儲存已標記的照片", "无法储存已标记的照片",
+        "Getaggtes Foto kann nicht gespeichert werden", "ジオタグ付きの写真を保存できません"}},
+  };
+  for (const auto& c : kCases) {
+    for (int language = 0; language < kUiLanguageCount; ++language) {
+      SCOPED_TRACE(c.why[language]);
+      LoadGeoTexts(language);
+      PhotoRow row;
+      row.tagFailure = GpsRefusalResult(c.refusal);
+      EXPECT_EQ(PhotoCellText(row, PHOTO_COL_GEOTAG, false), std::string("N (") + c.why[language] + ")");
+    }
   }
   ResetGlobals();
 }

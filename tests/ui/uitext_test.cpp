@@ -213,6 +213,10 @@ const EnglishRow kEnglish[] = {
     {&g_txtGeoWhyReplaceFailed, "Tagged photo cannot be saved"},
     {&g_txtGeoWhyNotWritable, "Photo is read-only"},
     {&g_txtGeoWhyOwnerNotKept, "Photo belongs to another user or group"},
+    {&g_txtGeoWhyForeignLink, "Photo is a link of another user"},
+    {&g_txtGeoWhyNotRegular, "Photo is not a regular file"},
+    {&g_txtGeoWhyBackupNameTooLong, "Backup name would be too long"},
+    {&g_txtGeoWhyBackupNameTaken, "Backup name is taken by a link or special file"},
     {&g_txtGeoTabPhoto, "Photo"},
     {&g_txtGeoTabUrl, "URL"},
     {&g_txtGeoTabMap, "Map"},
@@ -387,7 +391,7 @@ struct GroupLoader {
   int languages;
 };
 const GroupLoader kGroups[] = {
-    {&kMainTextGroup, &LoadMainTexts, 131, 5},       {&kGeoTextGroup, &LoadGeoTexts, 123, 5},
+    {&kMainTextGroup, &LoadMainTexts, 131, 5},       {&kGeoTextGroup, &LoadGeoTexts, 127, 5},
     {&kMarkTextGroup, &LoadMarkTexts, 15, 5},        {&kShapefileTextGroup, &LoadShapefileTexts, 13, 3},
     {&kFavTrackTextGroup, &LoadFavTrackTexts, 3, 3},
 };

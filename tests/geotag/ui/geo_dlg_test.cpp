@@ -381,6 +381,35 @@ TEST_F(GeoDlgTest, ATaggingFailureIsCountedAndLeavesThePhoto) {
   EXPECT_EQ(Cell(0, PHOTO_COL_GEOTAG), "N (Getaggtes Foto kann nicht gespeichert werden)");
 }
 
+// With the backup box on, photos whose backup cannot be made (a link at the BACK_ name, a BACK_
+// name longer than a name may be) are left as they are and counted as failed; their rows say why.
+TEST_F(GeoDlgTest, PhotosWhoseBackupCannotBeMadeAreCountedAsFailed) {
+  Open();
+  ASSERT_TRUE(Ctl<QCheckBox>(*dlg, IDC_GEO_BACKUP)->isChecked());
+  const std::string inside = ExifTime(dlg->Sections().front().startTime + 1);
+  std::string longName;
+  for (int i = 0; i < 83; ++i) longName += "景";
+  longName += ".jpg";  // 253 bytes
+  for (const std::string& name : {std::string("a.jpg"), std::string("b.jpg"), longName})
+    DrawPhoto(photos / name, 64, 48, [&](Exiv2::ExifData& e) { SetTime(e, inside); });
+  krvtest::WriteFile(photos / "notes.txt", "mine");
+  fs::create_symlink("notes.txt", photos / "BACK_a.jpg");
+  const std::string a = krvtest::ReadFile(photos / "a.jpg"), b = krvtest::ReadFile(photos / "b.jpg"),
+                    named = krvtest::ReadFile(photos / longName);
+  Load({photos / "a.jpg", photos / "b.jpg", photos / longName});
+  EXPECT_EQ(Status(), "Photos loaded: 3, skipped: 0. Geotagged: 1, failed: 2.");
+  EXPECT_EQ(Cell(0, PHOTO_COL_GEOTAG), "N (Backup name is taken by a link or special file)");
+  EXPECT_EQ(Cell(1, PHOTO_COL_GEOTAG), "Y");
+  EXPECT_EQ(Cell(2, PHOTO_COL_GEOTAG), "N (Backup name would be too long)");
+  EXPECT_EQ(krvtest::ReadFile(photos / "a.jpg"), a);
+  EXPECT_EQ(krvtest::ReadFile(photos / longName), named);
+  EXPECT_EQ(krvtest::ReadFile(photos / "BACK_b.jpg"), b);
+  EXPECT_TRUE(fs::is_symlink(photos / "BACK_a.jpg"));
+  EXPECT_EQ(krvtest::ReadFile(photos / "notes.txt"), "mine");
+  EXPECT_EQ(krvtest::ListFiles(photos),
+            (std::vector<std::string>{"BACK_a.jpg", "BACK_b.jpg", "a.jpg", "b.jpg", "notes.txt", longName}));
+}
+
 TEST_F(GeoDlgTest, APhotoThatDoesNotReadBackAsTaggedCountsAsFailed) {
   Open();
   const std::string inside = ExifTime(dlg->Sections().front().startTime + 1);

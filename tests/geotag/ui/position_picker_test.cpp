@@ -470,6 +470,57 @@ TEST_F(PositionPickerTest, ManualGeotagSaysWhyAPhotoWasNotTagged) {
   GEODlg::ApplyLanguage(kLangEn);
 }
 
+// With the backup box on, a photo whose backup cannot be made is not tagged by hand, and its row
+// says why: a BACK_ name held by a link (the link and the file it names stay as they are), or a
+// photo name whose BACK_ form is longer than a name may be.
+TEST_F(PositionPickerTest, ManualGeotagLeavesAPhotoWhoseBackupCannotBeMade) {
+  std::string longName;
+  for (int i = 0; i < 83; ++i) longName += "景";
+  longName += ".jpg";  // 253 bytes
+  const struct {
+    const char* name;
+    int language;
+    std::string photo;
+    bool linkAtBackup;
+    const char* why;
+  } kCases[] = {
+      {"a link at the backup's name", kLangEn, "a.jpg", true, "Backup name is taken by a link or special file"},
+      {"a link at the backup's name, German", kLangDe, "a.jpg", true,
+       "Sicherungsname ist durch einen Link oder eine Sonderdatei belegt"},
+      {"a backup name too long, Japanese", kLangJa, longName, false, "バックアップ名が長すぎます"},
+  };
+  ASSERT_TRUE(win->Ctl<QCheckBox>(IDC_GEO_BACKUP)->isChecked());
+  const fs::path folder = tmp.path() / "photos";
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    GEODlg::ApplyLanguage(c.language);
+    Photos()->DeleteAllRows();
+    fs::remove_all(folder);
+    AddPhoto(c.photo, 0, 0, 0, false);
+    if (c.linkAtBackup) {
+      krvtest::WriteFile(folder / "mine.txt", "mine");
+      fs::create_symlink("mine.txt", folder / ("BACK_" + c.photo));
+    }
+    const std::vector<std::string> files = krvtest::ListFiles(folder);
+    const std::string original = krvtest::ReadFile(folder / c.photo);
+    ClickRow(Photos(), 0);
+    TypeInto(win->Ctl<QLineEdit>(IDC_GEO_LAT), "10");
+    TypeInto(win->Ctl<QLineEdit>(IDC_GEO_LON), "20");
+    notifier.Expect(std::string("Manual GEOTagging Failed!\n") + c.why + "\n", "Error", MsgIcon::Error);
+    Key(Photos(), Qt::Key_M, Qt::ControlModifier);
+    notifier.Verify();
+    EXPECT_EQ(PhotoCell(0, PHOTO_COL_GEOTAG), std::string("N (") + c.why + ")");
+    EXPECT_EQ(PhotoCell(0, PHOTO_COL_LATITUDE), "");
+    EXPECT_EQ(krvtest::ReadFile(folder / c.photo), original);
+    EXPECT_EQ(krvtest::ListFiles(folder), files);
+    if (c.linkAtBackup) {
+      EXPECT_TRUE(fs::is_symlink(folder / ("BACK_" + c.photo)));
+      EXPECT_EQ(krvtest::ReadFile(folder / "mine.txt"), "mine");
+    }
+  }
+  GEODlg::ApplyLanguage(kLangEn);
+}
+
 TEST_F(PositionPickerTest, ManualGeotagWithoutASelectionOrAWritablePhotoChangesNothing) {
   SetField(IDC_GEO_LAT, "1");
   SetField(IDC_GEO_LON, "2");
