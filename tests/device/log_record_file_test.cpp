@@ -41,7 +41,8 @@ TEST_F(LogRecordFileTest, OpensRegularFilesOnlyAndTellsWhyNot) {
       {Log("a.TES", 2), LogRecordFile::Opened::Ok},
       {(tmp / "missing.TES").string(), LogRecordFile::Opened::CannotOpen},
       {(tmp / "folder.TES").string(), LogRecordFile::Opened::NotAFile},
-      {fifo, LogRecordFile::Opened::SizeUnknown},
+      {fifo, LogRecordFile::Opened::NotAFile},
+      {"/dev/zero", LogRecordFile::Opened::NotAFile},
   };
   for (const auto& c : cases) {
     LogRecordFile file;
