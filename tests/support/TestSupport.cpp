@@ -217,6 +217,10 @@ int RunInChild(const std::function<bool()>& become, const std::function<int()>& 
 
 }  // namespace
 
+void EndChildIfItHangs() {
+  alarm(300);
+}
+
 int RunAsOtherUser(const std::function<int()>& work) {
   return RunInChild(
       [] { return geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0); }, work);
