@@ -52,6 +52,18 @@ TEST_F(LogRecordFileTest, OpensRegularFilesOnlyAndTellsWhyNot) {
   close(writer);
 }
 
+// A FIFO that no program writes would hold the open (and the window thread) for good.
+TEST_F(LogRecordFileTest, AFifoWithoutAWriterIsRefusedAtOnce) {
+  const std::string fifo = (tmp / "pipe.TES").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int opened = krvtest::RunInChildProcess([&] {
+    krvtest::EndChildIfItHangs();
+    LogRecordFile file;
+    return static_cast<int>(file.Open(fifo));
+  });
+  EXPECT_EQ(opened, static_cast<int>(LogRecordFile::Opened::NotAFile));
+}
+
 TEST_F(LogRecordFileTest, ReadsWholeRecordsOfWhatTheFileHeldWhenOpened) {
   const struct {
     size_t records, partBytes;  // in the file at the open

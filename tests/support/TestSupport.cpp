@@ -218,7 +218,11 @@ int RunInChild(const std::function<bool()>& become, const std::function<int()>& 
 }  // namespace
 
 void EndChildIfItHangs() {
-  alarm(300);
+  alarm(120);
+}
+
+int RunInChildProcess(const std::function<int()>& work) {
+  return RunInChild([] { return true; }, work);
 }
 
 int RunAsOtherUser(const std::function<int()>& work) {
