@@ -117,9 +117,9 @@ class AtomicFile {
 // extended attribute (security.* where the writer may), then its mode. A missing target, or one
 // that is no regular file, has none to give. OwnerNotKept or Failed when a step is refused.
 ReplaceRefusal GiveIdentityOf(const std::string& target, int fd);
-// A new temporary file beside `target` (which the caller has resolved, FileBehindName) with the
-// identity of the file it will replace (GiveIdentityOf): its descriptor, or -1 with nothing left
-// and `refusal` saying why. The replacement step (platform/FileReplacement.h) makes its
+// A new temporary file beside `target` (which the caller has resolved, ResolveReplaceTarget) with
+// the identity of the file it will replace (GiveIdentityOf): its descriptor, or -1 with nothing
+// left and `refusal` saying why. The replacement step (platform/FileReplacement.h) makes its
 // temporary files so.
 int CreateReplacementBeside(const std::string& target, std::string* tempPath, ReplaceRefusal* refusal = nullptr);
 
