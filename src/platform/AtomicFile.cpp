@@ -88,7 +88,7 @@ bool MaySkip(const std::string& name, int error) {
 // An access ACL that the folder's default ACL gave the new file alone is taken off again.
 bool CopyXattrs(const std::string& from, int fd) {
   std::string names;
-  if (ReadSized(names, [&](char* buf, size_t size) { return ::listxattr(from.c_str(), buf, size); }) < 0)
+  if (ReadSized(names, [&](char* buf, size_t size) { return ::llistxattr(from.c_str(), buf, size); }) < 0)
     return errno == ENOTSUP || errno == ENOSYS;  // a file system without them (FAT)
   bool hadAccessAcl = false;
   std::string value;
@@ -99,7 +99,7 @@ bool CopyXattrs(const std::string& from, int fd) {
     if (name.empty()) continue;
     if (name == "system.posix_acl_access") hadAccessAcl = true;
     const ssize_t got =
-        ReadSized(value, [&](char* buf, size_t size) { return ::getxattr(from.c_str(), name.c_str(), buf, size); });
+        ReadSized(value, [&](char* buf, size_t size) { return ::lgetxattr(from.c_str(), name.c_str(), buf, size); });
     if (got < 0) {
       if (errno == ENODATA || MaySkip(name, errno)) continue;  // gone meanwhile
       return false;
@@ -117,7 +117,7 @@ bool CopyXattrs(const std::string& from, int fd) {
 // the target has it.
 ReplaceRefusal GiveIdentityOf(const std::string& target, int fd) {
   struct stat st;
-  if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return ReplaceRefusal::None;
+  if (::lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return ReplaceRefusal::None;
   if (!KeepOwner(fd, st)) return ReplaceRefusal::OwnerNotKept;
   if (!CopyXattrs(target, fd)) return ReplaceRefusal::Failed;
   (void)::fchmod(fd, st.st_mode & 07777);  // FAT refuses; harmless there

@@ -115,7 +115,8 @@ class AtomicFile {
 // Gives the open new file `fd` the identity of the file `target` it is to replace: its owner and
 // group (fchown: root always, another user only for their own file and a group of theirs), every
 // extended attribute (security.* where the writer may), then its mode. A missing target, or one
-// that is no regular file, has none to give. OwnerNotKept or Failed when a step is refused.
+// that is no regular file (a link is not followed: the caller resolved it), has none to give.
+// OwnerNotKept or Failed when a step is refused.
 ReplaceRefusal GiveIdentityOf(const std::string& target, int fd);
 // A new temporary file beside `target` (which the caller has resolved, ResolveReplaceTarget) with
 // the identity of the file it will replace (GiveIdentityOf): its descriptor, or -1 with nothing
