@@ -154,9 +154,11 @@ bool OutputFile::Close() {
   if (std::ferror(m_file)) m_failed = true;
   if (std::fclose(m_file) != 0) m_failed = true;
   m_file = nullptr;
+  // The file is on the disk before it takes the name; the folder's entry may follow later (the
+  // old file or the new one, each whole).
   if (m_failed)
     m_replacement->Abandon();
-  else if (!m_replacement->Finish())
+  else if (!m_replacement->Finish(false))
     m_failed = true;
   return !m_failed;
 }
