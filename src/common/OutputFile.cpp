@@ -1,17 +1,17 @@
 #include "common/OutputFile.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
-#include "platform/AtomicFile.h"
+#include "platform/FileReplacement.h"
 #include "platform/WriteSteps.h"
 
 namespace {
 constexpr size_t kFlushAt = 1 << 20;
 }
+
+OutputFile::OutputFile() = default;
 
 OutputFile::~OutputFile() {
   Abort();
@@ -26,38 +26,26 @@ bool OutputFile::Open(const std::string& path, Mode mode) {
   m_path = path;
   m_buffer.clear();
   m_buffer.reserve(kFlushAt + 4096);
-  m_tempPath.clear();
   m_written = 0;
-  // A link is written through to the file it names and stays a link.
-  m_target = FileBehindName(path);
-  struct stat st {};
-  const bool exists = ::stat(m_target.c_str(), &st) == 0;
-  if (m_target.empty() || (exists && S_ISDIR(st.st_mode))) {
-    // a loop of links; never a file in place of a folder
-  } else if (exists && S_ISREG(st.st_mode) && !MayReplace(m_target)) {
-    // an earlier output its user made read-only: the rename would override that
-  } else if (exists && !S_ISREG(st.st_mode)) {
-    m_file = std::fopen(m_target.c_str(), "wb");  // a device or pipe cannot be replaced
-  } else if (const int fd = CreateReplacementBeside(m_target, &m_tempPath); fd >= 0) {
-    m_file = ::fdopen(fd, "wb");
-    if (!m_file) {
-      ::close(fd);
-      ::unlink(m_tempPath.c_str());
-      m_tempPath.clear();
-    }
+  if (!m_replacement) m_replacement = std::make_unique<FileReplacement>();
+  if (m_replacement->Begin(path)) {
+    m_file = ::fdopen(m_replacement->Fd(), "wb");
+    if (m_file)
+      m_replacement->ReleaseFd();  // the stream closes it
+    else
+      m_replacement->Abandon();
   }
   if (!m_file) {
     m_failed = true;
     return false;
   }
-  if (!m_tempPath.empty()) NoteWriteStep(WriteStep::Staged, m_tempPath, m_target);
   return true;
 }
 
 bool OutputFile::WriteToFile(const char* data, size_t size) {
   if (std::fwrite(data, 1, size, m_file) != size) return false;
   m_written += size;
-  if (!m_tempPath.empty()) NoteWriteStep(WriteStep::Written, m_tempPath, m_target, m_written);
+  NoteWriteStep(WriteStep::Written, m_replacement->TempPath(), m_replacement->Target(), m_written);
   return true;
 }
 
@@ -145,8 +133,6 @@ bool OutputFile::OpenSink(Sink sink, Mode mode) {
   m_endsInCr = false;
   m_mode = mode;
   m_path.clear();
-  m_target.clear();
-  m_tempPath.clear();
   m_buffer.clear();
   m_buffer.reserve(kFlushAt + 4096);
   m_sink = std::move(sink);
@@ -168,13 +154,12 @@ bool OutputFile::Close() {
   if (std::ferror(m_file)) m_failed = true;
   if (std::fclose(m_file) != 0) m_failed = true;
   m_file = nullptr;
-  if (!m_tempPath.empty()) {
-    if (!m_failed && !MayReplace(m_target)) m_failed = true;  // made read-only while it was written
-    if (!m_failed) NoteWriteStep(WriteStep::Renaming, m_tempPath, m_target);
-    if (!m_failed && std::rename(m_tempPath.c_str(), m_target.c_str()) != 0) m_failed = true;
-    if (m_failed) ::unlink(m_tempPath.c_str());
-    m_tempPath.clear();
-  }
+  // The file is on the disk before it takes the name; the folder's entry may follow later (the
+  // old file or the new one, each whole).
+  if (m_failed)
+    m_replacement->Abandon();
+  else if (!m_replacement->Finish(false))
+    m_failed = true;
   return !m_failed;
 }
 
@@ -191,6 +176,5 @@ void OutputFile::Abort() {
   m_file = nullptr;
   m_buffer.clear();
   m_failed = true;
-  if (!m_tempPath.empty()) ::unlink(m_tempPath.c_str());
-  m_tempPath.clear();
+  m_replacement->Abandon();
 }

@@ -6,20 +6,25 @@
 // name and a failed rewrite keeps the previous file. A file its user may not write (MayReplace of
 // platform/AtomicFile.h) is refused by Open and asked again before the rename, as a device file
 // is: the rename needs only the folder's permission. The new file keeps the old one's owner,
-// group, mode and extended attributes, or Open fails; a link is written through to the file it
-// names and stays. (A target that is a device, like /dev/null, is written directly.)
+// group, mode and extended attributes, or Open fails; it is flushed to the disk before the
+// rename. The replacement step is platform/FileReplacement.h: a link of the writer's own (or
+// root's) is written through to the file it names and stays, another user's link is refused, and
+// so is anything but a regular file at the name (a FIFO, a device like /dev/null, a folder).
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+
+class FileReplacement;
 
 class OutputFile {
  public:
   enum Mode { Text, Binary };
-  OutputFile() = default;
+  OutputFile();
   ~OutputFile();  // an unclosed file is abandoned (Abort): only Close puts it in place
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -65,7 +70,6 @@ class OutputFile {
   bool m_endsInCr = false;  // the last text byte was a CR, even when the buffer was flushed since
   std::string m_buffer;
   std::string m_path;
-  std::string m_target;    // the file behind m_path (a link's file)
-  std::string m_tempPath;  // empty when writing the target directly (a device)
-  uint64_t m_written = 0;  // bytes handed to the file
+  std::unique_ptr<FileReplacement> m_replacement;  // the temporary file and its target
+  uint64_t m_written = 0;                          // bytes handed to the file
 };

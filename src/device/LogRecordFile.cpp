@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "platform/FileRead.h"
 
 LogRecordFile::~LogRecordFile() {
@@ -16,19 +18,9 @@ LogRecordFile::Opened LogRecordFile::Open(const std::string& path, size_t header
   m_size = 0;
   m_header = headerBytes;
   m_next = 0;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return Opened::CannotOpen;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    ::close(fd);
-    return Opened::CannotOpen;
-  }
-  // A folder opens for reading here, and seeks to an end near 2^63: it is no LOG file.
-  if (S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return Opened::NotAFile;
-  }
-  // A pipe or device has no size to bound the reads by.
+  // A folder, FIFO or device is no LOG file; the open never waits on one.
+  const int fd = OpenRegularForReading(path);
+  if (fd < 0) return errno == EINVAL ? Opened::NotAFile : Opened::CannotOpen;
   const off_t end = ::lseek(fd, 0, SEEK_END);
   if (end < 0 || ::lseek(fd, static_cast<off_t>(headerBytes), SEEK_SET) < 0) {
     ::close(fd);

@@ -12,7 +12,7 @@
 
 class LogRecordFile {
  public:
-  enum class Opened { Ok, CannotOpen, NotAFile, SizeUnknown };  // NotAFile: a folder
+  enum class Opened { Ok, CannotOpen, NotAFile, SizeUnknown };  // NotAFile: a folder, FIFO, device
 
   LogRecordFile() = default;
   ~LogRecordFile();

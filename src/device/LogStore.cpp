@@ -155,7 +155,7 @@ LogImport PrepareLogImport(const std::string& chosenPath, int filterIndex) {
     return imp;
   }
   std::error_code ec;
-  const bool sized = opened == LogRecordFile::Opened::Ok;  // else a pipe or device: no LOG file
+  const bool sized = opened == LogRecordFile::Opened::Ok;  // else its size could not be taken
   const uint64_t size = in.Size();
   unsigned char record[kTesRecordSize];
   if (!imp.tk2) {

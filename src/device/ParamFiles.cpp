@@ -1,5 +1,7 @@
 #include "device/ParamFiles.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include "common/Settings.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileLookup.h"
+#include "platform/FileRead.h"
 
 namespace {
 
@@ -92,11 +95,11 @@ ParamFileResult ReadParamImage(int kind) {
   uint8_t* image = ImageBytes(kind);
   if (!image) return PARAM_OK;
   const size_t size = ParamImageSize(kind);
-  FILE* f = std::fopen(ParamFilePath(kind).c_str(), "rb");
-  if (!f) return PARAM_ERR_OPEN;
-  const size_t got = std::fread(image, 1, size, f);
-  std::fclose(f);
-  if (got != size) return PARAM_ERR_READ;
+  const int fd = OpenRegularForReading(ParamFilePath(kind));
+  if (fd < 0) return PARAM_ERR_OPEN;
+  const int got = ReadExactly(fd, image, size);
+  ::close(fd);
+  if (got != 1) return PARAM_ERR_READ;
   g_deviceImages[kind].assign(image, image + size);
   return PARAM_OK;
 }

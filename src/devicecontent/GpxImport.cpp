@@ -586,10 +586,10 @@ GpxImportOutcome BuildMftFromGpx(std::string_view bytes, int filterIndex, size_t
 }
 
 GpxImportOutcome BuildMftFromGpxFile(const std::string& path, int filterIndex, size_t listedTracks) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = OpenRegularForReading(path);
   if (fd < 0) return Failure(GpxImportResult::OpenFailed);
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
     ::close(fd);
     return Failure(GpxImportResult::OpenFailed);
   }

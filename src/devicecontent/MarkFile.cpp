@@ -245,7 +245,7 @@ std::string MarkIconPath(int iconNumber) {
 
 MarkReadResult ReadMarkFile(std::vector<MarkRecord>& records) {
   records.clear();
-  const int fd = ::open(MarkFilePath().c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = OpenRegularForReading(MarkFilePath());
   if (fd < 0) return MarkReadResult::OpenFailed;
   uint8_t header[kMarkHeaderSize];
   if (ReadExactly(fd, header, sizeof header) != 1) {

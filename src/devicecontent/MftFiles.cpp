@@ -415,7 +415,7 @@ MftRenameResult MftStore::Rename(size_t slot, std::string_view utf8Name) {
   const long number = slot < UsedSlots() ? index.SlotNumber(slot) : -1;
   if (number < 0) return MftRenameResult::OpenFailed;
   const std::string path = MftTrackPath(static_cast<uint32_t>(number));
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = OpenRegularForReading(path);
   if (fd < 0) return MftRenameResult::OpenFailed;
   uint8_t header[kMftTrackHeaderSize];
   if (ReadExactly(fd, header, sizeof header) != 1) {

@@ -1,18 +1,21 @@
 #include "mapwriter/TrackPageFiles.h"
 
 #include <filesystem>
-#include <fstream>
 #include <set>
+#include <sstream>
 
 #include "common/Format.h"
 #include "mapwriter/DataTwin.h"
 #include "platform/FileCopy.h"
+#include "platform/FileRead.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr std::string_view kCaseDataKey = "nowxml=\"";
+// A page names its data files in its first lines; no page of ours comes near this.
+constexpr size_t kMaxPageBytes = 64u << 20;
 
 std::string DataPrefix(bool googleMaps, std::string_view stamp) {
   std::string s = googleMaps ? "GTK_" : "VTK_";
@@ -77,7 +80,9 @@ std::vector<std::string> TrackPageNamedFiles(bool googleMaps, std::string_view s
   const std::string dataPrefix = DataPrefix(googleMaps, stamp);
   std::vector<std::string> names;
   std::set<std::string> seen;
-  std::ifstream in(pagePath, std::ios::binary);
+  std::string page;
+  if (!ReadWholeFile(pagePath, page, kMaxPageBytes)) return names;
+  std::istringstream in(page);
   std::string line;
   while (names.size() <= static_cast<size_t>(g_nMaxPageDataFiles) && std::getline(in, line)) {
     for (size_t at = line.find(kCaseDataKey); at != std::string::npos; at = line.find(kCaseDataKey, at)) {

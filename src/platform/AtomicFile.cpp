@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/FileReplacement.h"
 #include "platform/WriteSteps.h"
 
 namespace fs = std::filesystem;
@@ -36,48 +37,6 @@ bool WriteAll(int fd, const void* data, size_t size) {
     size -= static_cast<size_t>(n);
   }
   return true;
-}
-
-// fsync and close; the temporary file is removed when either fails.
-bool SyncClose(int fd, const std::string& tempPath) {
-  bool ok = ::fsync(fd) == 0;
-  if (::close(fd) != 0) ok = false;
-  if (!ok) ::unlink(tempPath.c_str());
-  return ok;
-}
-
-// Moves a finished temporary file over the target; it is removed when that fails.
-bool RenameOver(const std::string& tempPath, const std::string& target, bool syncFolder) {
-  if (::rename(tempPath.c_str(), target.c_str()) != 0) {
-    ::unlink(tempPath.c_str());
-    return false;
-  }
-  if (syncFolder) SyncFolderOf(target);
-  return true;
-}
-
-bool Exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
-// Gives the finished temporary file the target's name unless a file has that name already; the
-// temporary file is removed unless it became the target.
-NewFileResult RenameNoReplace(const std::string& tempPath, const std::string& target) {
-  if (::renameat2(AT_FDCWD, tempPath.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-    return NewFileResult::Created;
-  const int error = errno;
-  NewFileResult result = NewFileResult::Failed;
-  if (error == EEXIST) {
-    result = NewFileResult::Exists;
-  } else if ((error == EINVAL || error == ENOSYS) && !Exists(target)) {
-    // A file system without the no-replace rename: the check just made has to do.
-    if (::rename(tempPath.c_str(), target.c_str()) == 0) return NewFileResult::Created;
-  } else if (error == EINVAL || error == ENOSYS) {
-    result = NewFileResult::Exists;
-  }
-  ::unlink(tempPath.c_str());
-  return result;
 }
 
 // Gives the temporary file the target's owner and group where they differ (a file made by root,
@@ -129,7 +88,7 @@ bool MaySkip(const std::string& name, int error) {
 // An access ACL that the folder's default ACL gave the new file alone is taken off again.
 bool CopyXattrs(const std::string& from, int fd) {
   std::string names;
-  if (ReadSized(names, [&](char* buf, size_t size) { return ::listxattr(from.c_str(), buf, size); }) < 0)
+  if (ReadSized(names, [&](char* buf, size_t size) { return ::llistxattr(from.c_str(), buf, size); }) < 0)
     return errno == ENOTSUP || errno == ENOSYS;  // a file system without them (FAT)
   bool hadAccessAcl = false;
   std::string value;
@@ -140,7 +99,7 @@ bool CopyXattrs(const std::string& from, int fd) {
     if (name.empty()) continue;
     if (name == "system.posix_acl_access") hadAccessAcl = true;
     const ssize_t got =
-        ReadSized(value, [&](char* buf, size_t size) { return ::getxattr(from.c_str(), name.c_str(), buf, size); });
+        ReadSized(value, [&](char* buf, size_t size) { return ::lgetxattr(from.c_str(), name.c_str(), buf, size); });
     if (got < 0) {
       if (errno == ENODATA || MaySkip(name, errno)) continue;  // gone meanwhile
       return false;
@@ -158,25 +117,11 @@ bool CopyXattrs(const std::string& from, int fd) {
 // the target has it.
 ReplaceRefusal GiveIdentityOf(const std::string& target, int fd) {
   struct stat st;
-  if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return ReplaceRefusal::None;
+  if (::lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return ReplaceRefusal::None;
   if (!KeepOwner(fd, st)) return ReplaceRefusal::OwnerNotKept;
   if (!CopyXattrs(target, fd)) return ReplaceRefusal::Failed;
   (void)::fchmod(fd, st.st_mode & 07777);  // FAT refuses; harmless there
   return ReplaceRefusal::None;
-}
-
-std::string FileBehindName(const std::string& target) {
-  std::string path = target;
-  for (int hop = 0; hop <= 40; ++hop) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    char buf[PATH_MAX];
-    const ssize_t n = ::readlink(path.c_str(), buf, sizeof buf);
-    if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) return {};
-    const fs::path next(std::string(buf, static_cast<size_t>(n)));
-    path = next.is_absolute() ? next.string() : (fs::path(path).parent_path() / next).string();
-  }
-  return {};  // a loop
 }
 
 std::string OwnTempName(std::string_view targetName, long pid, unsigned counter, unsigned random) {
@@ -356,6 +301,8 @@ AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data,
   return f.Commit() ? AtomicWriteResult::Ok : AtomicWriteResult::WriteFailed;
 }
 
+AtomicFile::AtomicFile() = default;
+
 AtomicFile::~AtomicFile() {
   Abort();
 }
@@ -364,90 +311,66 @@ bool AtomicFile::Open(const std::string& target) {
   Abort();
   m_failed = false;
   m_written = 0;
-  m_refusal = ReplaceRefusal::None;
-  m_name = target;
-  m_target = FileBehindName(target);
-  if (m_target.empty()) {
-    m_target = target;
-    m_refusal = ReplaceRefusal::Failed;
-    return false;
-  }
-  if (!MayReplace(m_target)) {
-    m_refusal = ReplaceRefusal::NotWritable;
-    return false;
-  }
-  m_fd = CreateReplacementBeside(m_target, &m_tempPath, &m_refusal);
-  if (m_fd < 0) {
-    m_tempPath.clear();
-    return false;
-  }
-  NoteWriteStep(WriteStep::Staged, m_tempPath, m_target);
-  return true;
+  if (!m_replacement) m_replacement = std::make_unique<FileReplacement>();
+  return m_replacement->Begin(target);
+}
+
+bool AtomicFile::IsOpen() const {
+  return m_replacement && m_replacement->Fd() >= 0;
 }
 
 bool AtomicFile::Write(const void* data, size_t size) {
-  if (m_fd < 0 || m_failed) {
+  if (!IsOpen() || m_failed) {
     m_failed = true;
     return false;
   }
-  if (!WriteAll(m_fd, data, size)) {
+  if (!WriteAll(m_replacement->Fd(), data, size)) {
     m_failed = true;
     return false;
   }
   m_written += size;
-  NoteWriteStep(WriteStep::Written, m_tempPath, m_target, m_written);
+  NoteWriteStep(WriteStep::Written, m_replacement->TempPath(), m_replacement->Target(), m_written);
   return true;
 }
 
 bool AtomicFile::Open(const std::string& target, mode_t mode) {
   if (!Open(target)) return false;
-  (void)::fchmod(m_fd, mode & 07777);  // FAT refuses; harmless
+  (void)::fchmod(m_replacement->Fd(), mode & 07777);  // FAT refuses; harmless
   return true;
 }
 
-std::string AtomicFile::CloseTemp() {
-  if (m_fd < 0) return {};
-  if (m_failed) {
-    Abort();
-    return {};
-  }
-  const int fd = m_fd;
-  m_fd = -1;
-  std::string temp = std::move(m_tempPath);
-  m_tempPath.clear();
-  return SyncClose(fd, temp) ? temp : std::string();
-}
-
 bool AtomicFile::Commit(bool syncFolder) {
-  const std::string temp = CloseTemp();
-  if (temp.empty()) return false;
-  if (!MayReplace(m_target)) {  // made read-only while it was written
-    ::unlink(temp.c_str());
+  if (!IsOpen() || m_failed) {
+    Abort();
     return false;
   }
-  NoteWriteStep(WriteStep::Renaming, temp, m_target);
-  return RenameOver(temp, m_target, syncFolder);
+  return m_replacement->Finish(syncFolder);
 }
 
 NewFileResult AtomicFile::CommitNew(bool syncFolder) {
-  const std::string temp = CloseTemp();
-  if (temp.empty()) return NewFileResult::Failed;
-  // A link of the name counts as a file there, wherever it points.
-  NoteWriteStep(WriteStep::Renaming, temp, m_name);
-  const NewFileResult result = RenameNoReplace(temp, m_name);
-  if (result == NewFileResult::Created && syncFolder) SyncFolderOf(m_name);
-  return result;
+  if (!IsOpen() || m_failed) {
+    Abort();
+    return NewFileResult::Failed;
+  }
+  return m_replacement->FinishNew(syncFolder);
 }
 
 void AtomicFile::Abort() {
-  if (m_fd >= 0) {
-    ::close(m_fd);
-    m_fd = -1;
-  }
-  if (!m_tempPath.empty()) {
-    ::unlink(m_tempPath.c_str());
-    m_tempPath.clear();
-  }
+  if (m_replacement) m_replacement->Abandon();
+}
+
+const std::string& AtomicFile::TempPath() const {
+  static const std::string kNone;
+  return m_replacement ? m_replacement->TempPath() : kNone;
+}
+
+const std::string& AtomicFile::Target() const {
+  static const std::string kNone;
+  return m_replacement ? m_replacement->Target() : kNone;
+}
+
+ReplaceRefusal AtomicFile::Refusal() const {
+  return m_replacement ? m_replacement->Refusal() : ReplaceRefusal::None;
 }
 
 int CreateReplacementBeside(const std::string& target, std::string* tempPath, ReplaceRefusal* refusal) {
@@ -465,23 +388,6 @@ int CreateReplacementBeside(const std::string& target, std::string* tempPath, Re
   if (refusal) *refusal = why;
   if (fd >= 0) *tempPath = std::move(path);
   return fd;
-}
-
-std::string MakeTempPathBeside(const std::string& target, ReplaceRefusal* refusal) {
-  std::string path;
-  const int fd = CreateReplacementBeside(target, &path, refusal);
-  if (fd < 0) return {};
-  ::close(fd);
-  return path;
-}
-
-bool ReplaceWithTempFile(const std::string& tempPath, const std::string& target) {
-  const int fd = ::open(tempPath.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) {
-    ::unlink(tempPath.c_str());
-    return false;
-  }
-  return SyncClose(fd, tempPath) && RenameOver(tempPath, target, true);
 }
 
 // After the rename: makes the new directory entry durable.

@@ -4,14 +4,16 @@
 // needs only the folder's permission, so a target its user may not write (read-only, immutable,
 // on a read-only mount) is refused before anything is made: the rename would override its owner.
 // The new file takes the old one's owner, group, mode and extended attributes (the desktop's tags
-// and ratings, ACLs), or the old file stays; a link is written through to the file it names and
-// stays a link.
+// and ratings, ACLs), or the old file stays; a link of the writer's own (or root's) is written
+// through to the file it names and stays a link, another user's link is never followed, and only
+// a regular file is replaced.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,10 +56,6 @@ struct PlannedChange {
 // The path of the first change of `plan` that may not be made; "" when every one may.
 std::string FirstRefusedChange(const std::vector<PlannedChange>& plan);
 
-// The file a name stands for: a link's target (through every link, relative to the link's
-// folder; it need not exist), else the name itself. "" for a loop of links.
-std::string FileBehindName(const std::string& target);
-
 // Writes `size` bytes as the whole new content of `path` (a refused owner is OpenFailed).
 AtomicWriteResult WriteFileAtomically(const std::string& path, const void* data, size_t size);
 
@@ -67,27 +65,31 @@ enum class NewFileResult {
   Failed,
 };
 
-// The same in steps, for content produced piece by piece. Destroying an uncommitted file removes
-// the temporary file and leaves the target untouched. Each step is told to platform/WriteSteps.h
-// (the temporary file made, the bytes handed to it, the rename), so a kill test can stop any
-// writer of this class there.
+class FileReplacement;
+
+// The same in steps, for content produced piece by piece, through the one replacement step of
+// platform/FileReplacement.h. Destroying an uncommitted file removes the temporary file and leaves
+// the target untouched. Each step is told to platform/WriteSteps.h (the temporary file made, the
+// bytes handed to it, the rename), so a kill test can stop any writer of this class there.
 class AtomicFile {
  public:
-  AtomicFile() = default;
+  AtomicFile();
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
-  // Creates the temporary file beside `target`, or beside the file a link of that name names.
-  // An existing target's owner and group are given to it (fchown: root always, another user only
-  // for their own file and a group of theirs), then every extended attribute (security.* where
-  // the writer may), then the mode (where the file system allows). False, with Refusal() saying
-  // why, when the target may not be replaced (MayReplace), its owner or group cannot be kept, or
-  // the temporary file cannot be made or given the rest.
+  // Creates the temporary file beside `target`, or beside the file a link of that name names
+  // (a link of the writer's own or root's; another user's is refused, ForeignLink). An existing
+  // target's owner and group are given to it (fchown: root always, another user only for their
+  // own file and a group of theirs), then every extended attribute (security.* where the writer
+  // may), then the mode (where the file system allows). False, with Refusal() saying why, when
+  // anything but a regular file is at the name (NotRegular), the target may not be replaced
+  // (MayReplace), its owner or group cannot be kept, or the temporary file cannot be made or
+  // given the rest.
   bool Open(const std::string& target);
   // The same with the permission bits `mode`, for a file that takes another file's (a backup).
   bool Open(const std::string& target, mode_t mode);
-  bool IsOpen() const { return m_fd >= 0; }
+  bool IsOpen() const;
   // Sticky: after one failed write every later call fails and Commit reports the failure.
   bool Write(const void* data, size_t size);
   // fsync, close, rename over the target, fsync of the folder. True only when all succeeded; the
@@ -99,42 +101,28 @@ class AtomicFile {
   NewFileResult CommitNew(bool syncFolder = true);
   // Removes the temporary file; the target stays as it was.
   void Abort();
-  const std::string& TempPath() const { return m_tempPath; }
+  const std::string& TempPath() const;
   // The file written: the target, or the file its link names.
-  const std::string& Target() const { return m_target; }
-  ReplaceRefusal Refusal() const { return m_refusal; }
+  const std::string& Target() const;
+  ReplaceRefusal Refusal() const;
 
  private:
-  // fsync and close: the temporary file's path when it holds the whole content, else "" (and
-  // the file is removed).
-  std::string CloseTemp();
-
-  int m_fd = -1;
+  std::unique_ptr<FileReplacement> m_replacement;
   bool m_failed = false;
-  ReplaceRefusal m_refusal = ReplaceRefusal::None;
   uint64_t m_written = 0;
-  std::string m_name;    // as given
-  std::string m_target;  // the file behind it
-  std::string m_tempPath;
 };
 
 // Gives the open new file `fd` the identity of the file `target` it is to replace: its owner and
 // group (fchown: root always, another user only for their own file and a group of theirs), every
 // extended attribute (security.* where the writer may), then its mode. A missing target, or one
-// that is no regular file, has none to give. OwnerNotKept or Failed when a step is refused.
+// that is no regular file (a link is not followed: the caller resolved it), has none to give.
+// OwnerNotKept or Failed when a step is refused.
 ReplaceRefusal GiveIdentityOf(const std::string& target, int fd);
-// A new temporary file beside `target` (which the caller has resolved, FileBehindName) with the
-// identity of the file it will replace (GiveIdentityOf): its descriptor, or -1 with nothing left
-// and `refusal` saying why. Every writer that replaces a file whole makes its temporary file so.
+// A new temporary file beside `target` (which the caller has resolved, ResolveReplaceTarget) with
+// the identity of the file it will replace (GiveIdentityOf): its descriptor, or -1 with nothing
+// left and `refusal` saying why. The replacement step (platform/FileReplacement.h) makes its
+// temporary files so.
 int CreateReplacementBeside(const std::string& target, std::string* tempPath, ReplaceRefusal* refusal = nullptr);
-
-// For files that another writer fills by path (the zip writer, staged files): the same, closed
-// (its path; "" when it cannot be made or given the identity), and the step that moves such a
-// finished file over the target (fsync, rename, folder fsync; the temporary file is removed on
-// failure). A writer that fills it writes into the file or replaces it by one that takes its
-// identity in turn.
-std::string MakeTempPathBeside(const std::string& target, ReplaceRefusal* refusal = nullptr);
-bool ReplaceWithTempFile(const std::string& tempPath, const std::string& target);
 
 // Makes the renames in the folder of `path` durable (fsync of the folder). Some file systems
 // refuse it on a folder; the renames stand anyway, so that is no failure.

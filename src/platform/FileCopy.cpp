@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/AtomicFile.h"
+#include "platform/FileRead.h"
 
 namespace {
 
@@ -21,10 +22,10 @@ bool SameFile(const struct stat& a, const std::string& to) {
 }  // namespace
 
 FileCopyResult CopyFileWhole(const std::string& from, const std::string& to) {
-  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  const int in = OpenRegularForReading(from);
   if (in < 0) return FileCopyResult::SourceMissing;
   struct stat st;
-  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(in, &st) != 0) {
     ::close(in);
     return FileCopyResult::SourceMissing;
   }

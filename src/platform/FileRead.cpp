@@ -6,6 +6,24 @@
 
 #include <cerrno>
 
+int OpenRegularForReading(const std::string& path) {
+  // O_NONBLOCK: a FIFO without a writer would hold the open (and the thread) for good.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 long ReadUpTo(int fd, void* buf, size_t size) {
   size_t got = 0;
   while (got < size) {
@@ -25,7 +43,7 @@ int ReadExactly(int fd, void* buf, size_t size) {
 }
 
 long ReadFilePrefix(const std::string& path, void* buf, size_t size) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = OpenRegularForReading(path);
   if (fd < 0) return -1;
   const long got = ReadUpTo(fd, buf, size);
   ::close(fd);
@@ -33,10 +51,10 @@ long ReadFilePrefix(const std::string& path, void* buf, size_t size) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& out, size_t maxBytes, mode_t* mode) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = OpenRegularForReading(path);
   if (fd < 0) return false;
   struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uintmax_t>(st.st_size) <= maxBytes;
+  bool ok = ::fstat(fd, &st) == 0 && static_cast<uintmax_t>(st.st_size) <= maxBytes;
   if (ok) {
     if (mode) *mode = st.st_mode & 07777;
     out.resize(static_cast<size_t>(st.st_size));

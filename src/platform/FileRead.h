@@ -1,6 +1,7 @@
 // Bounded reads of files from outside (device files, track files, photos, GPX files): a prefix of
 // a file, exactly N bytes, or a whole file up to a limit. Every read retries an interrupted call
-// and tells the end of the file apart from a read error.
+// and tells the end of the file apart from a read error. Only regular files are read: a FIFO,
+// device, socket or folder at the name is refused at the open, which never waits.
 #pragma once
 
 #include <sys/types.h>
@@ -8,13 +9,16 @@
 #include <cstddef>
 #include <string>
 
+// The regular file at `path` opened for reading (O_CLOEXEC), or -1: the open does not wait on a
+// FIFO or device, and anything but a regular file is closed again (errno EINVAL then).
+int OpenRegularForReading(const std::string& path);
 // Up to `size` bytes from `fd` into `buf`, fewer only at the end of the file: the count, -1 when a
 // read fails.
 long ReadUpTo(int fd, void* buf, size_t size);
 // Exactly `size` bytes from `fd`: 1 when whole, 0 when the file ended first, -1 on a read error.
 int ReadExactly(int fd, void* buf, size_t size);
-// Up to `size` bytes from the start of `path`: the count, -1 when it cannot be opened or a read
-// fails.
+// Up to `size` bytes from the start of `path`: the count, -1 when it cannot be opened, is no
+// regular file or a read fails.
 long ReadFilePrefix(const std::string& path, void* buf, size_t size);
 // The whole regular file at `path`, when it holds at most `maxBytes` (its permission bits in
 // `*mode` when given): false when it cannot be opened, is no regular file, is larger, or ends

@@ -1,6 +1,5 @@
 #include "platform/StagedFiles.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,8 +8,8 @@
 #include <system_error>
 
 #include "platform/AtomicFile.h"
+#include "platform/FileReplacement.h"
 #include "platform/Trash.h"
-#include "platform/WriteSteps.h"
 
 namespace fs = std::filesystem;
 
@@ -52,25 +51,18 @@ StagedFiles::~StagedFiles() {
 }
 
 std::string StagedFiles::Stage(const std::string& name) {
-  // A link is written through to the file it names and stays a link.
-  const std::string target = FileBehindName(name);
-  if (target.empty()) return {};
-  // Never a file in place of a folder or a device under the target's name.
-  struct stat st {};
-  if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return {};
-  if (!MayReplace(target)) return {};
-  std::string temp = MakeTempPathBeside(target);
-  if (temp.empty()) return temp;
-  m_files.push_back({temp, target, name});
-  NoteWriteStep(WriteStep::Staged, temp, target);
-  return temp;
+  FileReplacement file;
+  if (!file.Begin(name)) return {};
+  // Its writer replaces the file by its path.
+  ::close(file.ReleaseFd());
+  m_files.push_back(std::move(file));
+  return m_files.back().TempPath();
 }
 
 void StagedFiles::Drop(const std::string& tempPath) {
   for (auto it = m_files.begin(); it != m_files.end(); ++it) {
-    if (it->temp != tempPath) continue;
-    std::remove(tempPath.c_str());
-    m_files.erase(it);
+    if (it->TempPath() != tempPath) continue;
+    m_files.erase(it);  // removes the file
     return;
   }
 }
@@ -79,17 +71,23 @@ bool StagedFiles::Commit() {
   // Every target is asked first (one may have been made read-only meanwhile): a set is renamed
   // whole or not at all.
   for (const auto& file : m_files)
-    if (!MayReplace(file.target)) {
+    if (!file.MayStillReplace()) {
       Abort();
       return false;
     }
   bool ok = true;
-  for (const auto& [temp, target, name] : m_files) {
-    if (ok) NoteWriteStep(WriteStep::Renaming, temp, target);
-    if (ok && std::rename(temp.c_str(), target.c_str()) == 0) continue;
-    ok = false;
-    std::remove(temp.c_str());
+  std::vector<std::string> folders, renamed;
+  for (FileReplacement& file : m_files) {
+    if (ok) ok = file.Finish(false);
+    file.Abandon();
+    const std::string folder = fs::path(file.Target()).parent_path().string();
+    if (ok && std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+      folders.push_back(folder);
+      renamed.push_back(file.Target());
+    }
   }
+  // Once a folder for the set: its renames are durable together.
+  for (const std::string& target : renamed) SyncFolderOf(target);
   m_files.clear();
   return ok;
 }
@@ -99,8 +97,8 @@ bool StagedFiles::Commit(const FileSetNames& own, std::vector<std::string>* kept
   named.reserve(2 * m_files.size());
   // A link's file beside it is the set's too.
   for (const auto& file : m_files) {
-    named.push_back(file.name);
-    if (file.target != file.name) named.push_back(file.target);
+    named.push_back(file.Name());
+    if (file.Target() != file.Name()) named.push_back(file.Target());
   }
   if (!Commit()) return false;
   // The staged targets are the folder's path + their names, as the set's writers make them.
@@ -135,6 +133,5 @@ bool StagedFiles::Commit(const FileSetNames& own, std::vector<std::string>* kept
 }
 
 void StagedFiles::Abort() {
-  for (const auto& file : m_files) std::remove(file.temp.c_str());
-  m_files.clear();
+  m_files.clear();  // each removes its file
 }

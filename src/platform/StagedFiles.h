@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/FileReplacement.h"
+
 // The names one kind of set gives its files in its folder, so that a re-made set can tell what an
 // earlier set of the same name left from every other file there: exact names, and numbered ones
 // (prefix, a number as the writers write it, suffix).
@@ -37,19 +39,20 @@ class StagedFiles {
   StagedFiles(const StagedFiles&) = delete;
   StagedFiles& operator=(const StagedFiles&) = delete;
 
-  // A new empty temporary file beside `target` (the program's own temporary name) for a writer
-  // to replace whole, as every writer here does with its path; "" when it cannot be made, the
-  // target is a folder or anything else but a regular file, or its user may not write it. It has
-  // the identity of the file it will replace (owner, group, extended attributes, mode; "" when
-  // the owner cannot be kept), and a writer that replaces it gives its own file that identity.
-  // A link of the target's name is written through: the temporary file lies beside the file it
-  // names, which the commit replaces, and the link stays.
+  // A new empty temporary file beside `target` (the program's own temporary name, made by the
+  // replacement step of platform/FileReplacement.h) for a writer to replace whole, as every
+  // writer here does with its path; "" when it cannot be made, the target is a folder or anything
+  // else but a regular file, a link of another user's, or its user may not write it. It has the
+  // identity of the file it will replace (owner, group, extended attributes, mode; "" when the
+  // owner cannot be kept), and a writer that replaces it gives its own file that identity. A link
+  // of the writer's own of the target's name is written through: the temporary file lies beside
+  // the file it names, which the commit replaces, and the link stays.
   std::string Stage(const std::string& target);
   // Removes one staged file and forgets it: its target is left out of the commit.
   void Drop(const std::string& tempPath);
-  // Renames every staged file over its target, in staging order. Every target is asked first
-  // (MayReplace): when one may not be written, nothing is renamed. False then, or when a rename
-  // failed; the files staged after it are removed then.
+  // Renames every staged file over its target, in staging order, each flushed to the disk first.
+  // Every target is asked first (MayReplace): when one may not be written, nothing is renamed.
+  // False then, or when a rename failed; the files staged after it are removed then.
   bool Commit();
   // Commit; then, once every staged file has its name, each other regular file of own.folder that
   // own names is an earlier set's leftover (a track or a photo copy the new set no longer has) and
@@ -63,10 +66,5 @@ class StagedFiles {
   void Abort();
 
  private:
-  struct File {
-    std::string temp;
-    std::string target;  // the file behind name
-    std::string name;    // as staged
-  };
-  std::vector<File> m_files;
+  std::vector<FileReplacement> m_files;
 };

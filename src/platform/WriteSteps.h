@@ -2,7 +2,8 @@
 // the writer at the exact step it names (a temporary file made, so many bytes handed to it, a file
 // about to take its name) rather than watching the folder. Told by every writer of files:
 // OutputFile, AtomicFile (device files, photos and their backups, CopyFileWhole), ZipWriter,
-// StagedFiles and the trash, on the writer's own thread. The installed program leaves the hook
+// StagedFiles (the temporary file made and the rename through their one replacement step,
+// platform/FileReplacement.h) and the trash, on the writer's own thread. The installed program leaves the hook
 // empty; its setter is built into the test programs only (WriteStepsTestSeam.cpp).
 #pragma once
 

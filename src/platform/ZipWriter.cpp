@@ -1,6 +1,7 @@
 #include "platform/ZipWriter.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
 
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "platform/AtomicFile.h"
+#include "platform/FileRead.h"
+#include "platform/FileReplacement.h"
 #include "platform/WriteSteps.h"
 
 namespace {
@@ -69,6 +72,8 @@ bool IsAlreadyCompressedName(std::string_view name) {
   return false;
 }
 
+ZipWriter::ZipWriter(unsigned threads) : m_threads(threads) {}
+
 ZipWriter::~ZipWriter() {
   if (m_zip) Close();
 }
@@ -77,31 +82,20 @@ bool ZipWriter::Create(const std::string& archivePath) {
   if (m_zip) Close();
   m_failed = false;
   m_path = archivePath;
-  // A link is written through to the archive it names and stays a link.
-  m_target = FileBehindName(archivePath);
+  m_written = 0;
   // Built beside the target and renamed over it when whole, so a failed export never takes
   // away the archive an earlier one left.
-  struct stat st {};
-  if (m_target.empty() || (stat(m_target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
-    m_failed = true;  // a loop of links; never an archive in place of a folder
-    return false;
+  if (!m_replacement) m_replacement = std::make_unique<FileReplacement>();
+  if (m_replacement->Begin(archivePath)) {
+    // Truncated and filled in place by the zip library, so it keeps the identity it is given here.
+    ::close(m_replacement->ReleaseFd());
+    m_zip = zipOpen64(m_replacement->TempPath().c_str(), APPEND_STATUS_CREATE);
   }
-  m_written = 0;
-  // An archive its user may not write is never replaced (the rename would override that).
-  if (!MayReplace(m_target)) {
-    m_failed = true;
-    return false;
-  }
-  // Truncated and filled in place by the zip library, so it keeps the identity it is given here.
-  m_tempPath = MakeTempPathBeside(m_target);
-  m_zip = m_tempPath.empty() ? nullptr : zipOpen64(m_tempPath.c_str(), APPEND_STATUS_CREATE);
   if (!m_zip) {
     m_failed = true;
-    if (!m_tempPath.empty()) std::remove(m_tempPath.c_str());
-    m_tempPath.clear();
+    m_replacement->Abandon();
     return false;
   }
-  NoteWriteStep(WriteStep::Staged, m_tempPath, m_target);
   return true;
 }
 
@@ -164,7 +158,7 @@ bool ZipWriter::WriteRaw(const void* data, size_t size) {
     p += n;
     size -= n;
     m_written += n;
-    NoteWriteStep(WriteStep::Written, m_tempPath, m_target, m_written);
+    NoteWriteStep(WriteStep::Written, m_replacement->TempPath(), m_replacement->Target(), m_written);
   }
   return true;
 }
@@ -237,8 +231,14 @@ bool ZipWriter::EndEntry() {
 
 // The file open for reading when it is a regular file, with its status; null otherwise.
 std::unique_ptr<FILE, FileCloser> OpenRegularFile(const std::string& path, struct stat& st) {
-  std::unique_ptr<FILE, FileCloser> in(std::fopen(path.c_str(), "rb"));
-  if (!in || fstat(fileno(in.get()), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  const int fd = OpenRegularForReading(path);
+  if (fd < 0) return nullptr;
+  std::unique_ptr<FILE, FileCloser> in(::fdopen(fd, "rb"));
+  if (!in) {
+    ::close(fd);
+    return nullptr;
+  }
+  if (fstat(fd, &st) != 0) return nullptr;
   return in;
 }
 
@@ -317,11 +317,10 @@ bool ZipWriter::Close() {
   if (m_inEntry) EndEntryStep();
   if (zipClose(m_zip, nullptr) != ZIP_OK) m_failed = true;
   m_zip = nullptr;
-  if (!m_failed && !MayReplace(m_target)) m_failed = true;  // made read-only while it was written
-  if (!m_failed) NoteWriteStep(WriteStep::Renaming, m_tempPath, m_target);
-  if (!m_failed && !ReplaceWithTempFile(m_tempPath, m_target)) m_failed = true;
-  if (m_failed) std::remove(m_tempPath.c_str());
-  m_tempPath.clear();
+  if (m_failed)
+    m_replacement->Abandon();
+  else if (!m_replacement->Finish())
+    m_failed = true;
   return !m_failed;
 }
 

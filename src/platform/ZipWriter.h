@@ -14,20 +14,24 @@
 
 #include "platform/ParallelDeflate.h"
 
+class FileReplacement;
+
 class ZipWriter {
  public:
   static constexpr int kDeflateLevel = 8;
 
   // threads 0: one deflate worker per core.
-  explicit ZipWriter(unsigned threads = 0) : m_threads(threads) {}
+  explicit ZipWriter(unsigned threads = 0);
   ~ZipWriter();  // an archive still open is closed (and removed if anything failed)
   ZipWriter(const ZipWriter&) = delete;
   ZipWriter& operator=(const ZipWriter&) = delete;
 
-  // Creates (or replaces) the archive at `archivePath`. False when it cannot be created, an
-  // archive its user may not write is there (MayReplace) or its owner cannot be kept; nothing is
-  // left then. The new archive keeps the old one's owner, group, mode and extended attributes; a
-  // link is written through to the archive it names and stays.
+  // Creates (or replaces) the archive at `archivePath` through the replacement step of
+  // platform/FileReplacement.h. False when it cannot be created, an archive its user may not
+  // write is there (MayReplace), its owner cannot be kept, another user's link or anything but a
+  // regular file is at the name; nothing is left then. The new archive keeps the old one's owner,
+  // group, mode and extended attributes; a link of the writer's own is written through to the
+  // archive it names and stays.
   bool Create(const std::string& archivePath);
   // Adds the file at `filePath` under `nameInArchive` (UTF-8; general-purpose flag bit 11 set
   // when it is not plain ASCII). Deflated at level 8, stored when the name has an
@@ -83,8 +87,7 @@ class ZipWriter {
   uint64_t m_written = 0;            // bytes handed to the archive file's entries
   std::string* m_capture = nullptr;  // also receives the compressed stream of the entry (framed copies)
   std::string m_path;
-  std::string m_target;  // the file behind m_path (a link's file)
-  std::string m_tempPath;
+  std::unique_ptr<FileReplacement> m_replacement;  // the temporary archive and its target
 };
 
 // True for names whose suffix marks data that is already compressed (.jpg, .png, .zip, ...);

@@ -1,7 +1,7 @@
 #include "report/ReportMapPage.h"
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <vector>
 
@@ -12,6 +12,7 @@
 #include "mapwriter/DataTwin.h"
 #include "mapwriter/MapFileWriter.h"
 #include "mapwriter/PageFiles.h"
+#include "platform/FileRead.h"
 #include "platform/StagedFiles.h"
 #include "sections/PhotoTrackDataFile.h"
 
@@ -54,9 +55,14 @@ bool Exists(const std::string& path) {
 }  // namespace
 
 int32_t ReadReportPhotoCount(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string line;
-  if (!in || !std::getline(in, line)) return 0;
+  // Its first line, of at most 19 digits and a line end.
+  char head[22];
+  const long got = ReadFilePrefix(path, head, sizeof head);
+  if (got <= 0) return 0;
+  std::string line(head, static_cast<size_t>(got));
+  const size_t eol = line.find('\n');
+  if (eol == std::string::npos && line.size() == sizeof head) return 0;
+  line.resize(std::min(eol, line.size()));
   if (!line.empty() && line.back() == '\r') line.pop_back();
   if (line.size() > 19) return 0;
   return ParseReportCount(line);

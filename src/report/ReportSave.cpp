@@ -16,6 +16,7 @@
 #include "mapwriter/TrackPage.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileCopy.h"
+#include "platform/FileRead.h"
 #include "report/ReportHtml.h"
 
 namespace fs = std::filesystem;
@@ -105,7 +106,7 @@ void RemoveLeftoversOfEarlierSaves(const fs::path& parent) {
 // replacements, or -1 when the page could not be read or the copy not written.
 long CopyPageReplacing(const std::string& source, const std::string& target, std::string_view from,
                        std::string_view to) {
-  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  const int in = OpenRegularForReading(source);
   if (in < 0) return -1;
   AtomicFile out;
   if (!out.Open(target)) {

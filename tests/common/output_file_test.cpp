@@ -127,15 +127,18 @@ TEST(OutputFile, MissingFolderFailsToOpen) {
   EXPECT_FALSE(out.Close());
 }
 
-TEST(OutputFile, FullDeviceIsReportedAtCloseOrWrite) {
-  if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full";
+TEST(OutputFile, FullDiskIsReportedAtCloseOrWrite) {
+  TempDir tmp;
+  const std::string path = (tmp / "GPX_1.gpx").string();
   for (size_t size : {size_t{10}, size_t{3u << 20}}) {
     OutputFile out;
-    ASSERT_TRUE(out.Open("/dev/full", OutputFile::Text));
+    krvtest::FileSizeLimit full(4);
+    ASSERT_TRUE(out.Open(path, OutputFile::Text));
     out.Write(std::string(size, 'z'));
     out.WriteLine("end");
     EXPECT_FALSE(out.Close()) << size;
     EXPECT_TRUE(out.Failed());
+    EXPECT_TRUE(krvtest::ListFiles(tmp.path()).empty()) << size;
   }
 }
 

@@ -250,7 +250,7 @@ TEST_F(DispatcherTest, EveryResultAndItsMessage) {
       {"success", FMT_CSV, good, 2, false, false, CONV_OK, ""},
       {"missing_log", FMT_NMEA, (tmp / "log" / "none.TES").string(), 2, false, false, CONV_ERR_OPEN_SOURCE,
        "Open source file fail, please try again!"},
-      {"pipe", FMT_NMEA, fifo, 2, false, false, CONV_ERR_SEEK_SOURCE, "Access source file fail, please try again!"},
+      {"pipe", FMT_NMEA, fifo, 2, false, false, CONV_ERR_OPEN_SOURCE, "Open source file fail, please try again!"},
       {"short_log", FMT_CSV, (tmp / "log" / "short.TES").string(), 0, false, false, CONV_ERR_READ_SOURCE,
        "Read source file fail, please try again!"},
       {"log_shrank", FMT_CSV, good, 3, false, false, CONV_ERR_READ_SOURCE, "Read source file fail, please try again!"},

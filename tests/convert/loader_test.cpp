@@ -161,12 +161,12 @@ TEST_F(LoaderTest, SourceThatCannotBeOpenedOrSeeked) {
     g_nLogPoints = counted;
     EXPECT_EQ(Load((tmp / "folder.TES").string(), FMT_CSV), CONV_ERR_OPEN_SOURCE) << counted;
   }
-  // A named pipe opens but cannot seek. Holding it open for writing keeps the open from waiting.
+  // A named pipe is no LOG file either. Held open for writing, so that old code's open returns.
   const std::string fifo = (tmp / "pipe.TES").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const int writer = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
   ASSERT_GE(writer, 0);
-  EXPECT_EQ(Load(fifo, FMT_CSV), CONV_ERR_SEEK_SOURCE);
+  EXPECT_EQ(Load(fifo, FMT_CSV), CONV_ERR_OPEN_SOURCE);
   close(writer);
   EXPECT_TRUE(Rows().empty());
 }

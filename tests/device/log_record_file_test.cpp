@@ -41,7 +41,8 @@ TEST_F(LogRecordFileTest, OpensRegularFilesOnlyAndTellsWhyNot) {
       {Log("a.TES", 2), LogRecordFile::Opened::Ok},
       {(tmp / "missing.TES").string(), LogRecordFile::Opened::CannotOpen},
       {(tmp / "folder.TES").string(), LogRecordFile::Opened::NotAFile},
-      {fifo, LogRecordFile::Opened::SizeUnknown},
+      {fifo, LogRecordFile::Opened::NotAFile},
+      {"/dev/zero", LogRecordFile::Opened::NotAFile},
   };
   for (const auto& c : cases) {
     LogRecordFile file;
@@ -49,6 +50,18 @@ TEST_F(LogRecordFileTest, OpensRegularFilesOnlyAndTellsWhyNot) {
     EXPECT_EQ(file.IsOpen(), c.opened == LogRecordFile::Opened::Ok) << c.path;
   }
   close(writer);
+}
+
+// A FIFO that no program writes would hold the open (and the window thread) for good.
+TEST_F(LogRecordFileTest, AFifoWithoutAWriterIsRefusedAtOnce) {
+  const std::string fifo = (tmp / "pipe.TES").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int opened = krvtest::RunInChildProcess([&] {
+    krvtest::EndChildIfItHangs();
+    LogRecordFile file;
+    return static_cast<int>(file.Open(fifo));
+  });
+  EXPECT_EQ(opened, static_cast<int>(LogRecordFile::Opened::NotAFile));
 }
 
 TEST_F(LogRecordFileTest, ReadsWholeRecordsOfWhatTheFileHeldWhenOpened) {

@@ -246,10 +246,10 @@ TEST_F(ParamFilesTest, FailedWritesAreReportedAndLeaveTheFileUntouched) {
   ReadAll();
   EXPECT_EQ(WriteParamImage(4), PARAM_ERR_KIND);
 
-  // The rename cannot replace a folder: the write step fails, no temporary file stays.
+  // A folder in place of the file: refused at the open, no temporary file made.
   fs::remove(sysDir / "LOG.BIN");
   fs::create_directories(sysDir / "LOG.BIN" / "x");
-  EXPECT_EQ(WriteParamImage(PARAM_LOG), PARAM_ERR_WRITE);
+  EXPECT_EQ(WriteParamImage(PARAM_LOG), PARAM_ERR_OPEN);
   EXPECT_EQ(krvtest::ListFiles(sysDir), (std::vector<std::string>{"GPS.BIN", "LOG.BIN", "SYS.BIN"}));
 
   // No SYS folder: the temporary file cannot be made, which is the open step; writtenByPc is
@@ -330,7 +330,7 @@ TEST_F(ParamFilesTest, AFailedRewriteDoesNotStopTheOthers) {
   const ParamValidation v = ValidateParamImages();
   ASSERT_EQ(v.writes.size(), 3u);
   EXPECT_EQ(v.writes[0].result, PARAM_OK);
-  EXPECT_EQ(v.writes[1].result, PARAM_ERR_WRITE);
+  EXPECT_EQ(v.writes[1].result, PARAM_ERR_OPEN);
   EXPECT_EQ(v.writes[2].result, PARAM_OK);
   EXPECT_EQ(File("SYS.BIN")[144], 0);
   EXPECT_EQ(File("GPS.BIN")[1], kGpsPresetFactory);

@@ -478,7 +478,7 @@ TEST_F(MftTest, FolderInPlaceOfTheIndex) {
   fs::remove_all(mft);
   fs::create_directories(mft / "HEADER.MFT" / "inner");
   store.index.trackCount = store.index.nextSlot = 0;
-  EXPECT_EQ(store.WriteMftIndex(), MftWriteResult::WriteFailed);
+  EXPECT_EQ(store.WriteMftIndex(), MftWriteResult::OpenFailed);
   EXPECT_TRUE(fs::is_directory(mft / "HEADER.MFT" / "inner"));
   fs::remove_all(sys);
   EXPECT_EQ(store.WriteSystemBin(), MftWriteResult::OpenFailed);

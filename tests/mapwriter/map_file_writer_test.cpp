@@ -124,18 +124,22 @@ TEST_F(MapFileWriterTest, AFileThatCannotBeCreatedLeavesTheWriterClosed) {
   EXPECT_FALSE(w.IsOpen());
 }
 
-// /dev/full accepts the open and refuses every byte: the failure must reach Close, whether it
-// happens in a write, a flush or the close itself.
+// A full disk accepts the open and refuses the bytes: the failure must reach Close, whether it
+// happens in a write, a flush or the close itself. A device is no output at all.
 TEST_F(MapFileWriterTest, AFailedWriteMakesCloseAndTheTailReportFailure) {
   CMapFileWriter w;
-  ASSERT_TRUE(w.Open("/dev/full"));
-  w.WriteLine(0, "short");
-  EXPECT_FALSE(w.Close());
+  EXPECT_FALSE(w.Open("/dev/full"));
+  {
+    krvtest::FileSizeLimit full(4);
+    ASSERT_TRUE(w.Open(Path()));
+    w.WriteLine(0, "short");
+    EXPECT_FALSE(w.Close());
 
-  ASSERT_TRUE(w.OpenBinary("/dev/full"));
-  for (int i = 0; i < 100000; ++i) w.WriteLine(3, "a line long enough to pass the writer's buffer size");
-  EXPECT_FALSE(w.WriteKmlTail());
-  EXPECT_FALSE(w.IsOpen());
+    ASSERT_TRUE(w.OpenBinary(Path()));
+    for (int i = 0; i < 100000; ++i) w.WriteLine(3, "a line long enough to pass the writer's buffer size");
+    EXPECT_FALSE(w.WriteKmlTail());
+    EXPECT_FALSE(w.IsOpen());
+  }
 
   ASSERT_TRUE(w.Open(Path()));  // a new document starts clean
   w.WriteLine(0, "ok");

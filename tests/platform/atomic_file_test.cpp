@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/AtomicFile.h"
+#include "platform/FileReplacement.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -64,9 +65,9 @@ TEST(AtomicFile, FailuresLeaveTheTargetAsItWasAndNoTemporaryFile) {
   EXPECT_EQ(ReadFile(target), old);
   EXPECT_EQ(ListFiles(dir.path()), std::vector<std::string>{"GPS.BIN"});
 
-  // The rename cannot replace a folder.
+  // A folder is no file to replace: refused before anything is made.
   fs::create_directories(dir / "LOG.BIN" / "inside");
-  EXPECT_EQ(WriteFileAtomically((dir / "LOG.BIN").string(), "x", 1), AtomicWriteResult::WriteFailed);
+  EXPECT_EQ(WriteFileAtomically((dir / "LOG.BIN").string(), "x", 1), AtomicWriteResult::OpenFailed);
   EXPECT_TRUE(fs::is_directory(dir / "LOG.BIN"));
   EXPECT_EQ(ListFiles(dir.path()), (std::vector<std::string>{"GPS.BIN", "LOG.BIN"}));
 
@@ -305,16 +306,20 @@ TEST(AtomicFile, TemporaryCopyWrittenByAnotherLibraryReplacesTheTarget) {
   krvtest::TempDir dir;
   const auto photo = dir / "IMG_0001.JPG";
   WriteFile(photo, "original");
-  const std::string temp = MakeTempPathBeside(photo.string());
-  ASSERT_FALSE(temp.empty());
+  FileReplacement replacement, second;
+  ASSERT_TRUE(replacement.Begin(photo.string()));
+  ::close(replacement.ReleaseFd());
+  const std::string temp = replacement.TempPath();
   EXPECT_EQ(fs::path(temp).parent_path(), dir.path());
   EXPECT_EQ(fs::file_size(temp), 0u);
-  EXPECT_NE(MakeTempPathBeside(photo.string()), temp);  // each call a new file
+  ASSERT_TRUE(second.Begin(photo.string()));
+  EXPECT_NE(second.TempPath(), temp);  // each one a new file
   WriteFile(temp, "tagged");
-  ASSERT_TRUE(ReplaceWithTempFile(temp, photo.string()));
+  ASSERT_TRUE(replacement.Finish());
   EXPECT_EQ(ReadFile(photo), "tagged");
   EXPECT_FALSE(fs::exists(temp));
-  EXPECT_FALSE(ReplaceWithTempFile((dir / "gone.tmp").string(), photo.string()));
+  fs::remove(second.TempPath());  // gone meanwhile: nothing is renamed
+  EXPECT_FALSE(second.Finish());
   EXPECT_EQ(ReadFile(photo), "tagged");
 }
 
@@ -325,10 +330,11 @@ TEST(AtomicFile, OwnTemporaryNamesAreToldApartFromSimilarNames) {
   EXPECT_TRUE(IsOwnTempName(OwnTempName("x", 1, 0, 0)));
   // A staged file's writer makes its own temporary file beside the staged one.
   EXPECT_TRUE(IsOwnTempName(OwnTempName(OwnTempName("GTK_1_0.xml", 4242, 7, 0xdeadbeef), 4242, 8, 0x0badf00d)));
-  const std::string made = MakeTempPathBeside("/tmp/none/SYS.BIN");  // no folder: nothing made
-  EXPECT_EQ(made, "");
+  FileReplacement none, made;
+  EXPECT_FALSE(none.Begin("/tmp/none/SYS.BIN"));  // no folder: nothing made
   krvtest::TempDir dir;
-  const std::string real = MakeTempPathBeside((dir / "SYS.BIN").string());
+  ASSERT_TRUE(made.Begin((dir / "SYS.BIN").string()));
+  const std::string real = made.TempPath();
   EXPECT_TRUE(IsOwnTempName(fs::path(real).filename().string())) << real;
   for (const char* name : {
            "GPX_1.gpx",

@@ -220,6 +220,14 @@ int RunInChild(const std::function<bool()>& become, const std::function<int()>& 
 
 }  // namespace
 
+void EndChildIfItHangs() {
+  alarm(120);
+}
+
+int RunInChildProcess(const std::function<int()>& work) {
+  return RunInChild([] { return true; }, work);
+}
+
 int RunAsOtherUser(const std::function<int()>& work) {
   return RunInChild(
       [] { return geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0); }, work);

@@ -90,6 +90,13 @@ int RunAsOtherUser(const std::function<int()>& work);
 // The same as the user `uid` with the group `gid` and the supplementary `groups` (a member of a
 // photo's group, its owner, ...): only when the tests run as root, else -1 at once.
 int RunAsUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const std::function<int()>& work);
+// Called first in the work of a child (RunInChildProcess, RunAsOtherUser, RunAsUser): ends the
+// child should the work hang (a writer or reader waiting on a FIFO), so such a fault fails its
+// test instead of stopping the run. Only a hang ever reaches the ceiling; it decides no result.
+void EndChildIfItHangs();
+// Runs work in a child process as this user: work's result (0..254), -1 when it did not end
+// normally.
+int RunInChildProcess(const std::function<int()>& work);
 // A file's extended attributes, name to value (empty where it has none or the file system keeps
 // none), and one set on it (false when refused).
 std::map<std::string, std::string> Xattrs(const fs::path& file);
