@@ -124,11 +124,19 @@ ReplaceRefusal GiveIdentityOf(const std::string& target, int fd) {
   return ReplaceRefusal::None;
 }
 
+std::string_view OwnTempStem(std::string_view targetName) {
+  if (targetName.size() <= kOwnTempStemBytes) return targetName;
+  size_t cut = kOwnTempStemBytes;
+  // Never inside a UTF-8 sequence: the stem stays a name a desktop can show.
+  while (cut > 1 && (static_cast<unsigned char>(targetName[cut]) & 0xC0) == 0x80) --cut;
+  return targetName.substr(0, cut);
+}
+
 std::string OwnTempName(std::string_view targetName, long pid, unsigned counter, unsigned random) {
   char suffix[48];
   std::snprintf(suffix, sizeof suffix, ".%ld.%u.%08x.tmp", pid, counter, random);
   std::string name = ".";
-  name += targetName;
+  name += OwnTempStem(targetName);
   name += suffix;
   return name;
 }
@@ -152,7 +160,7 @@ bool IsOwnTempName(std::string_view name) {
   name.remove_suffix(kTail.size());
   if (!digitsBefore('.', 8, 8, true) || !digitsBefore('.', 1, 10, false) || !digitsBefore('.', 1, 19, false))
     return false;
-  // What is left is "." + the target's name.
+  // What is left is "." + the stem of the target's name.
   return name.size() >= 2 && name.front() == '.';
 }
 

@@ -129,10 +129,15 @@ int CreateReplacementBeside(const std::string& target, std::string* tempPath, Re
 void SyncFolderOf(const std::string& path);
 
 // The program's own temporary names, the one pattern every writer uses:
-// "." + target name + "." + pid + "." + counter + "." + 8 hex digits + ".tmp". The start-up sweep
-// removes a crash's leftovers by this pattern, so a user's file of a similar name stays.
+// "." + stem + "." + pid + "." + counter + "." + 8 hex digits + ".tmp", where the stem is the
+// target's name cut to at most kOwnTempStemBytes (whole characters): short, so that a target of
+// any name a file system holds has a temporary name it holds too. The start-up sweep removes a
+// crash's leftovers by this pattern, so a user's file of a similar name stays.
+inline constexpr size_t kOwnTempStemBytes = 48;
 std::string OwnTempName(std::string_view targetName, long pid, unsigned counter, unsigned random);
 bool IsOwnTempName(std::string_view fileName);
+// The part of a target's name that its temporary names carry.
+std::string_view OwnTempStem(std::string_view targetName);
 // Removes the regular files of `folder` (not its sub-folders, never through a link) whose names
 // are the program's own temporary names: what a crash or a kill left behind. Returns how many.
 // At start-up, when no writer of this program can be running; while the program runs, with

@@ -60,10 +60,6 @@ bool WriteAll(int fd, const std::string& text) {
 
 constexpr std::string_view kInfoSuffix = ".trashinfo";
 
-bool EndsWith(std::string_view s, std::string_view end) {
-  return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
-}
-
 enum class Reserved { Made, Taken, Failed };
 
 // The info file is made exclusively: it reserves the name against other programs. It is made as
@@ -80,8 +76,8 @@ Reserved ReserveInfo(const std::string& note, const std::string& infoPath, const
   return Reserved::Failed;
 }
 
-// The target's name and the process of an own temporary name ("." target "." pid "." counter "."
-// hex ".tmp").
+// The stem of the target's name and the process of an own temporary name ("." stem "." pid "."
+// counter "." hex ".tmp").
 bool SplitOwnTempName(std::string_view name, std::string_view& target, long& pid) {
   if (!IsOwnTempName(name)) return false;
   for (int field = 0; field < 3; ++field) name = name.substr(0, name.rfind('.'));
@@ -243,10 +239,12 @@ TrashResult MoveToTrash(const std::string& path, const std::string& trashFolder)
   }
   const std::string name = fs::path(path).filename().string();
   // The Path key holds the original path URL-escaped, "/" kept.
-  const std::string record = "[Trash Info]\nPath=" + UrlEncodePath(path) + "\nDeletionDate=" + DeletionDate() + "\n" +
-                             NoteGroup(ThisWriter(), st);
+  const std::string head = "[Trash Info]\nPath=" + UrlEncodePath(path) + "\nDeletionDate=" + DeletionDate() + "\n" +
+                           NoteGroup(ThisWriter(), st);
   for (int n = 1; n < 10000; ++n) {
     const std::string candidate = Candidate(name, n);
+    // The note's own name carries only the stem of a long name: the entry's name is in the note.
+    const std::string record = head + "Entry=" + UrlEncodePath(candidate) + "\n";
     const std::string infoPath = (info / (candidate + ".trashinfo")).string();
     std::string note;
     const int fd = CreateTempFileBeside(infoPath, &note);
@@ -303,9 +301,9 @@ int RemoveOwnTrashLeftovers(const std::string& trashFolder) {
   // Names first: a trash holds many entries, and only the program's own notes are read.
   for (fs::directory_iterator it(info, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    std::string_view target;
+    std::string_view stem;
     long pid = 0;
-    if (!SplitOwnTempName(name, target, pid) || !EndsWith(target, kInfoSuffix)) continue;
+    if (!SplitOwnTempName(name, stem, pid)) continue;
     struct stat st {};
     if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     if (!me) me = ThisWriter();
@@ -313,8 +311,14 @@ int RemoveOwnTrashLeftovers(const std::string& trashFolder) {
     const NoteState state = JudgeNote(text, st, pid, *me);
     if (state == NoteState::Unwritten && ::unlink(it->path().c_str()) == 0) ++removed;
     if (state != NoteState::Gone) continue;
-    target.remove_suffix(kInfoSuffix.size());
-    notes.push_back({it->path(), std::string(target), pid, std::move(text)});
+    // The entry the note reserved, as its record names it; the stem of the note's name must be
+    // that of the entry's info file.
+    const size_t group = text.find(kNoteGroup);
+    const std::string candidate = UrlDecode(Value(std::string_view(text).substr(group), "Entry"));
+    if (candidate.empty() || candidate.find('/') != std::string::npos ||
+        OwnTempStem(candidate + std::string(kInfoSuffix)) != stem)
+      continue;
+    notes.push_back({it->path(), candidate, pid, std::move(text)});
   }
   if (notes.empty()) return removed;
   // A half-made copy: the noting process's temporary file of a noted name, no entry of its own.
@@ -328,7 +332,7 @@ int RemoveOwnTrashLeftovers(const std::string& trashFolder) {
     if (it->symlink_status(typeEc).type() != fs::file_type::regular) continue;
     for (const Note& note : notes) {
       struct stat entry {};
-      if (note.pid == pid && note.candidate == target &&
+      if (note.pid == pid && OwnTempStem(note.candidate) == target &&
           ::lstat((info / (name + std::string(kInfoSuffix))).c_str(), &entry) != 0) {
         copies.push_back(it->path());
         break;

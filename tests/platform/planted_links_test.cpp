@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/OutputFile.h"
+#include "each_writer.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileCopy.h"
 #include "platform/FileReplacement.h"
@@ -31,68 +32,6 @@ using krvtest::WriteFile;
 
 constexpr uid_t kWriter = 65534;  // RunAsOtherUser's user
 constexpr uid_t kThirdUser = 1000;
-
-enum class Writer { Atomic, Output, Zip, Staged, Copy };
-
-const char* NameOf(Writer writer) {
-  switch (writer) {
-    case Writer::Atomic:
-      return "atomic file";
-    case Writer::Output:
-      return "output file";
-    case Writer::Zip:
-      return "archive";
-    case Writer::Staged:
-      return "staged set";
-    case Writer::Copy:
-      return "copy";
-  }
-  return "";
-}
-
-// Writes "new" content to `target`: 0 when it is in place, 1 when refused at the start, 2 later.
-// A staged set stages a page beside it first; a copy copies `source`.
-int Write(Writer writer, const std::string& target, const std::string& source) {
-  switch (writer) {
-    case Writer::Atomic: {
-      AtomicFile f;
-      if (!f.Open(target)) return 1;
-      return f.Write("new", 3) && f.Commit() ? 0 : 2;
-    }
-    case Writer::Output: {
-      OutputFile out;
-      if (!out.Open(target, OutputFile::Binary)) return 1;
-      out.Write("new");
-      return out.Close() ? 0 : 2;
-    }
-    case Writer::Zip: {
-      ZipWriter zip(1);
-      if (!zip.Create(target)) return 1;
-      if (!zip.BeginEntry("doc.kml") || !zip.WriteEntry("new", 3) || !zip.EndEntry()) return 2;
-      return zip.Close() ? 0 : 2;
-    }
-    case Writer::Staged: {
-      StagedFiles staged;
-      const std::string page = staged.Stage((fs::path(target).parent_path() / "GM_1.html").string());
-      if (page.empty()) return 3;
-      WriteFile(page, "page");
-      const std::string temp = staged.Stage(target);
-      if (temp.empty()) return 1;
-      WriteFile(temp, "new");
-      return staged.Commit() ? 0 : 2;
-    }
-    case Writer::Copy:
-      switch (CopyFileWhole(source, target)) {
-        case FileCopyResult::Ok:
-          return 0;
-        case FileCopyResult::WriteFailed:
-          return 1;
-        default:
-          return 2;
-      }
-  }
-  return 3;
-}
 
 struct Place {
   krvtest::TempDir root;
@@ -147,7 +86,7 @@ TEST(PlantedLinks, NoWriterFollowsAnotherUsersLinkOrOpensAnythingButAFile) {
       {"the writer's own link", Planted::OwnLink, false, true},
       {"root's link", Planted::RootsLink, false, true},
   };
-  for (const Writer writer : {Writer::Atomic, Writer::Output, Writer::Zip, Writer::Staged, Writer::Copy}) {
+  for (const Writer writer : kEveryWriter) {
     for (const auto& c : kCases) {
       SCOPED_TRACE(std::string(NameOf(writer)) + ": " + c.what);
       Place place;

@@ -180,11 +180,12 @@ class TrashLeftovers : public ::testing::Test {
   std::optional<krvtest::ScopedEnv> m_dataHome;  // the trash of the test's own
 };
 
-// Stages A_0.xml and commits it as the set A_<n>.xml, which retires A_1.xml.
-void RemakeSet(const fs::path& folder) {
+// Stages A_0.xml and commits it as the set A_<n>.xml, which retires A_1.xml (names of another
+// prefix alike).
+void RemakeSet(const fs::path& folder, const std::string& prefix = "A_") {
   StagedFiles staged;
-  WriteFile(staged.Stage((folder / "A_0.xml").string()), "new A_0");
-  staged.Commit(FileSetNames{folder.string() + "/", {}, {{"A_", ".xml"}}});
+  WriteFile(staged.Stage((folder / (prefix + "0.xml")).string()), "new A_0");
+  staged.Commit(FileSetNames{folder.string() + "/", {}, {{prefix, ".xml"}}});
 }
 
 TEST_F(TrashLeftovers, WhatAKilledRetireLeftIsClearedAndNothingElse) {
@@ -251,6 +252,31 @@ TEST_F(TrashLeftovers, WhatAKilledRetireLeftIsClearedAndNothingElse) {
     EXPECT_EQ(krvtest::ReadFolder(Trash() / "info"), info);
     fs::remove_all(folder);
   }
+}
+
+// Names as long as a file system holds (the info file's name is the entry's and ".trashinfo"):
+// the note beside it has a short name of its own, so the file goes to the trash, and what a
+// killed retire left of it is still known and cleared.
+TEST_F(TrashLeftovers, LongNamesAreRetiredAndTheirLeftoversCleared) {
+  std::string prefix;
+  while (prefix.size() + 3 * 3 < 235) prefix += "\xE5\xB1\xB1";  // 山, three bytes each
+  prefix += "_";
+  const std::string name = prefix + "1.xml";
+  ASSERT_LE(name.size() + std::string(".trashinfo").size(), 255u);
+  const fs::path folder = Folder(false);
+  WriteFile(folder / name, "earlier A_1");
+  ASSERT_EQ(MoveToTrash((folder / name).string(), Trash().string()), TrashResult::Trashed);
+  EXPECT_EQ(ReadFile(Trash() / "files" / name), "earlier A_1");
+  EXPECT_GT(InfoPath(ReadFile(Trash() / "info" / (name + ".trashinfo"))).size(), name.size());
+
+  fs::remove_all(Trash());
+  WriteFile(folder / name, "earlier A_1");
+  ASSERT_TRUE(krvtest::KillBeforeRename(Trash() / "files", 1, [&] { RemakeSet(folder, prefix); }));
+  ASSERT_TRUE(fs::exists(Trash() / "info" / (name + ".trashinfo")));
+  EXPECT_EQ(RemoveOwnTrashLeftovers(Trash().string()), 2);  // the note and the info file
+  EXPECT_EQ(ListFiles(Trash() / "info"), std::vector<std::string>{});
+  EXPECT_EQ(ListFiles(Trash() / "files"), std::vector<std::string>{});
+  EXPECT_EQ(ReadFile(folder / name), "earlier A_1");
 }
 
 // A trash shared with another host (a home on NFS) or a sandbox with process numbers of its own:
