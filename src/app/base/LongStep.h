@@ -1,7 +1,8 @@
 // Long work (reading the LOG store, a tool window's analysis, a conversion) runs here, one step at
 // a time: on a worker thread, while this thread's event loop keeps the program's windows painted
-// (the busy note among them). Meanwhile what the user does to the program's windows is refused
-// and a close is kept, to be carried out once the step is over.
+// (the busy note among them). Meanwhile what the user does to the program's windows is refused,
+// the busy pointer is shown over them, and a close is kept, to be carried out once the step is
+// over.
 #pragma once
 
 #include <QPointer>
@@ -10,18 +11,24 @@
 #include <vector>
 
 // The top-level windows whose close the user asked for during a step, in the order asked (null:
-// gone meanwhile).
+// gone meanwhile). A close asked of a busy note is one of the window the note stands over.
 using KeptCloses = std::vector<QPointer<QWidget>>;
 
 // True while a step runs.
 bool LongStepRunning();
 
+enum class StepRun {
+  Ran,
+  Busy,        // another step is under way: nothing was run
+  NotStarted,  // no worker could be started (the system's limits): nothing was run
+};
+
 // Runs work on a worker and returns once it is done, the event loop running meanwhile. The work
 // touches no window and no Qt object, and no global that a timer or queued call of this thread
 // writes. The closes asked meanwhile are carried out before this returns, or handed to kept when
-// the caller carries them out itself (once it has said the step's result). False, with nothing
-// run, while another step is under way.
-bool RunLongStep(const std::function<void()>& work, KeptCloses* kept = nullptr);
+// the caller carries them out itself (once it has said the step's result); so are they when the
+// work throws, before its exception goes on to the caller.
+StepRun RunLongStep(const std::function<void()>& work, KeptCloses* kept = nullptr);
 
 // Runs call at once when no step is under way, else from the event loop once the step is over:
 // for a timer's or a restore's work, which must not change what a step's worker reads.

@@ -255,7 +255,8 @@ bool CREPDlg::Create(QWidget* parent) {
   ReportInputs mapInputs = m_inputs;
   ReportOptions mapOptions = g_ReportOptions;
   ReportMapFiles mapFiles;
-  if (RunLongStep([&] { map = WriteTrackMapPage(track, mapRequest, mapInputs, mapOptions, mapFiles); })) {
+  if (RunLongStep([&] { map = WriteTrackMapPage(track, mapRequest, mapInputs, mapOptions, mapFiles); }) ==
+      StepRun::Ran) {
     m_inputs = mapInputs;
     g_ReportOptions = mapOptions;
     KeepReportMapFiles(map, mapFiles);

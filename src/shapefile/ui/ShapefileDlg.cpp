@@ -216,14 +216,18 @@ void CSHPDLG::ScanLogStore() {
   const fs::path output(g_strOutputDir);
   std::vector<SectionSplit> splits;
   KeptCloses closes;
-  const bool ran = RunLongStep(
+  const StepRun run = RunLongStep(
       [&] {
         OutputNameClaims names;  // two sections of one second keep two files
         for (const std::string& row : ListSectionLogRows(device))
           splits.push_back(SplitTesFile(device / row, output, options, zone, names));
       },
       &closes);
-  if (!ran) {
+  if (run == StepRun::NotStarted) {
+    ShowMessage(this, "Can't access LOG data!", "NOTE", MsgIcon::Warning);
+    return;
+  }
+  if (run == StepRun::Busy) {
     // Another step's worker reads the store meanwhile (a restore during a conversion).
     const QPointer<CSHPDLG> self(this);
     AfterLongStep([self] {
