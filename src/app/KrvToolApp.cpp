@@ -5,6 +5,7 @@
 #include "app/KrvToolDlg.h"
 #include "app/ProgramHooks.h"
 #include "app/SettingsFile.h"
+#include "app/base/LongStep.h"
 #include "platform/Notifier.h"
 #include "platform/qt/QtPlatform.h"
 
@@ -28,9 +29,13 @@ int CKrvToolApp::Run() {
   if (auto hook = TheProgramHooks().afterPlatform) hook();
   if (!InitInstance()) return m_nExitCode;
   CKrvToolDlg dlg;
-  if (!dlg.OnInitDialog()) return dlg.ExitCode();
-  QObject::connect(&dlg, &QDialog::finished, qApp, [] { QApplication::quit(); });
-  dlg.show();
+  {
+    // A close asked during device access (of the reading note) is carried out once it is shown.
+    const WindowMaking making;
+    if (!dlg.OnInitDialog()) return dlg.ExitCode();
+    QObject::connect(&dlg, &QDialog::finished, qApp, [] { QApplication::quit(); });
+    dlg.show();
+  }
   ProgramEvent("started");
   return QApplication::exec();
 }

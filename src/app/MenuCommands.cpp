@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/KrvToolDlg.h"
+#include "app/base/LongStep.h"
 #include "app/base/SmallDialogs.h"
 #include "app/base/ToolWindow.h"
 #include "app/base/UiGlobals.h"
@@ -51,6 +52,8 @@ void OpenToolWindow(Dlg*& pointer, bool& open, int templateId, CDLGANAL** busy, 
     pointer->raise();
     return;
   }
+  // A close asked while the window is made (its analysis runs) is carried out once it is shown.
+  const WindowMaking making;
   // The tool window's initialisation removes the note; the guard, should it not have.
   ShownBusyNote note(busy, mainWindow);
   if (pointer) {

@@ -18,6 +18,8 @@ namespace {
 
 bool g_stepRunning = false;
 std::vector<std::function<void()>> g_afterStep;
+int g_makingDepth = 0;
+KeptCloses g_closesAfterMaking;  // asked while a window was being made
 
 // What the user does to the program's windows (closing one too).
 constexpr QEvent::Type kUserInput[] = {QEvent::MouseButtonPress,
@@ -157,8 +159,26 @@ void AfterLongStep(std::function<void()> call) {
 }
 
 bool CloseKeptWindows(const KeptCloses& windows, const QWidget* owner) {
+  if (g_makingDepth > 0) {
+    for (const QPointer<QWidget>& window : windows)
+      if (window &&
+          std::find(g_closesAfterMaking.begin(), g_closesAfterMaking.end(), window) == g_closesAfterMaking.end())
+        g_closesAfterMaking.push_back(window);
+    return false;
+  }
   bool ownerClosed = false;
   for (const QPointer<QWidget>& window : windows)
     if (window && window->close() && window == owner) ownerClosed = true;
   return ownerClosed;
+}
+
+WindowMaking::WindowMaking() {
+  ++g_makingDepth;
+}
+
+WindowMaking::~WindowMaking() {
+  if (--g_makingDepth > 0) return;
+  const KeptCloses closes = std::move(g_closesAfterMaking);
+  g_closesAfterMaking.clear();
+  CloseKeptWindows(closes);
 }

@@ -2,7 +2,7 @@
 // a time: on a worker thread, while this thread's event loop keeps the program's windows painted
 // (the busy note among them). Meanwhile what the user does to the program's windows is refused,
 // the busy pointer is shown over them, and a close is kept, to be carried out once the step is
-// over.
+// over (once the window being made is whole, when a step runs while one is made).
 #pragma once
 
 #include <QPointer>
@@ -34,8 +34,21 @@ StepRun RunLongStep(const std::function<void()>& work, KeptCloses* kept = nullpt
 // for a timer's or a restore's work, which must not change what a step's worker reads.
 void AfterLongStep(std::function<void()> call);
 
-// Closes the windows kept; true when one of them was owner and it closed.
+// Closes the windows kept; true when one of them was owner and it closed. While a window is being
+// made (WindowMaking) the closes wait for its end instead, and this says false.
 bool CloseKeptWindows(const KeptCloses& windows, const QWidget* owner = nullptr);
+
+// Held by the code that makes a window and shows it (a tool window's opener, the report button,
+// the program's start): no window is closed while one is being made, so no window's close
+// handler deletes a window whose making is still running. The closes asked meanwhile are carried
+// out when the outermost making ends, once the window is whole and shown.
+class WindowMaking {
+ public:
+  WindowMaking();
+  ~WindowMaking();
+  WindowMaking(const WindowMaking&) = delete;
+  WindowMaking& operator=(const WindowMaking&) = delete;
+};
 
 // Test seam: run on the worker before each step's work (to hold it while a test looks). Empty in
 // the installed program; its setter is built into the test programs only (LongStepTestSeam.cpp).

@@ -44,6 +44,8 @@ bool g_bReportDlgOpen = false;
 
 namespace {
 
+bool g_reportBeingMade = false;
+
 const char* const* const kJoinTexts[9] = {&g_txtRepJoinSpeed,    &g_txtRepJoinAltitude,  &g_txtRepJoinHeading,
                                           &g_txtRepJoinDistance, &g_txtRepJoinSpeedJ,    &g_txtRepJoinAltitudeJ,
                                           &g_txtRepJoinHeadingJ, &g_txtRepJoinDistanceJ, &g_txtRepJoinTrackMap};
@@ -413,7 +415,12 @@ void CREPDlg::closeEvent(QCloseEvent* event) {
   event->ignore();  // hidden, not destroyed: the next report click builds a new window
 }
 
+bool ReportWindowBeingMade() {
+  return g_reportBeingMade;
+}
+
 void OpenReportWindow(QWidget* geoWindow) {
+  if (g_reportBeingMade) return;
   if (g_pReportDlg && g_bReportDlgOpen) {
     g_pReportDlg->show();
     g_pReportDlg->raise();
@@ -424,10 +431,14 @@ void OpenReportWindow(QWidget* geoWindow) {
     delete g_pReportDlg;
     g_pReportDlg = nullptr;
   }
+  // A close asked meanwhile (the geotagging window's takes this window with it) waits for the end.
+  const WindowMaking making;
+  g_reportBeingMade = true;
   g_pReportDlg = new CREPDlg();
   g_pReportDlg->Create(geoWindow);
   g_pReportDlg->show();
   g_bReportDlgOpen = true;
+  g_reportBeingMade = false;
 }
 
 void CloseReportWindow() {

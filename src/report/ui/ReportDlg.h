@@ -87,8 +87,10 @@ extern CREPDlg* g_pReportDlg;
 extern bool g_bReportDlgOpen;
 
 // The report button's window part: shows an open report window again, otherwise (after a close,
-// or the first time) builds a new one from the current report inputs and shows it.
+// or the first time) builds a new one from the current report inputs and shows it. The closes
+// asked meanwhile wait until it is shown; while one is being made, this does nothing.
 void OpenReportWindow(QWidget* geoWindow);
+bool ReportWindowBeingMade();
 // The geotagging window closes: the report window goes with it.
 void CloseReportWindow();
 // A language change reaching the geotagging window: relabels an open report window.
