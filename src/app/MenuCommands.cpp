@@ -1,7 +1,6 @@
 // The Additional_Tool and Help menus: tool windows opened once and shown again while open, manuals
 // and downloads from the download server, and the chart command (the charts are built in here,
 // so there is nothing to fetch or register).
-#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <filesystem>
@@ -192,7 +191,7 @@ void CKrvToolDlg::OnCommandMschartRegister() {
   auto* status = g_pCtl ? g_pCtl->Get<QLabel>(IDC_STATUS_LINE) : nullptr;
   if (!status) return;
   status->setText("Register MSCHART, please wait.");
-  QApplication::processEvents();
+  status->repaint();  // painted now; no click or close is handled in the middle of the command
   status->clear();
 }
 

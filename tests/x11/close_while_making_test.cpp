@@ -31,31 +31,6 @@ using krvx11::DeleteRequestSeen;
 using krvx11::WindowWatch;
 using krvx11::XWindow;
 
-// What `look` says at the moment the program carries out the close of `window` (its close
-// event from the program, not the window manager's), seen from an application filter.
-class AtClose : public QObject {
- public:
-  AtClose(const QWidget* window, std::function<bool()> look) : m_window(window), m_look(std::move(look)) {
-    qApp->installEventFilter(this);
-  }
-  ~AtClose() override { qApp->removeEventFilter(this); }
-  bool closed = false;
-  bool looked = false;  // what look said then
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == m_window && event->type() == QEvent::Close && !event->spontaneous() && !closed) {
-      closed = true;
-      looked = m_look();
-    }
-    return false;
-  }
-
- private:
-  const QWidget* m_window;
-  std::function<bool()> m_look;
-};
-
 class CloseWhileMaking : public krvx11::DemoMainWindowTest {
  protected:
   void TearDown() override {
@@ -122,7 +97,7 @@ TEST_P(GeotaggingClosedWhileItsReportIsMade, GoesOnceTheReportIsWholeAndTheMainW
       GetParam(), [geoWindow] { return geoWindow; }, &read, &openDuringStep,
       [geo] { return geo->isVisible() && g_pReportDlg != nullptr && LongStepRunning(); });
   // The report window whole: shown, with its section and its Create Report button.
-  const AtClose atClose(geo, [] {
+  const LookAtClose atClose(geo, [] {
     const CREPDlg* report = g_pReportDlg;
     const QWidget* create = report ? report->Ctl(IDC_REPORT_CREATE) : nullptr;
     return report && report->isVisible() && report->HasSection() && create && create->isVisible();
@@ -133,7 +108,7 @@ TEST_P(GeotaggingClosedWhileItsReportIsMade, GoesOnceTheReportIsWholeAndTheMainW
   ASSERT_TRUE(read) << "the window manager's close never came";
   EXPECT_TRUE(openDuringStep) << "closed under the report's step";
   EXPECT_TRUE(atClose.closed) << "the close was forgotten";
-  EXPECT_TRUE(atClose.looked) << "the geotagging window closed before its report window was whole";
+  EXPECT_TRUE(atClose.held) << "the geotagging window closed before its report window was whole";
   EXPECT_EQ(g_pReportDlg, nullptr) << "the report window outlived its geotagging window";
   EXPECT_FALSE(g_bReportDlgOpen);
   EXPECT_FALSE(g_bGeoDlgOpen);
@@ -201,7 +176,7 @@ TEST_P(NoteClosed, IsACloseOfTheWindowItStandsOver) {
         noteDuringStep = c.note() && c.note()->isVisible();
         return over->isVisible() && LongStepRunning();
       });
-  const AtClose atClose(over, [&] { return c.whole(*this); });
+  const LookAtClose atClose(over, [&] { return c.whole(*this); });
   c.start(*this);
   if (HasFatalFailure()) return;
   SetLongStepWorkHookForTest(nullptr);
@@ -211,7 +186,7 @@ TEST_P(NoteClosed, IsACloseOfTheWindowItStandsOver) {
   EXPECT_TRUE(noteDuringStep) << "the note went before its work was over";
   EXPECT_EQ(c.note(), nullptr) << "the note outlived its work";
   EXPECT_FALSE(over->isVisible()) << "the close of the note was dropped";
-  EXPECT_TRUE(atClose.looked) << "closed before what the user asked for was done and shown";
+  EXPECT_TRUE(atClose.held) << "closed before what the user asked for was done and shown";
   if (c.overMain) {
     EXPECT_TRUE(finished) << "the program runs on";
     EXPECT_EQ(shell.opened, std::vector<std::string>{}) << "a page opened for a program that closes";

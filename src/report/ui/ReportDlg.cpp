@@ -8,7 +8,6 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QImageReader>
 #include <QLabel>
@@ -126,8 +125,7 @@ QImage RenderReportChart(const ReportSeries& series, const ReportChartTitles& ti
   view.setAttribute(Qt::WA_DontShowOnScreen);
   view.setRenderHint(QPainter::Antialiasing);
   view.resize(size);
-  view.show();
-  QCoreApplication::processEvents();
+  view.show();  // laid out here; the events queued meanwhile wait for the window to be whole
   QImage image(size, QImage::Format_RGB32);
   image.fill(Qt::white);
   {

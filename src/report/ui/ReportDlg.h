@@ -101,7 +101,8 @@ void ApplyReportLanguage(int language);
 QChart* MakeReportChart(const ReportSeries& series, const ReportChartTitles& titles, int axisStep);
 // Sets a chart's title and axis titles again (language or unit change).
 void SetReportChartTitles(QChart* chart, const ReportChartTitles& titles);
-// The chart drawn into a picture of the given size by a view of its own, laid out off screen.
+// The chart drawn into a picture of the given size by a view of its own, laid out off screen;
+// no event is handled meanwhile.
 QImage RenderReportChart(const ReportSeries& series, const ReportChartTitles& titles, int axisStep, QSize size);
 // The BMP picture converted to JPEG at quality 100; false when it cannot be read or written.
 bool ConvertBmpToJpeg(const QString& bmpPath, const QString& jpgPath);

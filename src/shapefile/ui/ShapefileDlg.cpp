@@ -1,6 +1,5 @@
 #include "shapefile/ui/ShapefileDlg.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -311,7 +310,7 @@ void CSHPDLG::OnBnClickedTransfer() {
   auto* status = Ctl<QLabel>(IDC_SHP_STATUS);
   const ShapefileTransferOutcome outcome = TransferShapefile(request, [status](const std::string& text) {
     status->setText(QString::fromStdString(text));
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    status->repaint();  // no event handled in the middle of the transfer, a window system's close neither
   });
   if (outcome.selectPolyLine) {
     auto* type = Ctl<QComboBox>(IDC_SHP_TYPE);

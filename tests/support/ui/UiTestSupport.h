@@ -210,6 +210,27 @@ class PaintCounter : public QObject {
 };
 void SelectRows(QListWidget* list, const std::vector<std::string>& rows);
 
+// When a window closes, whether `look` holds then (what was being done when the close came is
+// done and shown): the first close event the window itself gets, seen from an application filter.
+class LookAtClose : public QObject {
+ public:
+  LookAtClose(const QWidget* window, std::function<bool()> look);
+  ~LookAtClose() override;
+  bool closed = false;
+  bool held = false;  // what look said then
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  const QWidget* m_window;
+  std::function<bool()> m_look;
+};
+
+// The window system's close of a shown window (as ClickCloseButton), come while the program is
+// busy: it reaches the window when an event loop next runs (or processEvents).
+void QueueWindowSystemClose(QWidget* window);
+
 // A running child process (argument list, extra environment, working folder) whose stderr is read
 // line by line while it runs.
 class ChildProcess {
