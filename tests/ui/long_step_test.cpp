@@ -4,8 +4,6 @@
 // stands over), and a second step or the start-up tick waits for the first. A worker's exception
 // drops no close, and a worker that cannot be started leaves the runner as it was. Each worker is
 // held on a promise the interface thread keeps, so nothing rests on how fast a thread is.
-#include <pthread.h>
-
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -250,22 +248,15 @@ TEST_F(LongStepRun, AWorkersExceptionDropsNoCloseAndTheNextStepRuns) {
   }
 }
 
-// A worker thread the system will not give (every thread's stack is then more than the address
-// space holds): the step says so and runs nothing, and the next step, once threads are to be had,
-// runs as ever.
+// A worker thread the system will not give: the step says so and runs nothing, and the next step,
+// once threads are to be had, runs as ever.
 TEST_F(LongStepRun, AStepWhoseWorkerCannotStartSaysSoAndTheNextStepRuns) {
-  pthread_attr_t before;
-  ASSERT_EQ(pthread_getattr_default_np(&before), 0);
-  pthread_attr_t huge;
-  ASSERT_EQ(pthread_attr_init(&huge), 0);
-  ASSERT_EQ(pthread_attr_setstacksize(&huge, size_t{1} << 60), 0);
-  ASSERT_EQ(pthread_setattr_default_np(&huge), 0);
   bool ran = false;
   StepRun run = StepRun::Ran;
-  EXPECT_NO_THROW(run = RunLongStep([&] { ran = true; }));
-  ASSERT_EQ(pthread_setattr_default_np(&before), 0);
-  pthread_attr_destroy(&huge);
-  pthread_attr_destroy(&before);
+  {
+    const NoNewThreads limit;
+    EXPECT_NO_THROW(run = RunLongStep([&] { ran = true; }));
+  }
   EXPECT_EQ(run, StepRun::NotStarted);
   EXPECT_FALSE(ran);
   EXPECT_FALSE(LongStepRunning()) << "the runner stays taken";

@@ -229,6 +229,24 @@ TEST_F(ShapefileDlgTest, ACloseThatComesDuringATransferIsCarriedOutOnceItIsListe
   EXPECT_FALSE(g_pShapefileDlg->isVisible());
 }
 
+// No worker to be had for the section scan: the window says it cannot read the LOG data and opens
+// without sections; a restore once threads are to be had scans as ever.
+TEST_F(ShapefileDlgTest, AScanWithoutAWorkerSaysTheLogDataCannotBeRead) {
+  ASSERT_EQ(WriteDemoDevice(StartDir().string(), DemoDeviceOptions{}), "");
+  notifier.Expect("Can't access LOG data!", "NOTE", MsgIcon::Warning);
+  {
+    const NoNewThreads limit;
+    Open();
+  }
+  notifier.Verify();
+  EXPECT_EQ(g_pShapefileAnalyzeDlg, nullptr);
+  EXPECT_TRUE(SectionItems().empty());
+  EXPECT_FALSE(Ctl<QPushButton>(*g_pShapefileDlg, IDC_SHP_TRANSFER)->isEnabled());
+  g_pShapefileDlg->showMinimized();
+  g_pShapefileDlg->showNormal();
+  EXPECT_TRUE(WaitFor([&] { return !SectionItems().empty(); })) << "the restore scanned nothing";
+}
+
 TEST_F(ShapefileDlgTest, TransferFailuresShowTheirMessage) {
   FixtureDevice device;
   device.files["20130325/10_20_30.TES"] = LogBytes(1);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <QEvent>
 #include <QListWidget>
@@ -225,6 +226,19 @@ class LookAtClose : public QObject {
  private:
   const QWidget* m_window;
   std::function<bool()> m_look;
+};
+
+// While it lives, no thread can be started (std::thread throws, as when the system's limits are
+// reached): every new thread's stack is then larger than the address space.
+class NoNewThreads {
+ public:
+  NoNewThreads();
+  ~NoNewThreads();
+  NoNewThreads(const NoNewThreads&) = delete;
+  NoNewThreads& operator=(const NoNewThreads&) = delete;
+
+ private:
+  pthread_attr_t m_before;
 };
 
 // The window system's close of a shown window (as ClickCloseButton), come while the program is
