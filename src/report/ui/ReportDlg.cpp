@@ -15,6 +15,7 @@
 #include <QLineSeries>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -431,12 +432,11 @@ void OpenReportWindow(QWidget* geoWindow) {
   }
   // A close asked meanwhile (the geotagging window's takes this window with it) waits for the end.
   const WindowMaking making;
-  g_reportBeingMade = true;
+  const QScopedValueRollback<bool> beingMade(g_reportBeingMade, true);
   g_pReportDlg = new CREPDlg();
   g_pReportDlg->Create(geoWindow);
   g_pReportDlg->show();
   g_bReportDlgOpen = true;
-  g_reportBeingMade = false;
 }
 
 void CloseReportWindow() {
