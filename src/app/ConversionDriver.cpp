@@ -267,15 +267,16 @@ ConvertResult CKrvToolDlg::ConvertTrack(int type, const std::string& logPath, in
   g_conversionRunning = true;
   ConvertOutcome outcome;
   outcome.result = CONV_ERR_FAILED;
-  const bool ran = RunLongStep(
+  const StepRun ran = RunLongStep(
       [&] {
         if (g_conversionWorkHook) g_conversionWorkHook();
         outcome = ConvertLog(request);
       },
       &m_closesKept);
   g_conversionRunning = false;
-  // Asked while another step was under way (its input refused, so no command of the user's).
-  if (!ran) return CONV_ERR_FAILED;
+  // Asked while another step was under way (its input refused, so no command of the user's), or
+  // no worker could be started.
+  if (ran != StepRun::Ran) return CONV_ERR_FAILED;
   if (outcome.logPoints > 0) g_nLogPoints = outcome.logPoints;  // the rows kept
   return static_cast<ConvertResult>(outcome.result);
 }

@@ -5,6 +5,7 @@
 #include "app/KrvToolDlg.h"
 #include "app/ProgramHooks.h"
 #include "app/SettingsFile.h"
+#include "app/base/LongStep.h"
 #include "platform/Notifier.h"
 #include "platform/qt/QtPlatform.h"
 
@@ -20,6 +21,13 @@ bool CKrvToolApp::InitInstance() {
   return true;
 }
 
+bool OpenMainWindow(CKrvToolDlg& dlg) {
+  const WindowMaking making;
+  if (!dlg.OnInitDialog()) return false;
+  dlg.show();
+  return true;
+}
+
 int CKrvToolApp::Run() {
   // Qt has taken its own options out; what is left first is the start folder.
   const QStringList args = QCoreApplication::arguments();
@@ -28,9 +36,13 @@ int CKrvToolApp::Run() {
   if (auto hook = TheProgramHooks().afterPlatform) hook();
   if (!InitInstance()) return m_nExitCode;
   CKrvToolDlg dlg;
-  if (!dlg.OnInitDialog()) return dlg.ExitCode();
-  QObject::connect(&dlg, &QDialog::finished, qApp, [] { QApplication::quit(); });
-  dlg.show();
+  bool closed = false;
+  QObject::connect(&dlg, &QDialog::finished, qApp, [&closed] {
+    closed = true;
+    QApplication::quit();
+  });
+  if (!OpenMainWindow(dlg)) return dlg.ExitCode();
   ProgramEvent("started");
+  if (closed) return 0;  // closed as it was made: no loop runs yet that quit could end
   return QApplication::exec();
 }

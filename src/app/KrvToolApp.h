@@ -32,6 +32,11 @@ class CKrvToolApp {
 };
 
 extern CKrvToolApp theApp;
+
+class CKrvToolDlg;
+// The main window's initialisation (device access among it), then the window shown; a close asked
+// meanwhile (of the reading note) is carried out once it is shown. False when the start-up failed.
+bool OpenMainWindow(CKrvToolDlg& dlg);
 // Defined by each program beside its main: the program's is the user's lock, taken when the
 // program loads; the test programs keep theirs in a temporary folder of their own.
 extern CSingleInstanceMutex g_instanceMutex;

@@ -234,7 +234,9 @@ bool CKrvToolDlg::AccessDevice() {
     const ShownBusyNote note(&g_pReadingDlg, this);
     LogListing listing;
     const std::filesystem::path folder = LogDeviceFolder();  // taken on this thread
-    if (RunLongStep([&listing, &folder] { listing = ScanLogStore(folder); })) ShowLogListing(listing);
+    const StepRun read = RunLongStep([&listing, &folder] { listing = ScanLogStore(folder); });
+    if (read == StepRun::Ran) ShowLogListing(listing);
+    if (read == StepRun::NotStarted) ShowMessage(this, "Can't access LOG data!", "NOTE", MsgIcon::Warning);
   }
 
   const std::string docs = GetSpecialFolderPath(CSIDL_PERSONAL);

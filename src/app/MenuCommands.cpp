@@ -1,12 +1,12 @@
 // The Additional_Tool and Help menus: tool windows opened once and shown again while open, manuals
 // and downloads from the download server, and the chart command (the charts are built in here,
 // so there is nothing to fetch or register).
-#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <filesystem>
 
 #include "app/KrvToolDlg.h"
+#include "app/base/LongStep.h"
 #include "app/base/SmallDialogs.h"
 #include "app/base/ToolWindow.h"
 #include "app/base/UiGlobals.h"
@@ -51,6 +51,8 @@ void OpenToolWindow(Dlg*& pointer, bool& open, int templateId, CDLGANAL** busy, 
     pointer->raise();
     return;
   }
+  // A close asked while the window is made (its analysis runs) is carried out once it is shown.
+  const WindowMaking making;
   // The tool window's initialisation removes the note; the guard, should it not have.
   ShownBusyNote note(busy, mainWindow);
   if (pointer) {
@@ -189,7 +191,7 @@ void CKrvToolDlg::OnCommandMschartRegister() {
   auto* status = g_pCtl ? g_pCtl->Get<QLabel>(IDC_STATUS_LINE) : nullptr;
   if (!status) return;
   status->setText("Register MSCHART, please wait.");
-  QApplication::processEvents();
+  status->repaint();  // painted now; no click or close is handled in the middle of the command
   status->clear();
 }
 

@@ -1,12 +1,17 @@
 // The long-step runner: while a step's worker runs, the windows are painted and timers run, but
-// what the user does is refused (also what was queued before the step), a close is kept for
-// after, and a second step or the start-up tick waits for the first. Each worker is held on a
-// promise the interface thread keeps, so nothing rests on how fast a thread is.
+// what the user does is refused (also what was queued before the step, and an input method's
+// text), the busy pointer is up, a close is kept for after (a busy note's as one of the window it
+// stands over), and a second step or the start-up tick waits for the first. A worker's exception
+// drops no close, and a worker that cannot be started leaves the runner as it was. Each worker is
+// held on a promise the interface thread keeps, so nothing rests on how fast a thread is.
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -15,9 +20,12 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <stdexcept>
 
+#include "app/ConversionRun.h"
 #include "app/KrvToolDlg.h"
 #include "app/base/LongStep.h"
+#include "app/base/SmallDialogs.h"
 #include "app/base/UiGlobals.h"
 #include "common/Settings.h"
 #include "support/ui/UiTestSupport.h"
@@ -70,7 +78,7 @@ TEST_F(LongStepRun, InputQueuedWhenAStepStartsIsRefusedAndNotRunLate) {
     c.post(&button);
     std::promise<void> release;
     const std::shared_future<void> released = ReleasedAfterQueued(release);
-    ASSERT_TRUE(RunLongStep([&] { Hold(released); }));
+    ASSERT_EQ(RunLongStep([&] { Hold(released); }), StepRun::Ran);
     EXPECT_EQ(clicks, 0) << "run during the step";
     QApplication::processEvents();
     EXPECT_EQ(clicks, 0) << "run once the step was over";
@@ -82,28 +90,35 @@ TEST_F(LongStepRun, InputQueuedWhenAStepStartsIsRefusedAndNotRunLate) {
 TEST_F(LongStepRun, CloseAskedDuringAStepIsKeptAndCarriedOutAfterIt) {
   const struct {
     const char* what;
+    bool ofItsNote;   // asked of the busy note over the window (its title bar, Alt+F4 on it)
     bool handedOver;  // the caller closes the windows itself, after saying the result
-  } cases[] = {{"by the runner", false}, {"by the caller", true}};
+  } cases[] = {{"by the runner", false, false},
+               {"by the caller", false, true},
+               {"of its note, by the runner", true, false},
+               {"of its note, by the caller", true, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     QWidget window;
     window.setWindowTitle("asked to close");
     window.show();
     ASSERT_TRUE(WaitFor([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+    CCOVDlg* note = nullptr;
+    const ShownBusyNote guard(c.ofItsNote ? &note : nullptr, &window);
+    if (note) ASSERT_TRUE(WaitFor([&] { return note->windowHandle() && note->windowHandle()->isExposed(); }));
     bool openDuringStep = false;
     std::promise<void> release;
     const std::shared_future<void> released = release.get_future().share();
     QMetaObject::invokeMethod(
         qApp,
         [&] {
-          ClickCloseButton(&window);
+          ClickCloseButton(note ? static_cast<QWidget*>(note) : &window);
           QApplication::processEvents();
           openDuringStep = window.isVisible() && LongStepRunning();
           release.set_value();
         },
         Qt::QueuedConnection);
     KeptCloses kept;
-    ASSERT_TRUE(RunLongStep([&] { Hold(released); }, c.handedOver ? &kept : nullptr));
+    ASSERT_EQ(RunLongStep([&] { Hold(released); }, c.handedOver ? &kept : nullptr), StepRun::Ran);
     EXPECT_TRUE(openDuringStep) << "closed under the step";
     if (c.handedOver) {
       ASSERT_EQ(kept.size(), 1u);
@@ -112,7 +127,142 @@ TEST_F(LongStepRun, CloseAskedDuringAStepIsKeptAndCarriedOutAfterIt) {
       EXPECT_TRUE(CloseKeptWindows(kept, &window));
     }
     EXPECT_FALSE(window.isVisible()) << "the close was forgotten";
+    if (note) EXPECT_TRUE(note->isVisible()) << "the note went before its work was over";
   }
+}
+
+TEST_F(LongStepRun, InputMethodTextDuringAStepIsRefusedLikeTheKeys) {
+  QLineEdit field;
+  field.show();
+  field.setFocus();
+  ASSERT_TRUE(WaitFor([&] { return field.isVisible() && field.hasFocus(); }));
+  // As an input method hands over what it has composed: to the focused control.
+  auto commit = [] {
+    QInputMethodEvent event;
+    event.setCommitString("+9");
+    QApplication::sendEvent(QGuiApplication::focusObject(), &event);
+  };
+  std::promise<void> release;
+  const std::shared_future<void> released = release.get_future().share();
+  QString duringStep = "not looked at";
+  QMetaObject::invokeMethod(
+      qApp,
+      [&] {
+        commit();
+        duringStep = field.text();
+        release.set_value();
+      },
+      Qt::QueuedConnection);
+  ASSERT_EQ(RunLongStep([&] { Hold(released); }), StepRun::Ran);
+  EXPECT_EQ(duringStep.toStdString(), "") << "typed into the field during the step";
+  EXPECT_EQ(field.text().toStdString(), "") << "typed into the field once the step was over";
+  commit();  // the field still takes it after the step
+  EXPECT_EQ(field.text().toStdString(), "+9");
+}
+
+// The busy pointer over the program's windows while the work runs, whether a note is up or not,
+// and the ordinary one once it is over.
+TEST_F(LongStepRun, EveryStepShowsTheBusyPointer) {
+  auto busyPointer = [] {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor && cursor->shape() == Qt::WaitCursor;
+  };
+  {
+    SCOPED_TRACE("a step of its own");
+    bool busy = false;
+    ASSERT_EQ(RunLongStep([&] {
+                QMetaObject::invokeMethod(
+                    qApp, [&] { busy = busyPointer(); }, Qt::BlockingQueuedConnection);
+              }),
+              StepRun::Ran);
+    EXPECT_TRUE(busy);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "busy pointer left behind";
+  }
+  SCOPED_TRACE("a Transfer after the first conversion, which has no note");
+  FixtureDevice device;
+  device.files = {{"20130325/10_20_30.TES", LogBytes(30)}};
+  MakeDevice(StartDir(), device);
+  CKrvToolDlg main;
+  ASSERT_TRUE(main.OnInitDialog());
+  main.show();
+  main.Tabs()->setCurrentIndex(1);
+  g_bFirstConversion = false;
+  bool busy = false, noted = true;
+  SetConversionWorkHookForTest([&] {
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+          busy = busyPointer();
+          noted = g_pConvertingDlg != nullptr;
+        },
+        Qt::BlockingQueuedConnection);
+  });
+  ClickButton(main.Ctl<QPushButton>(IDC_TRANSFER));
+  SetConversionWorkHookForTest(nullptr);
+  EXPECT_FALSE(noted) << "a note came all the same";
+  EXPECT_TRUE(busy) << "no busy pointer during the Transfer";
+  EXPECT_EQ(Rows(main.Ctl<QListWidget>(IDC_OUTPUT_LIST)).size(), 1u) << "converted nothing";
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "busy pointer left behind";
+}
+
+// A worker's exception goes on to the caller, but only once the closes asked during its step have
+// been carried out or handed on; the runner takes the next step.
+TEST_F(LongStepRun, AWorkersExceptionDropsNoCloseAndTheNextStepRuns) {
+  const struct {
+    const char* what;
+    bool handedOver;
+  } cases[] = {{"by the runner", false}, {"by the caller", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QWidget window;
+    window.show();
+    ASSERT_TRUE(WaitFor([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+          ClickCloseButton(&window);
+          QApplication::processEvents();
+          release.set_value();
+        },
+        Qt::QueuedConnection);
+    KeptCloses kept;
+    EXPECT_THROW(RunLongStep(
+                     [&] {
+                       Hold(released);
+                       throw std::runtime_error("out of memory");
+                     },
+                     c.handedOver ? &kept : nullptr),
+                 std::runtime_error);
+    if (c.handedOver) {
+      ASSERT_EQ(kept.size(), 1u) << "the close was dropped";
+      EXPECT_EQ(kept[0], &window);
+      CloseKeptWindows(kept);
+    }
+    EXPECT_FALSE(window.isVisible()) << "the close was forgotten";
+    EXPECT_FALSE(LongStepRunning());
+    bool ran = false;
+    EXPECT_EQ(RunLongStep([&] { ran = true; }), StepRun::Ran);
+    EXPECT_TRUE(ran);
+  }
+}
+
+// A worker thread the system will not give: the step says so and runs nothing, and the next step,
+// once threads are to be had, runs as ever.
+TEST_F(LongStepRun, AStepWhoseWorkerCannotStartSaysSoAndTheNextStepRuns) {
+  bool ran = false;
+  StepRun run = StepRun::Ran;
+  {
+    const NoNewThreads limit;
+    EXPECT_NO_THROW(run = RunLongStep([&] { ran = true; }));
+  }
+  EXPECT_EQ(run, StepRun::NotStarted);
+  EXPECT_FALSE(ran);
+  EXPECT_FALSE(LongStepRunning()) << "the runner stays taken";
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "busy pointer left behind";
+  EXPECT_EQ(RunLongStep([&] { ran = true; }), StepRun::Ran);
+  EXPECT_TRUE(ran);
 }
 
 TEST_F(LongStepRun, WindowsArePaintedWhileTheWorkerRuns) {
@@ -138,28 +288,29 @@ TEST_F(LongStepRun, WindowsArePaintedWhileTheWorkerRuns) {
   onPaint.promise = &painted;
   other.installEventFilter(&onPaint);
   other.update();
-  ASSERT_TRUE(RunLongStep([&] { Hold(released); }));
+  ASSERT_EQ(RunLongStep([&] { Hold(released); }), StepRun::Ran);
   EXPECT_EQ(onPaint.promise, nullptr) << "not painted while the worker ran";
   EXPECT_GT(paints.paints, 0);
 }
 
 TEST_F(LongStepRun, AStepAskedDuringAStepRunsNothingAndWhatWaitsRunsAfter) {
-  bool innerRan = false, innerStarted = true;
+  bool innerRan = false;
+  StepRun inner = StepRun::Ran;
   int after = 0, afterDuringStep = -1;
   std::promise<void> release;
   const std::shared_future<void> released = release.get_future().share();
   QMetaObject::invokeMethod(
       qApp,
       [&] {
-        innerStarted = RunLongStep([&] { innerRan = true; });
+        inner = RunLongStep([&] { innerRan = true; });
         AfterLongStep([&] { ++after; });
         QApplication::processEvents();
         afterDuringStep = after;
         release.set_value();
       },
       Qt::QueuedConnection);
-  ASSERT_TRUE(RunLongStep([&] { Hold(released); }));
-  EXPECT_FALSE(innerStarted);
+  ASSERT_EQ(RunLongStep([&] { Hold(released); }), StepRun::Ran);
+  EXPECT_EQ(inner, StepRun::Busy);
   EXPECT_FALSE(innerRan);
   EXPECT_EQ(afterDuringStep, 0) << "ran during the step";
   EXPECT_TRUE(WaitFor([&] { return after == 1; })) << "never ran after the step";
@@ -189,7 +340,7 @@ TEST_F(LongStepRun, StartUpTickDuringAToolWindowsAnalysisConvertsOnceItIsOver) {
         release.set_value();
       },
       Qt::QueuedConnection);
-  ASSERT_TRUE(RunLongStep([&] { Hold(released); }));
+  ASSERT_EQ(RunLongStep([&] { Hold(released); }), StepRun::Ran);
   EXPECT_EQ(rowsDuringStep, 0) << "converted under the analysis";
   ASSERT_TRUE(WaitFor([&] { return output->count() > 0; })) << "the tick never converted";
   EXPECT_EQ(main.Ctl<QLabel>(IDC_STATUS_LINE)->text(), "");

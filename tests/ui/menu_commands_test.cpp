@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QWindow>
 #include <fstream>
 
 #include "app/KrvToolDlg.h"
@@ -116,6 +117,21 @@ TEST_F(MenuCommands, ChartCommandFetchesAndRunsNothingAndLeavesTheStatusEmpty) {
     EXPECT_TRUE(status->text().isEmpty());
   }
   notifier.Verify();
+}
+
+// The window system's close that comes meanwhile reaches the window after the command, not in the
+// middle of it.
+TEST_F(MenuCommands, ChartCommandHandlesNoCloseInTheMiddle) {
+  auto* status = dlg->Ctl<QLabel>(IDC_STATUS_LINE);
+  ASSERT_NE(status, nullptr);
+  dlg->show();
+  ASSERT_TRUE(WaitFor([&] { return dlg->windowHandle() && dlg->windowHandle()->isExposed(); }));
+  const LookAtClose atClose(dlg.get(), [&] { return status->text().isEmpty(); });
+  QueueWindowSystemClose(dlg.get());
+  EXPECT_TRUE(Run(ID_HELP_MSCHART).empty());
+  EXPECT_FALSE(atClose.closed) << "closed in the middle of the command";
+  ASSERT_TRUE(WaitFor([&] { return atClose.closed; })) << "the close was forgotten";
+  EXPECT_TRUE(atClose.held) << "closed before the command was over";
 }
 
 // Per tool: command, pointer, open flag, busy window pointer (or none), caption and template.

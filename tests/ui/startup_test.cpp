@@ -8,13 +8,16 @@
 #include <atomic>
 #include <future>
 
+#include "app/KrvToolApp.h"
 #include "app/KrvToolDlg.h"
+#include "app/base/LongStep.h"
 #include "app/base/SmallDialogs.h"
 #include "app/base/UiGlobals.h"
 #include "common/Settings.h"
 #include "device/ParamFiles.h"
 #include "platform/AtomicFile.h"
 #include "support/ui/UiTestSupport.h"
+#include "support/ui/UserInput.h"
 
 using namespace krvui;
 using krvtest::ReadFile;
@@ -102,6 +105,36 @@ TEST_F(Startup, DeviceWithoutPasswordOpensWithoutLogin) {
   EXPECT_EQ(g_strListDir, out);
   EXPECT_EQ(g_strWorkDir, out);
   EXPECT_TRUE(fs::is_directory(out));
+}
+
+// The reading note's close (its title bar, Alt+F4 on it) while the device is read is a close of
+// the main window: carried out once the window is made and shown, so the program ends.
+TEST_F(Startup, ClosingTheReadingNoteEndsTheProgramOnceTheWindowIsShown) {
+  Make();
+  CKrvToolDlg dlg;
+  bool finished = false;
+  QObject::connect(&dlg, &QDialog::finished, [&] { finished = true; });
+  bool asked = false, openDuringStep = false;
+  SetLongStepWorkHookForTest([&] {
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+          if (!g_pReadingDlg) return;
+          asked = true;
+          ClickCloseButton(g_pReadingDlg);
+          QApplication::processEvents();
+          openDuringStep = !finished && g_pReadingDlg && g_pReadingDlg->isVisible();
+        },
+        Qt::BlockingQueuedConnection);
+  });
+  const bool opened = OpenMainWindow(dlg);
+  SetLongStepWorkHookForTest(nullptr);
+  ASSERT_TRUE(opened);
+  ASSERT_TRUE(asked) << "no reading note during device access";
+  EXPECT_TRUE(openDuringStep) << "closed under the step";
+  EXPECT_TRUE(finished) << "the close of the note was dropped";
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(Rows(g_listLog).size(), 4u) << "the LOG list was not read";
 }
 
 TEST_F(Startup, PinIsExactlyFourDigitsWhoseScrambleIsStored) {

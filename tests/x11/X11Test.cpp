@@ -238,6 +238,23 @@ void XServer::Close(XWindow client) {
   if (m_c) ClientMessage(client, Atom("_NET_CLOSE_WINDOW"), XCB_CURRENT_TIME);
 }
 
+DeleteRequestSeen::DeleteRequestSeen(XWindow window) : m_window(window) {
+  qApp->installNativeEventFilter(this);
+}
+
+DeleteRequestSeen::~DeleteRequestSeen() {
+  qApp->removeNativeEventFilter(this);
+}
+
+bool DeleteRequestSeen::nativeEventFilter(const QByteArray& type, void* message, qintptr*) {
+  if (type != "xcb_generic_event_t") return false;
+  const auto* event = static_cast<const xcb_generic_event_t*>(message);
+  if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+  const auto* client = reinterpret_cast<const xcb_client_message_event_t*>(event);
+  if (client->window == m_window && client->format == 32) seen = true;  // the manager's only message here
+  return false;
+}
+
 XWindow XServer::Cover(int x, int y, int width, int height) {
   if (!m_c) return 0;
   const XWindow cover = xcb_generate_id(m_c);

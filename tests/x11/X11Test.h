@@ -4,6 +4,7 @@
 // mapped or unmapped, painted with nothing left to paint.
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QEvent>
 #include <QImage>
 #include <QObject>
@@ -75,6 +76,18 @@ class XServer : public QObject {
   QSocketNotifier* m_notifier = nullptr;
   int m_events = 0;
   std::map<XWindow, int> m_maps;
+};
+
+// Sees the window manager's WM_DELETE_WINDOW for one window as the program reads it.
+class DeleteRequestSeen : public QAbstractNativeEventFilter {
+ public:
+  explicit DeleteRequestSeen(XWindow window);
+  ~DeleteRequestSeen() override;
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override;
+  bool seen = false;
+
+ private:
+  XWindow m_window;
 };
 
 // Counts how often the windows of the program's top-level widgets that `matches` picks are

@@ -2,14 +2,10 @@
 // the close reaches the program once the conversion is under way, is kept, and the program
 // closes once the conversion has ended, with its output whole. The worker is held until the
 // program has read the window manager's request.
-#include <xcb/xcb.h>
-
-#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
 #include <QPushButton>
-#include <cstring>
 
 #include "app/ConversionRun.h"
 #include "app/KrvToolDlg.h"
@@ -20,28 +16,10 @@
 namespace {
 
 using namespace krvui;
+using krvx11::DeleteRequestSeen;
 using krvx11::WindowWatch;
 using krvx11::XServer;
 using krvx11::XWindow;
-
-// Sees the window manager's WM_DELETE_WINDOW for one window as the program reads it.
-class DeleteRequestSeen : public QAbstractNativeEventFilter {
- public:
-  explicit DeleteRequestSeen(XWindow window) : m_window(window) { qApp->installNativeEventFilter(this); }
-  ~DeleteRequestSeen() override { qApp->removeNativeEventFilter(this); }
-  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-    if (type != "xcb_generic_event_t") return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
-    const auto* client = reinterpret_cast<const xcb_client_message_event_t*>(event);
-    if (client->window == m_window && client->format == 32) seen = true;  // the manager's only message here
-    return false;
-  }
-  bool seen = false;
-
- private:
-  XWindow m_window;
-};
 
 class CloseEarly : public UiTest {
  protected:

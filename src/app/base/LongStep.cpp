@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QWindow>
 #include <algorithm>
 #include <atomic>
 #include <exception>
 #include <thread>
+
+#include "app/base/SmallDialogs.h"
 
 std::function<void()> g_longStepWorkHook;
 
@@ -15,6 +18,8 @@ namespace {
 
 bool g_stepRunning = false;
 std::vector<std::function<void()>> g_afterStep;
+int g_makingDepth = 0;
+KeptCloses g_closesAfterMaking;  // asked while a window was being made
 
 // What the user does to the program's windows (closing one too).
 constexpr QEvent::Type kUserInput[] = {QEvent::MouseButtonPress,
@@ -32,6 +37,7 @@ constexpr QEvent::Type kUserInput[] = {QEvent::MouseButtonPress,
                                        QEvent::TabletPress,
                                        QEvent::TabletRelease,
                                        QEvent::NativeGesture,
+                                       QEvent::InputMethod,  // an input method's text, as the keys
                                        QEvent::Close};
 
 bool IsUserInput(QEvent::Type type) {
@@ -64,12 +70,23 @@ class UserInputRefusal : public QObject {
       for (QWidget* w : QApplication::topLevelWidgets())
         if (w->windowHandle() == watched) top = w;
     }
+    // A busy note has no close of its own: the user asks to close the window it stands over.
+    if (const auto* note = qobject_cast<const CBusyDlg*>(top)) top = note->StandsFor();
     if (!top) return;
     for (const QPointer<QWidget>& kept : m_closes)
       if (kept == top) return;
     m_closes.emplace_back(top);
   }
   KeptCloses m_closes;
+};
+
+// The busy pointer over the program's windows while a step runs, note or not.
+class BusyPointer {
+ public:
+  BusyPointer() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyPointer() { QGuiApplication::restoreOverrideCursor(); }
+  BusyPointer(const BusyPointer&) = delete;
+  BusyPointer& operator=(const BusyPointer&) = delete;
 };
 
 void RunAfterStep() {
@@ -85,40 +102,52 @@ bool LongStepRunning() {
   return g_stepRunning;
 }
 
-bool RunLongStep(const std::function<void()>& work, KeptCloses* kept) {
-  if (g_stepRunning) return false;
+StepRun RunLongStep(const std::function<void()>& work, KeptCloses* kept) {
+  if (g_stepRunning) return StepRun::Busy;
   g_stepRunning = true;
   KeptCloses closes;
   std::exception_ptr failure;
+  bool started = false;
   {
     const UserInputRefusal refusal;
+    const BusyPointer pointer;
     QEventLoop loop;
     std::atomic<bool> done{false};
-    std::thread worker([&] {
-      try {
-        if (g_longStepWorkHook) g_longStepWorkHook();
-        work();
-      } catch (...) {
-        failure = std::current_exception();
-      }
-      done = true;
-      // By name: a functor's slot object would be freed on this thread while the loop's thread
-      // reads it (safe by Qt's counted reference, but unseen by a race checker).
-      QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
-    });
-    // exec also returns when the application is told to quit; the worker is still waited for.
-    if (!done) loop.exec();
-    worker.join();
+    std::thread worker;
+    try {
+      worker = std::thread([&] {
+        try {
+          if (g_longStepWorkHook) g_longStepWorkHook();
+          work();
+        } catch (...) {
+          failure = std::current_exception();
+        }
+        done = true;
+        // By name: a functor's slot object would be freed on this thread while the loop's thread
+        // reads it (safe by Qt's counted reference, but unseen by a race checker).
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+      });
+    } catch (const std::exception&) {
+      // No thread to be had (the system's limits): nothing runs, and the next step may.
+    }
+    started = worker.joinable();
+    if (started) {
+      // exec also returns when the application is told to quit; the worker is still waited for.
+      if (!done) loop.exec();
+      worker.join();
+    }
     closes = refusal.Closes();
   }
   g_stepRunning = false;
   RunAfterStep();
-  if (failure) std::rethrow_exception(failure);
+  if (!started) return StepRun::NotStarted;
+  // Before the work's exception goes on: a close the user asked for is never forgotten.
   if (kept)
     kept->insert(kept->end(), closes.begin(), closes.end());
   else
     CloseKeptWindows(closes);
-  return true;
+  if (failure) std::rethrow_exception(failure);
+  return StepRun::Ran;
 }
 
 void AfterLongStep(std::function<void()> call) {
@@ -130,8 +159,26 @@ void AfterLongStep(std::function<void()> call) {
 }
 
 bool CloseKeptWindows(const KeptCloses& windows, const QWidget* owner) {
+  if (g_makingDepth > 0) {
+    for (const QPointer<QWidget>& window : windows)
+      if (window &&
+          std::find(g_closesAfterMaking.begin(), g_closesAfterMaking.end(), window) == g_closesAfterMaking.end())
+        g_closesAfterMaking.push_back(window);
+    return false;
+  }
   bool ownerClosed = false;
   for (const QPointer<QWidget>& window : windows)
     if (window && window->close() && window == owner) ownerClosed = true;
   return ownerClosed;
+}
+
+WindowMaking::WindowMaking() {
+  ++g_makingDepth;
+}
+
+WindowMaking::~WindowMaking() {
+  if (--g_makingDepth > 0) return;
+  const KeptCloses closes = std::move(g_closesAfterMaking);
+  g_closesAfterMaking.clear();
+  CloseKeptWindows(closes);
 }

@@ -1,6 +1,7 @@
 #include "app/base/SmallDialogs.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -16,6 +17,7 @@
 #include <algorithm>
 
 #include "app/base/DigitsValidator.h"
+#include "app/base/LongStep.h"
 #include "common/Settings.h"
 #include "common/UiTextGeo.h"
 #include "common/UiTextMain.h"
@@ -63,6 +65,7 @@ bool CBusyDlg::OnInitDialog() {
 
 bool CBusyDlg::Create(QWidget* over) {
   OnInitDialog();
+  m_standsFor = over ? over->window() : nullptr;
   // Wide enough for the caption whole in the title bar and in the window, one line high.
   const QFontMetrics metrics(font());
   int width =
@@ -99,6 +102,12 @@ bool CBusyDlg::event(QEvent* event) {
     QGuiApplication::restoreOverrideCursor();
   }
   return KrvDialog::event(event);
+}
+
+void CBusyDlg::closeEvent(QCloseEvent* event) {
+  // The note goes when its work is over, not before; the user meant the window under it.
+  event->ignore();
+  if (event->spontaneous()) CloseKeptWindows({m_standsFor});
 }
 
 void CBusyDlg::paintEvent(QPaintEvent* event) {

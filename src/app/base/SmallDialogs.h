@@ -17,6 +17,8 @@
 // window that asked where the window system lets a program place its windows, and made that
 // window's transient (a Wayland compositor places it by that). While it exists the busy pointer
 // is set over the program's windows (the ordinary one while a message box shown meanwhile is up).
+// It has no close of its own: a close asked of it (the window manager's button, Alt+F4 while it
+// has the focus) is a close of the window that asked, kept by a step like any other.
 class CBusyDlg : public KrvDialog {
   Q_OBJECT
  public:
@@ -26,12 +28,16 @@ class CBusyDlg : public KrvDialog {
   // Initialises and shows the note over `over` (the screen's centre when that is null or not
   // shown), without handling an event: the event loop of the step that follows paints it.
   bool Create(QWidget* over = nullptr);
+  // The window that asked (null: none, or gone), whose close a close of the note is.
+  QWidget* StandsFor() const { return m_standsFor; }
 
  protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
  private:
+  QPointer<QWidget> m_standsFor;
   bool m_busyPointer = false;
   bool m_blocked = false;  // a modal window (a message box) is up over it
 };

@@ -529,7 +529,12 @@ void GEODlg::ScanLogStore() {
   const RunZone zone = CurrentZone();
   const std::filesystem::path folder = LogDeviceFolder();
   const std::filesystem::path workDir(g_strWorkDir);
-  if (!RunLongStep([&] { scan = ScanLogSections(zone, folder, workDir); }, &closes)) {
+  const StepRun run = RunLongStep([&] { scan = ScanLogSections(zone, folder, workDir); }, &closes);
+  if (run == StepRun::NotStarted) {
+    ShowMessage(this, "Can't access LOG data!", "NOTE", MsgIcon::Warning);
+    return;
+  }
+  if (run == StepRun::Busy) {
     // Another step's worker reads the store meanwhile (a restore during a conversion).
     const QPointer<GEODlg> self(this);
     AfterLongStep([self] {

@@ -1,7 +1,6 @@
 // The photo list of the geotagging window: loading photos with their EXIF and thumbnails,
 // automatic geotagging from the LOG sections, and the list's commands (open, popup menu, keys,
 // cancel, description, the altitude cells after a unit change).
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
@@ -88,7 +87,9 @@ void GEODlg::OnBnClickedLoadPhotos() {
     }
     m_photoList->SelectOnly(index);
     m_photoList->setFocus();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Each row painted as it comes, with no event handled: a compositor's close or a restore's
+    // rescan would otherwise run in the middle of the load.
+    m_photoList->viewport()->repaint();
   }
   WriteGpsToPhotos(jobs);
   for (size_t i = 0; i < jobs.size(); ++i) {

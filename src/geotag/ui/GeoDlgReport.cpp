@@ -11,6 +11,7 @@
 #include "report/ui/ReportDlg.h"
 
 void GEODlg::OnBnClickedReport() {
+  if (ReportWindowBeingMade()) return;  // its inputs are taken: a second click does nothing
   SetStatus("Creating Report chart, please wait.");
   g_nReportPointCount = 0;
   g_nReportPointCount = ParseReportCount(Ctl<QComboBox>(IDC_GEO_SECTION_POINTS)->currentText().toStdString());

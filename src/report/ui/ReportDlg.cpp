@@ -8,7 +8,6 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QImageReader>
 #include <QLabel>
@@ -16,6 +15,7 @@
 #include <QLineSeries>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -43,6 +43,8 @@ CREPDlg* g_pReportDlg = nullptr;
 bool g_bReportDlgOpen = false;
 
 namespace {
+
+bool g_reportBeingMade = false;
 
 const char* const* const kJoinTexts[9] = {&g_txtRepJoinSpeed,    &g_txtRepJoinAltitude,  &g_txtRepJoinHeading,
                                           &g_txtRepJoinDistance, &g_txtRepJoinSpeedJ,    &g_txtRepJoinAltitudeJ,
@@ -124,8 +126,7 @@ QImage RenderReportChart(const ReportSeries& series, const ReportChartTitles& ti
   view.setAttribute(Qt::WA_DontShowOnScreen);
   view.setRenderHint(QPainter::Antialiasing);
   view.resize(size);
-  view.show();
-  QCoreApplication::processEvents();
+  view.show();  // laid out here; the events queued meanwhile wait for the window to be whole
   QImage image(size, QImage::Format_RGB32);
   image.fill(Qt::white);
   {
@@ -255,7 +256,8 @@ bool CREPDlg::Create(QWidget* parent) {
   ReportInputs mapInputs = m_inputs;
   ReportOptions mapOptions = g_ReportOptions;
   ReportMapFiles mapFiles;
-  if (RunLongStep([&] { map = WriteTrackMapPage(track, mapRequest, mapInputs, mapOptions, mapFiles); })) {
+  if (RunLongStep([&] { map = WriteTrackMapPage(track, mapRequest, mapInputs, mapOptions, mapFiles); }) ==
+      StepRun::Ran) {
     m_inputs = mapInputs;
     g_ReportOptions = mapOptions;
     KeepReportMapFiles(map, mapFiles);
@@ -412,7 +414,12 @@ void CREPDlg::closeEvent(QCloseEvent* event) {
   event->ignore();  // hidden, not destroyed: the next report click builds a new window
 }
 
+bool ReportWindowBeingMade() {
+  return g_reportBeingMade;
+}
+
 void OpenReportWindow(QWidget* geoWindow) {
+  if (g_reportBeingMade) return;
   if (g_pReportDlg && g_bReportDlgOpen) {
     g_pReportDlg->show();
     g_pReportDlg->raise();
@@ -423,6 +430,9 @@ void OpenReportWindow(QWidget* geoWindow) {
     delete g_pReportDlg;
     g_pReportDlg = nullptr;
   }
+  // A close asked meanwhile (the geotagging window's takes this window with it) waits for the end.
+  const WindowMaking making;
+  const QScopedValueRollback<bool> beingMade(g_reportBeingMade, true);
   g_pReportDlg = new CREPDlg();
   g_pReportDlg->Create(geoWindow);
   g_pReportDlg->show();

@@ -87,8 +87,10 @@ extern CREPDlg* g_pReportDlg;
 extern bool g_bReportDlgOpen;
 
 // The report button's window part: shows an open report window again, otherwise (after a close,
-// or the first time) builds a new one from the current report inputs and shows it.
+// or the first time) builds a new one from the current report inputs and shows it. The closes
+// asked meanwhile wait until it is shown; while one is being made, this does nothing.
 void OpenReportWindow(QWidget* geoWindow);
+bool ReportWindowBeingMade();
 // The geotagging window closes: the report window goes with it.
 void CloseReportWindow();
 // A language change reaching the geotagging window: relabels an open report window.
@@ -99,7 +101,8 @@ void ApplyReportLanguage(int language);
 QChart* MakeReportChart(const ReportSeries& series, const ReportChartTitles& titles, int axisStep);
 // Sets a chart's title and axis titles again (language or unit change).
 void SetReportChartTitles(QChart* chart, const ReportChartTitles& titles);
-// The chart drawn into a picture of the given size by a view of its own, laid out off screen.
+// The chart drawn into a picture of the given size by a view of its own, laid out off screen;
+// no event is handled meanwhile.
 QImage RenderReportChart(const ReportSeries& series, const ReportChartTitles& titles, int axisStep, QSize size);
 // The BMP picture converted to JPEG at quality 100; false when it cannot be read or written.
 bool ConvertBmpToJpeg(const QString& bmpPath, const QString& jpgPath);

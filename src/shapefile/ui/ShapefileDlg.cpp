@@ -1,6 +1,5 @@
 #include "shapefile/ui/ShapefileDlg.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -216,14 +215,18 @@ void CSHPDLG::ScanLogStore() {
   const fs::path output(g_strOutputDir);
   std::vector<SectionSplit> splits;
   KeptCloses closes;
-  const bool ran = RunLongStep(
+  const StepRun run = RunLongStep(
       [&] {
         OutputNameClaims names;  // two sections of one second keep two files
         for (const std::string& row : ListSectionLogRows(device))
           splits.push_back(SplitTesFile(device / row, output, options, zone, names));
       },
       &closes);
-  if (!ran) {
+  if (run == StepRun::NotStarted) {
+    ShowMessage(this, "Can't access LOG data!", "NOTE", MsgIcon::Warning);
+    return;
+  }
+  if (run == StepRun::Busy) {
     // Another step's worker reads the store meanwhile (a restore during a conversion).
     const QPointer<CSHPDLG> self(this);
     AfterLongStep([self] {
@@ -307,7 +310,7 @@ void CSHPDLG::OnBnClickedTransfer() {
   auto* status = Ctl<QLabel>(IDC_SHP_STATUS);
   const ShapefileTransferOutcome outcome = TransferShapefile(request, [status](const std::string& text) {
     status->setText(QString::fromStdString(text));
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    status->repaint();  // no event handled in the middle of the transfer, a window system's close neither
   });
   if (outcome.selectPolyLine) {
     auto* type = Ctl<QComboBox>(IDC_SHP_TYPE);

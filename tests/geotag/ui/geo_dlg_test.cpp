@@ -425,6 +425,27 @@ TEST_F(GeoDlgTest, APhotoThatDoesNotReadBackAsTaggedCountsAsFailed) {
   EXPECT_EQ(krvtest::ListFiles(photos), std::vector<std::string>{"a.jpg"});
 }
 
+// The window system's close that comes while photos load reaches the window once the load is
+// over and said, not in the middle of it (the rows are painted as they come all the same).
+TEST_F(GeoDlgTest, ACloseThatComesWhilePhotosLoadIsCarriedOutOnceTheLoadIsOver) {
+  Open();
+  DrawPhoto(photos / "a.jpg", 64, 48);
+  DrawPhoto(photos / "b.jpg", 64, 48);
+  bool queued = false;
+  QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, dlg, [&] {
+    if (!queued) QueueWindowSystemClose(dlg);
+    queued = true;
+  });
+  const LookAtClose atClose(dlg, [&] { return Status().startsWith("Photos loaded: 2,"); });
+  Load({photos / "a.jpg", photos / "b.jpg"});
+  ASSERT_TRUE(queued);
+  EXPECT_FALSE(atClose.closed) << "closed in the middle of the load";
+  ASSERT_TRUE(WaitFor([&] { return atClose.closed; })) << "the close was forgotten";
+  EXPECT_TRUE(atClose.held) << "closed before the load was over";
+  EXPECT_FALSE(dlg->isVisible());
+  EXPECT_EQ(list->RowCount(), 2);
+}
+
 // A kill while photos were written leaves full-size temporary copies beside them; loading photos
 // from a folder removes those of the program's, except this process's own, and nothing else.
 TEST_F(GeoDlgTest, LoadingPhotosRemovesTheProgramsLeftoverCopiesBesideThem) {

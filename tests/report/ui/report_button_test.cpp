@@ -1,8 +1,12 @@
 // The geotagging window's report button on the demo device: the selected section and the track
 // line settings reach the report window, an open report stays as it is, a language change reaches
-// it, and closing the geotagging window takes the report window with it.
+// it, and closing the geotagging window takes the report window with it; what the user does while
+// the report's charts are drawn waits until the report window is whole.
+#include <QApplication>
+#include <QChartView>
 #include <QComboBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabBar>
@@ -15,6 +19,7 @@
 #include "report/ReportOptions.h"
 #include "report/ui/ReportDlg.h"
 #include "support/ui/UiTestSupport.h"
+#include "support/ui/UserInput.h"
 
 namespace {
 
@@ -91,6 +96,70 @@ TEST_F(ReportButtonTest, TheSelectedSectionBecomesTheReport) {
   geo->close();
   EXPECT_EQ(g_pReportDlg, nullptr);
   EXPECT_FALSE(g_bReportDlgOpen);
+}
+
+// Posts `queue` once, when the first chart picture's view (laid out off screen) is shown.
+class WhileAChartIsDrawn : public QObject {
+ public:
+  explicit WhileAChartIsDrawn(std::function<void()> queue) : m_queue(std::move(queue)) {
+    qApp->installEventFilter(this);
+  }
+  ~WhileAChartIsDrawn() override { qApp->removeEventFilter(this); }
+  bool queued = false;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!queued && event->type() == QEvent::Show && qobject_cast<QChartView*>(watched) &&
+        static_cast<QWidget*>(watched)->testAttribute(Qt::WA_DontShowOnScreen)) {
+      queued = true;
+      m_queue();
+    }
+    return false;
+  }
+
+ private:
+  std::function<void()> m_queue;
+};
+
+TEST_F(ReportButtonTest, WhatComesWhileTheChartsAreDrawnWaitsUntilTheReportIsWhole) {
+  auto* make = Ctl<QPushButton>(*geo, IDC_GEO_MAKE_REPORT);
+  auto whole = [] {
+    return g_pReportDlg && g_pReportDlg->isVisible() && g_pReportDlg->HasSection() &&
+           g_pReportDlg->Ctl(IDC_REPORT_CREATE)->isVisible();
+  };
+  {
+    SCOPED_TRACE("a second Make Report");
+    int clicks = 0;
+    QObject::connect(make, &QPushButton::clicked, [&] { ++clicks; });
+    // The click as the event loop receives it from the window system.
+    const WhileAChartIsDrawn meanwhile([make] {
+      const QPointF centre = QRectF(make->rect()).center();
+      for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        QApplication::postEvent(
+            make, new QMouseEvent(type, centre, make->mapToGlobal(centre), Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
+    });
+    ClickButton(make);
+    ASSERT_TRUE(meanwhile.queued) << "no chart drawn";
+    EXPECT_EQ(clicks, 1) << "the second click ran while the report was made";
+    CREPDlg* report = g_pReportDlg;
+    EXPECT_TRUE(whole());
+    QApplication::processEvents();
+    EXPECT_EQ(clicks, 1) << "the click given while the report was made ran late";
+    EXPECT_EQ(g_pReportDlg, report);
+  }
+  {
+    SCOPED_TRACE("the geotagging window's close");
+    g_pReportDlg->close();  // the next Make Report builds the report anew
+    const LookAtClose atClose(geo, whole);
+    const WhileAChartIsDrawn meanwhile([this] { QueueWindowSystemClose(geo); });
+    ClickButton(make);
+    ASSERT_TRUE(meanwhile.queued) << "no chart drawn";
+    ASSERT_TRUE(atClose.closed) << "the close was forgotten";
+    EXPECT_TRUE(atClose.held) << "closed before the report was whole";
+    EXPECT_FALSE(geo->isVisible());
+    EXPECT_EQ(g_pReportDlg, nullptr);
+  }
 }
 
 }  // namespace

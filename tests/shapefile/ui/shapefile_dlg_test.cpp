@@ -215,6 +215,38 @@ TEST_F(ShapefileDlgTest, TransferWritesArchivesThatOgrinfoReads) {
   EXPECT_NE(pointInfo.out.find("Feature Count: " + points + "\n"), std::string::npos);
 }
 
+// The window system's close that comes while a Transfer writes its archive reaches the window
+// once the archive is written and listed, not in the middle of it.
+TEST_F(ShapefileDlgTest, ACloseThatComesDuringATransferIsCarriedOutOnceItIsListed) {
+  ASSERT_EQ(WriteDemoDevice(StartDir().string(), DemoDeviceOptions{}), "");
+  Open();
+  const LookAtClose atClose(g_pShapefileDlg, [&] { return List()->count() == 1; });
+  QueueWindowSystemClose(g_pShapefileDlg);
+  Click(*g_pShapefileDlg, IDC_SHP_TRANSFER);
+  EXPECT_FALSE(atClose.closed) << "closed in the middle of the Transfer";
+  ASSERT_TRUE(WaitFor([&] { return atClose.closed; })) << "the close was forgotten";
+  EXPECT_TRUE(atClose.held) << "closed before the archive was listed";
+  EXPECT_FALSE(g_pShapefileDlg->isVisible());
+}
+
+// No worker to be had for the section scan: the window says it cannot read the LOG data and opens
+// without sections; a restore once threads are to be had scans as ever.
+TEST_F(ShapefileDlgTest, AScanWithoutAWorkerSaysTheLogDataCannotBeRead) {
+  ASSERT_EQ(WriteDemoDevice(StartDir().string(), DemoDeviceOptions{}), "");
+  notifier.Expect("Can't access LOG data!", "NOTE", MsgIcon::Warning);
+  {
+    const NoNewThreads limit;
+    Open();
+  }
+  notifier.Verify();
+  EXPECT_EQ(g_pShapefileAnalyzeDlg, nullptr);
+  EXPECT_TRUE(SectionItems().empty());
+  EXPECT_FALSE(Ctl<QPushButton>(*g_pShapefileDlg, IDC_SHP_TRANSFER)->isEnabled());
+  g_pShapefileDlg->showMinimized();
+  g_pShapefileDlg->showNormal();
+  EXPECT_TRUE(WaitFor([&] { return !SectionItems().empty(); })) << "the restore scanned nothing";
+}
+
 TEST_F(ShapefileDlgTest, TransferFailuresShowTheirMessage) {
   FixtureDevice device;
   device.files["20130325/10_20_30.TES"] = LogBytes(1);

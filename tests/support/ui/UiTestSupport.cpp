@@ -14,7 +14,9 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -457,6 +459,50 @@ void ExpectOwnLockInATemporaryFolder(const std::string& gtestFilter) {
   EXPECT_TRUE(reports[0].starts_with("[lock] held " + ownTemp.string() + "/")) << reports[0];
   // Nothing made in the user's folders, and the temporary lock folder gone with the program.
   EXPECT_EQ(Tree(tmp.path()), before);
+}
+
+LookAtClose::LookAtClose(const QWidget* window, std::function<bool()> look)
+    : m_window(window), m_look(std::move(look)) {
+  qApp->installEventFilter(this);
+}
+
+LookAtClose::~LookAtClose() {
+  qApp->removeEventFilter(this);
+}
+
+bool LookAtClose::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_window && event->type() == QEvent::Close && !closed) {
+    closed = true;
+    held = m_look();
+  }
+  return false;
+}
+
+NoNewThreads::NoNewThreads() {
+  EXPECT_EQ(pthread_getattr_default_np(&m_before), 0);
+  pthread_attr_t huge;
+  pthread_attr_init(&huge);
+  EXPECT_EQ(pthread_attr_setstacksize(&huge, size_t{1} << 60), 0);
+  EXPECT_EQ(pthread_setattr_default_np(&huge), 0);
+  pthread_attr_destroy(&huge);
+}
+
+NoNewThreads::~NoNewThreads() {
+  EXPECT_EQ(pthread_setattr_default_np(&m_before), 0);
+  pthread_attr_destroy(&m_before);
+}
+
+void QueueWindowSystemClose(QWidget* window) {
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(window->isVisible() && window->windowHandle());
+  const QPointer<QWindow> target(window->windowHandle());
+  // Through the platform window when the loop comes to it, as the window manager's request.
+  QMetaObject::invokeMethod(
+      qApp,
+      [target] {
+        if (target) target->close();
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace krvui

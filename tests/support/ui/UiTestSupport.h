@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include <QEvent>
 #include <QListWidget>
@@ -209,6 +210,40 @@ class PaintCounter : public QObject {
   }
 };
 void SelectRows(QListWidget* list, const std::vector<std::string>& rows);
+
+// When a window closes, whether `look` holds then (what was being done when the close came is
+// done and shown): the first close event the window itself gets, seen from an application filter.
+class LookAtClose : public QObject {
+ public:
+  LookAtClose(const QWidget* window, std::function<bool()> look);
+  ~LookAtClose() override;
+  bool closed = false;
+  bool held = false;  // what look said then
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  const QWidget* m_window;
+  std::function<bool()> m_look;
+};
+
+// While it lives, no thread can be started (std::thread throws, as when the system's limits are
+// reached): every new thread's stack is then larger than the address space.
+class NoNewThreads {
+ public:
+  NoNewThreads();
+  ~NoNewThreads();
+  NoNewThreads(const NoNewThreads&) = delete;
+  NoNewThreads& operator=(const NoNewThreads&) = delete;
+
+ private:
+  pthread_attr_t m_before;
+};
+
+// The window system's close of a shown window (as ClickCloseButton), come while the program is
+// busy: it reaches the window when an event loop next runs (or processEvents).
+void QueueWindowSystemClose(QWidget* window);
 
 // A running child process (argument list, extra environment, working folder) whose stderr is read
 // line by line while it runs.
