@@ -244,7 +244,7 @@ void CKrvToolDlg::RunConversion(int type) {
     if (result != CONV_OK) ShowMessage(this, ConvertResultMessage(result), "NOTE", MsgIcon::Warning);
     ListOutputFiles(type);
   } else {
-    ShowMessage(this, ConvertResultMessage(result), "ERROR", MsgIcon::Error);  // over the note
+    ShowMessage(this, m_convertMessage, "ERROR", MsgIcon::Error);  // over the note
     status->setText("Convert Failed!");
   }
   note.Close();
@@ -276,6 +276,8 @@ ConvertResult CKrvToolDlg::ConvertTrack(int type, const std::string& logPath, in
   g_conversionRunning = false;
   // Asked while another step was under way (its input refused, so no command of the user's), or
   // no worker could be started.
+  if (ran != StepRun::Ran) outcome = ConvertOutcome{CONV_ERR_FAILED};
+  m_convertMessage = ConvertOutcomeMessage(outcome);
   if (ran != StepRun::Ran) return CONV_ERR_FAILED;
   if (outcome.logPoints > 0) g_nLogPoints = outcome.logPoints;  // the rows kept
   return static_cast<ConvertResult>(outcome.result);

@@ -327,6 +327,7 @@ class CKrvToolDlg : public CTrayIconDialog {
   void CloseWindowsKept();  // the closes a conversion kept for after it
 
   KeptCloses m_closesKept;
+  std::string m_convertMessage;  // the last conversion's result as said to the user
   bool m_bClosedAfterConversion = false;
   bool m_bCloseDone = false;  // closed, or the program quits: no tick, no page
 

@@ -40,4 +40,8 @@ ConvertRequest ConvertRequestFromSettings(int type, const std::string& logPath, 
 struct ConvertOutcome {
   int result = 0;     // ConvertResult
   int logPoints = 0;  // rows kept from the LOG (0 when it was not read)
+  // With CONV_ERR_OPEN_TARGET: the output name refused as another user's link or as no regular
+  // file ("" for any other failure), and why.
+  std::string refusedName;
+  bool refusedAsLink = false;
 };

@@ -15,6 +15,7 @@
 #include "convert/Tk2Writer.h"
 #include "convert/TrackRows.h"
 #include "convert/UtmTwdWriter.h"
+#include "platform/FileReplacement.h"
 
 namespace {
 // Adding a format: its writer file plus one row here, in the order of the types (a TargetFormat
@@ -79,7 +80,12 @@ ConvertOutcome Convert(const ConvertRequest& request) {
     run.zoneHours = request.zoneHours;
     run.zoneSuffix = request.zoneSuffix;
   }
+  ClearLastRefusedName();
   outcome.result = writer->write(run, loaded.rows);
+  if (outcome.result == CONV_ERR_OPEN_TARGET && !LastRefusedName().name.empty()) {
+    outcome.refusedName = LastRefusedName().name;
+    outcome.refusedAsLink = LastRefusedName().refusal == ReplaceRefusal::ForeignLink;
+  }
   return outcome;
 }
 }  // namespace
@@ -102,6 +108,15 @@ const char* TargetFormatText(int type) {
 
 bool ConvertResultHasOutputs(int result) {
   return result == CONV_OK || result == CONV_EARLIER_OUTPUTS_KEPT;
+}
+
+std::string ConvertOutcomeMessage(const ConvertOutcome& outcome) {
+  std::string text = ConvertResultMessage(outcome.result);
+  if (outcome.result != CONV_ERR_OPEN_TARGET || outcome.refusedName.empty()) return text;
+  text += "\n\n" + outcome.refusedName;
+  text += outcome.refusedAsLink ? "\nis a link that another user made: it is not followed."
+                                : "\nis not a regular file: it is not replaced.";
+  return text;
 }
 
 const char* ConvertResultMessage(int result) {

@@ -32,3 +32,6 @@ const WriterEntry* FindWriter(int type);
 // of its type run. Reads no setting and writes no global: safe on a worker. A type outside the
 // table gives CONV_ERR_UNKNOWN_TARGET without touching the LOG file.
 ConvertOutcome ConvertLog(const ConvertRequest& request);
+// The message box text of an outcome: its result's, and an output refused as another user's link
+// or as no regular file named with why.
+std::string ConvertOutcomeMessage(const ConvertOutcome& outcome);

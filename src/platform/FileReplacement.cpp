@@ -89,10 +89,24 @@ FileReplacement& FileReplacement::operator=(FileReplacement&& other) noexcept {
   return *this;
 }
 
+namespace {
+thread_local RefusedName t_lastRefused;
+}  // namespace
+
+const RefusedName& LastRefusedName() {
+  return t_lastRefused;
+}
+
+void ClearLastRefusedName() {
+  t_lastRefused = RefusedName();
+}
+
 bool FileReplacement::Begin(const std::string& name) {
   Abandon();
   m_name = name;
   m_refusal = ResolveReplaceTarget(name, &m_target);
+  if (m_refusal == ReplaceRefusal::ForeignLink || m_refusal == ReplaceRefusal::NotRegular)
+    t_lastRefused = RefusedName{name, m_refusal};
   if (m_refusal != ReplaceRefusal::None) return false;
   if (!MayReplace(m_target)) {
     m_refusal = ReplaceRefusal::NotWritable;

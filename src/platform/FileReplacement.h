@@ -23,6 +23,16 @@
 // link).
 ReplaceRefusal ResolveReplaceTarget(const std::string& name, std::string* target);
 
+// The last name a writer of this thread was refused for a link of another user or something that
+// is no regular file, so that the command that asked can name it to the user (a conversion's
+// writers report only that an output could not be opened). Cleared by the command first.
+struct RefusedName {
+  std::string name;  // as the writer was given it
+  ReplaceRefusal refusal = ReplaceRefusal::None;
+};
+const RefusedName& LastRefusedName();
+void ClearLastRefusedName();
+
 class FileReplacement {
  public:
   FileReplacement() = default;

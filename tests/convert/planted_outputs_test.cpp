@@ -102,9 +102,18 @@ TEST_F(PlantedOutputsTest, AConversionNeverWritesThroughWhatAnotherUserLeftAtIts
       }
       const std::vector<std::string> homeBefore = ListFiles(home);
       const ConvertRequest request = Request(type, shared);
+      // A refusal names the output and says why: 99 when it does not.
+      const bool asLink = c.planted == Planted::ForeignLinks || c.planted == Planted::ForeignLinksToMissing;
       const int result = krvtest::RunAsOtherUser([&] {
         krvtest::EndChildIfItHangs();
-        return ConvertLog(request).result;
+        const ConvertOutcome outcome = ConvertLog(request);
+        if (outcome.result != CONV_ERR_OPEN_TARGET) return outcome.result;
+        const std::string message = ConvertOutcomeMessage(outcome);
+        const bool named = outcome.refusedName.rfind(shared.string() + "/", 0) == 0 &&
+                           message.find("\n\n" + outcome.refusedName + "\n") != std::string::npos;
+        const bool why =
+            message.find(asLink ? "a link that another user made" : "not a regular file") != std::string::npos;
+        return named && why ? outcome.result : 99;
       });
       for (const int reader : readers) close(reader);
       EXPECT_EQ(result, c.result);
