@@ -18,6 +18,7 @@
 #include "common/TextCodec.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileRead.h"
+#include "platform/FileReplacement.h"
 
 namespace fs = std::filesystem;
 
@@ -543,7 +544,11 @@ GpsWriteResult WriteGpsToPhoto(const std::string& path, double latitude, double 
   if (!std::isfinite(latitude) || !std::isfinite(longitude) || !std::isfinite(altitudeMetres) ||
       std::fabs(latitude) > 90.0 || std::fabs(longitude) > 180.0)
     return GpsWriteResult::BadPosition;
-  // A FIFO would hold the read until a writer came; a folder or device is no photo.
+  // Another user's link is not followed (not even to read what it names); a FIFO would hold the
+  // read until a writer came; a folder or device is no photo.
+  std::string behind;
+  const ReplaceRefusal named = ResolveReplaceTarget(path, &behind);
+  if (named == ReplaceRefusal::ForeignLink || named == ReplaceRefusal::NotRegular) return GpsRefusalResult(named);
   if (StandsForNonRegular(path)) return GpsWriteResult::NotRegular;
   // Asked before anything is made: the rename beside it would replace a photo its owner keeps
   // read-only, and a backup of a photo that stays as it is would be a stray file.

@@ -320,6 +320,37 @@ TEST_F(PhotoExifTest, AnotherUsersLinkAtTheBackupNameLeavesThePhoto) {
   EXPECT_EQ(ListFiles(tmp.path()), (std::vector<std::string>{"BACK_p.jpg", "home", "p.jpg"}));
 }
 
+// A photo in a folder open to all (no sticky bit, so the kernel follows any link there) that is
+// another user's link to a photo of the tagger's: the link is not followed for the write, the
+// photo it names stays as it was, and the row says why.
+TEST_F(PhotoExifTest, APhotoThatIsAnotherUsersLinkIsNotTaggedThroughIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "three users need root";
+  constexpr uid_t kUser = 65533, kOther = 65532;
+  fs::permissions(tmp.path(), fs::perms::all);
+  const fs::path home = tmp / "home", shared = tmp / "shared";
+  fs::create_directories(home);
+  fs::create_directories(shared);
+  fs::permissions(shared, fs::perms::all);
+  const fs::path p = Photo();
+  const fs::path mine = home / "p.jpg";
+  fs::rename(p, mine);
+  ASSERT_EQ(chown(home.c_str(), kUser, kUser), 0);
+  ASSERT_EQ(chown(mine.c_str(), kUser, kUser), 0);
+  const std::string original = ReadFile(mine);
+  const fs::path link = shared / "p.jpg";
+  ASSERT_EQ(krvtest::RunAsUser(kOther, kOther, {}, [&] { return symlink(mine.c_str(), link.c_str()) == 0 ? 0 : 1; }),
+            0);
+  for (const bool backup : {false, true}) {
+    SCOPED_TRACE(backup ? "with the backup box" : "without");
+    const int result = krvtest::RunAsUser(
+        kUser, kUser, {}, [&] { return static_cast<int>(WriteGpsToPhoto(link.string(), 10, 20, 30, backup)); });
+    EXPECT_EQ(result, static_cast<int>(GpsWriteResult::ForeignLink));
+    EXPECT_EQ(ReadFile(mine), original);
+    EXPECT_EQ(ListFiles(home), std::vector<std::string>{"p.jpg"});
+    EXPECT_EQ(ListFiles(shared), std::vector<std::string>{"p.jpg"});
+  }
+}
+
 // A link put at the backup's name while the backup is written: the new file never replaces it,
 // and the photo is not tagged without its backup. A regular file put there is kept as the user's.
 TEST_F(PhotoExifTest, ALinkMadeAtTheBackupNameMeanwhileLeavesThePhoto) {
