@@ -15,7 +15,7 @@ namespace {
 
 enum class Writer { Atomic, Output, Zip, Staged, Copy };
 
-const char* NameOf(Writer writer) {
+inline const char* NameOf(Writer writer) {
   switch (writer) {
     case Writer::Atomic:
       return "atomic file";
@@ -33,7 +33,7 @@ const char* NameOf(Writer writer) {
 
 // Writes "new" content to `target`: 0 when it is in place, 1 when refused at the start, 2 later.
 // A staged set stages a page beside it first; a copy copies `source`.
-int Write(Writer writer, const std::string& target, const std::string& source) {
+inline int Write(Writer writer, const std::string& target, const std::string& source) {
   switch (writer) {
     case Writer::Atomic: {
       AtomicFile f;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/OutputFile.h"
+#include "each_writer.h"
 #include "platform/StagedFiles.h"
 #include "platform/ZipWriter.h"
 #include "support/TestSupport.h"
@@ -23,20 +24,6 @@ namespace fs = std::filesystem;
 using krvtest::ListFiles;
 using krvtest::ReadFile;
 using krvtest::WriteFile;
-
-enum class Writer { Output, Zip, Staged };
-
-const char* NameOf(Writer writer) {
-  switch (writer) {
-    case Writer::Output:
-      return "output file";
-    case Writer::Zip:
-      return "archive";
-    case Writer::Staged:
-      return "staged set";
-  }
-  return "";
-}
 
 // Writes new content to `target` as a re-made output does: 0 when it is in place, 1 when the
 // writer refused at the start, 2 when later. A staged set commits with `own` when given.
@@ -64,8 +51,9 @@ int WriteOutput(Writer writer, const std::string& target, const FileSetNames* ow
       if (!out.Close()) return 2;
       return (own ? staged.Commit(*own) : staged.Commit()) ? 0 : 2;
     }
+    default:
+      return 3;
   }
-  return 3;
 }
 
 constexpr Writer kWriters[] = {Writer::Output, Writer::Zip, Writer::Staged};
