@@ -30,6 +30,20 @@ constexpr uid_t kThirdUser = 1000;
 
 enum class Planted { ForeignLinks, ForeignLinksToMissing, Fifo, OwnLinkToDevNull, OwnLinks };
 
+// An archive's bytes with the entries' times (DOS time and date, in the local and central headers)
+// blanked: the two conversions compared may fall in different seconds.
+std::string WithoutEntryTimes(std::string bytes) {
+  const struct {
+    const char* signature;
+    size_t at;
+  } kHeaders[] = {{"PK\x03\x04", 10}, {"PK\x01\x02", 12}};
+  for (const auto& h : kHeaders)
+    for (size_t i = bytes.find(h.signature, 0, 4); i != std::string::npos && i + h.at + 4 <= bytes.size();
+         i = bytes.find(h.signature, i + 4, 4))
+      bytes.replace(i + h.at, 4, 4, '\0');
+  return bytes;
+}
+
 class PlantedOutputsTest : public krvtest::CoreTest {
  protected:
   void SetUp() override {
@@ -125,7 +139,7 @@ TEST_F(PlantedOutputsTest, AConversionNeverWritesThroughWhatAnotherUserLeftAtIts
         EXPECT_EQ(c.planted == Planted::Fifo ? S_ISFIFO(st.st_mode) : S_ISLNK(st.st_mode), true) << name;
         const fs::path victim = home / ("." + name);
         if (c.planted == Planted::OwnLinks) {
-          EXPECT_EQ(ReadFile(victim), ReadFile(plain / name)) << name;
+          EXPECT_EQ(WithoutEntryTimes(ReadFile(victim)), WithoutEntryTimes(ReadFile(plain / name))) << name;
         } else if (victims.count(victim.string())) {
           EXPECT_EQ(ReadFile(victim), victims[victim.string()]) << name;
         }
