@@ -318,7 +318,9 @@ bool SettlePaint(XServer& server, WindowWatch& watch) {
   // the frame's map wakes the wait (it is watched), and the expose is among the events the round
   // trip below brings in.
   server.Watch(server.Frame(watch.Id()));
-  if (!krvui::WaitFor([&] { return server.Viewable(watch.Id()); })) return false;
+  // The program's own word that the window is exposed too: under load the expose may reach the
+  // program well after the server made the window viewable, and no paint comes before it.
+  if (!krvui::WaitFor([&] { return server.Viewable(watch.Id()) && watch.Exposed(); })) return false;
   for (int round = 0; round < 50; ++round) {
     const int seen = watch.Exposes() + watch.Updates();
     QGuiApplication::sync();  // what the server has sent the program so far is handled
