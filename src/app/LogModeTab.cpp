@@ -65,6 +65,11 @@ constexpr unsigned kMethodLayout[16] = {
     kShowD | kShowSpeeds,                     // DS
 };
 
+// What a method shows (and logs by); nothing for a method the device does not know.
+unsigned MethodLayout(int method) {
+  return method >= 0 && method <= LOG_METHOD_MIX_LAST ? kMethodLayout[method] : 0;
+}
+
 int RadioOfMethod(int method) {
   switch (method) {
     case LOG_METHOD_DISABLED:
@@ -306,7 +311,7 @@ void CKrvToolDlg::ShowLogMethodFields(bool enable, int method) {
   Ctl(IDC_MIX_MODE)->setEnabled(enable);
   Ctl(IDC_FACTORY_SETTING)->setEnabled(enable);
 
-  const unsigned layout = method >= 0 && method <= LOG_METHOD_MIX_LAST ? kMethodLayout[method] : 0;
+  const unsigned layout = MethodLayout(method);
   const bool speeds = layout & kShowSpeeds;
   const bool highLow = speeds || (layout & kShowHighLow);
   m_ctl.SetVisible({IDC_HEADING, IDC_HEADING_UNIT}, layout & kShowH);
@@ -361,7 +366,7 @@ namespace {
 
 // The fields a method logs by (its layout's edits).
 bool MethodUses(int method, int id) {
-  const unsigned layout = method >= 0 && method <= LOG_METHOD_MIX_LAST ? kMethodLayout[method] : 0;
+  const unsigned layout = MethodLayout(method);
   const bool speeds = layout & kShowSpeeds;
   switch (id) {
     case IDC_TIME_INTERVAL:

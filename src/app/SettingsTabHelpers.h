@@ -63,19 +63,16 @@ inline void SetDeviceValueText(const ControlTable& ctl, int id, const std::strin
     e->setProperty(kDeviceValueProperty, deviceValue);
   }
 }
-// The device value the field was shown for while its text is unchanged, else `converted`.
-inline double KeptDeviceValue(const ControlTable& ctl, int id, double converted) {
-  auto* e = ctl.Get<QLineEdit>(id);
-  if (!e) return converted;
-  const QVariant shown = e->property(kShownTextProperty);
-  if (!shown.isValid() || shown.toString() != e->text()) return converted;
-  return e->property(kDeviceValueProperty).toDouble();
-}
 // Whether the field still shows the device value it was filled with (the user left it alone).
 inline bool ShowsDeviceValue(const ControlTable& ctl, int id) {
   auto* e = ctl.Get<QLineEdit>(id);
   const QVariant shown = e ? e->property(kShownTextProperty) : QVariant();
   return shown.isValid() && shown.toString() == e->text();
+}
+// The device value the field was shown for while its text is unchanged, else `converted`.
+inline double KeptDeviceValue(const ControlTable& ctl, int id, double converted) {
+  if (!ShowsDeviceValue(ctl, id)) return converted;
+  return ctl.Get<QLineEdit>(id)->property(kDeviceValueProperty).toDouble();
 }
 inline void SetEditInt(const ControlTable& ctl, int id, long long v) {
   SetEditText(ctl, id, Format("%lld", v));

@@ -586,13 +586,9 @@ GpxImportOutcome BuildMftFromGpx(std::string_view bytes, int filterIndex, size_t
 }
 
 GpxImportOutcome BuildMftFromGpxFile(const std::string& path, int filterIndex, size_t listedTracks) {
-  const int fd = OpenRegularForReading(path);
-  if (fd < 0) return Failure(GpxImportResult::OpenFailed);
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    ::close(fd);
-    return Failure(GpxImportResult::OpenFailed);
-  }
+  const int fd = OpenRegularForReading(path, &st);
+  if (fd < 0) return Failure(GpxImportResult::OpenFailed);
   const GpxByteSource source = [fd](char* buffer, size_t size) { return ReadUpTo(fd, buffer, size); };
   const GpxImportOutcome out = BuildMftFromGpx(source, static_cast<uint64_t>(st.st_size), filterIndex, listedTracks);
   ::close(fd);

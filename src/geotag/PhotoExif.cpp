@@ -173,13 +173,6 @@ bool NameFitsFolder(const fs::path& folder, const std::string& name) {
   return name.size() <= static_cast<size_t>(limit);
 }
 
-// A name that stands for something other than a regular file (a link followed); a missing or
-// unreadable name is left to the read.
-bool StandsForNonRegular(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
-}
-
 Exiv2::URationalValue DegreesValue(double absDegrees) {
   const double d = std::trunc(absDegrees);
   const double m = (absDegrees - d) * 60.0;
@@ -549,7 +542,6 @@ GpsWriteResult WriteGpsToPhoto(const std::string& path, double latitude, double 
   std::string behind;
   const ReplaceRefusal named = ResolveReplaceTarget(path, &behind);
   if (named == ReplaceRefusal::ForeignLink || named == ReplaceRefusal::NotRegular) return GpsRefusalResult(named);
-  if (StandsForNonRegular(path)) return GpsWriteResult::NotRegular;
   // Asked before anything is made: the rename beside it would replace a photo its owner keeps
   // read-only, and a backup of a photo that stays as it is would be a stray file.
   if (!MayReplace(path)) return GpsWriteResult::NotWritable;

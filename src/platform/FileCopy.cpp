@@ -22,13 +22,9 @@ bool SameFile(const struct stat& a, const std::string& to) {
 }  // namespace
 
 FileCopyResult CopyFileWhole(const std::string& from, const std::string& to) {
-  const int in = OpenRegularForReading(from);
-  if (in < 0) return FileCopyResult::SourceMissing;
   struct stat st;
-  if (::fstat(in, &st) != 0) {
-    ::close(in);
-    return FileCopyResult::SourceMissing;
-  }
+  const int in = OpenRegularForReading(from, &st);
+  if (in < 0) return FileCopyResult::SourceMissing;
   if (SameFile(st, to)) {
     ::close(in);
     return FileCopyResult::SameFile;

@@ -6,11 +6,12 @@
 
 #include <cerrno>
 
-int OpenRegularForReading(const std::string& path) {
+int OpenRegularForReading(const std::string& path, struct stat* status) {
   // O_NONBLOCK: a FIFO without a writer would hold the open (and the thread) for good.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return -1;
-  struct stat st {};
+  struct stat own {};
+  struct stat& st = status ? *status : own;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     errno = EINVAL;
@@ -51,10 +52,10 @@ long ReadFilePrefix(const std::string& path, void* buf, size_t size) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& out, size_t maxBytes, mode_t* mode) {
-  const int fd = OpenRegularForReading(path);
-  if (fd < 0) return false;
   struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && static_cast<uintmax_t>(st.st_size) <= maxBytes;
+  const int fd = OpenRegularForReading(path, &st);
+  if (fd < 0) return false;
+  bool ok = static_cast<uintmax_t>(st.st_size) <= maxBytes;
   if (ok) {
     if (mode) *mode = st.st_mode & 07777;
     out.resize(static_cast<size_t>(st.st_size));

@@ -9,9 +9,11 @@
 #include <cstddef>
 #include <string>
 
+struct stat;
 // The regular file at `path` opened for reading (O_CLOEXEC), or -1: the open does not wait on a
-// FIFO or device, and anything but a regular file is closed again (errno EINVAL then).
-int OpenRegularForReading(const std::string& path);
+// FIFO or device, and anything but a regular file is closed again (errno EINVAL then). Its status
+// in `*st` when given.
+int OpenRegularForReading(const std::string& path, struct stat* st = nullptr);
 // Up to `size` bytes from `fd` into `buf`, fewer only at the end of the file: the count, -1 when a
 // read fails.
 long ReadUpTo(int fd, void* buf, size_t size);

@@ -231,14 +231,10 @@ bool ZipWriter::EndEntry() {
 
 // The file open for reading when it is a regular file, with its status; null otherwise.
 std::unique_ptr<FILE, FileCloser> OpenRegularFile(const std::string& path, struct stat& st) {
-  const int fd = OpenRegularForReading(path);
+  const int fd = OpenRegularForReading(path, &st);
   if (fd < 0) return nullptr;
   std::unique_ptr<FILE, FileCloser> in(::fdopen(fd, "rb"));
-  if (!in) {
-    ::close(fd);
-    return nullptr;
-  }
-  if (fstat(fd, &st) != 0) return nullptr;
+  if (!in) ::close(fd);
   return in;
 }
 
