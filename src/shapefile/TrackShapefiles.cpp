@@ -83,7 +83,7 @@ int WritePoints(const std::vector<TrackRow>& rows, int kind) {
                   {"Time", 'C', 20, 0},
                   {"Zone", 'C', 7, 0}});
   ShapefileParts parts;
-  if (!parts.Open(g_strOutputDir, "Point")) return SHP_WRITE_FAILED;
+  if (!parts.Open("Point")) return SHP_WRITE_FAILED;
 
   std::string shp, shx, dbf;
   AppendShpMainHeader(shp, shpWords, SHAPE_POINT, box);
@@ -174,7 +174,7 @@ int WritePolyLine(const std::vector<TrackRow>& rows) {
                   {"End Time", 'C', 20, 0},
                   {"Zone", 'C', 7, 0}});
   ShapefileParts parts;
-  if (!parts.Open(g_strOutputDir, "PolyLine")) return SHP_WRITE_FAILED;
+  if (!parts.Open("PolyLine")) return SHP_WRITE_FAILED;
 
   std::string shp, head;
   AppendShpMainHeader(shp, shpWords, SHAPE_POLYLINE, box);

@@ -19,7 +19,8 @@ constexpr int SHP_WRITE_FAILED = 4;
 std::string PointShapefileArchiveName(const TrackRow& first, int kind);
 std::string PolyLineShapefileArchiveName(const TrackRow& first);
 
-// "Point.shp/.shx/.dbf" in the output folder, zipped into SH_POINT_ALL_/PUSH_/SHAKE_<stamp>.zip.
+// "Point.shp/.shx/.dbf", made in a scratch folder of the export's own, zipped into
+// SH_POINT_ALL_/PUSH_/SHAKE_<stamp>.zip in the output folder; nothing else there is touched.
 // Every row goes into the box and into speed and heading; only rows of the kind are written.
 // SHP_WRITE_OK, or SHP_WRITE_FAILED when a part cannot be created or written, the archive fails,
 // or there is no row (no archive then, and no part file left).
