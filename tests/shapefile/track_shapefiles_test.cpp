@@ -229,21 +229,56 @@ TEST_F(TrackShapefileTest, ChecksRefuseEmptySelectionsAndWriteNothing) {
   }
 }
 
-TEST_F(TrackShapefileTest, UnreadableSectionIsReported) {
+// A section that cannot be read, and an archive refused at its name, are named with why.
+TEST_F(TrackShapefileTest, UnreadableSectionsAndRefusedArchivesAreNamedWithWhy) {
+  krvtest::WriteFile(tmp / "short.tap", TapBytes(ThreePoints()));
+  krvtest::WriteFile(tmp / "headless.tap", std::string(100, '\0'));
+  fs::create_directory(tmp / "folder.tap");
+  struct Read {
+    const char* name;
+    const char* points;
+    const char* why;
+  } reads[] = {
+      {"missing.tap", "3", "cannot be opened."},
+      {"folder.tap", "3", "is not a regular file: it is not read."},
+      {"headless.tap", "3", "has no whole section header."},
+      {"short.tap", "4", "holds fewer points than its header counts."},  // more than the file holds
+  };
+  for (const Read& r : reads) {
+    ShapefileTransferRequest req;
+    req.sectionName = r.name;
+    req.pointCountText = r.points;
+    req.shapeType = 1;
+    const ShapefileTransferOutcome o = TransferShapefile(req, nullptr);
+    EXPECT_EQ(o.result, SHP_TRANSFER_READ_FAILED) << r.name;
+    EXPECT_EQ(o.message, "Decode Log file (*.tap) failed!\n\n" + outDir() + r.name + "\n" + r.why);
+  }
+
+  const std::string archive = outDir() + "SH_POLYLINE_20240301100000.zip";
+  fs::create_symlink(tmp / "short.tap", archive);  // another user's, made by root
+  if (geteuid() == 0) {
+    ASSERT_EQ(lchown(archive.c_str(), 1000, 1000), 0);
+    const ShapefileTransferOutcome o = Transfer(ThreePoints(), 0, -1);
+    EXPECT_EQ(o.result, SHP_TRANSFER_WRITE_FAILED);
+    EXPECT_EQ(o.message, "Create Shapefile failed! (PolyLine)\n\n" + archive +
+                             "\nis a link that another user made: it is not followed.");
+  }
+  fs::remove(archive);
+  fs::create_directory(archive);
+  ShapefileTransferOutcome o = Transfer(ThreePoints(), 0, -1);
+  EXPECT_EQ(o.message,
+            "Create Shapefile failed! (PolyLine)\n\n" + archive + "\nis not a regular file: it is not replaced.");
+  // A failure where no file can be named keeps the text alone.
+  fs::remove(archive);
   ShapefileTransferRequest req;
-  req.sectionName = "missing.tap";
+  req.sectionName = "short.tap";
   req.pointCountText = "3";
   req.shapeType = 1;
-  ShapefileTransferOutcome o = TransferShapefile(req, nullptr);
-  EXPECT_EQ(o.result, SHP_TRANSFER_READ_FAILED);
-  EXPECT_EQ(o.message, "Decode Log file (*.tap) failed!");
-  // More points in the field than records in the file.
-  krvtest::WriteFile(tmp / "short.tap", TapBytes(ThreePoints()));
-  req.sectionName = "short.tap";
-  req.pointCountText = "4";
-  o = TransferShapefile(req, nullptr);
-  EXPECT_EQ(o.result, SHP_TRANSFER_READ_FAILED);
-  EXPECT_TRUE(Leftovers().empty());
+  {
+    const krvtest::FileSizeLimit full(200);
+    o = TransferShapefile(req, nullptr);
+  }
+  EXPECT_EQ(o.message, "Create Shapefile failed! (Point)");
 }
 
 TEST_F(TrackShapefileTest, NoTypeSelectedRunsTheLineWithoutStatusText) {

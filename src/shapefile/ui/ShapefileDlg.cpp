@@ -307,22 +307,30 @@ void CSHPDLG::OnBnClickedTransfer() {
                       : Ctl<QRadioButton>(IDC_SHP_PUSH_ONLY)->isChecked()  ? SHP_POINTS_PUSH
                       : Ctl<QRadioButton>(IDC_SHP_SHAKE_ONLY)->isChecked() ? SHP_POINTS_SHAKE
                                                                            : -1;
+  // Taken here: the worker reads no setting and touches no control.
+  const ShapefileSettings settings = ShapefileSettingsNow();
   auto* status = Ctl<QLabel>(IDC_SHP_STATUS);
-  const ShapefileTransferOutcome outcome = TransferShapefile(request, [status](const std::string& text) {
-    status->setText(QString::fromStdString(text));
-    status->repaint();  // no event handled in the middle of the transfer, a window system's close neither
-  });
+  status->setText(QString::fromStdString(ShapefileTransferStatusText(request)));
+  ShapefileTransferOutcome outcome;
+  KeptCloses closes;
+  const StepRun run = RunLongStep([&] { outcome = RunShapefileTransfer(request, settings); }, &closes);
+  status->clear();
+  if (run != StepRun::Ran) {
+    ShowMessage(this, ShapefileTransferFailedText(request), "Error", MsgIcon::Error);
+    CloseKeptWindows(closes);
+    return;
+  }
   if (outcome.selectPolyLine) {
     auto* type = Ctl<QComboBox>(IDC_SHP_TYPE);
     const QSignalBlocker block(type);
     type->setCurrentIndex(0);
     ShowPointKinds(false);
   }
-  if (!outcome.message.empty()) {
+  if (!outcome.message.empty())
     ShowMessage(this, outcome.message, "Error", MsgIcon::Error);
-    return;
-  }
-  RefreshShapefileList(outcome.listKind);
+  else
+    RefreshShapefileList(outcome.listKind);
+  CloseKeptWindows(closes);  // once the archive is listed or the failure said
 }
 
 void CSHPDLG::RefreshShapefileList(int kind) {
