@@ -213,13 +213,16 @@ void CSHPDLG::ScanLogStore() {
   const RunZone zone = CurrentZone();
   const fs::path device = LogDeviceFolder();
   const fs::path output(g_strOutputDir);
+  std::vector<fs::path> logs;
   std::vector<SectionSplit> splits;
   KeptCloses closes;
   const StepRun run = RunLongStep(
       [&] {
         OutputNameClaims names;  // two sections of one second keep two files
-        for (const std::string& row : ListSectionLogRows(device))
-          splits.push_back(SplitTesFile(device / row, output, options, zone, names));
+        for (const std::string& row : ListSectionLogRows(device)) {
+          logs.push_back(device / row);
+          splits.push_back(SplitTesFile(logs.back(), output, options, zone, names));
+        }
       },
       &closes);
   if (run == StepRun::NotStarted) {
@@ -239,8 +242,11 @@ void CSHPDLG::ScanLogStore() {
     const QSignalBlocker block(sections);
     sections->clear();
   }
-  for (const SectionSplit& split : splits) {
-    if (split.statusUnreadable) ShowMessage(this, "Can't access LOG data!", "NOTE", MsgIcon::Warning);
+  for (size_t i = 0; i < splits.size(); ++i) {
+    const SectionSplit& split = splits[i];
+    if (split.statusUnreadable)
+      ShowMessage(this, "Can't access LOG data!\n\n" + logs[i].string() + "\ncannot be read.", "NOTE",
+                  MsgIcon::Warning);
     {
       const QSignalBlocker block(sections);
       for (const LogSection& s : split.sections) sections->addItem(QString::fromStdString(s.fileName));

@@ -139,6 +139,19 @@ TEST_F(ShapefileDlgTest, NewSectionFlagsCutTheLogAndShortLogsAddNothing) {
   EXPECT_EQ(Field(IDC_SHP_TOTAL), "1");
 }
 
+// A LOG file whose size cannot be read (a link to nothing) is named; the others are cut as ever.
+TEST_F(ShapefileDlgTest, AnUnreadableLogFileIsNamedAndTheOthersAreCut) {
+  FixtureDevice device;
+  device.files["20130325/10_20_30.TES"] = FlaggedLog(20, {0});
+  MakeDevice(StartDir(), device);
+  const fs::path gone = DeviceDir() / "20130325/11_00_00.TES";
+  fs::create_symlink(DeviceDir() / "20130325/missing", gone);
+  notifier.Expect("Can't access LOG data!\n\n" + gone.string() + "\ncannot be read.", "NOTE", MsgIcon::Warning);
+  Open();
+  notifier.Verify();
+  EXPECT_EQ(SectionItems(), ExpectedSections(device.files["20130325/10_20_30.TES"]));
+}
+
 TEST_F(ShapefileDlgTest, NoLogFileLeavesTheSectionComboAndTransferOff) {
   MakeDevice(StartDir(), FixtureDevice{});
   Open();
