@@ -382,7 +382,15 @@ ShapefileTransferOutcome TransferShapefile(const ShapefileTransferRequest& reque
 
 ShapefileTransferOutcome RunShapefileTransfer(const ShapefileTransferRequest& request,
                                               const ShapefileSettings& settings) {
-  return Transfer(request, settings, nullptr);
+  try {
+    return Transfer(request, settings, nullptr);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  ShapefileTransferOutcome failed;
+  failed.result = SHP_TRANSFER_WRITE_FAILED;
+  failed.message = ShapefileTransferFailedText(request);
+  return failed;
 }
 
 std::string ShapefileTransferStatusText(const ShapefileTransferRequest& request) {

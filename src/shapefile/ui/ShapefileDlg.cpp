@@ -225,16 +225,17 @@ void CSHPDLG::ScanLogStore() {
         }
       },
       &closes);
-  if (run == StepRun::NotStarted) {
-    ShowMessage(this, "Can't access LOG data!", "NOTE", MsgIcon::Warning);
-    return;
-  }
   if (run == StepRun::Busy) {
     // Another step's worker reads the store meanwhile (a restore during a conversion).
     const QPointer<CSHPDLG> self(this);
     AfterLongStep([self] {
       if (self) self->OnQueryOpen();
     });
+    return;
+  }
+  if (run != StepRun::Ran) {  // no worker, or the scan failed on it
+    ShowMessage(this, "Can't access LOG data!", "NOTE", MsgIcon::Warning);
+    CloseKeptWindows(closes);
     return;
   }
   auto* sections = Ctl<QComboBox>(IDC_SHP_SECTION);
