@@ -1,12 +1,20 @@
-// Archives made when the system starts fewer deflate workers than asked (its thread limit
-// reached): the archive is made with the workers that started, or on the calling thread when none
-// did, and its bytes are those it has when every worker starts.
+// What the program does when the system starts fewer threads than it asks for (its thread limit
+// reached): an archive is made with the deflate workers that started, or on the calling thread
+// when none did, with the bytes it has when every worker starts; a helper program that runs on is
+// left unreaped rather than ending the program; the device is not watched. Nothing ends the program.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "platform/ChildProcess.h"
+#include "platform/DevicePresence.h"
 #include "platform/ParallelDeflate.h"
 #include "platform/ZipWriter.h"
 #include "support/TestSupport.h"
@@ -79,6 +87,48 @@ TEST_F(DeflateThreadsTest, ArchiveIsMadeWithTheWorkersThatStartedWithTheSameByte
     EXPECT_EQ(RunTool({"unzip", "-tq", archive.string()}).exitCode, 0);
     EXPECT_EQ(RunTool({"unzip", "-p", archive.string(), "track.txt"}).out, ReadFile(tmp / "track.txt"));
   }
+}
+
+// A helper program still running when the wait ends goes to a reaper thread; without one it is
+// left to end on its own.
+TEST(ThreadLimits, AHelperThatRunsOnWithoutAReaperIsLeftRunning) {
+  krvtest::TempDir tmp;
+  const std::string fifo = (tmp / "hold").string();
+  const fs::path pidFile = tmp / "pid";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int run;
+  {
+    const krvtest::NoNewThreads none;
+    run = RunBriefly({"sh", "-c", "echo $$ > \"$0\"; cat \"$1\"", pidFile.string(), fifo}, std::chrono::milliseconds(0),
+                     ChildOutput::Discard);
+  }
+  EXPECT_EQ(run, kChildStillRunning);
+  // The child ends once the test has opened the fifo and closed it again; the test reaps it.
+  const int fd = open(fifo.c_str(), O_WRONLY);
+  ASSERT_GE(fd, 0);
+  const std::string text = krvtest::ReadFile(pidFile);
+  close(fd);
+  ASSERT_FALSE(text.empty());
+  const pid_t pid = static_cast<pid_t>(std::stol(text));
+  int status = 0;
+  EXPECT_EQ(waitpid(pid, &status, 0), pid);
+}
+
+TEST(ThreadLimits, ADeviceWatchWithoutAThreadIsNotStarted) {
+  krvtest::TempDir tmp;
+  DevicePresence presence;
+  ASSERT_TRUE(presence.Start(tmp.str()));
+  DeviceWatch watch;
+  bool started;
+  {
+    const krvtest::NoNewThreads none;
+    started = watch.Start(presence, std::chrono::milliseconds(20), [] {});
+  }
+  EXPECT_FALSE(started);
+  EXPECT_FALSE(watch.Running());
+  // Once threads are to be had, it starts as ever.
+  EXPECT_TRUE(watch.Start(presence, std::chrono::milliseconds(20), [] {}));
+  watch.Stop();
 }
 
 }  // namespace
