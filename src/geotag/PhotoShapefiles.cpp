@@ -1,11 +1,7 @@
 #include "geotag/PhotoShapefiles.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <system_error>
 
 #include "common/Format.h"
 #include "common/Settings.h"
@@ -43,26 +39,6 @@ std::vector<DbfField> Fields(ItemShapefileKind kind, bool imperial) {
   if (kind == ItemShapefileKind::Urls) fields.resize(6);
   return fields;
 }
-
-// A private folder for the part files, removed with everything in it.
-class PrivateFolder {
- public:
-  PrivateFolder() {
-    std::error_code ec;
-    std::string pattern = (std::filesystem::temp_directory_path(ec) / "krv-shp-XXXXXX").string();
-    if (!ec && mkdtemp(pattern.data())) m_path = pattern + "/";
-  }
-  ~PrivateFolder() {
-    std::error_code ec;
-    if (!m_path.empty()) std::filesystem::remove_all(m_path, ec);
-  }
-  PrivateFolder(const PrivateFolder&) = delete;
-  PrivateFolder& operator=(const PrivateFolder&) = delete;
-  const std::string& Path() const { return m_path; }
-
- private:
-  std::string m_path;
-};
 
 }  // namespace
 
@@ -113,10 +89,8 @@ PhotoOutputOutcome WriteItemShapefile(const std::vector<PhotoItem>& items, ItemS
       box.Add(item.latitude, item.longitude);
     }
   const int32_t shpWords = PointShpWords(placed.size()), shxWords = PointShxWords(placed.size());
-  PrivateFolder folder;
   ShapefileParts parts;
-  if (placed.empty() || shpWords < 0 || folder.Path().empty() ||
-      !parts.Open(folder.Path(), urls ? "URLPoint" : "JPGPoint"))
+  if (placed.empty() || shpWords < 0 || !parts.Open(urls ? "URLPoint" : "JPGPoint"))
     return Message(failed, "Error", MsgIcon::Error);
 
   const bool imperial = g_bImperial;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <system_error>
 #include <thread>
 
 extern char** environ;
@@ -67,12 +68,17 @@ int RunBriefly(const std::vector<std::string>& argv, std::chrono::milliseconds w
     if (std::chrono::steady_clock::now() >= until) break;
     std::this_thread::sleep_for(kPollStep);
   }
-  std::thread([pid] {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (const ChildReapedHook reaped = g_childReapedHook.load()) reaped(pid);
-  }).detach();
+  try {
+    std::thread([pid] {
+      int status = 0;
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      if (const ChildReapedHook reaped = g_childReapedHook.load()) reaped(pid);
+    }).detach();
+  } catch (const std::system_error&) {
+    // No reaper to be had (the system's thread limit): the child is left to end on its own, a
+    // zombie until the program ends, rather than the program ending now.
+  }
   return kChildStillRunning;
 }
 

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <system_error>
+
 bool DevicePresence::Start(const std::string& deviceDir) {
   struct stat st;
   m_dir = deviceDir;
@@ -19,17 +21,21 @@ bool DeviceWatch::Start(const DevicePresence& presence, std::chrono::millisecond
                         std::function<void()> onGone) {
   if (!presence.Started() || m_thread.joinable()) return false;
   m_stop = false;
-  m_thread = std::thread([this, presence, interval, onGone = std::move(onGone)] {
-    std::unique_lock<std::mutex> lock(m_mutex);
-    while (!m_stop) {
-      if (!presence.IsPresent()) {
-        lock.unlock();
-        onGone();
-        return;
+  try {
+    m_thread = std::thread([this, presence, interval, onGone = std::move(onGone)] {
+      std::unique_lock<std::mutex> lock(m_mutex);
+      while (!m_stop) {
+        if (!presence.IsPresent()) {
+          lock.unlock();
+          onGone();
+          return;
+        }
+        m_wake.wait_for(lock, interval, [this] { return m_stop; });
       }
-      m_wake.wait_for(lock, interval, [this] { return m_stop; });
-    }
-  });
+    });
+  } catch (const std::system_error&) {
+    return false;  // no thread to be had (the system's thread limit): not watched
+  }
   return true;
 }
 

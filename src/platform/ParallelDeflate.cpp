@@ -5,12 +5,23 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
 
 namespace {
 constexpr size_t kWindow = 32 * 1024;  // the most a deflate back-reference reaches
 constexpr int kWindowBits = -15;       // raw deflate, 32 KiB window
 constexpr int kMemLevel = 8;
 }  // namespace
+
+struct ParallelDeflater::OwnStream {
+  z_stream zs{};
+  bool ready = false;
+  ~OwnStream() {
+    if (ready) deflateEnd(&zs);
+  }
+};
+
+std::function<bool(unsigned index)> g_deflateThreadStartHook;
 
 unsigned ParallelDeflater::DefaultThreads() {
   unsigned n = std::thread::hardware_concurrency();
@@ -26,12 +37,22 @@ unsigned ParallelDeflater::DefaultThreads() {
 }
 
 ParallelDeflater::ParallelDeflater(int level, unsigned threads, size_t blockSize)
-    : m_level(level),
-      m_blockSize(std::max<size_t>(blockSize, 1)),
-      m_maxInFlight(2 * static_cast<size_t>(threads == 0 ? DefaultThreads() : threads) + 2) {
+    : m_level(level), m_blockSize(std::max<size_t>(blockSize, 1)) {
   const unsigned n = threads == 0 ? DefaultThreads() : threads;
-  m_workers.reserve(n);
-  for (unsigned i = 0; i < n; ++i) m_workers.emplace_back([this] { WorkerLoop(); });
+  // A worker the system will not start (its thread limit reached) leaves the blocks to those
+  // that started, or to the caller's thread: blocks are cut the same whatever the number, so the
+  // stream is too.
+  try {
+    m_workers.reserve(n);
+    for (unsigned i = 0; i < n; ++i) {
+      if (g_deflateThreadStartHook && !g_deflateThreadStartHook(i))
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      m_workers.emplace_back([this] { WorkerLoop(); });
+    }
+  } catch (const std::system_error&) {
+  } catch (const std::bad_alloc&) {
+  }
+  m_maxInFlight = 2 * std::max<size_t>(m_workers.size(), 1) + 2;
   m_dict.reserve(kWindow);
 }
 
@@ -58,8 +79,7 @@ void ParallelDeflater::WorkerLoop() {
       job = m_queue.front();
       m_queue.pop_front();
     }
-    job->failed = !ready || (m_fault && m_fault(job->index));
-    if (!job->failed) Compress(&zs, *job);
+    Run(&zs, ready, *job);
     {
       std::lock_guard<std::mutex> lock(m_mutex);
       job->done = true;
@@ -67,6 +87,20 @@ void ParallelDeflater::WorkerLoop() {
     m_jobDone.notify_all();
   }
   if (ready) deflateEnd(&zs);
+}
+
+void ParallelDeflater::Run(void* stream, bool ready, Job& job) {
+  job.failed = !ready || (m_fault && m_fault(job.index));
+  if (!job.failed) Compress(stream, job);
+}
+
+void ParallelDeflater::CompressHere(Job& job) {
+  if (!m_own) {
+    m_own = std::make_unique<OwnStream>();
+    m_own->ready = deflateInit2(&m_own->zs, m_level, Z_DEFLATED, kWindowBits, kMemLevel, Z_DEFAULT_STRATEGY) == Z_OK;
+  }
+  Run(&m_own->zs, m_own->ready, job);
+  job.done = true;
 }
 
 void ParallelDeflater::Compress(void* stream, Job& job) {
@@ -168,11 +202,15 @@ void ParallelDeflater::Submit(bool last) {
   const size_t keep = std::min(kWindow, job->in.size());
   m_dict.assign(job->in.end() - static_cast<std::ptrdiff_t>(keep), job->in.end());
   m_inFlight.push_back(job);
-  {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_queue.push_back(job);
+  if (m_workers.empty()) {
+    CompressHere(*job);
+  } else {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_queue.push_back(job);
+    }
+    m_workReady.notify_one();
   }
-  m_workReady.notify_one();
   DrainFinished(false);
 }
 

@@ -25,14 +25,15 @@ class ParallelDeflater {
   using FaultHook = std::function<bool(uint64_t index)>;
 
   // threads 0: one per core (std::thread::hardware_concurrency(), or fewer when the process may
-  // run on fewer processors).
+  // run on fewer processors). Threads the system will not start are done without: the blocks
+  // go to those that started, or are deflated on the caller's thread when none did.
   explicit ParallelDeflater(int level, unsigned threads = 0, size_t blockSize = kDefaultBlockSize);
   ~ParallelDeflater();
   ParallelDeflater(const ParallelDeflater&) = delete;
   ParallelDeflater& operator=(const ParallelDeflater&) = delete;
 
   void SetFaultHook(FaultHook hook) { m_fault = std::move(hook); }
-  unsigned Threads() const { return static_cast<unsigned>(m_workers.size()); }
+  unsigned Threads() const { return static_cast<unsigned>(m_workers.size()); }  // those started
 
   // Starts a new stream into `sink` (an unfinished earlier stream is abandoned).
   void Begin(Sink sink);
@@ -65,7 +66,11 @@ class ParallelDeflater {
     bool failed = false;
   };
 
+  struct OwnStream;  // the caller's own stream, when no worker started
+
   void WorkerLoop();
+  void Run(void* stream, bool ready, Job& job);  // the fault hook, then Compress
+  void CompressHere(Job& job);                   // on the caller's thread
   void Compress(void* stream, Job& job);
   Job* TakeFreeJob();  // waits for (and writes out) the oldest block while all are in flight
   void Submit(bool last);
@@ -74,7 +79,7 @@ class ParallelDeflater {
 
   const int m_level;
   const size_t m_blockSize;
-  const size_t m_maxInFlight;
+  size_t m_maxInFlight = 0;
   FaultHook m_fault;
 
   std::mutex m_mutex;
@@ -96,4 +101,11 @@ class ParallelDeflater {
   uint64_t m_inBytes = 0;
   uint64_t m_outBytes = 0;
   bool m_failed = false;
+  std::unique_ptr<OwnStream> m_own;
 };
+
+// Test seam: asked before worker `index` is started; false fails that start as the system's
+// limits would. Empty in the installed program; its setter is built into the test programs only
+// (ParallelDeflateTestSeam.cpp).
+extern std::function<bool(unsigned index)> g_deflateThreadStartHook;
+void SetDeflateThreadStartHookForTest(std::function<bool(unsigned index)> hook);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "platform/AtomicFile.h"
@@ -104,9 +105,19 @@ bool ZipWriter::OpenEntry(const std::string& nameInArchive, long long mtime, boo
     m_failed = true;
     return false;
   }
+  const bool store = IsAlreadyCompressedName(nameInArchive);
+  // Made before the entry is opened, so a deflater that cannot be made leaves no entry open.
+  if (!store && !m_deflater) {
+    try {
+      m_deflater = std::make_unique<ParallelDeflater>(kDeflateLevel, m_threads);
+    } catch (const std::bad_alloc&) {
+      m_failed = true;
+      return false;
+    }
+    m_deflater->SetFaultHook(m_fault);
+  }
   zip_fileinfo info = {};
   FillTime(info, mtime);
-  const bool store = IsAlreadyCompressedName(nameInArchive);
   const int flags = HasNonAscii(nameInArchive) ? kUtf8NameFlag : 0;
   // Deflated entries are opened raw: the stream comes ready-made from the workers, and the CRC
   // and size are given at the close.
@@ -121,10 +132,6 @@ bool ZipWriter::OpenEntry(const std::string& nameInArchive, long long mtime, boo
   m_entryZip64 = zip64;
   m_storedBytes = 0;
   if (m_entryDeflated) {
-    if (!m_deflater) {
-      m_deflater = std::make_unique<ParallelDeflater>(kDeflateLevel, m_threads);
-      m_deflater->SetFaultHook(m_fault);
-    }
     m_deflater->Begin([this](const unsigned char* data, size_t size) {
       if (m_capture) m_capture->append(reinterpret_cast<const char*>(data), size);
       return WriteRaw(data, size);

@@ -1,7 +1,5 @@
 #include "shapefile/ShapefileLayout.h"
 
-#include <unistd.h>
-
 #include <bit>
 #include <cctype>
 #include <cstring>
@@ -160,17 +158,24 @@ void DbfTable::Set(size_t field, std::string_view value) {
   std::memset(at + n, 0, m_fields[field].length - n);
 }
 
+ShapefileParts::ShapefileParts() = default;
+
 ShapefileParts::~ShapefileParts() {
   Discard();
 }
 
-bool ShapefileParts::Open(const std::string& folder, const std::string& base) {
+bool ShapefileParts::Open(const std::string& base) {
   Discard();
-  m_folder = folder;
+  m_scratch = std::make_unique<ScratchFolder>();
   m_base = base;
+  if (m_scratch->Path().empty()) {
+    Discard();
+    return false;
+  }
   OutputFile* files[3] = {&shp, &shx, &dbf};
   bool ok = true;
-  for (int i = 0; i < 3; ++i) ok = files[i]->Open(folder + base + kPartExtensions[i], OutputFile::Binary) && ok;
+  for (int i = 0; i < 3; ++i)
+    ok = files[i]->Open(m_scratch->Path() + base + kPartExtensions[i], OutputFile::Binary) && ok;
   if (!ok) Discard();
   return ok;
 }
@@ -203,7 +208,7 @@ bool ShapefileParts::Finish(const std::string& archivePath, const std::string& c
     ZipWriter zip;
     ok = zip.Create(archivePath);
     for (int i = 0; i < 3 && ok; ++i)
-      ok = zip.AddFile(m_folder + m_base + kPartExtensions[i], m_base + kPartExtensions[i]);
+      ok = zip.AddFile(m_scratch->Path() + m_base + kPartExtensions[i], m_base + kPartExtensions[i]);
     // Without it a GIS program reads the table's text in a code page of its own guessing.
     const std::string cpg = ShapefileCodePageName(codePage);
     ok = ok && zip.BeginEntry(m_base + ".cpg") && zip.WriteEntry(cpg.data(), cpg.size()) && zip.EndEntry();
@@ -214,12 +219,8 @@ bool ShapefileParts::Finish(const std::string& archivePath, const std::string& c
 }
 
 void ShapefileParts::Discard() {
-  if (m_base.empty()) return;
   OutputFile* files[3] = {&shp, &shx, &dbf};
-  for (int i = 0; i < 3; ++i) {
-    files[i]->Abort();
-    // unlink, not remove: something else under a part's name (a folder) is not ours to delete
-    unlink((m_folder + m_base + kPartExtensions[i]).c_str());
-  }
+  for (OutputFile* f : files) f->Abort();
+  m_scratch.reset();  // the folder goes with the parts in it
   m_base.clear();
 }

@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/OutputFile.h"
+#include "platform/ScratchFolder.h"
 
 uint32_t SwapBytes32(uint32_t value);
 
@@ -73,25 +75,29 @@ class DbfTable {
 // else the code page's own name; "UTF-8" for a code page unknown here (its text stays UTF-8).
 std::string ShapefileCodePageName(const std::string& codePage);
 
-// The three part files of one export, "<folder><base>.shp/.shx/.dbf".
+// The three part files of one export, "<base>.shp/.shx/.dbf" in a scratch folder of the
+// export's own (platform/ScratchFolder.h): files of the user's that share the part names, where
+// the archive goes or anywhere else, are never touched.
 class ShapefileParts {
  public:
-  ShapefileParts() = default;
+  ShapefileParts();
   ~ShapefileParts();  // an export not finished leaves no part file behind
   ShapefileParts(const ShapefileParts&) = delete;
   ShapefileParts& operator=(const ShapefileParts&) = delete;
 
-  // Opens (replacing) the three parts for binary writing; on failure none is left behind.
-  bool Open(const std::string& folder, const std::string& base);
+  // Makes the scratch folder and opens the three parts in it for binary writing; on failure
+  // nothing is left behind.
+  bool Open(const std::string& base);
   // Closes the parts, zips them under their bare names into `archivePath` (replacing it) with a
-  // "<base>.cpg" entry naming the code page of the table's text, and deletes the parts. True only
-  // when every write, close and archive step succeeded; a failed archive is removed.
+  // "<base>.cpg" entry naming the code page of the table's text, and removes the scratch folder.
+  // True only when every write, close and archive step succeeded; a failed archive is removed.
   bool Finish(const std::string& archivePath, const std::string& codePage);
-  // Closes and deletes the parts.
+  // Closes the parts and removes the scratch folder with them.
   void Discard();
 
   OutputFile shp, shx, dbf;
 
  private:
-  std::string m_folder, m_base;
+  std::unique_ptr<ScratchFolder> m_scratch;
+  std::string m_base;
 };

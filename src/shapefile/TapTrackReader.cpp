@@ -22,6 +22,7 @@ TapReadResult ReadTapTrackRows(const std::string& path, int pointCount, const Ru
   LogRecordFile file;
   const LogRecordFile::Opened opened = file.Open(path, kTrackFileHeaderSize);
   if (opened == LogRecordFile::Opened::CannotOpen) return TAP_READ_OPEN_FAILED;
+  if (opened == LogRecordFile::Opened::NotAFile) return TAP_READ_NOT_REGULAR;
   unsigned char header[kTrackFileHeaderSize];
   if (opened != LogRecordFile::Opened::Ok || !file.ReadHead(header, sizeof header)) return TAP_READ_HEADER_FAILED;
 

@@ -14,6 +14,7 @@ enum TapReadResult : int {
   TAP_READ_OPEN_FAILED = 1,
   TAP_READ_HEADER_FAILED = 2,
   TAP_READ_RECORD_FAILED = 3,  // the rows read so far stay in `rows`
+  TAP_READ_NOT_REGULAR = 4,    // a folder, FIFO or device at the name: nothing read
 };
 
 // Reads `pointCount` records (a negative count reads none) into `rows`, times decoded into local

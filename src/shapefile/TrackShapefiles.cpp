@@ -14,6 +14,7 @@
 #include "common/Units.h"
 #include "convert/ConvertCommon.h"
 #include "platform/CodePage.h"
+#include "platform/FileReplacement.h"
 #include "shapefile/ShapefileLayout.h"
 #include "shapefile/TapTrackReader.h"
 
@@ -40,11 +41,6 @@ void AppendLocalTime(std::string& out, const TrackRow& r) {
   r.AppendDateTime(out, '_', ' ');
 }
 
-std::string ZoneText() {
-  FormatZoneSuffix();
-  return WideToAnsi(g_strZoneSuffix);
-}
-
 template <typename Fn>
 int Guarded(Fn fn) {
   try {
@@ -56,10 +52,10 @@ int Guarded(Fn fn) {
   }
 }
 
-int WritePoints(const std::vector<TrackRow>& rows, int kind) {
+int WritePoints(const std::vector<TrackRow>& rows, int kind, const ShapefileSettings& settings) {
   if (rows.empty()) return SHP_WRITE_FAILED;
   if (kind < SHP_POINTS_ALL || kind > SHP_POINTS_SHAKE) kind = SHP_POINTS_ALL;
-  const bool imperial = g_bImperial;
+  const bool imperial = settings.imperial;
   const double altFactor = imperial ? kFeetPerMetre : 1.0;
   const double speedDivisor = imperial ? kKmPerMile : 1.0;
 
@@ -83,13 +79,13 @@ int WritePoints(const std::vector<TrackRow>& rows, int kind) {
                   {"Time", 'C', 20, 0},
                   {"Zone", 'C', 7, 0}});
   ShapefileParts parts;
-  if (!parts.Open(g_strOutputDir, "Point")) return SHP_WRITE_FAILED;
+  if (!parts.Open("Point")) return SHP_WRITE_FAILED;
 
   std::string shp, shx, dbf;
   AppendShpMainHeader(shp, shpWords, SHAPE_POINT, box);
   AppendShpMainHeader(shx, shxWords, SHAPE_POINT, box);
   table.AppendHeader(dbf, static_cast<uint32_t>(n));
-  const std::string zone = ZoneText();
+  const std::string& zone = settings.zoneText;
 
   std::string field;
   int32_t k = 0;
@@ -144,14 +140,14 @@ int WritePoints(const std::vector<TrackRow>& rows, int kind) {
   parts.shp.Write(shp);
   parts.shx.Write(shx);
   parts.dbf.Write(dbf);
-  return parts.Finish(g_strOutputDir + PointShapefileArchiveName(rows.front(), kind), ActiveCodePage())
+  return parts.Finish(settings.outputDir + PointShapefileArchiveName(rows.front(), kind), settings.codePage)
              ? SHP_WRITE_OK
              : SHP_WRITE_FAILED;
 }
 
-int WritePolyLine(const std::vector<TrackRow>& rows) {
+int WritePolyLine(const std::vector<TrackRow>& rows, const ShapefileSettings& settings) {
   if (rows.empty()) return SHP_WRITE_FAILED;
-  const bool imperial = g_bImperial;
+  const bool imperial = settings.imperial;
   const double distanceDivisor = imperial ? kKmPerMile : 1.0;
   const uint64_t n = rows.size();
   const int32_t shpWords = PolyLineShpWords(n);
@@ -174,7 +170,7 @@ int WritePolyLine(const std::vector<TrackRow>& rows) {
                   {"End Time", 'C', 20, 0},
                   {"Zone", 'C', 7, 0}});
   ShapefileParts parts;
-  if (!parts.Open(g_strOutputDir, "PolyLine")) return SHP_WRITE_FAILED;
+  if (!parts.Open("PolyLine")) return SHP_WRITE_FAILED;
 
   std::string shp, head;
   AppendShpMainHeader(shp, shpWords, SHAPE_POLYLINE, box);
@@ -230,13 +226,13 @@ int WritePolyLine(const std::vector<TrackRow>& rows) {
   field.clear();
   AppendLocalTime(field, last);
   table.Set(10, field);
-  table.Set(11, ZoneText());
+  table.Set(11, settings.zoneText);
   std::string dbf;
   table.AppendHeader(dbf, 1);
   dbf += table.Record();
   parts.dbf.Write(dbf);
-  return parts.Finish(g_strOutputDir + PolyLineShapefileArchiveName(first), ActiveCodePage()) ? SHP_WRITE_OK
-                                                                                              : SHP_WRITE_FAILED;
+  return parts.Finish(settings.outputDir + PolyLineShapefileArchiveName(first), settings.codePage) ? SHP_WRITE_OK
+                                                                                                   : SHP_WRITE_FAILED;
 }
 }  // namespace
 
@@ -249,66 +245,158 @@ std::string PolyLineShapefileArchiveName(const TrackRow& first) {
   return "SH_POLYLINE_" + first.Stamp() + ".zip";
 }
 
-int WritePointShapefile(const std::vector<TrackRow>& rows, int kind) {
-  return Guarded([&] { return WritePoints(rows, kind); });
+int WritePointShapefile(const std::vector<TrackRow>& rows, int kind, const ShapefileSettings& settings) {
+  return Guarded([&] { return WritePoints(rows, kind, settings); });
 }
 
-int WritePolyLineShapefile(const std::vector<TrackRow>& rows) {
-  return Guarded([&] { return WritePolyLine(rows); });
+int WritePolyLineShapefile(const std::vector<TrackRow>& rows, const ShapefileSettings& settings) {
+  return Guarded([&] { return WritePolyLine(rows, settings); });
 }
 
-ShapefileTransferOutcome TransferShapefile(const ShapefileTransferRequest& request,
-                                           const std::function<void(const std::string&)>& status) {
+ShapefileSettings ShapefileSettingsNow() {
+  ShapefileSettings settings;
+  settings.outputDir = g_strOutputDir;
+  settings.zone = CurrentZone();
+  FormatZoneSuffix();
+  settings.zoneText = WideToAnsi(g_strZoneSuffix);
+  settings.imperial = g_bImperial;
+  settings.codePage = ActiveCodePage();
+  return settings;
+}
+
+namespace {
+
+// What the request's fields decide before anything is read.
+struct TransferPlan {
+  int type = 0;  // 0 PolyLine, 1 Point
+  int kind = SHP_POINTS_ALL;
+  bool withStatus = true;
+  bool selectPolyLine = false;
+  int refusal = SHP_TRANSFER_OK;  // a count that refuses the export, with its message
+  const char* refusalText = "";
+};
+
+TransferPlan PlanTransfer(const ShapefileTransferRequest& request) {
+  TransferPlan plan;
+  const long long points = ParseInt(request.pointCountText);
+  plan.type = request.shapeType;
+  if (plan.type != 0 && plan.type != 1) {
+    plan.type = 0;
+    plan.withStatus = false;
+    plan.selectPolyLine = true;
+  }
+  auto refuse = [&](int result, const char* text) {
+    plan.refusal = result;
+    plan.refusalText = text;
+    plan.withStatus = false;
+  };
+  if (plan.type == 0) {
+    if (points < 2) refuse(SHP_TRANSFER_TOO_FEW_POINTS, "Record points too less!\n At least 2 points.");
+    return plan;
+  }
+  plan.kind = request.pointKind;
+  if (plan.kind < SHP_POINTS_ALL || plan.kind > SHP_POINTS_SHAKE) plan.kind = SHP_POINTS_ALL;
+  if (plan.kind == SHP_POINTS_ALL && points <= 0) refuse(SHP_TRANSFER_NO_POINTS, "No record points!");
+  if (plan.kind == SHP_POINTS_PUSH && ParseInt(request.pushCountText) <= 0)
+    refuse(SHP_TRANSFER_NO_POINTS, "No push points!");
+  if (plan.kind == SHP_POINTS_SHAKE && ParseInt(request.shakeCountText) <= 0)
+    refuse(SHP_TRANSFER_NO_POINTS, "No shake on points!");
+  return plan;
+}
+
+const char* StatusText(const TransferPlan& plan) {
+  if (!plan.withStatus) return "";
+  return plan.type == 0 ? "Transfer LOG data to Shap File (PolyLine type)..."
+                        : "Transfer LOG data to Shap File (Point type)...";
+}
+
+const char* FailedText(const TransferPlan& plan) {
+  return plan.type == 0 ? "Create Shapefile failed! (PolyLine)" : "Create Shapefile failed! (Point)";
+}
+
+// Why a section could not be read, after its path.
+const char* ReadFailureReason(TapReadResult result) {
+  switch (result) {
+    case TAP_READ_NOT_REGULAR:
+      return "is not a regular file: it is not read.";
+    case TAP_READ_HEADER_FAILED:
+      return "has no whole section header.";
+    case TAP_READ_RECORD_FAILED:
+      return "holds fewer points than its header counts.";
+    default:
+      return "cannot be opened.";
+  }
+}
+
+ShapefileTransferOutcome Transfer(const ShapefileTransferRequest& request, const ShapefileSettings& settings,
+                                  const std::function<void(const std::string&)>& status) {
   ShapefileTransferOutcome outcome;
-  auto fail = [&](int result, const char* message) {
+  auto fail = [&](int result, std::string message) {
     outcome.result = result;
-    outcome.message = message;
+    outcome.message = std::move(message);
     return outcome;
   };
-  auto setStatus = [&](const std::string& text) {
-    if (status) status(text);
-  };
+  const TransferPlan plan = PlanTransfer(request);
 
   std::vector<TrackRow> rows;  // the transfer owns the rows; they go when it ends
   const long long points = ParseInt(request.pointCountText);
   const int count = static_cast<int>(std::clamp<long long>(points, 0, INT_MAX));
-  if (ReadTapTrackRows(g_strOutputDir + request.sectionName, count, rows) != TAP_READ_OK)
-    return fail(SHP_TRANSFER_READ_FAILED, "Decode Log file (*.tap) failed!");
-  const long long push = ParseInt(request.pushCountText);
-  const long long shake = ParseInt(request.shakeCountText);
+  const std::string section = settings.outputDir + request.sectionName;
+  const TapReadResult read = ReadTapTrackRows(section, count, settings.zone, rows);
+  if (read != TAP_READ_OK)
+    return fail(SHP_TRANSFER_READ_FAILED,
+                std::string("Decode Log file (*.tap) failed!\n\n") + section + "\n" + ReadFailureReason(read));
+  outcome.selectPolyLine = plan.selectPolyLine;
+  if (plan.refusal != SHP_TRANSFER_OK) return fail(plan.refusal, plan.refusalText);
 
-  int type = request.shapeType;
-  bool withStatus = true;
-  if (type != 0 && type != 1) {
-    type = 0;
-    withStatus = false;
-    outcome.selectPolyLine = true;
+  const std::string archive =
+      settings.outputDir + (plan.type == 0 ? PolyLineShapefileArchiveName(rows.front())
+                                           : PointShapefileArchiveName(rows.front(), plan.kind));
+  if (status && plan.withStatus) status(StatusText(plan));
+  ClearLastRefusedName();
+  const int written =
+      plan.type == 0 ? WritePolyLineShapefile(rows, settings) : WritePointShapefile(rows, plan.kind, settings);
+  if (status && plan.withStatus) status("");
+  if (written != SHP_WRITE_OK) {
+    std::string message = FailedText(plan);
+    // Only the archive reaches a folder of the user's: a name refused there is the archive's.
+    const RefusedName& refused = LastRefusedName();
+    if (refused.name == archive)
+      message +=
+          "\n\n" + archive +
+          (refused.refusal == ReplaceRefusal::ForeignLink ? "\nis a link that another user made: it is not followed."
+                                                          : "\nis not a regular file: it is not replaced.");
+    return fail(SHP_TRANSFER_WRITE_FAILED, message);
   }
-  int written;
-  if (type == 0) {
-    if (points < 2) return fail(SHP_TRANSFER_TOO_FEW_POINTS, "Record points too less!\n At least 2 points.");
-    if (withStatus) setStatus("Transfer LOG data to Shap File (PolyLine type)...");
-    written = WritePolyLineShapefile(rows);
-    if (withStatus) setStatus("");
-    if (written == SHP_WRITE_OK) {
-      outcome.listKind = 1;
-      outcome.archivePath = g_strOutputDir + PolyLineShapefileArchiveName(rows.front());
-    } else {
-      return fail(SHP_TRANSFER_WRITE_FAILED, "Create Shapefile failed! (PolyLine)");
-    }
-    return outcome;
-  }
-
-  int kind = request.pointKind;
-  if (kind < SHP_POINTS_ALL || kind > SHP_POINTS_SHAKE) kind = SHP_POINTS_ALL;
-  if (kind == SHP_POINTS_ALL && points <= 0) return fail(SHP_TRANSFER_NO_POINTS, "No record points!");
-  if (kind == SHP_POINTS_PUSH && push <= 0) return fail(SHP_TRANSFER_NO_POINTS, "No push points!");
-  if (kind == SHP_POINTS_SHAKE && shake <= 0) return fail(SHP_TRANSFER_NO_POINTS, "No shake on points!");
-  setStatus("Transfer LOG data to Shap File (Point type)...");
-  written = WritePointShapefile(rows, kind);
-  setStatus("");
-  if (written != SHP_WRITE_OK) return fail(SHP_TRANSFER_WRITE_FAILED, "Create Shapefile failed! (Point)");
-  outcome.listKind = 21 + kind;
-  outcome.archivePath = g_strOutputDir + PointShapefileArchiveName(rows.front(), kind);
+  outcome.listKind = plan.type == 0 ? 1 : 21 + plan.kind;
+  outcome.archivePath = archive;
   return outcome;
+}
+
+}  // namespace
+
+ShapefileTransferOutcome TransferShapefile(const ShapefileTransferRequest& request,
+                                           const std::function<void(const std::string&)>& status) {
+  return Transfer(request, ShapefileSettingsNow(), status);
+}
+
+ShapefileTransferOutcome RunShapefileTransfer(const ShapefileTransferRequest& request,
+                                              const ShapefileSettings& settings) {
+  try {
+    return Transfer(request, settings, nullptr);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  ShapefileTransferOutcome failed;
+  failed.result = SHP_TRANSFER_WRITE_FAILED;
+  failed.message = ShapefileTransferFailedText(request);
+  return failed;
+}
+
+std::string ShapefileTransferStatusText(const ShapefileTransferRequest& request) {
+  return StatusText(PlanTransfer(request));
+}
+
+std::string ShapefileTransferFailedText(const ShapefileTransferRequest& request) {
+  return FailedText(PlanTransfer(request));
 }

@@ -2,6 +2,8 @@
 // PolyLine shapefiles, read back by ogrinfo (straight from the archive), by shapelib's
 // shpdump/dbfdump, and byte by byte from the parts that unzip extracts.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <string>
@@ -227,21 +229,56 @@ TEST_F(TrackShapefileTest, ChecksRefuseEmptySelectionsAndWriteNothing) {
   }
 }
 
-TEST_F(TrackShapefileTest, UnreadableSectionIsReported) {
+// A section that cannot be read, and an archive refused at its name, are named with why.
+TEST_F(TrackShapefileTest, UnreadableSectionsAndRefusedArchivesAreNamedWithWhy) {
+  krvtest::WriteFile(tmp / "short.tap", TapBytes(ThreePoints()));
+  krvtest::WriteFile(tmp / "headless.tap", std::string(100, '\0'));
+  fs::create_directory(tmp / "folder.tap");
+  struct Read {
+    const char* name;
+    const char* points;
+    const char* why;
+  } reads[] = {
+      {"missing.tap", "3", "cannot be opened."},
+      {"folder.tap", "3", "is not a regular file: it is not read."},
+      {"headless.tap", "3", "has no whole section header."},
+      {"short.tap", "4", "holds fewer points than its header counts."},  // more than the file holds
+  };
+  for (const Read& r : reads) {
+    ShapefileTransferRequest req;
+    req.sectionName = r.name;
+    req.pointCountText = r.points;
+    req.shapeType = 1;
+    const ShapefileTransferOutcome o = TransferShapefile(req, nullptr);
+    EXPECT_EQ(o.result, SHP_TRANSFER_READ_FAILED) << r.name;
+    EXPECT_EQ(o.message, "Decode Log file (*.tap) failed!\n\n" + outDir() + r.name + "\n" + r.why);
+  }
+
+  const std::string archive = outDir() + "SH_POLYLINE_20240301100000.zip";
+  fs::create_symlink(tmp / "short.tap", archive);  // another user's, made by root
+  if (geteuid() == 0) {
+    ASSERT_EQ(lchown(archive.c_str(), 1000, 1000), 0);
+    const ShapefileTransferOutcome o = Transfer(ThreePoints(), 0, -1);
+    EXPECT_EQ(o.result, SHP_TRANSFER_WRITE_FAILED);
+    EXPECT_EQ(o.message, "Create Shapefile failed! (PolyLine)\n\n" + archive +
+                             "\nis a link that another user made: it is not followed.");
+  }
+  fs::remove(archive);
+  fs::create_directory(archive);
+  ShapefileTransferOutcome o = Transfer(ThreePoints(), 0, -1);
+  EXPECT_EQ(o.message,
+            "Create Shapefile failed! (PolyLine)\n\n" + archive + "\nis not a regular file: it is not replaced.");
+  // A failure where no file can be named keeps the text alone.
+  fs::remove(archive);
   ShapefileTransferRequest req;
-  req.sectionName = "missing.tap";
+  req.sectionName = "short.tap";
   req.pointCountText = "3";
   req.shapeType = 1;
-  ShapefileTransferOutcome o = TransferShapefile(req, nullptr);
-  EXPECT_EQ(o.result, SHP_TRANSFER_READ_FAILED);
-  EXPECT_EQ(o.message, "Decode Log file (*.tap) failed!");
-  // More points in the field than records in the file.
-  krvtest::WriteFile(tmp / "short.tap", TapBytes(ThreePoints()));
-  req.sectionName = "short.tap";
-  req.pointCountText = "4";
-  o = TransferShapefile(req, nullptr);
-  EXPECT_EQ(o.result, SHP_TRANSFER_READ_FAILED);
-  EXPECT_TRUE(Leftovers().empty());
+  {
+    const krvtest::FileSizeLimit full(200);
+    o = TransferShapefile(req, nullptr);
+  }
+  EXPECT_EQ(o.message, "Create Shapefile failed! (Point)");
 }
 
 TEST_F(TrackShapefileTest, NoTypeSelectedRunsTheLineWithoutStatusText) {
@@ -364,32 +401,124 @@ TEST_F(TrackShapefileTest, SecondExportReplacesTheArchiveAndNamesFollowTheFirstP
 }
 
 TEST_F(TrackShapefileTest, FailedPartGivesTheFailureAndNoArchive) {
-  // A part that cannot be created (a folder in its place).
-  fs::create_directory(tmp / "Point.shx");
+  // The scratch folder of the parts is made in $TMPDIR.
+  const char* before = getenv("TMPDIR");
+  const std::string restore = before ? before : "";
+  const fs::path scratch = tmp / "scratch";
+  fs::create_directory(scratch);
+  setenv("TMPDIR", scratch.c_str(), 1);
+  const auto scratchIsEmpty = [&] { return fs::is_empty(scratch); };
+
+  // A scratch folder that cannot be made ($TMPDIR a file).
+  krvtest::WriteFile(tmp / "not-a-folder", "");
+  setenv("TMPDIR", (tmp / "not-a-folder").c_str(), 1);
   ShapefileTransferOutcome o = Transfer(ThreePoints(), 1, SHP_POINTS_ALL);
+  setenv("TMPDIR", scratch.c_str(), 1);
   EXPECT_EQ(o.result, SHP_TRANSFER_WRITE_FAILED);
   EXPECT_EQ(o.message, "Create Shapefile failed! (Point)");
   EXPECT_EQ(o.listKind, 0);
-  EXPECT_FALSE(fs::exists(tmp / "Point.shp"));
-  EXPECT_FALSE(fs::exists(tmp / "Point.dbf"));
-  EXPECT_TRUE(fs::is_directory(tmp / "Point.shx"));  // not ours to delete
   EXPECT_FALSE(fs::exists(tmp / "SH_POINT_ALL_20240301100000.zip"));
 
-  // A part whose writes fail.
-  fs::create_symlink("/dev/full", tmp / "PolyLine.dbf");
-  o = Transfer(ThreePoints(), 0, -1);
+  // A part whose writes fail (the disk full).
+  krvtest::WriteFile(tmp / "full.tap", TapBytes(ThreePoints()));
+  ShapefileTransferRequest req;
+  req.sectionName = "full.tap";
+  req.pointCountText = "3";
+  req.shapeType = 0;
+  {
+    const krvtest::FileSizeLimit full(200);  // the table is 590 bytes
+    o = TransferShapefile(req, nullptr);
+  }
   EXPECT_EQ(o.result, SHP_TRANSFER_WRITE_FAILED);
   EXPECT_EQ(o.message, "Create Shapefile failed! (PolyLine)");
   EXPECT_FALSE(fs::exists(tmp / "SH_POLYLINE_20240301100000.zip"));
-  EXPECT_FALSE(fs::exists(tmp / "PolyLine.shp"));
+  EXPECT_TRUE(scratchIsEmpty());
 
   // The archive that cannot be made.
   fs::create_directory(tmp / "SH_POLYLINE_20240301100000.zip");
-  fs::remove(tmp / "PolyLine.dbf");
   o = Transfer(ThreePoints(), 0, -1);
   EXPECT_EQ(o.result, SHP_TRANSFER_WRITE_FAILED);
-  EXPECT_FALSE(fs::exists(tmp / "PolyLine.shp"));
-  EXPECT_FALSE(fs::exists(tmp / "PolyLine.dbf"));
+  EXPECT_TRUE(fs::is_directory(tmp / "SH_POLYLINE_20240301100000.zip"));
+  EXPECT_TRUE(scratchIsEmpty());
+
+  // A whole export leaves nothing there either.
+  EXPECT_EQ(Transfer(ThreePoints(), 1, SHP_POINTS_ALL).result, SHP_TRANSFER_OK);
+  EXPECT_TRUE(scratchIsEmpty());
+  if (before)
+    setenv("TMPDIR", restore.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+}
+
+// What the user keeps at a part's name in the output folder (an archive extracted in place and
+// edited, a link, a FIFO, another user's link) stays as it was through a Transfer; the archive is
+// the one a folder without them gets.
+TEST_F(TrackShapefileTest, FilesAtThePartNamesStayAsTheyWere) {
+  enum class Kind { File, OwnLink, Fifo, ForeignLink };
+  const fs::path kept = tmp / "kept";
+  fs::create_directory(kept);
+  const fs::path target = kept / "target";
+  struct Shape {
+    int type;
+    const char* base;
+  } shapes[] = {{1, "Point"}, {0, "PolyLine"}};
+  for (const Shape& shape : shapes) {
+    const ShapefileTransferOutcome clean = Transfer(ThreePoints(0, kPush, 0), shape.type, SHP_POINTS_ALL);
+    ASSERT_EQ(clean.result, SHP_TRANSFER_OK) << clean.message;
+    const Parts want = ReadParts(clean.archivePath, shape.base);
+    ASSERT_FALSE(want.shp.empty());
+    fs::remove(clean.archivePath);
+    for (const char* extension : {".shp", ".shx", ".dbf"})
+      for (Kind kind : {Kind::File, Kind::OwnLink, Kind::Fifo, Kind::ForeignLink}) {
+        const fs::path at = tmp / (std::string(shape.base) + extension);
+        SCOPED_TRACE(at.filename().string() + " kind " + std::to_string(static_cast<int>(kind)));
+        if (kind == Kind::ForeignLink && geteuid() != 0) continue;  // only root gives a link away
+        krvtest::WriteFile(target, "the file a link names");
+        switch (kind) {
+          case Kind::File:
+            krvtest::WriteFile(at, "edited in a GIS program");
+            break;
+          case Kind::Fifo:
+            ASSERT_EQ(mkfifo(at.c_str(), 0600), 0);
+            break;
+          case Kind::OwnLink:
+          case Kind::ForeignLink:
+            fs::create_symlink(target, at);
+            if (kind == Kind::ForeignLink) {
+              ASSERT_EQ(lchown(at.c_str(), 1000, 1000), 0);
+            }
+            break;
+        }
+        // In a child: a writer that opened the FIFO would wait for good.
+        const int result = krvtest::RunInChildProcess([&] {
+          krvtest::EndChildIfItHangs();
+          return Transfer(ThreePoints(0, kPush, 0), shape.type, SHP_POINTS_ALL).result;
+        });
+        EXPECT_EQ(result, SHP_TRANSFER_OK);
+        const Parts got = ReadParts(clean.archivePath, shape.base);
+        EXPECT_TRUE(got.shp == want.shp && got.shx == want.shx && got.dbf == want.dbf);
+        struct stat st = {};
+        ASSERT_EQ(lstat(at.c_str(), &st), 0);
+        switch (kind) {
+          case Kind::File:
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(krvtest::ReadFile(at), "edited in a GIS program");
+            break;
+          case Kind::Fifo:
+            EXPECT_TRUE(S_ISFIFO(st.st_mode));
+            break;
+          case Kind::OwnLink:
+          case Kind::ForeignLink:
+            EXPECT_TRUE(S_ISLNK(st.st_mode));
+            EXPECT_EQ(fs::read_symlink(at), target);
+            EXPECT_EQ(st.st_uid, kind == Kind::ForeignLink ? 1000u : geteuid());
+            break;
+        }
+        EXPECT_EQ(krvtest::ReadFile(target), "the file a link names");
+        fs::remove(at);
+        fs::remove(clean.archivePath);
+      }
+  }
 }
 
 // Sections long enough that every part is written in several pieces.

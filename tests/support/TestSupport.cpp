@@ -408,4 +408,18 @@ ConvertResult ConvertNow(int type, const std::string& logPath, int threeD) {
   return static_cast<ConvertResult>(ConvertLog(ConvertRequestFromSettings(type, logPath, threeD)).result);
 }
 
+NoNewThreads::NoNewThreads() {
+  EXPECT_EQ(pthread_getattr_default_np(&m_before), 0);
+  pthread_attr_t huge;
+  pthread_attr_init(&huge);
+  EXPECT_EQ(pthread_attr_setstacksize(&huge, size_t{1} << 60), 0);
+  EXPECT_EQ(pthread_setattr_default_np(&huge), 0);
+  pthread_attr_destroy(&huge);
+}
+
+NoNewThreads::~NoNewThreads() {
+  EXPECT_EQ(pthread_setattr_default_np(&m_before), 0);
+  pthread_attr_destroy(&m_before);
+}
+
 }  // namespace krvtest

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -167,6 +168,19 @@ class FileSizeLimit {
  private:
   rlimit m_old{};
   sighandler_t m_oldHandler;
+};
+
+// While it lives, no thread can be started (std::thread throws, as when the system's limits are
+// reached): every new thread's stack is then larger than the address space.
+class NoNewThreads {
+ public:
+  NoNewThreads();
+  ~NoNewThreads();
+  NoNewThreads(const NoNewThreads&) = delete;
+  NoNewThreads& operator=(const NoNewThreads&) = delete;
+
+ private:
+  pthread_attr_t m_before;
 };
 
 }  // namespace krvtest

@@ -213,19 +213,18 @@ void CSHPDLG::ScanLogStore() {
   const RunZone zone = CurrentZone();
   const fs::path device = LogDeviceFolder();
   const fs::path output(g_strOutputDir);
+  std::vector<fs::path> logs;
   std::vector<SectionSplit> splits;
   KeptCloses closes;
   const StepRun run = RunLongStep(
       [&] {
         OutputNameClaims names;  // two sections of one second keep two files
-        for (const std::string& row : ListSectionLogRows(device))
-          splits.push_back(SplitTesFile(device / row, output, options, zone, names));
+        for (const std::string& row : ListSectionLogRows(device)) {
+          logs.push_back(device / row);
+          splits.push_back(SplitTesFile(logs.back(), output, options, zone, names));
+        }
       },
       &closes);
-  if (run == StepRun::NotStarted) {
-    ShowMessage(this, "Can't access LOG data!", "NOTE", MsgIcon::Warning);
-    return;
-  }
   if (run == StepRun::Busy) {
     // Another step's worker reads the store meanwhile (a restore during a conversion).
     const QPointer<CSHPDLG> self(this);
@@ -234,13 +233,21 @@ void CSHPDLG::ScanLogStore() {
     });
     return;
   }
+  if (run != StepRun::Ran) {  // no worker, or the scan failed on it
+    ShowMessage(this, "Can't access LOG data!", "NOTE", MsgIcon::Warning);
+    CloseKeptWindows(closes);
+    return;
+  }
   auto* sections = Ctl<QComboBox>(IDC_SHP_SECTION);
   {
     const QSignalBlocker block(sections);
     sections->clear();
   }
-  for (const SectionSplit& split : splits) {
-    if (split.statusUnreadable) ShowMessage(this, "Can't access LOG data!", "NOTE", MsgIcon::Warning);
+  for (size_t i = 0; i < splits.size(); ++i) {
+    const SectionSplit& split = splits[i];
+    if (split.statusUnreadable)
+      ShowMessage(this, "Can't access LOG data!\n\n" + logs[i].string() + "\ncannot be read.", "NOTE",
+                  MsgIcon::Warning);
     {
       const QSignalBlocker block(sections);
       for (const LogSection& s : split.sections) sections->addItem(QString::fromStdString(s.fileName));
@@ -307,22 +314,30 @@ void CSHPDLG::OnBnClickedTransfer() {
                       : Ctl<QRadioButton>(IDC_SHP_PUSH_ONLY)->isChecked()  ? SHP_POINTS_PUSH
                       : Ctl<QRadioButton>(IDC_SHP_SHAKE_ONLY)->isChecked() ? SHP_POINTS_SHAKE
                                                                            : -1;
+  // Taken here: the worker reads no setting and touches no control.
+  const ShapefileSettings settings = ShapefileSettingsNow();
   auto* status = Ctl<QLabel>(IDC_SHP_STATUS);
-  const ShapefileTransferOutcome outcome = TransferShapefile(request, [status](const std::string& text) {
-    status->setText(QString::fromStdString(text));
-    status->repaint();  // no event handled in the middle of the transfer, a window system's close neither
-  });
+  status->setText(QString::fromStdString(ShapefileTransferStatusText(request)));
+  ShapefileTransferOutcome outcome;
+  KeptCloses closes;
+  const StepRun run = RunLongStep([&] { outcome = RunShapefileTransfer(request, settings); }, &closes);
+  status->clear();
+  if (run != StepRun::Ran) {
+    ShowMessage(this, ShapefileTransferFailedText(request), "Error", MsgIcon::Error);
+    CloseKeptWindows(closes);
+    return;
+  }
   if (outcome.selectPolyLine) {
     auto* type = Ctl<QComboBox>(IDC_SHP_TYPE);
     const QSignalBlocker block(type);
     type->setCurrentIndex(0);
     ShowPointKinds(false);
   }
-  if (!outcome.message.empty()) {
+  if (!outcome.message.empty())
     ShowMessage(this, outcome.message, "Error", MsgIcon::Error);
-    return;
-  }
-  RefreshShapefileList(outcome.listKind);
+  else
+    RefreshShapefileList(outcome.listKind);
+  CloseKeptWindows(closes);  // once the archive is listed or the failure said
 }
 
 void CSHPDLG::RefreshShapefileList(int kind) {

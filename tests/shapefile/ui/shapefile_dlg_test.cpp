@@ -2,6 +2,7 @@
 // (order, cuts at the new-section flag, short LOG files, restores), the archive list by kind, the
 // Transfer read back by ogrinfo, the list commands with their dialogs and messages, languages; then
 // the commands once more as a user gives them: keys on the type combo, clicks on rows, the popup.
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -10,7 +11,9 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <future>
 
+#include "app/base/LongStep.h"
 #include "app/base/SmallDialogs.h"
 #include "app/base/UiGlobals.h"
 #include "common/Settings.h"
@@ -136,6 +139,19 @@ TEST_F(ShapefileDlgTest, NewSectionFlagsCutTheLogAndShortLogsAddNothing) {
   EXPECT_EQ(Field(IDC_SHP_TOTAL), "1");
 }
 
+// A LOG file whose size cannot be read (a link to nothing) is named; the others are cut as ever.
+TEST_F(ShapefileDlgTest, AnUnreadableLogFileIsNamedAndTheOthersAreCut) {
+  FixtureDevice device;
+  device.files["20130325/10_20_30.TES"] = FlaggedLog(20, {0});
+  MakeDevice(StartDir(), device);
+  const fs::path gone = DeviceDir() / "20130325/11_00_00.TES";
+  fs::create_symlink(DeviceDir() / "20130325/missing", gone);
+  notifier.Expect("Can't access LOG data!\n\n" + gone.string() + "\ncannot be read.", "NOTE", MsgIcon::Warning);
+  Open();
+  notifier.Verify();
+  EXPECT_EQ(SectionItems(), ExpectedSections(device.files["20130325/10_20_30.TES"]));
+}
+
 TEST_F(ShapefileDlgTest, NoLogFileLeavesTheSectionComboAndTransferOff) {
   MakeDevice(StartDir(), FixtureDevice{});
   Open();
@@ -215,18 +231,84 @@ TEST_F(ShapefileDlgTest, TransferWritesArchivesThatOgrinfoReads) {
   EXPECT_NE(pointInfo.out.find("Feature Count: " + points + "\n"), std::string::npos);
 }
 
-// The window system's close that comes while a Transfer writes its archive reaches the window
-// once the archive is written and listed, not in the middle of it.
+// The window system's close that comes while a Transfer writes its archive (queued before it
+// starts) is carried out once the archive is written and listed, not in the middle of it.
 TEST_F(ShapefileDlgTest, ACloseThatComesDuringATransferIsCarriedOutOnceItIsListed) {
   ASSERT_EQ(WriteDemoDevice(StartDir().string(), DemoDeviceOptions{}), "");
   Open();
   const LookAtClose atClose(g_pShapefileDlg, [&] { return List()->count() == 1; });
   QueueWindowSystemClose(g_pShapefileDlg);
   Click(*g_pShapefileDlg, IDC_SHP_TRANSFER);
-  EXPECT_FALSE(atClose.closed) << "closed in the middle of the Transfer";
   ASSERT_TRUE(WaitFor([&] { return atClose.closed; })) << "the close was forgotten";
   EXPECT_TRUE(atClose.held) << "closed before the archive was listed";
   EXPECT_FALSE(g_pShapefileDlg->isVisible());
+}
+
+// The Transfer's work runs on a worker under the busy pointer: the status line says what runs,
+// the user's keys and clicks meanwhile are refused, and the window system's close is kept until
+// the archive is written and listed.
+TEST_F(ShapefileDlgTest, ATransferRunsOnAWorkerRefusesInputAndKeepsACloseUntilItIsListed) {
+  ASSERT_EQ(WriteDemoDevice(StartDir().string(), DemoDeviceOptions{}), "");
+  Open();
+  auto* type = Ctl<QComboBox>(*g_pShapefileDlg, IDC_SHP_TYPE);
+  const LookAtClose atClose(g_pShapefileDlg, [&] { return List()->count() == 1; });
+  std::promise<void> release;
+  const std::shared_future<void> released = release.get_future().share();
+  bool asked = false, busyPointer = false, openDuringStep = false;
+  QString status;
+  SetLongStepWorkHookForTest([&] {
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+          struct Release {
+            std::promise<void>& promise;
+            ~Release() { promise.set_value(); }  // on every way out: the worker goes on
+          } releaseOnReturn{release};
+          asked = true;
+          busyPointer = QGuiApplication::overrideCursor() != nullptr;
+          status = Ctl<QLabel>(*g_pShapefileDlg, IDC_SHP_STATUS)->text();
+          TypeKey(type, Qt::Key_Down);  // would choose "2. Point"
+          ClickButton(Ctl<QPushButton>(*g_pShapefileDlg, IDC_SHP_TRANSFER));
+          ClickCloseButton(g_pShapefileDlg);
+          QApplication::processEvents();
+          openDuringStep = g_pShapefileDlg->isVisible() && LongStepRunning();
+        },
+        Qt::QueuedConnection);
+    released.wait_for(std::chrono::minutes(2));  // the ceiling only stops a hang
+  });
+  Click(*g_pShapefileDlg, IDC_SHP_TRANSFER);
+  SetLongStepWorkHookForTest(nullptr);
+  ASSERT_TRUE(asked) << "the Transfer ran on no worker";
+  EXPECT_TRUE(busyPointer);
+  EXPECT_EQ(status.toStdString(), "Transfer LOG data to Shap File (PolyLine type)...");
+  EXPECT_TRUE(openDuringStep) << "closed under the Transfer";
+  EXPECT_EQ(type->currentIndex(), 0) << "a key reached the window during the Transfer";
+  ASSERT_TRUE(WaitFor([&] { return atClose.closed; })) << "the close was forgotten";
+  EXPECT_TRUE(atClose.held) << "closed before the archive was listed";
+  EXPECT_FALSE(g_pShapefileDlg->isVisible());
+  const std::vector<std::string> archives = krvtest::ListFiles(Out(), "SH_");
+  ASSERT_EQ(archives.size(), 1u);  // one Transfer, the click during it refused
+  EXPECT_EQ(archives[0].rfind("SH_POLYLINE_", 0), 0u) << archives[0];
+  EXPECT_EQ(krvtest::RunTool({"unzip", "-tq", (Out() / archives[0]).string()}).exitCode, 0);
+}
+
+// A Transfer whose worker the system will not start says it failed and writes nothing; the next
+// one runs as ever.
+TEST_F(ShapefileDlgTest, ATransferWithoutAWorkerSaysItFailedAndTheNextRuns) {
+  ASSERT_EQ(WriteDemoDevice(StartDir().string(), DemoDeviceOptions{}), "");
+  Open();
+  ChooseType(1);
+  notifier.Expect("Create Shapefile failed! (Point)", "Error", MsgIcon::Error);
+  {
+    const NoNewThreads limit;
+    Click(*g_pShapefileDlg, IDC_SHP_TRANSFER);
+  }
+  notifier.Verify();
+  EXPECT_EQ(List()->count(), 0);
+  EXPECT_TRUE(Ctl<QLabel>(*g_pShapefileDlg, IDC_SHP_STATUS)->text().isEmpty());
+  EXPECT_EQ(krvtest::ListFiles(Out(), "SH_"), std::vector<std::string>{});
+  Click(*g_pShapefileDlg, IDC_SHP_TRANSFER);
+  EXPECT_EQ(List()->count(), 1);
 }
 
 // No worker to be had for the section scan: the window says it cannot read the LOG data and opens
@@ -258,9 +340,11 @@ TEST_F(ShapefileDlgTest, TransferFailuresShowTheirMessage) {
   Click(*g_pShapefileDlg, IDC_SHP_PUSH_ONLY);
   notifier.Expect("No push points!", "Error", MsgIcon::Error);
   Click(*g_pShapefileDlg, IDC_SHP_TRANSFER);
-  // A section file gone from the output folder.
-  fs::remove(Out() / Sections()->currentText().toStdString());
-  notifier.Expect("Decode Log file (*.tap) failed!", "Error", MsgIcon::Error);
+  // A section file gone from the output folder: named, with why.
+  const std::string section = Sections()->currentText().toStdString();
+  fs::remove(Out() / section);
+  notifier.Expect("Decode Log file (*.tap) failed!\n\n" + Out().string() + "/" + section + "\ncannot be opened.",
+                  "Error", MsgIcon::Error);
   Click(*g_pShapefileDlg, IDC_SHP_TRANSFER);
   EXPECT_EQ(List()->count(), 0);
 }

@@ -228,18 +228,8 @@ class LookAtClose : public QObject {
   std::function<bool()> m_look;
 };
 
-// While it lives, no thread can be started (std::thread throws, as when the system's limits are
-// reached): every new thread's stack is then larger than the address space.
-class NoNewThreads {
- public:
-  NoNewThreads();
-  ~NoNewThreads();
-  NoNewThreads(const NoNewThreads&) = delete;
-  NoNewThreads& operator=(const NoNewThreads&) = delete;
-
- private:
-  pthread_attr_t m_before;
-};
+// NoNewThreads (support/TestSupport.h) is used here by its short name too.
+using krvtest::NoNewThreads;
 
 // The window system's close of a shown window (as ClickCloseButton), come while the program is
 // busy: it reaches the window when an event loop next runs (or processEvents).
