@@ -435,6 +435,56 @@ TEST_F(TransferTab, CopyToHtmlPutsThePageAndItsDataFilesInAFolderNamedAfterIt) {
   EXPECT_TRUE(fs::exists(Pc("GPH_20130325102030.xml.js")));
 }
 
+// A copy that cannot take every file the page reads says so, and leaves the chosen folder as it
+// was: an earlier copy whole, no new file beside it.
+TEST_F(TransferTab, CopyToHtmlSaysItFailedUnlessEveryFileOfThePageArrived) {
+  const std::string data = "GTK_20130325102030_0.xml";
+  const fs::path folder = Pc("GM_20130325102030");
+  const fs::path users = tmp / "users-own.xml";
+  const struct {
+    const char* name;
+    std::function<void()> fault;
+  } cases[] = {
+      {"another user's link at the data file's name",
+       [&] {
+         WriteFile(users, "the user's own file");
+         fs::remove(folder / data);
+         fs::create_symlink(users, folder / data);
+         ASSERT_EQ(lchown((folder / data).c_str(), 1000, 1000), 0);
+       }},
+      {"the data file's twin missing", [&] { fs::remove(Out() / (data + ".js")); }},
+  };
+  const auto makePage = [&] {
+    Outputs({kPage, data, data + ".js"});
+    WriteFile(Out() / kPage, "case \"0\":nowxml=\"" + data + "\";break;\r\n");
+  };
+  Start();
+  makePage();
+  ChooseFormat(0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(Pc());
+    makePage();
+    ClickNames({kPage});
+    dialogs.AnswerSave(Pc("trip.html").string());
+    Choose(ID_PAGE_COPY_HTML);
+    ASSERT_EQ(krvtest::ListFiles(folder).size(), 3u);
+    WriteFile(Out() / data, "newer data");
+    c.fault();
+    const std::vector<std::string> names = krvtest::ListFiles(folder);
+    const krvtest::FolderContents files = krvtest::ReadFolder(folder);
+    ClickNames({kPage});
+    dialogs.AnswerSave(Pc("trip.html").string());
+    notifier.Expect("Copy File failed.", "Error", MsgIcon::Error);
+    Choose(ID_PAGE_COPY_HTML);
+    notifier.Verify();
+    EXPECT_EQ(krvtest::ListFiles(folder), names);
+    EXPECT_EQ(krvtest::ReadFolder(folder), files);
+    EXPECT_EQ(krvtest::ListFiles(Pc()), std::vector<std::string>{folder.filename().string()});
+  }
+  EXPECT_EQ(ReadFile(users), "the user's own file");
+}
+
 TEST_F(TransferTab, CopyAllCopiesEveryListedFileUnderItsOwnNameAndStopsAtAFailure) {
   Start();
   Outputs({"CSV_1.csv", "CSV_2.csv"});
