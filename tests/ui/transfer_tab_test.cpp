@@ -3,6 +3,8 @@
 // Transfer button with its checks, busy window and failures, and the start-up conversion; and the
 // output list's commands once more as a user gives them (clicks on rows, the popups, keys), and
 // a map page re-made with fewer tracks, whose Copy to...(html) copies only what the new page names.
+#include <sys/stat.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -1075,14 +1077,45 @@ TEST_F(TransferTab, OnlyTheFirstConversionShowsTheBusyWindowAndAFailureSaysWhy) 
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_TRUE(seen[0].busy);
   EXPECT_EQ(seen[0].caption, "KRV_Tool Converting LOG Data............");
-  EXPECT_EQ(seen[0].status, "Converting...");
+  EXPECT_EQ(seen[0].status, "Convert Failed!");
   EXPECT_FALSE(seen[1].busy);
-  EXPECT_EQ(seen[1].status, "Converting...");
+  EXPECT_EQ(seen[1].status, "Convert Failed!");
   EXPECT_TRUE(Rows(List()).empty());  // a failure does not refresh the list
   g_strOutputDir = out;
   Click(dlg, IDC_TRANSFER);
   EXPECT_EQ(Status(), "");
   EXPECT_EQ(Rows(List()), std::vector<std::string>{"CSV_20130325182030.csv"});
+}
+
+// While the box with a conversion's failure is up, the status line says the conversion failed,
+// not that it is still converting.
+TEST_F(TransferTab, TheStatusLineSaysTheFailureWhileItsBoxIsUp) {
+  Start({{"20130325/10_20_30.TES", LogBytes(3)}});
+  ClickTab(1);
+  ChooseFormat(8);
+  const std::string out = g_strOutputDir;
+  const std::string fifo = out + "CSV_20130325182030.csv";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const struct {
+    const char* name;
+    std::string folder, message;
+  } cases[] = {
+      {"no folder", (tmp / "no" / "such" / "folder").string() + "/", "Open target file fail, please try again!"},
+      {"a FIFO at the output's name", out,
+       "Open target file fail, please try again!\n\n" + fifo + "\nis not a regular file: it is not replaced."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_strOutputDir = c.folder;
+    std::string statusWhileUp = "(no box)";
+    notifier.Expect(c.message, "ERROR", MsgIcon::Error);
+    notifier.WhileUp([&] { statusWhileUp = Status().toStdString(); });
+    Click(dlg, IDC_TRANSFER);
+    notifier.Verify();
+    EXPECT_EQ(statusWhileUp, "Convert Failed!");
+    EXPECT_EQ(Status(), "Convert Failed!");
+  }
+  g_strOutputDir = out;
 }
 
 // The conversion runs off the user-interface thread: while it lasts the window and the busy
