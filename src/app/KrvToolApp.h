@@ -33,6 +33,10 @@ class CKrvToolApp {
 
 extern CKrvToolApp theApp;
 
+// The command line's usage, and whether an argument asks for it (-h, --help).
+extern const char kCommandLineUsage[];
+bool IsHelpOption(const char* arg);
+
 class CKrvToolDlg;
 // The main window's initialisation (device access among it), then the window shown; a close asked
 // meanwhile (of the reading note) is carried out once it is shown. False when the start-up failed.
