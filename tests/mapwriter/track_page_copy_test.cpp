@@ -51,7 +51,9 @@ class TrackPageCopy : public krvtest::CoreTest {
     fs::permissions(tmp.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
     fs::create_directories(Out());
     fs::create_directories(Chosen());
-    ASSERT_EQ(chown(Chosen().c_str(), kUser, kUser), 0);
+    if (geteuid() == 0) {
+      ASSERT_EQ(chown(Chosen().c_str(), kUser, kUser), 0);
+    }
     MakePage("");
   }
   fs::path Out() const { return tmp / "out"; }
@@ -91,20 +93,22 @@ class TrackPageCopy : public krvtest::CoreTest {
 
 TEST_F(TrackPageCopy, SaysItFailedUnlessThePageAndEveryFileItReadsArrivedWhole) {
   const fs::path elsewhere = tmp / "users-own.xml";
+  std::string notRun;
   const struct {
     const char* name;
     bool earlierCopy;
+    bool needsRoot;
     std::function<void(TrackPageCopy&)> fault;  // before the copy
     std::function<int(TrackPageCopy&)> copy;    // 1 when the copy said it succeeded
   } cases[] = {
-      {"a nearly full disk, into a new folder", false, [](TrackPageCopy&) {},
+      {"a nearly full disk, into a new folder", false, false, [](TrackPageCopy&) {},
        [](TrackPageCopy& t) { return t.CopyOnANearlyFullDisk(); }},
-      {"a nearly full disk, over an earlier copy", true, [](TrackPageCopy&) {},
+      {"a nearly full disk, over an earlier copy", true, false, [](TrackPageCopy&) {},
        [](TrackPageCopy& t) { return t.CopyOnANearlyFullDisk(); }},
-      {"a read-only older data file", true,
+      {"a read-only older data file", true, false,
        [](TrackPageCopy& t) { ASSERT_EQ(chmod((t.Copied() / kData1).c_str(), 0444), 0); },
        [](TrackPageCopy& t) { return t.CopyAsOtherUser(); }},
-      {"another user's link at a data file's name", true,
+      {"another user's link at a data file's name", true, true,
        [&elsewhere](TrackPageCopy& t) {
          WriteFile(elsewhere, "the user's own file");
          fs::remove(t.Copied() / kData0);
@@ -112,11 +116,16 @@ TEST_F(TrackPageCopy, SaysItFailedUnlessThePageAndEveryFileItReadsArrivedWhole) 
          ASSERT_EQ(lchown((t.Copied() / kData0).c_str(), kThirdUser, kThirdUser), 0);
        },
        [](TrackPageCopy& t) { return t.Copy() ? 1 : 0; }},
-      {"a twin missing beside its data file", true, [](TrackPageCopy& t) { fs::remove(t.Out() / DataTwinName(kPush)); },
+      {"a twin missing beside its data file", true, false,
+       [](TrackPageCopy& t) { fs::remove(t.Out() / DataTwinName(kPush)); },
        [](TrackPageCopy& t) { return t.CopyAsOtherUser(); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.needsRoot && geteuid() != 0) {
+      notRun = c.name;
+      continue;
+    }
     fs::remove_all(Copied());
     MakePage(" (earlier)");
     if (c.earlierCopy) {
@@ -135,6 +144,7 @@ TEST_F(TrackPageCopy, SaysItFailedUnlessThePageAndEveryFileItReadsArrivedWhole) 
       EXPECT_EQ(ReadFile(elsewhere), "the user's own file");
     }
   }
+  if (!notRun.empty()) GTEST_SKIP() << notRun << ": needs root to make links of other users";
 }
 
 // Without a fault, the same copies succeed and replace the earlier copy whole.

@@ -4,6 +4,7 @@
 // output list's commands once more as a user gives them (clicks on rows, the popups, keys), and
 // a map page re-made with fewer tracks, whose Copy to...(html) copies only what the new page names.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -445,16 +446,17 @@ TEST_F(TransferTab, CopyToHtmlSaysItFailedUnlessEveryFileOfThePageArrived) {
   const fs::path users = tmp / "users-own.xml";
   const struct {
     const char* name;
+    bool needsRoot;  // to make a link of another user's
     std::function<void()> fault;
   } cases[] = {
-      {"another user's link at the data file's name",
+      {"another user's link at the data file's name", true,
        [&] {
          WriteFile(users, "the user's own file");
          fs::remove(folder / data);
          fs::create_symlink(users, folder / data);
          ASSERT_EQ(lchown((folder / data).c_str(), 1000, 1000), 0);
        }},
-      {"the data file's twin missing", [&] { fs::remove(Out() / (data + ".js")); }},
+      {"the data file's twin missing", false, [&] { fs::remove(Out() / (data + ".js")); }},
   };
   const auto makePage = [&] {
     Outputs({kPage, data, data + ".js"});
@@ -465,6 +467,7 @@ TEST_F(TransferTab, CopyToHtmlSaysItFailedUnlessEveryFileOfThePageArrived) {
   ChooseFormat(0);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.needsRoot && geteuid() != 0) continue;  // said at the end
     fs::remove_all(Pc());
     makePage();
     ClickNames({kPage});
@@ -484,6 +487,7 @@ TEST_F(TransferTab, CopyToHtmlSaysItFailedUnlessEveryFileOfThePageArrived) {
     EXPECT_EQ(krvtest::ReadFolder(folder), files);
     EXPECT_EQ(krvtest::ListFiles(Pc()), std::vector<std::string>{folder.filename().string()});
   }
+  if (geteuid() != 0) GTEST_SKIP() << "a link of another user's needs root";
   EXPECT_EQ(ReadFile(users), "the user's own file");
 }
 
