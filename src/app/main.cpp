@@ -7,7 +7,7 @@
 
 #include "app/KrvToolApp.h"
 
-// Taken by static initialisation, before anything else of the program runs.
+// Its lock is taken as the program's run starts (CKrvToolApp::InitInstance).
 CSingleInstanceMutex g_instanceMutex(kInstanceMutexName);
 
 int main(int argc, char** argv) {

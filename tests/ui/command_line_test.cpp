@@ -38,8 +38,8 @@ TEST(CommandLine, HelpAndUnknownOptionsAreAnsweredAndStartNothing) {
     for (const auto& [name, value] : ProgramEnvironment(tmp / "user", "")) argv.push_back(name + "=" + value);
     argv.push_back(ToolBinary());
     argv.insert(argv.end(), c.args.begin(), c.args.end());
-    const fs::path home = tmp / "user" / "home";
-    const std::vector<std::string> before = Tree(home);
+    const fs::path user = tmp / "user";  // the home and runtime folders
+    const std::vector<std::string> before = Tree(user);
 
     const krvtest::ToolResult r = krvtest::RunTool(argv);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
@@ -51,7 +51,7 @@ TEST(CommandLine, HelpAndUnknownOptionsAreAnsweredAndStartNothing) {
       EXPECT_TRUE(r.err.starts_with("unknown option " + c.args.back() + "\n" + usage)) << r.err;
     }
     EXPECT_TRUE(fs::is_empty(cwd)) << "made " << fs::directory_iterator(cwd)->path();
-    EXPECT_EQ(Tree(home), before) << "wrote into the user's folders";
+    EXPECT_EQ(Tree(user), before) << "wrote into the user's folders";
   }
 }
 
