@@ -138,12 +138,13 @@ TEST(Install, IntoATemporaryPrefixGivesTheProgramItsIconsAndAValidDesktopEntry) 
 }
 
 // Every path under the build folder with its last change, but what ctest and CMake keep there of
-// their own (the test logs, the install manifest).
+// their own (the test logs, the install manifest) and the tests' folder, where other tests running
+// meanwhile write (the page tests' screenshots).
 std::map<std::string, fs::file_time_type> BuildFolderFiles(const fs::path& build) {
   std::map<std::string, fs::file_time_type> files;
   for (auto it = fs::recursive_directory_iterator(build); it != fs::recursive_directory_iterator(); ++it) {
     const std::string rel = fs::relative(it->path(), build).string();
-    if (rel == "Testing") {
+    if (rel == "Testing" || rel == "tests") {
       it.disable_recursion_pending();
       continue;
     }
