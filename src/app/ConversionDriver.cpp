@@ -244,8 +244,9 @@ void CKrvToolDlg::RunConversion(int type) {
     if (result != CONV_OK) ShowMessage(this, ConvertResultMessage(result), "NOTE", MsgIcon::Warning);
     ListOutputFiles(type);
   } else {
-    ShowMessage(this, m_convertMessage, "ERROR", MsgIcon::Error);  // over the note
+    // The status line says what the box says while it is up.
     status->setText("Convert Failed!");
+    ShowMessage(this, m_convertMessage, "ERROR", MsgIcon::Error);  // over the note
   }
   note.Close();
   CloseWindowsKept();
@@ -276,7 +277,10 @@ ConvertResult CKrvToolDlg::ConvertTrack(int type, const std::string& logPath, in
   g_conversionRunning = false;
   // Asked while another step was under way (its input refused, so no command of the user's), or
   // no worker could be started.
-  if (ran != StepRun::Ran) outcome = ConvertOutcome{CONV_ERR_FAILED};
+  if (ran != StepRun::Ran) {
+    outcome = ConvertOutcome{};
+    outcome.result = CONV_ERR_FAILED;
+  }
   m_convertMessage = ConvertOutcomeMessage(outcome);
   if (ran != StepRun::Ran) return CONV_ERR_FAILED;
   if (outcome.logPoints > 0) g_nLogPoints = outcome.logPoints;  // the rows kept

@@ -3,6 +3,7 @@
 // watch sees the device go.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/InstanceLock.h"
@@ -10,13 +11,19 @@
 inline constexpr const char* kInstanceMutexName = "Global\\{7F826A77-8F14-40bb-A074-948EFE9A95AF}";
 
 // The named-mutex guard of the original, as a per-user lock file (dir "": the user's lock folder).
+// The lock is taken at the first ask, as the program's run starts (so a command line answered
+// without a run makes no lock file), and held until the program ends.
 class CSingleInstanceMutex {
  public:
-  explicit CSingleInstanceMutex(const char* name, const std::string& dir = "") : m_lock(name, dir) {}
-  bool AlreadyExists() const { return m_lock.AlreadyExists(); }
+  explicit CSingleInstanceMutex(const char* name, const std::string& dir = "") : m_name(name), m_dir(dir) {}
+  bool AlreadyExists() const {
+    if (!m_lock) m_lock.emplace(m_name, m_dir);
+    return m_lock->AlreadyExists();
+  }
 
  private:
-  InstanceLock m_lock;
+  std::string m_name, m_dir;
+  mutable std::optional<InstanceLock> m_lock;
 };
 
 class CKrvToolApp {
@@ -32,6 +39,10 @@ class CKrvToolApp {
 };
 
 extern CKrvToolApp theApp;
+
+// The command line's usage, and whether an argument asks for it (-h, --help).
+extern const char kCommandLineUsage[];
+bool IsHelpOption(const char* arg);
 
 class CKrvToolDlg;
 // The main window's initialisation (device access among it), then the window shown; a close asked

@@ -123,16 +123,6 @@ std::string ListedPath(const std::string& name) {
   return g_strListDir + name;
 }
 
-// Whole or not at all: a failed copy keeps what the target held.
-bool CopyReplacing(const fs::path& from, const fs::path& to) {
-  return CopyFileWhole(from.string(), to.string()) == FileCopyResult::Ok;
-}
-
-bool RemoveFile(const std::string& path) {
-  std::error_code ec;
-  return fs::remove(path, ec);
-}
-
 // A listed file and, for a map page, its data files, push file and archive. Failures are silent.
 void DeleteOutput(int type, const std::string& name) {
   if (type == FMT_GOOGLE_MAPS || type == FMT_VIRTUAL_EARTH)

@@ -6,8 +6,10 @@
 
 #include "common/Format.h"
 #include "mapwriter/DataTwin.h"
+#include "platform/AtomicFile.h"
 #include "platform/FileCopy.h"
 #include "platform/FileRead.h"
+#include "platform/FolderFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -27,16 +29,6 @@ std::string DataPrefix(bool googleMaps, std::string_view stamp) {
 std::string Stem(std::string_view name) {
   const size_t dot = name.rfind('.');
   return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
-}
-
-// Whole or not at all: a failed copy keeps what the target held.
-bool CopyReplacing(const fs::path& from, const fs::path& to) {
-  return CopyFileWhole(from.string(), to.string()) == FileCopyResult::Ok;
-}
-
-bool RemoveFile(const std::string& path) {
-  std::error_code ec;
-  return fs::remove(path, ec);
 }
 
 }  // namespace
@@ -75,13 +67,14 @@ void AppendTrackPageCaseHead(std::string& line, int index, std::string_view data
   line += "\";";
 }
 
-std::vector<std::string> TrackPageNamedFiles(bool googleMaps, std::string_view stamp, const std::string& pagePath) {
+namespace {
+
+// The names a page's cases give, as TrackPageNamedFiles reads them from its file.
+std::vector<std::string> NamedInPage(bool googleMaps, std::string_view stamp, const std::string& page) {
   const std::string push = TrackPagePushName(googleMaps, stamp);
   const std::string dataPrefix = DataPrefix(googleMaps, stamp);
   std::vector<std::string> names;
   std::set<std::string> seen;
-  std::string page;
-  if (!ReadWholeFile(pagePath, page, kMaxPageBytes)) return names;
   std::istringstream in(page);
   std::string line;
   while (names.size() <= static_cast<size_t>(g_nMaxPageDataFiles) && std::getline(in, line)) {
@@ -99,21 +92,48 @@ std::vector<std::string> TrackPageNamedFiles(bool googleMaps, std::string_view s
   return names;
 }
 
+}  // namespace
+
+std::vector<std::string> TrackPageNamedFiles(bool googleMaps, std::string_view stamp, const std::string& pagePath) {
+  std::string page;
+  if (!ReadWholeFile(pagePath, page, kMaxPageBytes)) return {};
+  return NamedInPage(googleMaps, stamp, page);
+}
+
 bool CopyTrackPage(bool googleMaps, const std::string& folder, const std::string& pageName, const std::string& chosen) {
   const std::string base = Stem(pageName);
   const fs::path chosenPath(chosen);
   const fs::path into = chosenPath.parent_path() / base;
   std::error_code ec;
-  const bool haveFolder = fs::is_directory(into, ec) || fs::create_directory(into, ec);
+  const bool hadFolder = fs::is_directory(into, ec);
+  const bool haveFolder = hadFolder || fs::create_directory(into, ec);
   const fs::path page = haveFolder ? into / (base + (googleMaps ? ".html" : ".htm")) : chosenPath;
   const fs::path dataFolder = haveFolder ? into : chosenPath.parent_path();
-  if (!CopyReplacing(folder + pageName, page)) return false;
-  // Read from the copy, so the data files are those of the page that was copied. Each goes with
-  // its script twin, which the page reads when it is opened from disk.
-  for (const std::string& data : TrackPageNamedFiles(googleMaps, TrackPageStamp(pageName), page.string()))
-    if (CopyReplacing(folder + data, dataFolder / data))
-      CopyReplacing(folder + DataTwinName(data), dataFolder / DataTwinName(data));
-  return true;
+  // The page is read once: the bytes copied are those of the page whose named files go along.
+  std::string pageBytes;
+  bool whole = ReadWholeFile(folder + pageName, pageBytes, kMaxPageBytes);
+  // Staged as one set, so a copy that fails half way leaves an earlier copy whole. Each data file
+  // goes with its script twin, which the page reads when it is opened from disk.
+  StagedFiles staged;
+  const std::vector<std::string> named =
+      whole ? NamedInPage(googleMaps, TrackPageStamp(pageName), pageBytes) : std::vector<std::string>();
+  for (size_t i = 0; whole && i < named.size(); ++i) {
+    for (const std::string& name : {named[i], DataTwinName(named[i])}) {
+      const std::string temp = staged.Stage((dataFolder / name).string());
+      whole = !temp.empty() && CopyFileWhole(folder + name, temp) == FileCopyResult::Ok;
+      if (!whole) break;
+    }
+  }
+  if (whole) {
+    const std::string temp = staged.Stage(page.string());
+    whole = !temp.empty() && WriteFileAtomically(temp, pageBytes.data(), pageBytes.size()) == AtomicWriteResult::Ok;
+  }
+  whole = whole && staged.Commit();
+  if (!whole) {
+    staged.Abort();
+    if (haveFolder && !hadFolder) fs::remove(into, ec);  // only while it is still empty
+  }
+  return whole;
 }
 
 void DeleteTrackPage(bool googleMaps, const std::string& folder, const std::string& pageName) {

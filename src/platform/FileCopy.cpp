@@ -43,6 +43,10 @@ FileCopyResult CopyFileWhole(const std::string& from, const std::string& to) {
   return out.Commit() ? FileCopyResult::Ok : FileCopyResult::WriteFailed;
 }
 
+bool CopyReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return CopyFileWhole(from.string(), to.string()) == FileCopyResult::Ok;
+}
+
 // The writer reports its own steps (staged, bytes written, renaming).
 FileCopyResult CopyRestOf(int in, AtomicFile& out) {
   std::vector<char> buffer(1 << 20);

@@ -3,6 +3,7 @@
 // keeps whatever the target held; a file is never copied onto itself, which would truncate it.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 enum class FileCopyResult {
@@ -14,6 +15,8 @@ enum class FileCopyResult {
 };
 
 FileCopyResult CopyFileWhole(const std::string& from, const std::string& to);
+// CopyFileWhole, true only when the copy was made (onto itself is no copy).
+bool CopyReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
 class AtomicFile;
 // What is left of the open file `in` (from its position) appended to `out`: Ok, ReadFailed or

@@ -19,3 +19,8 @@ FolderFiles ListFolderFiles(const std::string& folder, const std::function<bool(
   std::sort(out.names.begin(), out.names.end());
   return out;
 }
+
+bool RemoveFile(const std::string& path) {
+  std::error_code ec;
+  return fs::remove(path, ec);
+}

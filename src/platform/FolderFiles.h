@@ -14,3 +14,6 @@ struct FolderFiles {
 // The regular files of folder (a link counts as the file it points at) whose names `wanted` takes.
 // A folder that cannot be read, or stops part way, gives what was read with complete false.
 FolderFiles ListFolderFiles(const std::string& folder, const std::function<bool(std::string_view name)>& wanted);
+
+// Removes a listed file of a folder (an empty folder of that name too); false when nothing went.
+bool RemoveFile(const std::string& path);

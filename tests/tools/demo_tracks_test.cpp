@@ -145,4 +145,40 @@ TEST(DemoDevice, ToolWritesParameterFilesAndOneLogPerTrack) {
   EXPECT_NE(krvtest::RunTool({tool}).exitCode, 0) << "no folder given";
 }
 
+// -h and --help print the usage on standard output; an option the tool does not take is refused
+// with the usage (exit 2). Neither writes anything: no folder of the argument's name. The options
+// it takes still work.
+TEST(DemoDevice, ToolAnswersHelpAndUnknownOptionsWithoutWriting) {
+  const char* tool = std::getenv("KRV_DEMO_TOOL");
+  if (!tool || !*tool) GTEST_SKIP() << "KRV_DEMO_TOOL not set";
+  const struct {
+    std::vector<std::string> args;
+    int exitCode;
+  } cases[] = {
+      {{"--help"}, 0},    {{"-h"}, 0},        {{"dev", "--help"}, 0}, {{"--no-such"}, 2},
+      {{"-x", "dev"}, 2}, {{"dev", "-x"}, 2}, {{"dev", "--long"}, 2},
+  };
+  const std::string usage = "usage: krv_make_demo <folder> [--long POINTS] [--no-params]\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front() + " ... " + c.args.back());
+    krvtest::TempDir tmp;
+    std::vector<std::string> argv = {"env", "-C", tmp.str(), tool};  // started in tmp
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const krvtest::ToolResult r = krvtest::RunTool(argv);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    if (c.exitCode == 0) {
+      EXPECT_TRUE(r.out.starts_with(usage)) << r.out;
+    } else {
+      EXPECT_EQ(r.out, "");
+      EXPECT_NE(r.err.find(usage), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(fs::is_empty(tmp.path())) << "made " << fs::directory_iterator(tmp.path())->path();
+  }
+  krvtest::TempDir tmp;
+  const krvtest::ToolResult r = krvtest::RunTool({tool, tmp.str(), "--long", "50", "--no-params"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_FALSE(fs::exists(tmp / "KRV505" / "SYS" / "SYS.BIN"));
+  EXPECT_TRUE(fs::is_directory(tmp / "KRV505"));
+}
+
 }  // namespace

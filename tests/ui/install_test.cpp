@@ -3,10 +3,14 @@
 // by the entry's Exec line from a menu's point of view (the home folder, a PATH without the
 // prefix), finds its icons under the prefix. The installed program is krv_tool alone, without the
 // test hooks of krv_tool_test (app/TestHooks.h): none of their code, and a test script is ignored.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QUrl>
 #include <chrono>
+#include <map>
 #include <regex>
 
 #include "support/ui/UiTestSupport.h"
@@ -57,8 +61,14 @@ std::vector<std::string> ExecArguments(const std::string& value) {
 
 void Install(const fs::path& prefix) {
   const fs::path build = fs::path(ToolBinary()).parent_path();
+  // One install of the build at a time: each writes CMake's install manifest there. A lock on
+  // the folder itself, so the lock writes nothing either.
+  const int folder = open(build.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  ASSERT_EQ(flock(folder, LOCK_EX), 0);
   const krvtest::ToolResult install =
       krvtest::RunTool({"cmake", "--install", build.string(), "--prefix", prefix.string()});
+  close(folder);
   ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
 }
 
@@ -125,6 +135,42 @@ TEST(Install, IntoATemporaryPrefixGivesTheProgramItsIconsAndAValidDesktopEntry) 
   const std::string html = krvtest::ReadFile(page);
   const std::string iconUrl = QUrl::fromLocalFile(QString::fromStdString(icons.string())).toEncoded().toStdString();
   EXPECT_NE(html.find("var IconFolder = \"" + iconUrl + "/\";"), std::string::npos) << page;
+}
+
+// Every path under the build folder with its last change, but what ctest and CMake keep there of
+// their own (the test logs, the install manifest) and the tests' folder, where other tests running
+// meanwhile write (the page tests' screenshots).
+std::map<std::string, fs::file_time_type> BuildFolderFiles(const fs::path& build) {
+  std::map<std::string, fs::file_time_type> files;
+  for (auto it = fs::recursive_directory_iterator(build); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string rel = fs::relative(it->path(), build).string();
+    if (rel == "Testing" || rel == "tests") {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (rel.starts_with("install_manifest")) continue;
+    std::error_code ec;
+    files[rel] = fs::last_write_time(it->path(), ec);
+  }
+  return files;
+}
+
+// An install writes only under its prefix: two installs of one build at once (the tests of this
+// file side by side) must not share a file.
+TEST(Install, WritesNothingIntoTheBuildFolder) {
+  krvtest::TempDir tmp;
+  const fs::path build = fs::path(ToolBinary()).parent_path();
+  const std::map<std::string, fs::file_time_type> before = BuildFolderFiles(build);
+  ASSERT_NO_FATAL_FAILURE(Install(tmp / "prefix"));
+  const std::map<std::string, fs::file_time_type> after = BuildFolderFiles(build);
+  for (const auto& [rel, time] : after) {
+    const auto was = before.find(rel);
+    EXPECT_TRUE(was != before.end()) << "made " << rel;
+    if (was != before.end() && !fs::is_directory(build / rel)) {
+      EXPECT_TRUE(was->second == time) << "changed " << rel;
+    }
+  }
+  EXPECT_TRUE(fs::is_regular_file(tmp / "prefix" / "share" / "applications" / "krv_tool.desktop"));
 }
 
 // What only the test hooks hold: their symbols and texts. The program tests' own program has

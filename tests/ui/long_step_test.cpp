@@ -104,7 +104,9 @@ TEST_F(LongStepRun, CloseAskedDuringAStepIsKeptAndCarriedOutAfterIt) {
     ASSERT_TRUE(WaitFor([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
     CCOVDlg* note = nullptr;
     const ShownBusyNote guard(c.ofItsNote ? &note : nullptr, &window);
-    if (note) ASSERT_TRUE(WaitFor([&] { return note->windowHandle() && note->windowHandle()->isExposed(); }));
+    if (note) {
+      ASSERT_TRUE(WaitFor([&] { return note->windowHandle() && note->windowHandle()->isExposed(); }));
+    }
     bool openDuringStep = false;
     std::promise<void> release;
     const std::shared_future<void> released = release.get_future().share();
@@ -127,7 +129,9 @@ TEST_F(LongStepRun, CloseAskedDuringAStepIsKeptAndCarriedOutAfterIt) {
       EXPECT_TRUE(CloseKeptWindows(kept, &window));
     }
     EXPECT_FALSE(window.isVisible()) << "the close was forgotten";
-    if (note) EXPECT_TRUE(note->isVisible()) << "the note went before its work was over";
+    if (note) {
+      EXPECT_TRUE(note->isVisible()) << "the note went before its work was over";
+    }
   }
 }
 

@@ -3,6 +3,9 @@
 // Transfer button with its checks, busy window and failures, and the start-up conversion; and the
 // output list's commands once more as a user gives them (clicks on rows, the popups, keys), and
 // a map page re-made with fewer tracks, whose Copy to...(html) copies only what the new page names.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -433,6 +436,59 @@ TEST_F(TransferTab, CopyToHtmlPutsThePageAndItsDataFilesInAFolderNamedAfterIt) {
   EXPECT_TRUE(fs::exists(Pc("GTK_20130325102030_1.xml.js")));
   EXPECT_TRUE(fs::exists(Pc("GPH_20130325102030.xml")));
   EXPECT_TRUE(fs::exists(Pc("GPH_20130325102030.xml.js")));
+}
+
+// A copy that cannot take every file the page reads says so, and leaves the chosen folder as it
+// was: an earlier copy whole, no new file beside it.
+TEST_F(TransferTab, CopyToHtmlSaysItFailedUnlessEveryFileOfThePageArrived) {
+  const std::string data = "GTK_20130325102030_0.xml";
+  const fs::path folder = Pc("GM_20130325102030");
+  const fs::path users = tmp / "users-own.xml";
+  const struct {
+    const char* name;
+    bool needsRoot;  // to make a link of another user's
+    std::function<void()> fault;
+  } cases[] = {
+      {"another user's link at the data file's name", true,
+       [&] {
+         WriteFile(users, "the user's own file");
+         fs::remove(folder / data);
+         fs::create_symlink(users, folder / data);
+         ASSERT_EQ(lchown((folder / data).c_str(), 1000, 1000), 0);
+       }},
+      {"the data file's twin missing", false, [&] { fs::remove(Out() / (data + ".js")); }},
+  };
+  const auto makePage = [&] {
+    Outputs({kPage, data, data + ".js"});
+    WriteFile(Out() / kPage, "case \"0\":nowxml=\"" + data + "\";break;\r\n");
+  };
+  Start();
+  makePage();
+  ChooseFormat(0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsRoot && geteuid() != 0) continue;  // said at the end
+    fs::remove_all(Pc());
+    makePage();
+    ClickNames({kPage});
+    dialogs.AnswerSave(Pc("trip.html").string());
+    Choose(ID_PAGE_COPY_HTML);
+    ASSERT_EQ(krvtest::ListFiles(folder).size(), 3u);
+    WriteFile(Out() / data, "newer data");
+    c.fault();
+    const std::vector<std::string> names = krvtest::ListFiles(folder);
+    const krvtest::FolderContents files = krvtest::ReadFolder(folder);
+    ClickNames({kPage});
+    dialogs.AnswerSave(Pc("trip.html").string());
+    notifier.Expect("Copy File failed.", "Error", MsgIcon::Error);
+    Choose(ID_PAGE_COPY_HTML);
+    notifier.Verify();
+    EXPECT_EQ(krvtest::ListFiles(folder), names);
+    EXPECT_EQ(krvtest::ReadFolder(folder), files);
+    EXPECT_EQ(krvtest::ListFiles(Pc()), std::vector<std::string>{folder.filename().string()});
+  }
+  if (geteuid() != 0) GTEST_SKIP() << "a link of another user's needs root";
+  EXPECT_EQ(ReadFile(users), "the user's own file");
 }
 
 TEST_F(TransferTab, CopyAllCopiesEveryListedFileUnderItsOwnNameAndStopsAtAFailure) {
@@ -1025,14 +1081,45 @@ TEST_F(TransferTab, OnlyTheFirstConversionShowsTheBusyWindowAndAFailureSaysWhy) 
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_TRUE(seen[0].busy);
   EXPECT_EQ(seen[0].caption, "KRV_Tool Converting LOG Data............");
-  EXPECT_EQ(seen[0].status, "Converting...");
+  EXPECT_EQ(seen[0].status, "Convert Failed!");
   EXPECT_FALSE(seen[1].busy);
-  EXPECT_EQ(seen[1].status, "Converting...");
+  EXPECT_EQ(seen[1].status, "Convert Failed!");
   EXPECT_TRUE(Rows(List()).empty());  // a failure does not refresh the list
   g_strOutputDir = out;
   Click(dlg, IDC_TRANSFER);
   EXPECT_EQ(Status(), "");
   EXPECT_EQ(Rows(List()), std::vector<std::string>{"CSV_20130325182030.csv"});
+}
+
+// While the box with a conversion's failure is up, the status line says the conversion failed,
+// not that it is still converting.
+TEST_F(TransferTab, TheStatusLineSaysTheFailureWhileItsBoxIsUp) {
+  Start({{"20130325/10_20_30.TES", LogBytes(3)}});
+  ClickTab(1);
+  ChooseFormat(8);
+  const std::string out = g_strOutputDir;
+  const std::string fifo = out + "CSV_20130325182030.csv";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const struct {
+    const char* name;
+    std::string folder, message;
+  } cases[] = {
+      {"no folder", (tmp / "no" / "such" / "folder").string() + "/", "Open target file fail, please try again!"},
+      {"a FIFO at the output's name", out,
+       "Open target file fail, please try again!\n\n" + fifo + "\nis not a regular file: it is not replaced."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_strOutputDir = c.folder;
+    std::string statusWhileUp = "(no box)";
+    notifier.Expect(c.message, "ERROR", MsgIcon::Error);
+    notifier.WhileUp([&] { statusWhileUp = Status().toStdString(); });
+    Click(dlg, IDC_TRANSFER);
+    notifier.Verify();
+    EXPECT_EQ(statusWhileUp, "Convert Failed!");
+    EXPECT_EQ(Status(), "Convert Failed!");
+  }
+  g_strOutputDir = out;
 }
 
 // The conversion runs off the user-interface thread: while it lasts the window and the busy

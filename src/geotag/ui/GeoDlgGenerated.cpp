@@ -30,7 +30,7 @@ namespace {
 constexpr char kCopyFailed[] = "Copy File failed.";
 
 // unlink, not remove: a folder that happens to carry an output's name is not ours to delete.
-void RemoveFile(const std::string& path) {
+void UnlinkFileOrLink(const std::string& path) {
   unlink(path.c_str());
 }
 
@@ -159,8 +159,8 @@ void GeneratedFilesPanel::OnCommandDelete() {
   for (int i = m_list->count() - 1; i >= 0; --i) {
     if (!m_list->item(i)->isSelected()) continue;
     const std::string name = m_list->item(i)->text().toStdString();
-    RemoveFile(g_strWorkDir + name);
-    if (!kmz) RemoveFile(g_strWorkDir + PageArchiveName(name));
+    UnlinkFileOrLink(g_strWorkDir + name);
+    if (!kmz) UnlinkFileOrLink(g_strWorkDir + PageArchiveName(name));
     delete m_list->takeItem(i);
   }
   RefreshGeneratedFilesList(Pattern());
@@ -172,8 +172,8 @@ void GeneratedFilesPanel::OnCommandDeleteAll() {
   const bool kmz = KmzMode();
   for (int i = 0; i < m_list->count(); ++i) {
     const std::string name = m_list->item(i)->text().toStdString();
-    RemoveFile(g_strWorkDir + name);
-    if (!kmz) RemoveFile(g_strWorkDir + PageArchiveName(name));
+    UnlinkFileOrLink(g_strWorkDir + name);
+    if (!kmz) UnlinkFileOrLink(g_strWorkDir + PageArchiveName(name));
   }
   m_list->clear();
 }

@@ -432,6 +432,7 @@ std::vector<std::string> Tree(const fs::path& root) {
 
 bool ReportOwnLockToParent() {
   if (!std::getenv(kLockReportVariable)) return false;
+  (void)g_instanceMutex.AlreadyExists();  // taken as the program's start takes it
   for (const fs::path& lock : OpenLockFiles()) {
     // A second open of the file cannot take the lock while this program holds it.
     const InstanceLock probe(kInstanceMutexName, lock.parent_path().string());
