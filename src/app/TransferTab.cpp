@@ -37,6 +37,7 @@
 #include "platform/FolderFiles.h"
 #include "platform/Mailer.h"
 #include "platform/Notifier.h"
+#include "platform/PathWalk.h"
 #include "platform/ShellOpener.h"
 
 namespace fs = std::filesystem;
@@ -130,7 +131,7 @@ bool CopyReplacing(const fs::path& from, const fs::path& to) {
 
 bool RemoveFile(const std::string& path) {
   std::error_code ec;
-  return fs::remove(path, ec);
+  return ReachedByOwnLinks(path) && fs::remove(path, ec);
 }
 
 // A listed file and, for a map page, its data files, push file and archive. Failures are silent.

@@ -8,6 +8,7 @@
 #include "mapwriter/DataTwin.h"
 #include "platform/FileCopy.h"
 #include "platform/FileRead.h"
+#include "platform/PathWalk.h"
 
 namespace fs = std::filesystem;
 
@@ -36,7 +37,7 @@ bool CopyReplacing(const fs::path& from, const fs::path& to) {
 
 bool RemoveFile(const std::string& path) {
   std::error_code ec;
-  return fs::remove(path, ec);
+  return ReachedByOwnLinks(path) && fs::remove(path, ec);
 }
 
 }  // namespace
@@ -103,8 +104,9 @@ bool CopyTrackPage(bool googleMaps, const std::string& folder, const std::string
   const std::string base = Stem(pageName);
   const fs::path chosenPath(chosen);
   const fs::path into = chosenPath.parent_path() / base;
-  std::error_code ec;
-  const bool haveFolder = fs::is_directory(into, ec) || fs::create_directory(into, ec);
+  WalkedPath walked;
+  const bool haveFolder = MakeFoldersChecked(into.string(), &walked);
+  if (walked.refusal != WalkRefusal::None) return false;  // another user's link at the name or on the way
   const fs::path page = haveFolder ? into / (base + (googleMaps ? ".html" : ".htm")) : chosenPath;
   const fs::path dataFolder = haveFolder ? into : chosenPath.parent_path();
   if (!CopyReplacing(folder + pageName, page)) return false;

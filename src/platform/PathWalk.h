@@ -30,6 +30,10 @@ struct WalkedPath {
 };
 
 WalkedPath WalkPath(const std::string& path, LastName last);
+// Whether `path` is reached without a foreign link: asked before a name is removed or moved.
+inline bool ReachedByOwnLinks(const std::string& path, LastName last = LastName::Keep) {
+  return WalkPath(path, last).refusal == WalkRefusal::None;
+}
 
 // Makes the folder `folder` and every missing folder on the way to it (mode 0777 less the umask),
 // under the same rule: a foreign link at any name on the way is refused, never followed nor made
