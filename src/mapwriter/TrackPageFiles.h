@@ -36,7 +36,8 @@ std::vector<std::string> TrackPageNamedFiles(bool googleMaps, std::string_view s
 // Copy to...(html): the page pageName of folder goes into a folder named after it beside
 // `chosen` (chosen only gives the folder; the page itself goes to `chosen` when that folder cannot
 // be made), with the data files it names and their twins beside it. False when the page itself
-// could not be copied; the data files are silent.
+// could not be copied, or another user's link stands at the folder's name or on the way to it
+// (nothing is copied then); the data files are silent.
 bool CopyTrackPage(bool googleMaps, const std::string& folder, const std::string& pageName, const std::string& chosen);
 // The page pageName of folder with its data files (up to the first missing one), their twins,
 // the push file and the archive. Failures are silent.
