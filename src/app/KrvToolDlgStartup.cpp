@@ -29,6 +29,7 @@
 #include "platform/DeviceSearch.h"
 #include "platform/FileLookup.h"
 #include "platform/Notifier.h"
+#include "platform/PathWalk.h"
 #include "platform/Trash.h"
 
 namespace fs = std::filesystem;
@@ -303,8 +304,7 @@ std::string GetSpecialFolderPath(int folderId) {
   std::error_code ec;
   const fs::path path = fs::absolute(fs::path(docs.toStdString()), ec);
   if (ec) return {};
-  fs::create_directories(path, ec);
-  if (!fs::is_directory(path, ec)) return {};
+  if (!MakeFoldersChecked(path.string())) return {};
   std::string text = path.lexically_normal().string();
   while (text.size() > 1 && text.back() == '/') text.pop_back();
   return text;

@@ -7,6 +7,7 @@
 #include "common/Settings.h"
 #include "platform/FileCopy.h"
 #include "platform/FileLookup.h"
+#include "platform/PathWalk.h"
 #include "platform/Trash.h"
 
 namespace fs = std::filesystem;
@@ -28,9 +29,7 @@ std::string OwnOutputFolder(const std::string& docs) {
 
 std::string PrepareOutputFolder(const std::string& docs) {
   const std::string own = OwnOutputFolder(docs);
-  std::error_code ec;
-  fs::create_directories(own, ec);
-  if (fs::is_directory(own, ec)) return own;
+  if (MakeFoldersChecked(own)) return own;
   std::string fallback = docs;
   if (fallback.empty() || fallback.back() != '/') fallback += '/';
   return fallback;

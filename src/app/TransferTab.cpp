@@ -37,6 +37,7 @@
 #include "platform/FolderFiles.h"
 #include "platform/Mailer.h"
 #include "platform/Notifier.h"
+#include "platform/PathWalk.h"
 #include "platform/ShellOpener.h"
 
 namespace fs = std::filesystem;

@@ -12,6 +12,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileCopy.h"
 #include "platform/FileLookup.h"
+#include "platform/PathWalk.h"
 
 namespace fs = std::filesystem;
 
@@ -102,7 +103,7 @@ int ListDayFolder(const fs::path& deviceFolder, const std::string& dayFolder, in
     std::error_code sizeEc;
     const auto size = fs::file_size(file, sizeEc);
     if (!sizeEc && size < kTesRecordSize) {
-      fs::remove(file, sizeEc);
+      if (ReachedByOwnLinks(file.string())) fs::remove(file, sizeEc);
       continue;
     }
     rows.push_back(dayFolder + "/" + name);
@@ -120,14 +121,14 @@ void RemoveEmptyDayFolder(const fs::path& filePath) {
   if (ec) return;
   for (; it != end; it.increment(ec))
     if (IsLogFileName(it->path().filename().string())) return;
-  if (ec) return;
+  if (ec || !ReachedByOwnLinks(folder.string())) return;
   fs::remove(folder, ec);  // refuses a folder that still holds other files
 }
 
 bool DeleteLogRow(const std::string& row) {
   const fs::path file = LogRowPath(row);
   std::error_code ec;
-  const bool removed = fs::remove(file, ec);
+  const bool removed = ReachedByOwnLinks(file.string()) && fs::remove(file, ec);
   RemoveEmptyDayFolder(file);
   return removed && !ec;
 }
@@ -213,6 +214,9 @@ LogImportResult CommitLogImport(const LogImport& imp) {
   if (imp.result != LOGIMP_OK) return imp.result;
   std::error_code ec;
   bool createdDay = false;
+  // Another user's link as the day folder (or on the way to it) is no folder of the device's.
+  if (!ReachedByOwnLinks(imp.dayFolder.string(), LastName::Follow))
+    return imp.tk2 ? LOGIMP_ERR_TK2_FOLDER : LOGIMP_ERR_TES_FOLDER;
   if (!fs::is_directory(imp.dayFolder, ec)) {
     fs::create_directory(imp.dayFolder, ec);  // one level: the device folder must be there
     if (ec) return imp.tk2 ? LOGIMP_ERR_TK2_FOLDER : LOGIMP_ERR_TES_FOLDER;

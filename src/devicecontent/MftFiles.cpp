@@ -18,6 +18,7 @@
 #include "platform/FileCopy.h"
 #include "platform/FileLookup.h"
 #include "platform/FileRead.h"
+#include "platform/PathWalk.h"
 
 namespace {
 
@@ -254,7 +255,7 @@ MftInstallOutcome MftStore::InstallMftFile(const std::function<std::string()>& o
   const std::string dir = MftDir();
   if (!IsDirectory(dir)) {
     const std::string deviceDir = ResolveDevicePath(g_szStartDir, {g_strDeviceDir});
-    if (!IsDirectory(deviceDir) || ::mkdir(dir.c_str(), 0777) != 0) {
+    if (!IsDirectory(deviceDir) || !MakeFoldersChecked(dir)) {
       out.result = MftInstallResult::FolderFailed;
       return out;
     }

@@ -10,6 +10,7 @@
 #include "platform/FileCopy.h"
 #include "platform/FileRead.h"
 #include "platform/FolderFiles.h"
+#include "platform/PathWalk.h"
 
 namespace fs = std::filesystem;
 
@@ -106,7 +107,9 @@ bool CopyTrackPage(bool googleMaps, const std::string& folder, const std::string
   const fs::path into = chosenPath.parent_path() / base;
   std::error_code ec;
   const bool hadFolder = fs::is_directory(into, ec);
-  const bool haveFolder = hadFolder || fs::create_directory(into, ec);
+  WalkedPath walked;
+  const bool haveFolder = MakeFoldersChecked(into.string(), &walked);
+  if (walked.refusal != WalkRefusal::None) return false;  // another user's link at the name or on the way
   const fs::path page = haveFolder ? into / (base + (googleMaps ? ".html" : ".htm")) : chosenPath;
   const fs::path dataFolder = haveFolder ? into : chosenPath.parent_path();
   // The page is read once: the bytes copied are those of the page whose named files go along.

@@ -37,7 +37,8 @@ std::vector<std::string> TrackPageNamedFiles(bool googleMaps, std::string_view s
 // `chosen` (chosen only gives the folder; the page itself goes to `chosen` when that folder cannot
 // be made), with the data files it names and their twins beside it. The files take their names
 // together once all of them are written; true only then. Otherwise what the chosen folder held
-// stays as it was (a folder made for the copy goes again).
+// stays as it was (a folder made for the copy goes again); with another user's link at the
+// folder's name or on the way to it nothing is copied.
 bool CopyTrackPage(bool googleMaps, const std::string& folder, const std::string& pageName, const std::string& chosen);
 // The page pageName of folder with its data files (up to the first missing one), their twins,
 // the push file and the archive. Failures are silent.

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/FileReplacement.h"
+#include "platform/PathWalk.h"
 #include "platform/WriteSteps.h"
 
 namespace fs = std::filesystem;
@@ -260,6 +261,7 @@ bool MayChangeEntry(const std::string& path, const struct stat& entry) {
 }  // namespace
 
 bool MayRemove(const std::string& path) {
+  if (WalkPath(path, LastName::Keep).refusal != WalkRefusal::None) return false;  // another user's folder link
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
   // A link goes by its own entry; a file its user made read-only stays, as a desktop keeps it.
@@ -284,7 +286,7 @@ bool MayKeepOwner(const struct stat& target) {
 }
 
 bool MayReplaceInFolder(const std::string& path) {
-  if (!MayReplace(path)) return false;
+  if (WalkPath(path, LastName::Follow).refusal != WalkRefusal::None || !MayReplace(path)) return false;
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) return MayChangeFolder(FolderOf(path));
   struct stat file;

@@ -6,9 +6,18 @@
 
 #include <cerrno>
 
+#include "platform/PathWalk.h"
+
 int OpenRegularForReading(const std::string& path, struct stat* status) {
-  // O_NONBLOCK: a FIFO without a writer would hold the open (and the thread) for good.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  // Another user's link, at the name or on the way to it, is not read through.
+  const WalkedPath walked = WalkPath(path, LastName::Follow);
+  if (walked.refusal != WalkRefusal::None) {
+    errno = walked.refusal == WalkRefusal::ForeignLink ? EACCES : ELOOP;
+    return -1;
+  }
+  // O_NONBLOCK: a FIFO without a writer would hold the open (and the thread) for good. O_NOFOLLOW:
+  // the walk left no link at the name.
+  const int fd = ::open(walked.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
   if (fd < 0) return -1;
   struct stat own {};
   struct stat& st = status ? *status : own;

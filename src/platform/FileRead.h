@@ -1,7 +1,8 @@
 // Bounded reads of files from outside (device files, track files, photos, GPX files): a prefix of
 // a file, exactly N bytes, or a whole file up to a limit. Every read retries an interrupted call
 // and tells the end of the file apart from a read error. Only regular files are read: a FIFO,
-// device, socket or folder at the name is refused at the open, which never waits.
+// device, socket or folder at the name is refused at the open, which never waits, and so is a link of
+// another user (neither the reader's own nor root's) at the name or on the way to it.
 #pragma once
 
 #include <sys/types.h>
@@ -11,8 +12,8 @@
 
 struct stat;
 // The regular file at `path` opened for reading (O_CLOEXEC), or -1: the open does not wait on a
-// FIFO or device, and anything but a regular file is closed again (errno EINVAL then). Its status
-// in `*st` when given.
+// FIFO or device, and anything but a regular file is closed again (errno EINVAL then); another
+// user's link on the way is refused (EACCES). Its status in `*st` when given.
 int OpenRegularForReading(const std::string& path, struct stat* st = nullptr);
 // Up to `size` bytes from `fd` into `buf`, fewer only at the end of the file: the count, -1 when a
 // read fails.

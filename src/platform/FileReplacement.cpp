@@ -10,13 +10,12 @@
 #include <filesystem>
 #include <utility>
 
+#include "platform/PathWalk.h"
 #include "platform/WriteSteps.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr int kMaxLinkHops = 40;  // as the kernel's own limit
 
 bool Exists(const std::string& path) {
   struct stat st;
@@ -45,25 +44,20 @@ NewFileResult RenameNoReplace(const std::string& tempPath, const std::string& ta
 }  // namespace
 
 // The kernel's own guard (fs.protected_symlinks) stops a link in a sticky folder only when it is
-// opened; a writer that reads the link and renames over its target must make the check itself.
-ReplaceRefusal ResolveReplaceTarget(const std::string& name, std::string* target) {
-  const uid_t me = ::geteuid();
-  std::string path = name;
-  for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
-    *target = path;
-    struct stat st;
-    // Missing (or not to be looked at): the file is made there, or the making fails.
-    if (::lstat(path.c_str(), &st) != 0) return ReplaceRefusal::None;
-    if (S_ISREG(st.st_mode)) return ReplaceRefusal::None;
-    if (!S_ISLNK(st.st_mode)) return ReplaceRefusal::NotRegular;
-    if (st.st_uid != me && st.st_uid != 0) return ReplaceRefusal::ForeignLink;
-    char buf[PATH_MAX];
-    const ssize_t n = ::readlink(path.c_str(), buf, sizeof buf);
-    if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) return ReplaceRefusal::Failed;
-    const fs::path next(std::string(buf, static_cast<size_t>(n)));
-    path = next.is_absolute() ? next.string() : (fs::path(path).parent_path() / next).string();
+// opened; a writer that reads the link and renames over its target must make the check itself, for
+// every link on the way (PathWalk).
+ReplaceRefusal ResolveReplaceTarget(const std::string& name, std::string* target, std::string* refusedLink) {
+  const WalkedPath walked = WalkPath(name, LastName::Follow);
+  if (walked.refusal != WalkRefusal::None) {
+    *target = walked.refusal == WalkRefusal::ForeignLink ? walked.link : name;
+    if (refusedLink) *refusedLink = walked.link;
+    return walked.refusal == WalkRefusal::ForeignLink ? ReplaceRefusal::ForeignLink : ReplaceRefusal::Failed;
   }
-  return ReplaceRefusal::Failed;  // a loop
+  *target = walked.path;
+  struct stat st;
+  // Missing (or not to be looked at): the file is made there, or the making fails.
+  if (::lstat(target->c_str(), &st) != 0 || S_ISREG(st.st_mode)) return ReplaceRefusal::None;
+  return ReplaceRefusal::NotRegular;
 }
 
 FileReplacement::~FileReplacement() {
@@ -104,9 +98,10 @@ void ClearLastRefusedName() {
 bool FileReplacement::Begin(const std::string& name) {
   Abandon();
   m_name = name;
-  m_refusal = ResolveReplaceTarget(name, &m_target);
+  std::string refusedLink;
+  m_refusal = ResolveReplaceTarget(name, &m_target, &refusedLink);
   if (m_refusal == ReplaceRefusal::ForeignLink || m_refusal == ReplaceRefusal::NotRegular)
-    t_lastRefused = RefusedName{name, m_refusal};
+    t_lastRefused = RefusedName{refusedLink.empty() ? name : refusedLink, m_refusal};
   if (m_refusal != ReplaceRefusal::None) return false;
   if (!MayReplace(m_target)) {
     m_refusal = ReplaceRefusal::NotWritable;
@@ -160,9 +155,15 @@ bool FileReplacement::Finish(bool syncFolder) {
 NewFileResult FileReplacement::FinishNew(bool syncFolder) {
   if (m_tempPath.empty() || !SyncTemp()) return NewFileResult::Failed;
   const std::string temp = std::exchange(m_tempPath, std::string());
+  // The name itself is made, in its folder as resolved: no folder link of another user's on the way.
+  const WalkedPath named = WalkPath(m_name, LastName::Keep);
+  if (named.refusal != WalkRefusal::None) {
+    ::unlink(temp.c_str());
+    return NewFileResult::Failed;
+  }
   NoteWriteStep(WriteStep::Renaming, temp, m_name);
-  const NewFileResult result = RenameNoReplace(temp, m_name);
-  if (result == NewFileResult::Created && syncFolder) SyncFolderOf(m_name);
+  const NewFileResult result = RenameNoReplace(temp, named.path);
+  if (result == NewFileResult::Created && syncFolder) SyncFolderOf(named.path);
   return result;
 }
 

@@ -4,7 +4,8 @@
 // and the finished temporary file is flushed to the disk and renamed over it.
 //
 // What it refuses, before anything is made:
-// - a link another user made (neither the writer's own nor root's), anywhere in a chain of links:
+// - a link another user made (neither the writer's own nor root's), anywhere in a chain of links
+//   and on the way to the file (a folder link):
 //   in a shared folder such as /tmp it would point the writer at that user's choice of file;
 // - anything but a regular file at the name (a FIFO would hold the writer for good, a device
 //   would swallow the output, a folder cannot be replaced);
@@ -17,17 +18,17 @@
 
 #include "platform/AtomicFile.h"
 
-// The file a name stands for, following only links of the writer's own or root's (relative to the
-// link's folder; the file need not exist): None with `*target` set, else ForeignLink, NotRegular
-// (the name or the file behind it is no regular file), or Failed (a loop of links, an unreadable
-// link).
-ReplaceRefusal ResolveReplaceTarget(const std::string& name, std::string* target);
+// The file a name stands for, following only links of the writer's own or root's, on the way to it
+// as at its name (relative to the link's folder; the file need not exist): None with `*target` set,
+// else ForeignLink (the link in `*refusedLink` when given), NotRegular (the name or the file behind
+// it is no regular file), or Failed (a loop of links, an unreadable link).
+ReplaceRefusal ResolveReplaceTarget(const std::string& name, std::string* target, std::string* refusedLink = nullptr);
 
 // The last name a writer of this thread was refused for a link of another user or something that
 // is no regular file, so that the command that asked can name it to the user (a conversion's
 // writers report only that an output could not be opened). Cleared by the command first.
 struct RefusedName {
-  std::string name;  // as the writer was given it
+  std::string name;  // as the writer was given it, or the folder link refused on the way
   ReplaceRefusal refusal = ReplaceRefusal::None;
 };
 const RefusedName& LastRefusedName();

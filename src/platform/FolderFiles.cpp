@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/PathWalk.h"
+
 namespace fs = std::filesystem;
 
 FolderFiles ListFolderFiles(const std::string& folder, const std::function<bool(std::string_view name)>& wanted) {
@@ -22,5 +24,5 @@ FolderFiles ListFolderFiles(const std::string& folder, const std::function<bool(
 
 bool RemoveFile(const std::string& path) {
   std::error_code ec;
-  return fs::remove(path, ec);
+  return ReachedByOwnLinks(path) && fs::remove(path, ec);
 }

@@ -15,5 +15,6 @@ struct FolderFiles {
 // A folder that cannot be read, or stops part way, gives what was read with complete false.
 FolderFiles ListFolderFiles(const std::string& folder, const std::function<bool(std::string_view name)>& wanted);
 
-// Removes a listed file of a folder (an empty folder of that name too); false when nothing went.
+// Removes a listed file of a folder (an empty folder of that name too), never through another
+// user's link on the way; false when nothing went.
 bool RemoveFile(const std::string& path);

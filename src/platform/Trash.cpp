@@ -21,6 +21,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileCopy.h"
 #include "platform/FileRead.h"
+#include "platform/PathWalk.h"
 #include "platform/WriteSteps.h"
 #include "platform/XdgFolders.h"
 
@@ -226,6 +227,7 @@ std::string HomeTrashFolder() {
 TrashResult MoveToTrash(const std::string& path, const std::string& trashFolder) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return TrashResult::NotAFile;
+  if (!ReachedByOwnLinks(path)) return TrashResult::Failed;  // in a folder another user's link names
   if (trashFolder.empty()) return TrashResult::Failed;
   const fs::path files = fs::path(trashFolder) / "files";
   const fs::path info = fs::path(trashFolder) / "info";

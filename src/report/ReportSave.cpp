@@ -17,6 +17,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileCopy.h"
 #include "platform/FileRead.h"
+#include "platform/PathWalk.h"
 #include "report/ReportHtml.h"
 
 namespace fs = std::filesystem;
@@ -57,8 +58,10 @@ constexpr const char* kSetIconFolder = "img";
 
 // A folder under parent that did not exist before: stamp, then stamp_2, stamp_3, ...
 bool MakeFreshFolder(const fs::path& parent, const std::string& stamp, fs::path& made) {
+  const WalkedPath walked = WalkPath(parent.string(), LastName::Follow);
+  if (walked.refusal != WalkRefusal::None) return false;  // another user's link on the way
   for (int n = 1; n <= 10000; ++n) {
-    const fs::path candidate = parent / (n == 1 ? stamp : stamp + "_" + std::to_string(n));
+    const fs::path candidate = fs::path(walked.path) / (n == 1 ? stamp : stamp + "_" + std::to_string(n));
     std::error_code ec;
     if (fs::create_directory(candidate, ec)) {
       made = candidate;
@@ -185,7 +188,7 @@ ReportSaveResult SaveReportSet(const std::string& chosenPath, const std::string&
   for (const std::string& picture : iconNames) {
     const std::string from = icons.diskFolder + picture;
     if (!fs::is_regular_file(from, ec)) continue;
-    if (!folderReady) folderReady = fs::create_directory(folder / kSetIconFolder, ec) || !ec;
+    if (!folderReady) folderReady = MakeFoldersChecked((folder / kSetIconFolder).string());
     if (!folderReady || CopyFileWhole(from, (folder / kSetIconFolder / picture).string()) != FileCopyResult::Ok)
       result.failedIcons.push_back(from);
   }

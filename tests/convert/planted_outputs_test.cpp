@@ -16,6 +16,7 @@
 #include "convert/ConvertRequest.h"
 #include "convert/ConvertTypes.h"
 #include "convert/Dispatcher.h"
+#include "mapwriter/TrackPageFiles.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -144,6 +145,102 @@ TEST_F(PlantedOutputsTest, AConversionNeverWritesThroughWhatAnotherUserLeftAtIts
           EXPECT_EQ(ReadFile(victim), victims[victim.string()]) << name;
         }
       }
+    }
+  }
+}
+
+// The output folder given as shared/out, a folder link in the shared folder: another user's is
+// refused with the open failure, naming the link, and nothing is made where it points; the user's
+// own and root's are written through, giving what a plain folder gets.
+TEST_F(PlantedOutputsTest, AConversionNeverWritesThroughAnotherUsersFolderLink) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make links of other users";
+  const struct {
+    const char* what;
+    uid_t owner;
+    int result;
+  } kCases[] = {
+      {"another user's folder link", kThirdUser, CONV_ERR_OPEN_TARGET},
+      {"the user's own folder link", kUser, CONV_OK},
+      {"root's folder link", 0, CONV_OK},
+  };
+  for (const int type : {FMT_GPX, FMT_GOOGLE_EARTH, FMT_GOOGLE_MAPS}) {
+    const fs::path plain = tmp / ("plain" + std::to_string(type));
+    fs::create_directories(plain);
+    ASSERT_EQ(ConvertLog(Request(type, plain)).result, CONV_OK);
+    const std::vector<std::string> outputs = ListFiles(plain);
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(std::to_string(type) + ": " + c.what);
+      const fs::path shared = tmp / "shared";
+      const fs::path docs = tmp / "home" / "docs";
+      fs::remove_all(shared);
+      fs::remove_all(tmp / "home");
+      fs::create_directories(shared);
+      fs::create_directories(docs);
+      chmod(shared.c_str(), 01777);
+      chown(docs.c_str(), kUser, kUser);
+      const fs::path out = shared / "out";
+      ASSERT_EQ(symlink(docs.c_str(), out.c_str()), 0);
+      ASSERT_EQ(lchown(out.c_str(), c.owner, c.owner), 0);
+      const ConvertRequest request = Request(type, out);
+      const int result = krvtest::RunAsOtherUser([&] {
+        const ConvertOutcome outcome = ConvertLog(request);
+        if (outcome.result != CONV_ERR_OPEN_TARGET) return outcome.result;
+        const bool named = outcome.refusedName == out.string() &&
+                           ConvertOutcomeMessage(outcome).find("\n\n" + out.string() +
+                                                               "\nis a link that another user made: it is not "
+                                                               "followed.") != std::string::npos;
+        return named ? outcome.result : 99;
+      });
+      EXPECT_EQ(result, c.result) << "99: refused without naming the link";
+      EXPECT_EQ(ListFiles(shared), std::vector<std::string>{"out"});
+      if (c.result != CONV_OK) {
+        EXPECT_TRUE(ListFiles(docs).empty());
+        continue;
+      }
+      EXPECT_EQ(ListFiles(docs), outputs);
+      for (const std::string& name : outputs)
+        EXPECT_EQ(WithoutEntryTimes(ReadFile(docs / name)), WithoutEntryTimes(ReadFile(plain / name))) << name;
+    }
+  }
+}
+
+// Copy to...(html) into a shared folder where a folder named as the page's (GM_<stamp>) is a link:
+// another user's is refused and nothing is copied anywhere; the user's own is copied into.
+TEST_F(PlantedOutputsTest, APageCopyNeverGoesIntoAnotherUsersFolderLink) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make links of other users";
+  const fs::path outputs = tmp / "outputs";
+  fs::create_directories(outputs);
+  ASSERT_EQ(ConvertLog(Request(FMT_GOOGLE_MAPS, outputs)).result, CONV_OK);
+  std::string page;
+  for (const std::string& name : ListFiles(outputs))
+    if (name.size() > 5 && name.compare(name.size() - 5, 5, ".html") == 0) page = name;
+  ASSERT_FALSE(page.empty());
+  const std::string stem = page.substr(0, page.size() - 5);
+  for (const fs::path& p : {tmp.path(), outputs}) chmod(p.c_str(), 0755);
+  for (const std::string& name : ListFiles(outputs)) chmod((outputs / name).c_str(), 0644);
+  for (const uid_t owner : {kThirdUser, kUser}) {
+    SCOPED_TRACE(owner);
+    const fs::path shared = tmp / "shared";
+    const fs::path docs = tmp / "home" / "docs";
+    fs::remove_all(shared);
+    fs::remove_all(tmp / "home");
+    fs::create_directories(shared);
+    fs::create_directories(docs);
+    chmod(shared.c_str(), 01777);
+    chown(docs.c_str(), kUser, kUser);
+    const fs::path link = shared / stem;
+    ASSERT_EQ(symlink(docs.c_str(), link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), owner, owner), 0);
+    const std::string chosen = (shared / page).string();
+    const int copied =
+        krvtest::RunAsOtherUser([&] { return CopyTrackPage(true, outputs.string() + "/", page, chosen) ? 0 : 1; });
+    EXPECT_EQ(ListFiles(shared), std::vector<std::string>{stem});
+    if (owner == kThirdUser) {
+      EXPECT_EQ(copied, 1);
+      EXPECT_TRUE(ListFiles(docs).empty());
+    } else {
+      EXPECT_EQ(copied, 0);
+      EXPECT_EQ(ReadFile(docs / page), ReadFile(outputs / page));
     }
   }
 }

@@ -391,6 +391,34 @@ TEST_F(ReportSaveTest, FailuresAreNamed) {
   EXPECT_FALSE(r.folderMade);
 }
 
+// The folder chosen to save in, reached through a folder link in a shared folder: another user's
+// link is not followed (nothing is made where it points), the user's own and root's are.
+TEST_F(ReportSaveTest, NoSetIsSavedThroughAnotherUsersFolderLink) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make links of other users";
+  fs::permissions(tmp.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  fs::permissions(work, fs::perms::all);
+  for (const std::string& n : krvtest::ListFiles(work)) fs::permissions(work / n, fs::perms::all);
+  const fs::path shared = tmp / "shared";
+  fs::create_directories(shared);
+  chmod(shared.c_str(), 01777);
+  ASSERT_EQ(chown(reports.c_str(), 65534, 65534), 0);
+  const std::vector<std::string> names = ReportSetNames(o, false, "");
+  for (const uid_t owner : {1000u, 65534u, 0u}) {
+    SCOPED_TRACE(owner);
+    const fs::path link = shared / ("reports" + std::to_string(owner));
+    ASSERT_EQ(symlink(reports.c_str(), link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), owner, owner), 0);
+    const int made = krvtest::RunAsOtherUser([&] {
+      const ReportSaveResult r = SaveReportSet((link / "a.html").string(), work.string(), stamp, names);
+      return r.folderMade && r.failed.empty() ? 0 : 1;
+    });
+    EXPECT_EQ(made, owner == 1000u ? 1 : 0);
+  }
+  // The two followed links made a set each, side by side; the refused one none.
+  EXPECT_EQ(krvtest::ListFiles(reports), (std::vector<std::string>{stamp, stamp + "_2"}));
+  EXPECT_EQ(krvtest::ListFiles(reports / stamp), krvtest::ListFiles(reports / (stamp + "_2")));
+}
+
 // Without IconBaseUrl the pages take their icons from the program's own folder, which another
 // computer does not have: the saved set carries copies of the pictures its pages use, and its
 // pages name those copies. The pages in the work folder stay as they are.

@@ -239,6 +239,28 @@ TEST_F(LogManageTab, DeleteKeyDeletesTheSelectionAndDoesNothingOnAnEmptyList) {
   EXPECT_TRUE(dlg.isHidden());       // and Enter/Esc reach no default action
 }
 
+// A day folder that is another user's link (to a folder of files of the same names) is no
+// folder of the device's: a delete removes nothing through it, as root neither. The user's own
+// link is a day folder like any.
+TEST_F(LogManageTab, DeleteRemovesNothingThroughAnotherUsersDayFolderLink) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make links of other users";
+  for (const uid_t owner : {1000u, 0u}) {
+    SCOPED_TRACE(owner);
+    fs::remove_all(DeviceDir());
+    Make({{kA, LogBytes(3)}, {kD, LogBytes(3, 2013, 4, 2, 9, 0, 0)}});
+    const fs::path elsewhere = tmp / ("elsewhere" + std::to_string(owner));
+    fs::rename(DeviceDir() / "20130325", elsewhere);
+    ASSERT_EQ(symlink(elsewhere.c_str(), (DeviceDir() / "20130325").c_str()), 0);
+    ASSERT_EQ(lchown((DeviceDir() / "20130325").c_str(), owner, owner), 0);
+    dlg.RefreshLogList();
+    SelectRows(List(), {kA});
+    notifier.ExpectQuestion("Are you sure?", "Delete LOG file", MsgAnswer::Yes);
+    PressKey(List(), Qt::Key_Delete);
+    EXPECT_EQ(fs::exists(elsewhere / "10_20_30.TES"), owner == 1000u);
+    EXPECT_TRUE(fs::exists(DeviceDir() / kD));
+  }
+}
+
 TEST_F(LogManageTab, DeleteAllAsksOnceAndRebuildsTheList) {
   Make({});
   Click(dlg, IDC_CLEAR_ALL_LOG);  // empty list: no question

@@ -36,6 +36,7 @@
 #include "platform/FileDialogs.h"
 #include "platform/FolderFiles.h"
 #include "platform/Notifier.h"
+#include "platform/PathWalk.h"
 #include "sections/TrackSection.h"
 #include "shapefile/TrackShapefiles.h"
 
@@ -394,7 +395,8 @@ void CSHPDLG::OnCommandDelete() {
   }
   for (QListWidgetItem* item : selected) {
     std::error_code ec;
-    fs::remove(fs::path(g_strOutputDir) / item->text().toStdString(), ec);
+    const fs::path path = fs::path(g_strOutputDir) / item->text().toStdString();
+    if (ReachedByOwnLinks(path.string())) fs::remove(path, ec);
   }
   RefreshShapefileList(CurrentListKind());
 }
@@ -406,7 +408,8 @@ void CSHPDLG::OnCommandDeleteAll() {
   if (!AskYesNo(this, "Are you sure to delete all Shapefile? ", "Delete all Shapefile")) return;
   for (int r = 0; r < list->count(); ++r) {
     std::error_code ec;
-    fs::remove(fs::path(g_strOutputDir) / list->item(r)->text().toStdString(), ec);
+    const fs::path path = fs::path(g_strOutputDir) / list->item(r)->text().toStdString();
+    if (ReachedByOwnLinks(path.string())) fs::remove(path, ec);
   }
   list->clear();
 }
