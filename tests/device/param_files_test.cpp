@@ -9,6 +9,7 @@
 #include "demo/DemoDevice.h"
 #include "demo/DemoParams.h"
 #include "device/ParamFiles.h"
+#include "platform/WriteSteps.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -246,10 +247,10 @@ TEST_F(ParamFilesTest, FailedWritesAreReportedAndLeaveTheFileUntouched) {
   ReadAll();
   EXPECT_EQ(WriteParamImage(4), PARAM_ERR_KIND);
 
-  // A folder in place of the file: refused at the open, no temporary file made.
+  // A folder in place of the file: refused before the open, no temporary file made.
   fs::remove(sysDir / "LOG.BIN");
   fs::create_directories(sysDir / "LOG.BIN" / "x");
-  EXPECT_EQ(WriteParamImage(PARAM_LOG), PARAM_ERR_OPEN);
+  EXPECT_EQ(WriteParamImage(PARAM_LOG), PARAM_ERR_UNUSABLE);
   EXPECT_EQ(krvtest::ListFiles(sysDir), (std::vector<std::string>{"GPS.BIN", "LOG.BIN", "SYS.BIN"}));
 
   // No SYS folder: the temporary file cannot be made, which is the open step; writtenByPc is
@@ -325,12 +326,17 @@ TEST_F(ParamFilesTest, AFailedRewriteDoesNotStopTheOthers) {
   gps[1] = 9;
   Save();
   ReadAll();
-  fs::remove(sysDir / "LOG.BIN");
-  fs::create_directories(sysDir / "LOG.BIN" / "x");
+  // LOG.BIN's rename fails: its temporary file is gone when the write reaches it.
+  SetWriteStepHookForTest([](const WriteStepNote& note) {
+    if (note.step == WriteStep::Staged && fs::path(note.target).filename() == "LOG.BIN") fs::remove(note.temp);
+  });
+  struct HookReset {
+    ~HookReset() { SetWriteStepHookForTest(nullptr); }
+  } reset;
   const ParamValidation v = ValidateParamImages();
   ASSERT_EQ(v.writes.size(), 3u);
   EXPECT_EQ(v.writes[0].result, PARAM_OK);
-  EXPECT_EQ(v.writes[1].result, PARAM_ERR_OPEN);
+  EXPECT_EQ(v.writes[1].result, PARAM_ERR_WRITE);
   EXPECT_EQ(v.writes[2].result, PARAM_OK);
   EXPECT_EQ(File("SYS.BIN")[144], 0);
   EXPECT_EQ(File("GPS.BIN")[1], kGpsPresetFactory);
