@@ -37,9 +37,7 @@ const char *g_txtPageTrackInfo = "", *g_txtPageDeviceName = "", *g_txtPageTotalT
            *g_txtPagePoint = "", *g_txtPagePointsManager = "", *g_txtPageShowEvery = "", *g_txtPagePoints = "",
            *g_txtPageHideAll = "", *g_txtPageShowPush = "", *g_txtPageLineManager = "", *g_txtPageColor = "",
            *g_txtPageWidth = "";
-// English before any language is loaded: the start-up reads the device files first.
-const char *g_txtDevFileForeignLink = " cannot be used: it is a link that another user made.",
-           *g_txtDevFileNotRegular = " cannot be used: it is not a regular file.";
+const char *g_txtDevFileForeignLink = "", *g_txtDevFileNotRegular = "";
 
 namespace {
 

@@ -17,5 +17,11 @@ UnusableFile FirstUnusableDeviceFile(const std::vector<std::string>& paths) {
 
 std::string UnusableFileMessage(const UnusableFile& file, const UnusableFileTexts& texts) {
   if (!file) return {};
-  return file.path + (file.why == ReplaceRefusal::ForeignLink ? texts.foreignLink : texts.notRegular);
+  const bool link = file.why == ReplaceRefusal::ForeignLink;
+  const char* text = link ? texts.foreignLink : texts.notRegular;
+  // The start-up reads the device's files before it knows the language: English then.
+  if (!text || !*text)
+    text =
+        link ? " cannot be used: it is a link that another user made." : " cannot be used: it is not a regular file.";
+  return file.path + text;
 }

@@ -22,7 +22,8 @@ UnusableFile UnusableDeviceFile(const std::string& path);
 // The first of `paths` that cannot be used.
 UnusableFile FirstUnusableDeviceFile(const std::vector<std::string>& paths);
 
-// The window's words for each reason, put after the file's path: "<path> cannot be used: ...".
+// The window's words for each reason, put after the file's path: "<path> cannot be used: ...";
+// English while no language is loaded (empty texts).
 struct UnusableFileTexts {
   const char* foreignLink;
   const char* notRegular;

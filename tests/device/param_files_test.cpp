@@ -11,6 +11,7 @@
 #include "device/ParamFiles.h"
 #include "platform/WriteSteps.h"
 #include "support/TestSupport.h"
+#include "support/UnusableFiles.h"
 
 namespace {
 
@@ -340,6 +341,57 @@ TEST_F(ParamFilesTest, AFailedRewriteDoesNotStopTheOthers) {
   EXPECT_EQ(v.writes[2].result, PARAM_OK);
   EXPECT_EQ(File("SYS.BIN")[144], 0);
   EXPECT_EQ(File("GPS.BIN")[1], kGpsPresetFactory);
+}
+
+// Another user's link, a FIFO or a folder at a parameter file: its read, its write and the
+// start-up repair leave it, the other files and the file a link names as they were, and the
+// message names it and why. Before, a link of another user was read through and a FIFO or a
+// folder said only "open".
+TEST_F(ParamFilesTest, AFileThatCannotBeUsedIsNeitherReadNorWrittenAndIsNamed) {
+  if (geteuid() != 0) GTEST_SKIP() << "a link of another user is made by root";
+  enum class Command { Read, Write, Repair };
+  const fs::path chosen = tmp / "chosen.BIN";
+  for (const int kind : {PARAM_SYS, PARAM_LOG, PARAM_GPS}) {
+    for (const krvtest::Unusable u : krvtest::kUnusableKinds) {
+      for (const Command command : {Command::Read, Command::Write, Command::Repair}) {
+        SCOPED_TRACE(testing::Message() << ParamFileName(kind) << " as " << krvtest::UnusableName(u) << ", command "
+                                        << static_cast<int>(command));
+        Save();
+        ReadAll();
+        // Every file needs its repair, so the step would rewrite all three.
+        SysParams.setPid(kKrvProductId);
+        LogParams.setHeadingDegrees(0);
+        GpsParams.setGpsPreset(99);
+        SysParams.setLanguage(9);
+        const fs::path at = sysDir / ParamFileName(kind);
+        WriteFile(chosen, "the other user's file");
+        ASSERT_TRUE(krvtest::PlantUnusable(at, u, chosen));
+        const krvtest::FolderContents before = krvtest::ReadFolder(sysDir);
+        const std::string expected = krvtest::UnusableMessage(at, u);
+        const int code = krvtest::RunInChildProcess([&] {
+          krvtest::EndChildIfItHangs();
+          if (command == Command::Read) {
+            const ParamFileResult r = ReadParamImage(kind);
+            return r == PARAM_ERR_UNUSABLE && ParamReadMessage(kind, r) == expected ? 0 : 1;
+          }
+          if (command == Command::Write) {
+            const ParamFileResult r = WriteParamImage(kind);
+            return r == PARAM_ERR_UNUSABLE && ParamWriteMessage(kind, r) == expected ? 0 : 1;
+          }
+          const ParamValidation v = ValidateParamImages();
+          return v.writes.size() == 1 && v.writes[0].kind == kind && v.writes[0].result == PARAM_ERR_UNUSABLE &&
+                         ParamWriteMessage(kind, v.writes[0].result) == expected
+                     ? 0
+                     : 1;
+        });
+        EXPECT_EQ(code, 0) << expected;
+        EXPECT_EQ(krvtest::ReadFolder(sysDir), before);
+        EXPECT_EQ(ReadFile(chosen), "the other user's file");
+        EXPECT_EQ(krvtest::ListFiles(tmp.path(), "chosen"), std::vector<std::string>{"chosen.BIN"});
+        fs::remove_all(at);
+      }
+    }
+  }
 }
 
 TEST_F(ParamFilesTest, NamesAreFoundWhateverCaseTheMountShows) {
