@@ -394,6 +394,28 @@ TEST_F(ParamFilesTest, AFileThatCannotBeUsedIsNeitherReadNorWrittenAndIsNamed) {
   }
 }
 
+// The same for a user of the program (uid 65534, whose own device files these are): a link the
+// third user left at LOG.BIN is neither written through nor replaced.
+TEST_F(ParamFilesTest, AnotherUsersLinkIsRefusedForAUserOfTheProgram) {
+  if (geteuid() != 0) GTEST_SKIP() << "a link of another user is made by root";
+  ReadAll();
+  fs::permissions(sysDir, fs::perms::all);
+  for (const char* name : {"SYS.BIN", "GPS.BIN"}) ASSERT_EQ(chown((sysDir / name).c_str(), 65534, 65534), 0);
+  const fs::path chosen = tmp / "chosen.BIN";
+  WriteFile(chosen, log);
+  chmod(chosen.c_str(), 0666);
+  ASSERT_TRUE(krvtest::PlantUnusable(sysDir / "LOG.BIN", krvtest::Unusable::ForeignLink, chosen));
+  const std::string expected = krvtest::UnusableMessage(sysDir / "LOG.BIN", krvtest::Unusable::ForeignLink);
+  EXPECT_EQ(krvtest::RunAsOtherUser([&] {
+              const ParamFileResult r = WriteParamImage(PARAM_LOG);
+              return r == PARAM_ERR_UNUSABLE && ParamWriteMessage(PARAM_LOG, r) == expected ? 0 : 1;
+            }),
+            0);
+  EXPECT_EQ(ReadFile(chosen), log);
+  EXPECT_TRUE(fs::is_symlink(sysDir / "LOG.BIN"));
+  EXPECT_EQ(krvtest::ListFiles(sysDir), (std::vector<std::string>{"GPS.BIN", "LOG.BIN", "SYS.BIN"}));
+}
+
 TEST_F(ParamFilesTest, NamesAreFoundWhateverCaseTheMountShows) {
   fs::rename(tmp / "KRV505", tmp / "krv505");
   fs::rename(tmp / "krv505" / "SYS", tmp / "krv505" / "Sys");
