@@ -397,7 +397,8 @@ int CKrvToolDlg::ApplyUserLogMode() {
   if (IsChecked(m_ctl, IDC_METHOD_HEADING)) m = LOG_METHOD_HEADING;
   if (IsChecked(m_ctl, IDC_METHOD_SPEED)) m = LOG_METHOD_SPEED;
   if (IsChecked(m_ctl, IDC_METHOD_MIX)) m = MixMethod(m_ctl);
-  const bool bySpeed = m == LOG_METHOD_SPEED;
+  // The speed bands' order matters where the method logs by them (by speed, and the mixes with speed).
+  const bool bySpeed = MethodLayout(m) & kShowSpeeds;
 
   // A field the user left showing the device's value, and that the method does not log by, is
   // kept as the device has it: a Set refuses only what was changed or what the method uses.
@@ -432,24 +433,22 @@ int CKrvToolDlg::ApplyUserLogMode() {
   if (checked(IDC_SPEED_HIGHEST) && outsideOf(highest, EnteredSpeedRange(kHighestKmh, imp)))
     return refuse(SpeedRangeText("Highest speed limit=>\n", kHighestKmh, imp), IDC_SPEED_HIGHEST, imp ? 62 : 100);
   const WholeRange lowestRange = EnteredSpeedRange(kLowestKmh, imp);
-  if (bySpeed) {
-    if (outsideOf(high, EnteredSpeedRange(kHighKmh, imp)))
-      return refuse(SpeedRangeText("LOG by Speed:\n High speed limit=>\n", kHighKmh, imp), IDC_SPEED_HIGH,
-                    imp ? 43 : 70);
-    if (highestKmh <= highKmh)
-      return refuse("LOG by Speed:\n Highest speed limit must larger than High speed limit.", IDC_SPEED_HIGH,
-                    highest - 1);
-    if (outsideOf(middle, EnteredSpeedRange(kMiddleKmh, imp)))
-      return refuse(SpeedRangeText("LOG by Speed:\n Middle speed limit=>\n", kMiddleKmh, imp), IDC_SPEED_MIDDLE,
-                    imp ? 24 : 40);
-    if (highKmh <= middleKmh)
-      return refuse("LOG by Speed:\n High speed limit must larger than Middle speed limit.", IDC_SPEED_MIDDLE,
-                    high - 1);
-    if (outsideOf(low, EnteredSpeedRange(kLowKmh, imp)))
-      return refuse(SpeedRangeText("LOG by Speed:\n Low speed limit=>\n", kLowKmh, imp), IDC_SPEED_LOW, imp ? 6 : 10);
-    if (middleKmh <= lowKmh)
-      return refuse("LOG by Speed:\n Middle speed limit must larger than Low speed limit.", IDC_SPEED_LOW, middle - 1);
-  }
+  // A band limit typed and then left hidden by another method is checked all the same: stored
+  // outside its range, the device's next read would reset all five limits.
+  if (checked(IDC_SPEED_HIGH) && outsideOf(high, EnteredSpeedRange(kHighKmh, imp)))
+    return refuse(SpeedRangeText("LOG by Speed:\n High speed limit=>\n", kHighKmh, imp), IDC_SPEED_HIGH, imp ? 43 : 70);
+  if (bySpeed && highestKmh <= highKmh)
+    return refuse("LOG by Speed:\n Highest speed limit must larger than High speed limit.", IDC_SPEED_HIGH,
+                  highest - 1);
+  if (checked(IDC_SPEED_MIDDLE) && outsideOf(middle, EnteredSpeedRange(kMiddleKmh, imp)))
+    return refuse(SpeedRangeText("LOG by Speed:\n Middle speed limit=>\n", kMiddleKmh, imp), IDC_SPEED_MIDDLE,
+                  imp ? 24 : 40);
+  if (bySpeed && highKmh <= middleKmh)
+    return refuse("LOG by Speed:\n High speed limit must larger than Middle speed limit.", IDC_SPEED_MIDDLE, high - 1);
+  if (checked(IDC_SPEED_LOW) && outsideOf(low, EnteredSpeedRange(kLowKmh, imp)))
+    return refuse(SpeedRangeText("LOG by Speed:\n Low speed limit=>\n", kLowKmh, imp), IDC_SPEED_LOW, imp ? 6 : 10);
+  if (bySpeed && middleKmh <= lowKmh)
+    return refuse("LOG by Speed:\n Middle speed limit must larger than Low speed limit.", IDC_SPEED_LOW, middle - 1);
   if (checked(IDC_SPEED_LOWEST) && outsideOf(lowest, lowestRange))
     return refuse(SpeedRangeText("Lowest speed limit=>\n", kLowestKmh, imp), IDC_SPEED_LOWEST, 1);
   if (bySpeed && lowKmh <= lowestKmh)
@@ -478,7 +477,6 @@ int CKrvToolDlg::ApplyUserLogMode() {
   LogParams.setHeadingDegrees(static_cast<uint8_t>(kept(IDC_HEADING, heading)));
   LogParams.setDistanceMetres(static_cast<uint16_t>(kept(IDC_DISTANCE_INTERVAL, StoredLength(distance, imp))));
   LogParams.setHighestSpeed(static_cast<uint16_t>(highestKmh));
-  // Unchecked unless the method is by speed: kept inside their 16-bit fields.
   LogParams.setHighSpeed(static_cast<uint16_t>(highKmh));
   LogParams.setMiddleSpeed(static_cast<uint16_t>(middleKmh));
   LogParams.setLowSpeed(static_cast<uint16_t>(lowKmh));

@@ -37,6 +37,7 @@ const char *g_txtPageTrackInfo = "", *g_txtPageDeviceName = "", *g_txtPageTotalT
            *g_txtPagePoint = "", *g_txtPagePointsManager = "", *g_txtPageShowEvery = "", *g_txtPagePoints = "",
            *g_txtPageHideAll = "", *g_txtPageShowPush = "", *g_txtPageLineManager = "", *g_txtPageColor = "",
            *g_txtPageWidth = "";
+const char *g_txtDevFileForeignLink = "", *g_txtDevFileNotRegular = "";
 
 namespace {
 
@@ -240,6 +241,11 @@ constexpr UiTextRow kMainRows[] = {
                                 "トラックライン管理"}),
     Row(&g_txtPageColor, {"Color", "顏色", "颜色", "Farbe", "色"}),
     Row(&g_txtPageWidth, {"Width", "寬度", "宽度", "Breite", "幅"}),
+    Row(&g_txtDevFileForeignLink, {" cannot be used: it is a link that another user made.", " 無法使用: 這是其他使用者建立的連結。", " 无法使用: 这是其他用户创建的链接。",
+                                   " kann nicht verwendet werden: Es ist ein Link, den ein anderer Benutzer angelegt hat.",
+                                   " は使用できません: 他のユーザーが作成したリンクです。"}),
+    Row(&g_txtDevFileNotRegular, {" cannot be used: it is not a regular file.", " 無法使用: 這不是一般檔案。", " 无法使用: 这不是普通文件。",
+                                  " kann nicht verwendet werden: Es ist keine normale Datei.", " は使用できません: 通常のファイルではありません。"}),
 };
 // clang-format on
 

@@ -123,6 +123,9 @@ extern const char *g_txtPageTrackInfo, *g_txtPageDeviceName, *g_txtPageTotalTrac
     *g_txtPageShowEvery, *g_txtPagePoints, *g_txtPageHideAll, *g_txtPageShowPush, *g_txtPageLineManager,
     *g_txtPageColor, *g_txtPageWidth;
 
+// A device file a command will not use, after its path (device/DeviceFileUse.h).
+extern const char *g_txtDevFileForeignLink, *g_txtDevFileNotRegular;
+
 extern const UiTextGroup kMainTextGroup;
 
 void LoadMainTextsEn();

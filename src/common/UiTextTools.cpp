@@ -11,6 +11,8 @@ const char *g_txtShpSection = "", *g_txtShpFirstTime = "", *g_txtShpLastTime = "
            *g_txtShpPoint = "", *g_txtShpAllPoints = "", *g_txtShpPushOnly = "", *g_txtShpShakeOnly = "",
            *g_txtShpTransfer = "";
 const char *g_txtFavListLabel = "", *g_txtFavGpxFilter = "", *g_txtFavNewName = "";
+const char *g_txtMarkFileForeignLink = "", *g_txtMarkFileNotRegular = "";
+const char *g_txtFavFileForeignLink = "", *g_txtFavFileNotRegular = "";
 
 namespace {
 
@@ -36,6 +38,11 @@ constexpr UiTextRow kMarkRows[] = {
                          "マークアップロード "}),
     Row(&g_txtMarkReload, {"Reload Marks from Device", "讀取裝置內景點", "读取装置内景点", "Markierungen vom Gerät laden",
                            "マークダウンロード "}),
+    Row(&g_txtMarkFileForeignLink, {" cannot be used: it is a link that another user made.", " 無法使用: 這是其他使用者建立的連結。", " 无法使用: 这是其他用户创建的链接。",
+                                    " kann nicht verwendet werden: Es ist ein Link, den ein anderer Benutzer angelegt hat.",
+                                    " は使用できません: 他のユーザーが作成したリンクです。"}),
+    Row(&g_txtMarkFileNotRegular, {" cannot be used: it is not a regular file.", " 無法使用: 這不是一般檔案。", " 无法使用: 这不是普通文件。",
+                                   " kann nicht verwendet werden: Es ist keine normale Datei.", " は使用できません: 通常のファイルではありません。"}),
 };
 
 //                               English, Traditional Chinese, Simplified Chinese
@@ -63,6 +70,8 @@ constexpr UiTextRow kFavTrackRows[] = {
                              "從GPX檔案新增我的最愛軌跡之過濾參數 (公尺)",
                              "从GPX档案新增我的最爱轨迹之过滤叁数 (公尺)"}),
     Row(&g_txtFavNewName, {"New File Name", "新檔案名稱", "新档案名称"}),
+    Row(&g_txtFavFileForeignLink, {" cannot be used: it is a link that another user made.", " 無法使用: 這是其他使用者建立的連結。", " 无法使用: 这是其他用户创建的链接。"}),
+    Row(&g_txtFavFileNotRegular, {" cannot be used: it is not a regular file.", " 無法使用: 這不是一般檔案。", " 无法使用: 这不是普通文件。"}),
 };
 // clang-format on
 

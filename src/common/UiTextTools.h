@@ -9,6 +9,8 @@
 extern const char *g_txtMarkColIcon, *g_txtMarkColLatitude, *g_txtMarkColLongitude, *g_txtMarkColAltitude,
     *g_txtMarkColName, *g_txtMarkEditorGroup, *g_txtMarkIconList, *g_txtMarkLatitude, *g_txtMarkLongitude,
     *g_txtMarkAltitude, *g_txtMarkName, *g_txtMarkAdd, *g_txtMarkDeviceList, *g_txtMarkSave, *g_txtMarkReload;
+// A device file the window will not use, after its path (device/DeviceFileUse.h).
+extern const char *g_txtMarkFileForeignLink, *g_txtMarkFileNotRegular;
 
 // Shapefile tool: labels, the shape-type combo entries, radio buttons and the button.
 extern const char *g_txtShpSection, *g_txtShpFirstTime, *g_txtShpLastTime, *g_txtShpTotalPoints, *g_txtShpPushPoints,
@@ -17,6 +19,7 @@ extern const char *g_txtShpSection, *g_txtShpFirstTime, *g_txtShpLastTime, *g_tx
 
 // Favourite-track window and its rename dialog.
 extern const char *g_txtFavListLabel, *g_txtFavGpxFilter, *g_txtFavNewName;
+extern const char *g_txtFavFileForeignLink, *g_txtFavFileNotRegular;  // as the mark window's
 
 extern const UiTextGroup kMarkTextGroup;
 extern const UiTextGroup kShapefileTextGroup;

@@ -11,6 +11,8 @@
 
 #include "common/Format.h"
 #include "common/Settings.h"
+#include "common/UiTextMain.h"
+#include "device/DeviceFileUse.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileLookup.h"
 #include "platform/FileRead.h"
@@ -19,9 +21,18 @@ namespace {
 
 // What the device holds, per kind: the image as last read whole or written successfully.
 std::array<std::vector<uint8_t>, 4> g_deviceImages;
+// Per kind, the file a read or write last refused, for its message.
+std::array<UnusableFile, 4> g_unusable;
 const bool kHeldReset = RegisterGlobalsReset([] {
   for (auto& held : g_deviceImages) held.clear();
+  for (auto& file : g_unusable) file = {};
 });
+
+// The file of `kind` when it cannot be used, kept for the message.
+bool Unusable(int kind) {
+  g_unusable[kind] = UnusableDeviceFile(ParamFilePath(kind));
+  return static_cast<bool>(g_unusable[kind]);
+}
 
 uint8_t* ImageBytes(int kind) {
   switch (kind) {
@@ -88,13 +99,14 @@ std::string ParamFilePath(int kind) {
 bool ParamFileExists(int kind) {
   const std::string path = ParamFilePath(kind);
   std::error_code ec;
-  return !path.empty() && std::filesystem::is_regular_file(path, ec);
+  return !path.empty() && (std::filesystem::is_regular_file(path, ec) || UnusableDeviceFile(path));
 }
 
 ParamFileResult ReadParamImage(int kind) {
   uint8_t* image = ImageBytes(kind);
   if (!image) return PARAM_OK;
   const size_t size = ParamImageSize(kind);
+  if (Unusable(kind)) return PARAM_ERR_UNUSABLE;
   const int fd = OpenRegularForReading(ParamFilePath(kind));
   if (fd < 0) return PARAM_ERR_OPEN;
   const int got = ReadExactly(fd, image, size);
@@ -107,6 +119,7 @@ ParamFileResult ReadParamImage(int kind) {
 ParamFileResult WriteParamImage(int kind) {
   const uint8_t* image = ImageBytes(kind);
   if (!image) return PARAM_ERR_KIND;
+  if (Unusable(kind)) return PARAM_ERR_UNUSABLE;
   AtomicFile file;
   if (!file.Open(ParamFilePath(kind))) return PARAM_ERR_OPEN;
   MarkWrittenByPc(kind);
@@ -134,25 +147,38 @@ ParamValidation ValidateParamImages() {
   v.repaired[PARAM_GPS] = RepairGpsParams(GpsParams);
   // A rewritten GPS.BIN always goes back with the factory preset, whatever was repaired.
   if (v.repaired[PARAM_GPS]) GpsParams.setGpsPreset(kGpsPresetFactory);
-  // Every file to be rewritten is asked first: one its user may not change stops them all, at
-  // its open step. Past the check each file is written whole on its own (none names another).
+  // Every file to be rewritten is asked first: one that cannot be used, or that its user may not
+  // change, stops them all. Past the check each file is written whole on its own (none names
+  // another).
   std::vector<PlannedChange> plan;
   for (int kind : {PARAM_SYS, PARAM_LOG, PARAM_GPS})
     if (v.repaired[kind]) plan.push_back({FileChange::Replace, ParamFilePath(kind)});
-  const std::string refused = FirstRefusedChange(plan);
+  UnusableFile unusable;
+  for (int kind : {PARAM_SYS, PARAM_LOG, PARAM_GPS})
+    if (v.repaired[kind] && !unusable && Unusable(kind)) unusable = g_unusable[kind];
+  const std::string refused = unusable ? unusable.path : FirstRefusedChange(plan);
   for (int kind : {PARAM_SYS, PARAM_LOG, PARAM_GPS}) {
     if (!v.repaired[kind]) continue;
     if (refused.empty()) {
       v.writes.push_back({kind, WriteParamImage(kind)});
     } else if (refused == ParamFilePath(kind)) {
-      v.writes.push_back({kind, PARAM_ERR_OPEN});
+      v.writes.push_back({kind, unusable ? PARAM_ERR_UNUSABLE : PARAM_ERR_OPEN});
     }
   }
   return v;
 }
 
+namespace {
+
+std::string UnusableParamFileMessage(int kind) {
+  return UnusableFileMessage(g_unusable[kind], {g_txtDevFileForeignLink, g_txtDevFileNotRegular});
+}
+
+}  // namespace
+
 std::string ParamReadMessage(int kind, ParamFileResult result) {
   if (ParamImageSize(kind) == 0) return {};
+  if (result == PARAM_ERR_UNUSABLE) return UnusableParamFileMessage(kind);
   const char* step = result == PARAM_ERR_OPEN ? "open" : result == PARAM_ERR_READ ? "read" : nullptr;
   if (!step) return {};
   return Format("Read Parameter failrd (%d:%s)\n please plug out the device and than re-try again.", kind, step);
@@ -160,6 +186,7 @@ std::string ParamReadMessage(int kind, ParamFileResult result) {
 
 std::string ParamWriteMessage(int kind, ParamFileResult result) {
   if (ParamImageSize(kind) == 0) return {};
+  if (result == PARAM_ERR_UNUSABLE) return UnusableParamFileMessage(kind);
   const char* step = result == PARAM_ERR_OPEN ? "open" : result == PARAM_ERR_WRITE ? "write" : nullptr;
   if (!step) return {};
   return Format("Write Parameter failrd (%d:%s)\n please plug out the device and than re-try again.", kind, step);

@@ -17,10 +17,11 @@ enum ParamFileKind : int { PARAM_SYS = 1, PARAM_LOG = 2, PARAM_GPS = 3 };
 
 enum ParamFileResult : int {
   PARAM_OK = 0,
-  PARAM_ERR_OPEN = 1,   // read: file missing or not openable; write: temporary file not creatable
-  PARAM_ERR_READ = 2,   // read error, or the file is shorter than its image
-  PARAM_ERR_WRITE = 3,  // a write, flush, fsync, close or the final rename failed
-  PARAM_ERR_KIND = 4,   // kind not 1..3 (write only; a read of another kind is PARAM_OK)
+  PARAM_ERR_OPEN = 1,      // read: file missing or not openable; write: temporary file not creatable
+  PARAM_ERR_READ = 2,      // read error, or the file is shorter than its image
+  PARAM_ERR_WRITE = 3,     // a write, flush, fsync, close or the final rename failed
+  PARAM_ERR_KIND = 4,      // kind not 1..3 (write only; a read of another kind is PARAM_OK)
+  PARAM_ERR_UNUSABLE = 5,  // another user's link or no regular file stands at the name: untouched
 };
 
 const char* ParamFileName(int kind);  // "SYS.BIN", "LOG.BIN", "GPS.BIN"; "" otherwise
@@ -29,11 +30,13 @@ size_t ParamImageSize(int kind);      // 149, 88, 206; 0 otherwise
 // g_szStartDir/KRV505/SYS/<file name>, each name found with its exact case first, then
 // case-insensitively; parts not found are kept as spelled ("" for other kinds).
 std::string ParamFilePath(int kind);
-// The file exists as a regular file (start-up step "Can't Find system file(n)").
+// The file exists as a regular file (start-up step "Can't Find system file(n)"), or as something
+// that cannot be used, which the read then says.
 bool ParamFileExists(int kind);
 
 // Reads the file whole into its image (SysParams, LogParams, GpsParams). On failure the image
-// holds whatever was read. Any other kind: nothing, PARAM_OK.
+// holds whatever was read. Any other kind: nothing, PARAM_OK. Another user's link or anything but
+// a regular file is not read (PARAM_ERR_UNUSABLE), nor written over below.
 ParamFileResult ReadParamImage(int kind);
 // Sets the image's writtenByPc byte to 1 (once the temporary file is open) and writes the image
 // whole over the file. PARAM_OK only when every step succeeded; the image keeps its content.
@@ -57,14 +60,16 @@ struct ParamValidation {
   std::vector<ParamWrite> writes;  // the rewrites done, in order (SYS, LOG, GPS, each if repaired)
 };
 // Checks and repairs the three images and rewrites each repaired file; before GPS.BIN is
-// rewritten its gpsPreset becomes 2. When one of the files to be rewritten may not be changed,
-// none is written and `writes` holds that file alone, at its open step. A write that fails past
+// rewritten its gpsPreset becomes 2. When one of the files to be rewritten cannot be used or may
+// not be changed, none is written and `writes` holds that file alone (PARAM_ERR_UNUSABLE, or
+// PARAM_ERR_OPEN for a file its user may not change). A write that fails past
 // that check does not stop the others: the window shows ParamWriteMessage for each failed entry
 // of `writes`, in order.
 ParamValidation ValidateParamImages();
 
 // Message texts (caption "ERROR"; error icon for SYS.BIN, none for LOG.BIN and GPS.BIN).
-// "" for PARAM_OK and PARAM_ERR_KIND.
+// "" for PARAM_OK and PARAM_ERR_KIND. PARAM_ERR_UNUSABLE names the file and why, in the main
+// window's language.
 std::string ParamReadMessage(int kind, ParamFileResult result);
 std::string ParamWriteMessage(int kind, ParamFileResult result);
 inline bool ParamMessageHasErrorIcon(int kind) {

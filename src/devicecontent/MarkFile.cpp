@@ -10,6 +10,7 @@
 #include "common/Format.h"
 #include "common/Settings.h"
 #include "common/TextCodec.h"
+#include "common/UiTextTools.h"
 #include "common/Utf8.h"
 #include "device/ParamBytes.h"
 #include "platform/AtomicFile.h"
@@ -243,8 +244,12 @@ std::string MarkIconPath(int iconNumber) {
   return ResolveDevicePath(g_szStartDir, {g_strDeviceDir, "SYS", "ICON", name});
 }
 
-MarkReadResult ReadMarkFile(std::vector<MarkRecord>& records) {
+MarkReadResult ReadMarkFile(std::vector<MarkRecord>& records, UnusableFile* unusable) {
   records.clear();
+  if (UnusableFile file = UnusableDeviceFile(MarkFilePath())) {
+    if (unusable) *unusable = file;
+    return MarkReadResult::Unusable;
+  }
   const int fd = OpenRegularForReading(MarkFilePath());
   if (fd < 0) return MarkReadResult::OpenFailed;
   uint8_t header[kMarkHeaderSize];
@@ -270,8 +275,12 @@ MarkReadResult ReadMarkFile(std::vector<MarkRecord>& records) {
   return MarkReadResult::Ok;
 }
 
-MarkWriteResult WriteMarkFile(const std::vector<MarkRecord>& records) {
+MarkWriteResult WriteMarkFile(const std::vector<MarkRecord>& records, UnusableFile* unusable) {
   if (records.size() > kMaxMarks) return MarkWriteResult::TooMany;
+  if (UnusableFile file = UnusableDeviceFile(MarkFilePath())) {
+    if (unusable) *unusable = file;
+    return MarkWriteResult::Unusable;
+  }
   AtomicFile file;
   if (!file.Open(MarkFilePath())) return MarkWriteResult::OpenFailed;
   auto& header = KeptMarkHeader();
@@ -312,6 +321,12 @@ std::string MarkWriteMessage(MarkWriteResult r) {
       return "Unable write View Mark file.(Header)\nPlease try again.";
     case MarkWriteResult::WriteFailed:
       return "Unable write View Mark file.\nPlease try again.";
+    case MarkWriteResult::Unusable:
+      break;
   }
   return {};
+}
+
+std::string MarkUnusableMessage(const UnusableFile& file) {
+  return UnusableFileMessage(file, {g_txtMarkFileForeignLink, g_txtMarkFileNotRegular});
 }

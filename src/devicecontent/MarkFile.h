@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "device/DeviceFileUse.h"
+
 inline constexpr size_t kMarkHeaderSize = 37;
 inline constexpr size_t kMarkRecordSize = 32;
 inline constexpr size_t kMarkNameSize = 19;
@@ -62,9 +64,11 @@ enum class MarkReadResult {
   OpenFailed,    // "Unable open View Mark file."
   HeaderFailed,  // "Unable read Mark file.(Header)"
   ReadFailed,    // a read error other than the end of the file; no rows
+  Unusable,      // another user's link or no regular file: not read, no rows
 };
-// Reads at most 32 records; a file that ends early gives the whole records before its end.
-MarkReadResult ReadMarkFile(std::vector<MarkRecord>& records);
+// Reads at most 32 records; a file that ends early gives the whole records before its end. The
+// file that cannot be used in `*unusable` when given.
+MarkReadResult ReadMarkFile(std::vector<MarkRecord>& records, UnusableFile* unusable = nullptr);
 
 enum class MarkWriteResult {
   Ok,            // "Save View Mark OK."
@@ -72,14 +76,18 @@ enum class MarkWriteResult {
   OpenFailed,    // "Unable open View Mark file."
   HeaderFailed,  // "Unable write View Mark file.(Header)\nPlease try again."
   WriteFailed,   // "Unable write View Mark file.\nPlease try again."
+  Unusable,      // another user's link or no regular file: untouched
 };
-// Writes the records whole (markIndex from the position, markCount from the number).
-MarkWriteResult WriteMarkFile(const std::vector<MarkRecord>& records);
+// Writes the records whole (markIndex from the position, markCount from the number). The file
+// that cannot be used in `*unusable` when given.
+MarkWriteResult WriteMarkFile(const std::vector<MarkRecord>& records, UnusableFile* unusable = nullptr);
 
 std::string MarkFilePath();
 std::string MarkIconPath(int iconNumber);  // SYS/ICON/<n>.bmp
 
 std::string MarkReadMessage(MarkReadResult r);  // "" for Ok
 std::string MarkWriteMessage(MarkWriteResult r);
+// A MARK.BIN the window will not use, in the window's language (caption kMarkErrorCaption).
+std::string MarkUnusableMessage(const UnusableFile& file);
 inline constexpr const char* kMarkErrorCaption = "ERROR!!";  // error icon
 inline constexpr const char* kMarkSavedCaption = "OK!";      // no icon

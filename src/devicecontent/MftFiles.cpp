@@ -12,6 +12,7 @@
 #include "common/Format.h"
 #include "common/Settings.h"
 #include "common/TextCodec.h"
+#include "common/UiTextTools.h"
 #include "device/ParamBytes.h"
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
@@ -55,6 +56,14 @@ std::string RefusedFileName(const std::vector<PlannedChange>& plan) {
 
 // The name of the first file a delete would change and may not: SYSTEM.BIN when loaded, the
 // index, then the tracks it removes.
+// The first file a delete would read or change that cannot be used: SYSTEM.BIN (loaded or not),
+// the index, then the tracks it removes.
+UnusableFile UnusableInDeletion(const std::vector<std::string>& tracks) {
+  std::vector<std::string> paths{SystemBinPath(), MftIndexPath()};
+  paths.insert(paths.end(), tracks.begin(), tracks.end());
+  return FirstUnusableDeviceFile(paths);
+}
+
 std::string RefusedDeletion(bool systemBinLoaded, const std::vector<std::string>& tracks) {
   std::vector<PlannedChange> plan;
   if (systemBinLoaded) plan.push_back({FileChange::Replace, SystemBinPath()});
@@ -165,6 +174,9 @@ std::string MftIndexWriteMessage(MftWriteResult r) {
 std::string MftRefusedMessage(const std::string& fileName) {
   return "Write " + fileName + " failrd.(Open)\n please plug out the device and than re-try again.";
 }
+std::string MftUnusableMessage(const UnusableFile& file) {
+  return UnusableFileMessage(file, {g_txtFavFileForeignLink, g_txtFavFileNotRegular});
+}
 std::string SystemBinWriteMessage(MftWriteResult r) {
   if (r == MftWriteResult::OpenFailed) return kSystemBinOpenFailedText;
   if (r == MftWriteResult::WriteFailed) return kSystemBinWriteFailedText;
@@ -184,6 +196,7 @@ uint8_t MftStore::UsedSlots() const {
 }
 
 bool MftStore::LoadIndex() {
+  if (UnusableDeviceFile(MftIndexPath())) return false;
   char buf[kMftIndexSize];
   if (ReadFilePrefix(MftIndexPath(), buf, sizeof buf) != static_cast<long>(kMftIndexSize)) return false;
   index.Parse(std::string_view(buf, sizeof buf));
@@ -204,9 +217,10 @@ void AddMftTrackToList(std::vector<MftListRow>& list, const std::string& fileNam
     number = fileName[i] >= '0' && fileName[i] <= '9' ? number * 10 + (fileName[i] - '0') : -1;
   if (number >= 0) {
     row.fileName = TrackFileName(static_cast<uint32_t>(number));
+    const std::string path = MftTrackPath(static_cast<uint32_t>(number));
     uint8_t header[kMftTrackHeaderSize];
-    if (ReadFilePrefix(MftTrackPath(static_cast<uint32_t>(number)), header, sizeof header) ==
-        static_cast<long>(kMftTrackHeaderSize)) {
+    if (!UnusableDeviceFile(path) &&
+        ReadFilePrefix(path, header, sizeof header) == static_cast<long>(kMftTrackHeaderSize)) {
       row.readable = true;
       row.name = DecodeMftName(header);
     }
@@ -221,7 +235,8 @@ MftWriteResult MftStore::WriteMftIndex() {
 
 void MftStore::ReadSystemBin() {
   SystemBinImage fresh;
-  if (ReadFilePrefix(SystemBinPath(), fresh.bytes.data(), kSystemBinSize) == static_cast<long>(kSystemBinSize)) {
+  if (!UnusableDeviceFile(SystemBinPath()) &&
+      ReadFilePrefix(SystemBinPath(), fresh.bytes.data(), kSystemBinSize) == static_cast<long>(kSystemBinSize)) {
     systemBin = fresh;
     // A file whose first byte happens to be the marker still counts as read.
     if (systemBin.bytes[0] == kSystemBinNotLoaded) systemBin.bytes[0] = 0;
@@ -252,6 +267,12 @@ long MftStore::FindFreeMftNumber() {
 
 MftInstallOutcome MftStore::InstallMftFile(const std::function<std::string()>& obtainSource) {
   MftInstallOutcome out;
+  // Before anything is made: a full index is no answer to one that cannot be read.
+  out.unusable = UnusableDeviceFile(MftIndexPath());
+  if (out.unusable) {
+    out.result = MftInstallResult::Unusable;
+    return out;
+  }
   const std::string dir = MftDir();
   if (!IsDirectory(dir)) {
     const std::string deviceDir = ResolveDevicePath(g_szStartDir, {g_strDeviceDir});
@@ -290,6 +311,12 @@ MftInstallOutcome MftStore::InstallMftFile(const std::function<std::string()>& o
   }
   out.number = static_cast<uint32_t>(number);
   const std::string target = MftTrackPath(out.number);
+  out.unusable = UnusableDeviceFile(target);
+  if (out.unusable) {
+    index.nextNumber = numberBefore;
+    out.result = MftInstallResult::Unusable;
+    return out;
+  }
   // A stray file of that number the user may not change is not written over.
   out.refused = RefusedFileName({{FileChange::Replace, target}});
   if (!out.refused.empty()) {
@@ -357,6 +384,8 @@ MftStore::DeleteOutcome MftStore::DeleteMftTrack(size_t slot) {
   const long number = index.SlotNumber(slot);
   std::vector<std::string> tracks;
   if (number >= 0) tracks.push_back(MftTrackPath(static_cast<uint32_t>(number)));
+  out.unusable = UnusableInDeletion(tracks);
+  if (out.unusable) return out;
   out.refused = RefusedDeletion(systemBin.Loaded(), tracks);
   if (!out.refused.empty()) return out;
 
@@ -397,6 +426,8 @@ MftStore::DeleteOutcome MftStore::DeleteAllMftTracks() {
     const long number = index.SlotNumber(k);
     if (number >= 0) tracks.push_back(MftTrackPath(static_cast<uint32_t>(number)));
   }
+  out.unusable = UnusableInDeletion(tracks);
+  if (out.unusable) return out;
   out.refused = RefusedDeletion(systemBin.Loaded(), tracks);
   if (!out.refused.empty()) return out;
 
@@ -412,10 +443,14 @@ MftStore::DeleteOutcome MftStore::DeleteAllMftTracks() {
   return WriteDeletion(before, systemBinBefore, tracks);
 }
 
-MftRenameResult MftStore::Rename(size_t slot, std::string_view utf8Name) {
+MftRenameResult MftStore::Rename(size_t slot, std::string_view utf8Name, UnusableFile* unusable) {
   const long number = slot < UsedSlots() ? index.SlotNumber(slot) : -1;
   if (number < 0) return MftRenameResult::OpenFailed;
   const std::string path = MftTrackPath(static_cast<uint32_t>(number));
+  if (UnusableFile file = UnusableDeviceFile(path)) {
+    if (unusable) *unusable = file;
+    return MftRenameResult::Unusable;
+  }
   const int fd = OpenRegularForReading(path);
   if (fd < 0) return MftRenameResult::OpenFailed;
   uint8_t header[kMftTrackHeaderSize];

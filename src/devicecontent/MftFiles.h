@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "device/DeviceFileUse.h"
+
 inline constexpr size_t kMftSlotCount = 20;
 inline constexpr size_t kMftIndexSize = 166;
 inline constexpr size_t kMftTrackHeaderSize = 96;
@@ -88,12 +90,15 @@ enum class MftInstallResult {
   Cancelled,         // the caller gave no source
   CopyFailed,        // the source could not be read or the track file not written
   Refused,           // a file the install would change may not be changed: nothing was changed
+  Unusable,          // the index or the track file's name is another user's link or no regular
+                     // file: nothing was changed
 };
 struct MftInstallOutcome {
   MftInstallResult result = MftInstallResult::Ok;
   MftWriteResult indexWrite = MftWriteResult::Ok;  // of step "index write" (first or final)
   uint32_t number = 0;                             // the file number taken
   std::string refused;                             // Refused: that file's name ("HEADER.MFT")
+  UnusableFile unusable;                           // Unusable: that file
 };
 
 enum class MftRenameResult {
@@ -101,6 +106,7 @@ enum class MftRenameResult {
   OpenFailed,   // the track file cannot be opened ("(1)")
   ReadFailed,   // shorter than its header ("(2)")
   WriteFailed,  // the new file could not be written ("(4)"); the old one is unchanged
+  Unusable,     // the track file is another user's link or no regular file: untouched
 };
 
 // One row of the favourite-track list, one per used slot, so that row r is always slot r.
@@ -119,15 +125,16 @@ class MftStore {
 
   // The not-loaded state the window sets before reading (slots kept).
   void SetNotLoaded();
-  // Reads HEADER.MFT; false (image and list unchanged) when it is missing or short. A trackCount
-  // of 20..254 becomes 20.
+  // Reads HEADER.MFT; false (image and list unchanged) when it is missing, short, another user's
+  // link or no regular file. A trackCount of 20..254 becomes 20.
   bool LoadIndex();
   // The slots the list shows: those below trackCount (none for 255), at most 20.
   size_t ListedSlots() const { return UsedSlots(); }
   // Slot k's eight bytes and ".MFT", read in the code page: the name its row is listed under.
   std::string SlotFileName(size_t k) const;
   MftWriteResult WriteMftIndex();
-  // Reads SYSTEM.BIN; missing or short: byte 0 of the image becomes the not-loaded marker.
+  // Reads SYSTEM.BIN; missing, short, another user's link or no regular file: byte 0 of the image
+  // becomes the not-loaded marker.
   void ReadSystemBin();
   // Byte 0 set to 0, then the whole image written.
   MftWriteResult WriteSystemBin();
@@ -141,22 +148,26 @@ class MftStore {
   struct DeleteOutcome {
     MftWriteResult index = MftWriteResult::Ok;
     MftWriteResult systemBin = MftWriteResult::Ok;
-    std::string refused;  // the name of a file the delete may not change: nothing was changed
+    std::string refused;    // the name of a file the delete may not change: nothing was changed
+    UnusableFile unusable;  // a file it would read or change that cannot be used: nothing changed
     bool Done() const {
-      return refused.empty() && index == MftWriteResult::Ok &&
+      return refused.empty() && !unusable && index == MftWriteResult::Ok &&
              (systemBin == MftWriteResult::Ok || systemBin == MftWriteResult::Skipped);
     }
   };
   // Removes slot `slot` (a used one; others change nothing), shifts the later slots and the
-  // SYSTEM.BIN references. Every file it changes is checked first; then SYSTEM.BIN is written,
+  // SYSTEM.BIN references. Every file it changes is checked first (SYSTEM.BIN also when it could
+  // not be read: one that is there but cannot be used stops the delete, whose references it
+  // would leave unmoved); then SYSTEM.BIN is written,
   // then the index, and the track file goes last, so a failure half way never leaves a reference
   // or a slot naming a removed track (a failed index write puts SYSTEM.BIN back). On any failure
   // the images hold what the device holds.
   DeleteOutcome DeleteMftTrack(size_t slot);
   // Removes all tracks (nothing when trackCount is 0), in the same order and with the same checks.
   DeleteOutcome DeleteAllMftTracks();
-  // Rewrites the 20 name bytes of slot `slot`'s track file; all other bytes kept.
-  MftRenameResult Rename(size_t slot, std::string_view utf8Name);
+  // Rewrites the 20 name bytes of slot `slot`'s track file; all other bytes kept. Unusable, with
+  // the file in `*unusable` when given, for a track file that cannot be used.
+  MftRenameResult Rename(size_t slot, std::string_view utf8Name, UnusableFile* unusable = nullptr);
 
  private:
   uint8_t UsedSlots() const;  // trackCount clamped to the slot array
@@ -207,3 +218,6 @@ std::string MftIndexWriteMessage(MftWriteResult r);
 // changed: the open failure of that file, in the words of the two messages above.
 std::string MftRefusedMessage(const std::string& fileName);
 std::string SystemBinWriteMessage(MftWriteResult r);
+// The message of a device file a command of the favourite-track window will not use, in the
+// window's language.
+std::string MftUnusableMessage(const UnusableFile& file);

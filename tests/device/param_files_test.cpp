@@ -9,7 +9,9 @@
 #include "demo/DemoDevice.h"
 #include "demo/DemoParams.h"
 #include "device/ParamFiles.h"
+#include "platform/WriteSteps.h"
 #include "support/TestSupport.h"
+#include "support/UnusableFiles.h"
 
 namespace {
 
@@ -246,10 +248,10 @@ TEST_F(ParamFilesTest, FailedWritesAreReportedAndLeaveTheFileUntouched) {
   ReadAll();
   EXPECT_EQ(WriteParamImage(4), PARAM_ERR_KIND);
 
-  // A folder in place of the file: refused at the open, no temporary file made.
+  // A folder in place of the file: refused before the open, no temporary file made.
   fs::remove(sysDir / "LOG.BIN");
   fs::create_directories(sysDir / "LOG.BIN" / "x");
-  EXPECT_EQ(WriteParamImage(PARAM_LOG), PARAM_ERR_OPEN);
+  EXPECT_EQ(WriteParamImage(PARAM_LOG), PARAM_ERR_UNUSABLE);
   EXPECT_EQ(krvtest::ListFiles(sysDir), (std::vector<std::string>{"GPS.BIN", "LOG.BIN", "SYS.BIN"}));
 
   // No SYS folder: the temporary file cannot be made, which is the open step; writtenByPc is
@@ -325,15 +327,93 @@ TEST_F(ParamFilesTest, AFailedRewriteDoesNotStopTheOthers) {
   gps[1] = 9;
   Save();
   ReadAll();
-  fs::remove(sysDir / "LOG.BIN");
-  fs::create_directories(sysDir / "LOG.BIN" / "x");
+  // LOG.BIN's rename fails: its temporary file is gone when the write reaches it.
+  SetWriteStepHookForTest([](const WriteStepNote& note) {
+    if (note.step == WriteStep::Staged && fs::path(note.target).filename() == "LOG.BIN") fs::remove(note.temp);
+  });
+  struct HookReset {
+    ~HookReset() { SetWriteStepHookForTest(nullptr); }
+  } reset;
   const ParamValidation v = ValidateParamImages();
   ASSERT_EQ(v.writes.size(), 3u);
   EXPECT_EQ(v.writes[0].result, PARAM_OK);
-  EXPECT_EQ(v.writes[1].result, PARAM_ERR_OPEN);
+  EXPECT_EQ(v.writes[1].result, PARAM_ERR_WRITE);
   EXPECT_EQ(v.writes[2].result, PARAM_OK);
   EXPECT_EQ(File("SYS.BIN")[144], 0);
   EXPECT_EQ(File("GPS.BIN")[1], kGpsPresetFactory);
+}
+
+// Another user's link, a FIFO or a folder at a parameter file: its read, its write and the
+// start-up repair leave it, the other files and the file a link names as they were, and the
+// message names it and why. Before, a link of another user was read through and a FIFO or a
+// folder said only "open".
+TEST_F(ParamFilesTest, AFileThatCannotBeUsedIsNeitherReadNorWrittenAndIsNamed) {
+  if (geteuid() != 0) GTEST_SKIP() << "a link of another user is made by root";
+  enum class Command { Read, Write, Repair };
+  const fs::path chosen = tmp / "chosen.BIN";
+  for (const int kind : {PARAM_SYS, PARAM_LOG, PARAM_GPS}) {
+    for (const krvtest::Unusable u : krvtest::kUnusableKinds) {
+      for (const Command command : {Command::Read, Command::Write, Command::Repair}) {
+        SCOPED_TRACE(testing::Message() << ParamFileName(kind) << " as " << krvtest::UnusableName(u) << ", command "
+                                        << static_cast<int>(command));
+        Save();
+        ReadAll();
+        // Every file needs its repair, so the step would rewrite all three.
+        SysParams.setPid(kKrvProductId);
+        LogParams.setHeadingDegrees(0);
+        GpsParams.setGpsPreset(99);
+        SysParams.setLanguage(9);
+        const fs::path at = sysDir / ParamFileName(kind);
+        WriteFile(chosen, "the other user's file");
+        ASSERT_TRUE(krvtest::PlantUnusable(at, u, chosen));
+        const krvtest::FolderContents before = krvtest::ReadFolder(sysDir);
+        const std::string expected = krvtest::UnusableMessage(at, u);
+        const int code = krvtest::RunInChildProcess([&] {
+          krvtest::EndChildIfItHangs();
+          if (command == Command::Read) {
+            const ParamFileResult r = ReadParamImage(kind);
+            return r == PARAM_ERR_UNUSABLE && ParamReadMessage(kind, r) == expected ? 0 : 1;
+          }
+          if (command == Command::Write) {
+            const ParamFileResult r = WriteParamImage(kind);
+            return r == PARAM_ERR_UNUSABLE && ParamWriteMessage(kind, r) == expected ? 0 : 1;
+          }
+          const ParamValidation v = ValidateParamImages();
+          return v.writes.size() == 1 && v.writes[0].kind == kind && v.writes[0].result == PARAM_ERR_UNUSABLE &&
+                         ParamWriteMessage(kind, v.writes[0].result) == expected
+                     ? 0
+                     : 1;
+        });
+        EXPECT_EQ(code, 0) << expected;
+        EXPECT_EQ(krvtest::ReadFolder(sysDir), before);
+        EXPECT_EQ(ReadFile(chosen), "the other user's file");
+        EXPECT_EQ(krvtest::ListFiles(tmp.path(), "chosen"), std::vector<std::string>{"chosen.BIN"});
+        fs::remove_all(at);
+      }
+    }
+  }
+}
+
+// The same for a user of the program (uid 65534, whose own device files these are): a link the
+// third user left at LOG.BIN is neither written through nor replaced.
+TEST_F(ParamFilesTest, AnotherUsersLinkIsRefusedForAUserOfTheProgram) {
+  if (geteuid() != 0) GTEST_SKIP() << "a link of another user is made by root";
+  ReadAll();
+  fs::permissions(sysDir, fs::perms::all);
+  for (const char* name : {"SYS.BIN", "GPS.BIN"}) ASSERT_EQ(chown((sysDir / name).c_str(), 65534, 65534), 0);
+  const fs::path chosen = tmp / "chosen.BIN";
+  WriteFile(chosen, log);
+  chmod(chosen.c_str(), 0666);
+  ASSERT_TRUE(krvtest::PlantUnusable(sysDir / "LOG.BIN", krvtest::Unusable::ForeignLink, chosen));
+  const std::string expected = krvtest::UnusableMessage(sysDir / "LOG.BIN", krvtest::Unusable::ForeignLink);
+  EXPECT_EQ(krvtest::RunAsOtherUser([&] {
+              const ParamFileResult r = WriteParamImage(PARAM_LOG);
+              return r == PARAM_ERR_UNUSABLE && ParamWriteMessage(PARAM_LOG, r) == expected ? 0 : 1;
+            }),
+            0);
+  EXPECT_EQ(ReadFile(chosen), log);
+  EXPECT_TRUE(fs::is_symlink(sysDir / "LOG.BIN"));
+  EXPECT_EQ(krvtest::ListFiles(sysDir), (std::vector<std::string>{"GPS.BIN", "LOG.BIN", "SYS.BIN"}));
 }
 
 TEST_F(ParamFilesTest, NamesAreFoundWhateverCaseTheMountShows) {

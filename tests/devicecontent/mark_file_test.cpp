@@ -5,6 +5,7 @@
 #include "common/Settings.h"
 #include "devicecontent/MarkFile.h"
 #include "support/TestSupport.h"
+#include "support/UnusableFiles.h"
 
 namespace {
 
@@ -274,6 +275,41 @@ TEST_F(MarkTest, FailedSavesKeepTheOldFile) {
   fs::remove_all(sys);
   EXPECT_EQ(WriteMarkFile(recs), MarkWriteResult::OpenFailed);
   EXPECT_EQ(MarkWriteMessage(MarkWriteResult::WriteFailed), "Unable write View Mark file.\nPlease try again.");
+}
+
+// Another user's link, a FIFO or a folder at MARK.BIN: neither read nor written, the file a link
+// names left as it was, and the message names the file and why. Before, such a link was read
+// through and saved over, and a FIFO or folder said only that the file would not open.
+TEST_F(MarkTest, AMarkFileThatCannotBeUsedIsNeitherReadNorSavedAndIsNamed) {
+  if (geteuid() != 0) GTEST_SKIP() << "a link of another user is made by root";
+  const fs::path at = sys / "MARK.BIN";
+  const fs::path chosen = tmp / "chosen.BIN";
+  for (const krvtest::Unusable u : krvtest::kUnusableKinds) {
+    for (const bool save : {false, true}) {
+      SCOPED_TRACE(testing::Message() << krvtest::UnusableName(u) << (save ? ", save" : ", read"));
+      WriteFile(chosen, MakeFile(2, 2));
+      const std::string chosenBytes = ReadFile(chosen);
+      ASSERT_TRUE(krvtest::PlantUnusable(at, u, chosen));
+      const std::string expected = krvtest::UnusableMessage(at, u);
+      const int code = krvtest::RunInChildProcess([&] {
+        krvtest::EndChildIfItHangs();
+        UnusableFile unusable;
+        std::vector<MarkRecord> records;
+        if (save) {
+          records.resize(3);
+          if (WriteMarkFile(records, &unusable) != MarkWriteResult::Unusable) return 1;
+        } else if (ReadMarkFile(records, &unusable) != MarkReadResult::Unusable || !records.empty()) {
+          return 1;
+        }
+        return MarkUnusableMessage(unusable) == expected ? 0 : 2;
+      });
+      EXPECT_EQ(code, 0) << "1: other result, 2: not said as " << expected;
+      EXPECT_EQ(ReadFile(chosen), chosenBytes);
+      EXPECT_EQ(ListFiles(tmp.path(), "chosen"), std::vector<std::string>{"chosen.BIN"});
+      EXPECT_EQ(ListFiles(sys), std::vector<std::string>{"MARK.BIN"});
+      fs::remove_all(at);
+    }
+  }
 }
 
 TEST_F(MarkTest, IconPath) {

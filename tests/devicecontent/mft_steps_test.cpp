@@ -8,10 +8,12 @@
 #include <set>
 
 #include "common/Settings.h"
+#include "common/UiText.h"
 #include "devicecontent/MftFiles.h"
 #include "platform/AtomicFile.h"
 #include "platform/WriteSteps.h"
 #include "support/TestSupport.h"
+#include "support/UnusableFiles.h"
 
 namespace {
 
@@ -275,6 +277,85 @@ TEST(MftRefusedMessage, NamesTheFileInTheWordsOfTheWriteMessages) {
   EXPECT_EQ(MftRefusedMessage("SYSTEM.BIN"), kSystemBinOpenFailedText);
   EXPECT_EQ(MftRefusedMessage("00000007.MFT"),
             "Write 00000007.MFT failrd.(Open)\n please plug out the device and than re-try again.");
+}
+
+// Another user's link, a FIFO or a folder at a file the step reads or changes: the step stops
+// before anything changes, on the device or in the file the link names, and its message names
+// that file and why. Before, an index read through another user's link let the install write
+// around it, and a delete went on without the SYSTEM.BIN it could not read, its references left
+// naming the wrong slots.
+TEST_F(MftStepTest, AFileThatCannotBeUsedStopsTheStepAndIsNamed) {
+  if (geteuid() != 0) GTEST_SKIP() << "a link of another user is made by root";
+  enum class Command { Install, DeleteMiddle, DeleteAll, Rename };
+  const struct {
+    Command command;
+    const char* file;  // under KRV505
+    bool whileOpen;    // put there after the window read the index and SYSTEM.BIN
+  } kCases[] = {
+      {Command::Install, "MFT/HEADER.MFT", false},
+      {Command::Install, "MFT/00000003.MFT", false},  // the number the install takes
+      {Command::DeleteMiddle, "SYS/SYSTEM.BIN", false},
+      {Command::DeleteMiddle, "SYS/SYSTEM.BIN", true},
+      {Command::DeleteMiddle, "MFT/HEADER.MFT", true},
+      {Command::DeleteMiddle, "MFT/00000001.MFT", false},
+      {Command::DeleteAll, "SYS/SYSTEM.BIN", false},
+      {Command::DeleteAll, "MFT/HEADER.MFT", true},
+      {Command::DeleteAll, "MFT/00000002.MFT", true},
+      {Command::Rename, "MFT/00000001.MFT", false},
+  };
+  const auto run = [this](Command command) -> UnusableFile {
+    switch (command) {
+      case Command::Install:
+        return store.InstallMftFile([this] { return (tmp / "in.MFT").string(); }).unusable;
+      case Command::DeleteMiddle:
+        return store.DeleteMftTrack(1).unusable;
+      case Command::DeleteAll:
+        return store.DeleteAllMftTracks().unusable;
+      case Command::Rename: {
+        UnusableFile unusable;
+        store.Rename(1, "Renamed", &unusable);
+        return unusable;
+      }
+    }
+    return {};
+  };
+  for (const auto& c : kCases) {
+    for (const krvtest::Unusable u : krvtest::kUnusableKinds) {
+      SCOPED_TRACE(testing::Message() << static_cast<int>(c.command) << " " << c.file << " as "
+                                      << krvtest::UnusableName(u) << (c.whileOpen ? " while open" : ""));
+      SetUp();
+      LoadFavTrackTexts(kLangEn);
+      const fs::path at = tmp / "KRV505" / c.file;
+      // The link names a file of that user's choice, here one like the device's own.
+      const fs::path chosen = tmp / "chosen" / at.filename();
+      fs::remove_all(chosen.parent_path());
+      fs::create_directories(chosen.parent_path());
+      WriteFile(chosen, fs::exists(at) ? ReadFile(at) : Track("Chosen"));
+      const std::string chosenBytes = ReadFile(chosen);
+      if (!c.whileOpen) {
+        ASSERT_TRUE(krvtest::PlantUnusable(at, u, chosen));
+      }
+      store.SetNotLoaded();
+      store.LoadIndex();
+      store.ReadSystemBin();
+      if (c.whileOpen) {
+        ASSERT_TRUE(krvtest::PlantUnusable(at, u, chosen));
+      }
+      const FolderContents before = Device();
+      const std::string expected = krvtest::UnusableMessage(at, u);
+      const int code = krvtest::RunInChildProcess([&] {
+        krvtest::EndChildIfItHangs();
+        const UnusableFile unusable = run(c.command);
+        if (MftUnusableMessage(unusable) == expected) return 0;
+        std::fprintf(stderr, "said: %s\n", MftUnusableMessage(unusable).c_str());
+        return 1;
+      });
+      EXPECT_EQ(code, 0) << expected;
+      EXPECT_EQ(Device(), before);
+      EXPECT_EQ(ReadFile(chosen), chosenBytes);
+      EXPECT_EQ(krvtest::ListFiles(tmp / "chosen"), std::vector<std::string>{at.filename().string()});
+    }
+  }
 }
 
 }  // namespace

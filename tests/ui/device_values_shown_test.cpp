@@ -62,6 +62,14 @@ class DeviceValuesShown : public SettingsTabTest {
     TypeText(field, text);
   }
   void ClickOn(int id) { ClickButton(Ctl<QAbstractButton>(*dlg, id)); }
+  // A radio takes a click on its circle and text only, which may end left of its middle.
+  void ClickRadio(int id) {
+    auto* radio = Ctl<QAbstractButton>(*dlg, id);
+    ASSERT_TRUE(radio->isVisible() && radio->isEnabled());
+    const int middle = radio->height() / 2;
+    QTest::mouseClick(radio, Qt::LeftButton, Qt::NoModifier, QPoint(middle, middle));
+    ASSERT_TRUE(radio->isChecked()) << id;
+  }
   // The other unit system chosen on the Transfer tab by a key, then back to the settings tab.
   void ToggleUnits(int backToTab) {
     ClickTab(kTransferTab);
@@ -182,4 +190,49 @@ TEST_F(DeviceValuesShown, FactorySettingShowsTheFactoryValuesAsTheDeviceHoldsThe
                          {IDC_SPEED_LOW, "6", "10"},
                          {IDC_SPEED_LOWEST, "0", "1"}},
                         kLogModeTabIndex);
+}
+
+// A band limit typed and stored under any method, the bands' own or another, is what the field
+// shows after the Set, in the other units and after a new start (the start-up's check of LOG.BIN
+// leaves all five limits as stored).
+TEST_F(DeviceValuesShown, BandLimitsShowWhatWasStoredUnderEveryMethod) {
+  const struct {
+    bool imperial;
+    int radio;
+    int mixEntry;  // -1: no mix
+    uint8_t method;
+    int id;
+    const char* typed;
+    size_t offset;
+    uint16_t stored;
+    Field field;
+  } cases[] = {
+      {false, IDC_METHOD_TIME, -1, 3, IDC_SPEED_HIGH, "80", 14, 80, {IDC_SPEED_HIGH, "80", "49"}},
+      // 30 mph is 48 km/h: 29 mph.
+      {true, IDC_METHOD_HEADING, -1, 1, IDC_SPEED_MIDDLE, "30", 12, 48, {IDC_SPEED_MIDDLE, "29", "48"}},
+      // 2 mph is 3 km/h, 1.86 mph: shown as 2, the Low field's least, not 1 or 0.
+      {true, IDC_METHOD_MIX, 9, 14, IDC_SPEED_LOW, "2", 10, 3, {IDC_SPEED_LOW, "2", "3"}},
+      {false, IDC_METHOD_MIX, 5, 10, IDC_SPEED_LOW, "20", 10, 20, {IDC_SPEED_LOW, "20", "12"}},
+      // 40 mph is 64 km/h: 39 mph.
+      {true, IDC_METHOD_SPEED, -1, 2, IDC_SPEED_HIGH, "40", 14, 64, {IDC_SPEED_HIGH, "39", "64"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "radio " << c.radio << " mix " << c.mixEntry << " typed " << c.typed);
+    ResetGlobals();
+    StartShown(c.imperial);
+    ClickTab(kLogModeTabIndex);
+    ClickRadio(IDC_METHOD_SPEED);
+    TypeInto(c.id, c.typed);
+    ClickRadio(c.radio);
+    if (c.mixEntry >= 0) Choose(IDC_MIX_MODE, c.mixEntry);
+    ExpectSuccess("User define LOG Mode Setting OK.");
+    ClickOn(IDC_SET_LOG_MODE);
+    notifier.Verify();
+    const std::string stored = File(PARAM_LOG);
+    EXPECT_EQ(stored[5], static_cast<char>(c.method));
+    EXPECT_EQ(FileLe16(PARAM_LOG, c.offset), c.stored);
+    ExpectShownThroughout({c.field}, kLogModeTabIndex);
+    EXPECT_EQ(File(PARAM_LOG), stored);  // the new start found nothing to put back
+    dlg.reset();
+  }
 }

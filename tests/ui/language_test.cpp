@@ -139,7 +139,9 @@ TEST_F(Language, EachCommandRelabelsTheWindowKeepsSelectionsAndStoresTheLanguage
 TEST_F(Language, AFailedWriteIsReportedAndTheLanguageStaysForTheRun) {
   Start();
   BlockWrites(PARAM_SYS);
-  ExpectWriteFailure(PARAM_SYS);  // and no "Setting OK." (an unexpected box fails the test)
+  // Said in the language chosen, and no "Setting OK." (an unexpected box fails the test).
+  notifier.Expect(Path(PARAM_SYS).string() + " kann nicht verwendet werden: Es ist keine normale Datei.", "ERROR",
+                  MsgIcon::Error);
   dlg->OnCommand(ID_LANG_GERMAN);
   notifier.Verify();
   EXPECT_EQ(g_nLanguage, 3);

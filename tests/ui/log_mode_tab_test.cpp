@@ -270,10 +270,10 @@ TEST_F(LogModeTab, RefusedEntriesShowTheRangeAndResetTheField) {
        "LOG by Speed:\n Low speed limit must larger than Lowest speed limit.",
        IDC_SPEED_LOWEST,
        "9"},
-      // Not by speed: High, Middle and Low are not checked, Highest against Lowest is.
+      // Not by speed: the bands' order is not checked, Highest against Lowest is.
       {false,
        IDC_METHOD_TIME,
-       {{IDC_SPEED_HIGHEST, "10"}, {IDC_SPEED_LOWEST, "10"}, {IDC_SPEED_HIGH, "99999"}},
+       {{IDC_SPEED_HIGHEST, "10"}, {IDC_SPEED_LOWEST, "10"}, {IDC_SPEED_HIGH, "1999"}},
        "Highest speed limit must larger than Lowest speed limit.",
        IDC_SPEED_LOWEST,
        "9"},
@@ -314,6 +314,50 @@ TEST_F(LogModeTab, RefusedEntriesShowTheRangeAndResetTheField) {
     EXPECT_EQ(Text(c.resetId), c.reset) << c.message;
   }
   ExpectUnchanged(PARAM_LOG);
+}
+
+// A band limit typed under "by speed" and then hidden by another method is checked all the same:
+// stored outside its range (clamped to 16 bits, or 1 mph as 1 km/h), the device's next read
+// would put all five limits back to their defaults.
+TEST_F(LogModeTab, BandLimitsTypedAreCheckedUnderEveryMethod) {
+  const struct {
+    bool imperial;
+    int id;
+    const char* typed;
+    const char* message;
+    const char* reset;
+  } fields[] = {
+      {false, IDC_SPEED_HIGH, "70000", "LOG by Speed:\n High speed limit=>\n Min: 4 km/hr. Max: 1999 km/hr.", "70"},
+      {true, IDC_SPEED_HIGH, "1243", "LOG by Speed:\n High speed limit=>\n Min: 3 mile/hr. Max: 1242 mile/hr.", "43"},
+      {false, IDC_SPEED_MIDDLE, "2", "LOG by Speed:\n Middle speed limit=>\n Min: 3 km/hr. Max: 1998 km/hr.", "40"},
+      {true, IDC_SPEED_MIDDLE, "1", "LOG by Speed:\n Middle speed limit=>\n Min: 2 mile/hr. Max: 1241 mile/hr.", "24"},
+      {false, IDC_SPEED_LOW, "1998", "LOG by Speed:\n Low speed limit=>\n Min: 2 km/hr. Max: 1997 km/hr.", "10"},
+      {true, IDC_SPEED_LOW, "1", "LOG by Speed:\n Low speed limit=>\n Min: 2 mile/hr. Max: 1240 mile/hr.", "6"},
+  };
+  const struct {
+    int radio;
+    int mixEntry;  // -1: no mix
+  } methods[] = {{IDC_METHOD_DISABLE, -1}, {IDC_METHOD_TIME, -1}, {IDC_METHOD_HEADING, -1}, {IDC_METHOD_SPEED, -1},
+                 {IDC_METHOD_MIX, 0},      {IDC_METHOD_MIX, 5},   {IDC_METHOD_MIX, 9}};
+  StartOnTab();
+  for (const auto& m : methods) {
+    for (const auto& f : fields) {
+      SCOPED_TRACE(testing::Message() << "radio " << m.radio << " mix " << m.mixEntry << " typed " << f.typed);
+      g_bImperial = f.imperial;
+      ShowTab(0);
+      ShowTab(kLogModeTabIndex);
+      Press(IDC_METHOD_SPEED);
+      Type(f.id, f.typed);
+      Press(m.radio);
+      if (m.mixEntry >= 0) Choose(IDC_MIX_MODE, m.mixEntry);
+      ASSERT_TRUE(Checked(m.radio));
+      notifier.Expect(f.message, kFail, MsgIcon::Warning);
+      Press(IDC_SET_LOG_MODE);
+      notifier.Verify();
+      EXPECT_EQ(Text(f.id), f.reset);
+      ExpectUnchanged(PARAM_LOG);
+    }
+  }
 }
 
 // In feet and mph each range is the device's converted and rounded inward: one step beyond a
@@ -530,8 +574,8 @@ TEST_F(LogModeTab, AcceptedEntriesAreStoredInMetricUnits) {
       {true, IDC_METHOD_TIME, {{IDC_SPEED_HIGHEST, "62"}}, {}},
       // 63 mph is an edit: 101 km/h.
       {true, IDC_METHOD_TIME, {{IDC_SPEED_HIGHEST, "63"}}, {{7, {101, 0}}}},
-      // Unchecked limits of another method stay inside their 16-bit fields.
-      {false, IDC_METHOD_HEADING, {{IDC_SPEED_HIGH, "70000"}}, {{5, {1}}, {14, {0xFF, 0xFF}}}},
+      // A band limit another method does not log by is stored as typed inside its range.
+      {false, IDC_METHOD_HEADING, {{IDC_SPEED_HIGH, "1999"}}, {{5, {1}}, {14, {0xCF, 0x07}}}},
   };
   StartOnTab();
   for (const auto& c : cases) {

@@ -82,7 +82,7 @@ class SettingsTabTest : public UiTest {
   }
   void ExpectUnchanged(int kind) const { EXPECT_EQ(File(kind), before[kind]) << ParamFileName(kind); }
 
-  // The file replaced by a folder of its name: the write is refused at its open.
+  // The file replaced by a folder of its name: the write is refused before anything changes.
   void BlockWrites(int kind) {
     fs::remove(Path(kind));
     fs::create_directory(Path(kind));
@@ -92,7 +92,7 @@ class SettingsTabTest : public UiTest {
     krvtest::WriteFile(Path(kind), before[kind]);
   }
   void ExpectWriteFailure(int kind) {
-    notifier.Expect(ParamWriteMessage(kind, PARAM_ERR_OPEN), "ERROR",
+    notifier.Expect(Path(kind).string() + " cannot be used: it is not a regular file.", "ERROR",
                     kind == PARAM_SYS ? MsgIcon::Error : MsgIcon::None);
   }
   void ExpectSuccess(const std::string& text) { notifier.Expect(text, "Success", MsgIcon::Information); }

@@ -16,6 +16,7 @@
 #include "common/Settings.h"
 #include "device/ParamFiles.h"
 #include "platform/AtomicFile.h"
+#include "support/UnusableFiles.h"
 #include "support/ui/UiTestSupport.h"
 #include "support/ui/UserInput.h"
 
@@ -74,6 +75,46 @@ TEST_F(Startup, EachMissingParameterFileEndsWithItsMessage) {
       EXPECT_EQ(SysBin(), before);
     }
     EXPECT_FALSE(fs::exists(Documents() / "KRV505"));
+  }
+}
+
+TEST_F(Startup, AParameterFileThatCannotBeUsedIsNamedAndEndsTheStart) {
+  if (geteuid() != 0) GTEST_SKIP() << "a link of another user is made by root";
+  const struct {
+    int kind;
+    MsgIcon icon;
+    const char* then;  // the start-up's own message that follows
+  } cases[] = {
+      {PARAM_SYS, MsgIcon::Error,
+       "Device I/O fail (unlock),\nThe Program will exit!\n Please plug out it and re-try again."},
+      {PARAM_LOG, MsgIcon::None, "Device Access failed(2), please plug out device and then re-try again!"},
+      {PARAM_GPS, MsgIcon::None, "Device Access failed(3), please plug out device and then re-try again!"},
+  };
+  for (const auto& c : cases) {
+    for (const krvtest::Unusable u : krvtest::kUnusableKinds) {
+      SCOPED_TRACE(testing::Message() << ParamFileName(c.kind) << " as " << krvtest::UnusableName(u));
+      ResetGlobals();
+      fs::remove_all(DeviceDir());
+      Make();
+      const fs::path at = DeviceDir() / "SYS" / ParamFileName(c.kind);
+      const fs::path chosen = tmp.path() / "chosen" / ParamFileName(c.kind);
+      fs::remove_all(chosen.parent_path());
+      fs::create_directories(chosen.parent_path());
+      WriteFile(chosen, ReadFile(at));
+      const std::string chosenBytes = ReadFile(chosen);
+      ASSERT_TRUE(krvtest::PlantUnusable(at, u, chosen));
+      const krvtest::FolderContents before = krvtest::ReadFolder(DeviceDir() / "SYS");
+      notifier.Expect(krvtest::UnusableMessage(at, u), "ERROR", c.icon);
+      notifier.Expect(c.then, "ERROR", MsgIcon::Error);
+      CKrvToolDlg dlg;
+      EXPECT_FALSE(dlg.OnInitDialog());
+      EXPECT_EQ(dlg.ExitCode(), 1);
+      notifier.Verify();
+      EXPECT_EQ(krvtest::ReadFolder(DeviceDir() / "SYS"), before);
+      EXPECT_EQ(ReadFile(chosen), chosenBytes);
+      EXPECT_EQ(krvtest::ListFiles(chosen.parent_path()), std::vector<std::string>{ParamFileName(c.kind)});
+      fs::remove_all(at);
+    }
   }
 }
 

@@ -167,6 +167,8 @@ const EnglishRow kEnglish[] = {
     {&g_txtPageLineManager, "Track Line Manager"},
     {&g_txtPageColor, "Color"},
     {&g_txtPageWidth, "Width"},
+    {&g_txtDevFileForeignLink, " cannot be used: it is a link that another user made."},
+    {&g_txtDevFileNotRegular, " cannot be used: it is not a regular file."},
     {&g_txtGeoIgnoreTagged, "Ignore already Geotagging Photo"},
     {&g_txtGeoBackup, "Generate Original backup photo after Geotagging"},
     {&g_txtGeoThreeD, "3D Track"},
@@ -309,6 +311,8 @@ const EnglishRow kEnglish[] = {
     {&g_txtMarkDeviceList, "Device Mark List:"},
     {&g_txtMarkSave, "Save Marks to Device"},
     {&g_txtMarkReload, "Reload Marks from Device"},
+    {&g_txtMarkFileForeignLink, " cannot be used: it is a link that another user made."},
+    {&g_txtMarkFileNotRegular, " cannot be used: it is not a regular file."},
     {&g_txtShpSection, "Selected LOG Section"},
     {&g_txtShpFirstTime, "Time of First Point"},
     {&g_txtShpLastTime, "Time of Last Point"},
@@ -325,6 +329,8 @@ const EnglishRow kEnglish[] = {
     {&g_txtFavListLabel, "My Favorite Track Manage (Click the right mouse button to open the menu)"},
     {&g_txtFavGpxFilter, "Add MFT file from GPX format file, filter parameter (m)"},
     {&g_txtFavNewName, "New File Name"},
+    {&g_txtFavFileForeignLink, " cannot be used: it is a link that another user made."},
+    {&g_txtFavFileNotRegular, " cannot be used: it is not a regular file."},
 };
 
 // Translations the windows' users already know; null in a column: the group has no texts for that
@@ -391,9 +397,9 @@ struct GroupLoader {
   int languages;
 };
 const GroupLoader kGroups[] = {
-    {&kMainTextGroup, &LoadMainTexts, 131, 5},       {&kGeoTextGroup, &LoadGeoTexts, 127, 5},
-    {&kMarkTextGroup, &LoadMarkTexts, 15, 5},        {&kShapefileTextGroup, &LoadShapefileTexts, 13, 3},
-    {&kFavTrackTextGroup, &LoadFavTrackTexts, 3, 3},
+    {&kMainTextGroup, &LoadMainTexts, 133, 5},       {&kGeoTextGroup, &LoadGeoTexts, 127, 5},
+    {&kMarkTextGroup, &LoadMarkTexts, 17, 5},        {&kShapefileTextGroup, &LoadShapefileTexts, 13, 3},
+    {&kFavTrackTextGroup, &LoadFavTrackTexts, 5, 3},
 };
 
 const void* Target(const UiTextRow& row) {

@@ -143,9 +143,16 @@ std::string DLG_QFT::RowFileName(size_t row) const {
 
 // A row's track is copied from its slot; a slot the index does not name fails.
 ListCopies DLG_QFT::TrackCopies() {
-  const auto copySlot = [](int row, const std::string& target) {
+  const auto copySlot = [this](int row, const std::string& target) {
     const long number = TheMftStore().index.SlotNumber(static_cast<size_t>(row));
-    return number >= 0 && CopyFileWhole(MftTrackPath(static_cast<uint32_t>(number)), target) == FileCopyResult::Ok;
+    if (number < 0) return false;
+    const std::string track = MftTrackPath(static_cast<uint32_t>(number));
+    // Not read through another user's link: said, then the copy's own failure.
+    if (const UnusableFile unusable = UnusableDeviceFile(track)) {
+      ShowMessage(this, MftUnusableMessage(unusable), kMftWriteCaption, MsgIcon::Error);
+      return false;
+    }
+    return CopyFileWhole(track, target) == FileCopyResult::Ok;
   };
   ListCopies copies;
   copies.owner = this;
@@ -170,6 +177,10 @@ void DLG_QFT::OnCommandCopyAllTo() {
 }
 
 bool DLG_QFT::ShowDeleteOutcome(const MftStore::DeleteOutcome& outcome) {
+  if (outcome.unusable) {
+    ShowMessage(this, MftUnusableMessage(outcome.unusable), kMftWriteCaption, MsgIcon::Error);
+    return false;
+  }
   if (!outcome.refused.empty()) {
     ShowMessage(this, MftRefusedMessage(outcome.refused), kMftWriteCaption, MsgIcon::None);
     return false;
@@ -233,6 +244,9 @@ bool DLG_QFT::FinishInstall(const MftInstallOutcome& outcome) {
       return false;
     case MftInstallResult::Refused:
       ShowMessage(this, MftRefusedMessage(outcome.refused), kMftWriteCaption, MsgIcon::None);
+      return false;
+    case MftInstallResult::Unusable:
+      ShowMessage(this, MftUnusableMessage(outcome.unusable), kMftWriteCaption, MsgIcon::Error);
       return false;
     case MftInstallResult::Ok:
       break;
@@ -303,9 +317,13 @@ void DLG_QFT::OnCommandRename() {
   CDLG_MFT_RENAME dlg(list->item(row)->text(), this);
   if (dlg.DoModal() != QDialog::Accepted) return;
   const char* failure = nullptr;
-  switch (TheMftStore().Rename(static_cast<size_t>(row), dlg.m_strName.toStdString())) {
+  UnusableFile unusable;
+  switch (TheMftStore().Rename(static_cast<size_t>(row), dlg.m_strName.toStdString(), &unusable)) {
     case MftRenameResult::Ok:
       break;
+    case MftRenameResult::Unusable:
+      ShowMessage(this, MftUnusableMessage(unusable), kMftWriteCaption, MsgIcon::Error);
+      return;
     case MftRenameResult::OpenFailed:
       failure = "Can't access the selected My Favorite Track file.(1)";
       break;

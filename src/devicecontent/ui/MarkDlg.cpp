@@ -214,9 +214,11 @@ void DLGMARK::LoadMarks() {
   auto* list = Ctl<QTreeWidget>(IDC_MARK_LIST);
   list->clear();
   std::vector<MarkRecord> records;
-  const MarkReadResult read = ReadMarkFile(records);
+  UnusableFile unusable;
+  const MarkReadResult read = ReadMarkFile(records, &unusable);
   if (read != MarkReadResult::Ok) {
-    ShowMessage(this, MarkReadMessage(read), kMarkErrorCaption, MsgIcon::Error);
+    ShowMessage(this, unusable ? MarkUnusableMessage(unusable) : MarkReadMessage(read), kMarkErrorCaption,
+                MsgIcon::Error);
     return;
   }
   for (const MarkRecord& r : records) AppendMarkRow(MarkRowFromRecord(r), r.name);
@@ -265,11 +267,13 @@ void DLGMARK::OnBnClickedAddMark() {
 }
 
 void DLGMARK::OnBnClickedSaveMarks() {
-  const MarkWriteResult written = WriteMarkFile(ListRecords());
+  UnusableFile unusable;
+  const MarkWriteResult written = WriteMarkFile(ListRecords(), &unusable);
   if (written == MarkWriteResult::Ok)
     ShowMessage(this, MarkWriteMessage(written), kMarkSavedCaption, MsgIcon::None);
   else
-    ShowMessage(this, MarkWriteMessage(written), kMarkErrorCaption, MsgIcon::Error);
+    ShowMessage(this, unusable ? MarkUnusableMessage(unusable) : MarkWriteMessage(written), kMarkErrorCaption,
+                MsgIcon::Error);
 }
 
 void DLGMARK::OnBnClickedReloadMarks() {

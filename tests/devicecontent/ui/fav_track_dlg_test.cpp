@@ -23,6 +23,7 @@
 #include "devicecontent/ui/FavTrackDlg.h"
 #include "devicecontent/ui/MftRenameDlg.h"
 #include "platform/AtomicFile.h"
+#include "support/UnusableFiles.h"
 #include "support/ui/UiTestSupport.h"
 #include "support/ui/UserInput.h"
 
@@ -500,8 +501,9 @@ TEST_F(FavTrackDlgTest, RenameChecksTheNameAndRewritesOnlyTheNameField) {
 // and 1 (B), so a delete shows which tracks moved and which reference went.
 class FavTrackDlgByUser : public FavTrackDlgTest {
  protected:
-  // The device as above, an empty PC folder and the window opened on them.
-  void Fresh() {
+  // The device as above, an empty PC folder and the window opened on them (`beforeOpen` changes
+  // the device first).
+  void Fresh(const std::function<void()>& beforeOpen = {}) {
     fs::remove_all(Pc());
     fs::create_directories(Pc());
     fs::remove_all(Mft());
@@ -531,6 +533,7 @@ class FavTrackDlgByUser : public FavTrackDlgTest {
     sys[37] = static_cast<char>(sys[37] | 0x21);
     WriteFile(DeviceDir() / "SYS" / "SYSTEM.BIN", sys);
     systemBin = sys;
+    if (beforeOpen) beforeOpen();
     Open();
     Dlg().activateWindow();
   }
@@ -708,6 +711,95 @@ TEST_F(FavTrackDlgByUser, EveryPopupCommandActsOnTheRowsTheUserClicked) {
     c.check();
     notifier.Verify();
     dialogs.Verify();
+  }
+}
+
+// A device file a command would read or change that is another user's link, a FIFO or a folder,
+// whether there when the window opened or put there since: the command says that the file cannot
+// be used, naming it, and nothing changes on the device or in the file a link names. Before, an
+// index that was another user's link made the install say the store was full, and a delete went
+// on without a SYSTEM.BIN it could not read, its references left naming the wrong slots.
+TEST_F(FavTrackDlgByUser, AFileThatCannotBeUsedIsNamedAndNothingChanges) {
+  if (geteuid() != 0) GTEST_SKIP() << "a link of another user is made by root";
+  enum class Command { Install, Delete, DeleteAll, Rename, CopyTo };
+  const struct {
+    Command command;
+    const char* file;  // under KRV505
+    bool atOpen;       // there when the window opened
+  } cases[] = {
+      {Command::Install, "MFT/HEADER.MFT", true},   {Command::Install, "MFT/00000008.MFT", false},
+      {Command::Delete, "SYS/SYSTEM.BIN", true},    {Command::Delete, "SYS/SYSTEM.BIN", false},
+      {Command::Delete, "MFT/HEADER.MFT", false},   {Command::Delete, "MFT/00000007.MFT", false},
+      {Command::DeleteAll, "SYS/SYSTEM.BIN", true}, {Command::DeleteAll, "MFT/00000002.MFT", false},
+      {Command::Rename, "MFT/00000007.MFT", false}, {Command::CopyTo, "MFT/00000007.MFT", false},
+  };
+  for (const auto& c : cases) {
+    for (const krvtest::Unusable u : krvtest::kUnusableKinds) {
+      SCOPED_TRACE(testing::Message() << static_cast<int>(c.command) << " " << c.file << " as "
+                                      << krvtest::UnusableName(u) << (c.atOpen ? " at the open" : ""));
+      const fs::path at = DeviceDir() / c.file;
+      const fs::path chosen = tmp.path() / "chosen" / at.filename();
+      std::string chosenBytes;
+      const auto plant = [&] {
+        fs::remove_all(chosen.parent_path());
+        fs::create_directories(chosen.parent_path());
+        WriteFile(chosen, fs::exists(at) ? ReadFile(at) : std::string("a file of that user's"));
+        chosenBytes = ReadFile(chosen);
+        ASSERT_TRUE(krvtest::PlantUnusable(at, u, chosen));
+      };
+      if (c.atOpen) {
+        Fresh(plant);
+      } else {
+        Fresh();
+        plant();
+      }
+      const std::map<std::string, std::string> mftBefore = krvtest::ReadFolder(Mft());
+      const std::map<std::string, std::string> sysBefore = krvtest::ReadFolder(DeviceDir() / "SYS");
+      const int row = c.atOpen && c.command == Command::Install ? -1 : 1;
+      const char* action = nullptr;
+      switch (c.command) {
+        case Command::Install:
+          action = "Copy from...(MFT)";
+          break;
+        case Command::Delete:
+          action = "Delete...";
+          notifier.ExpectQuestion("Are you sure?", "Delete My Favorite Track", MsgAnswer::Yes);
+          break;
+        case Command::DeleteAll:
+          action = "Delete all...";
+          notifier.ExpectQuestion("Are you sure to delete all My Favorite Track? ", "Delete all My Favorite Track",
+                                  MsgAnswer::Yes);
+          break;
+        case Command::Rename:
+          action = "ReName";
+          OnModal([](KrvDialog& d) {
+            d.show();
+            auto* edit = Ctl<QLineEdit>(d, IDC_MFT_RENAME_EDIT);
+            edit->setFocus();
+            edit->selectAll();
+            TypeText(edit, "Lake 2");
+            ClickButton(Ctl<QPushButton>(d, IDOK));
+            return d.result();
+          });
+          break;
+        case Command::CopyTo:
+          action = "Copy to...";
+          dialogs.AnswerSave((Pc() / "copy.MFT").string());
+          break;
+      }
+      notifier.Expect(krvtest::UnusableMessage(at, u), "ERROR", MsgIcon::Error);
+      if (c.command == Command::CopyTo) notifier.Expect("Save My Favorite Track failed.", "Error", MsgIcon::Error);
+      if (row >= 0) ClickRows(List(), {row});
+      ChooseFromPopup(List(), row, action);
+      notifier.Verify();
+      dialogs.Verify();
+      EXPECT_EQ(krvtest::ReadFolder(Mft()), mftBefore);
+      EXPECT_EQ(krvtest::ReadFolder(DeviceDir() / "SYS"), sysBefore);
+      EXPECT_EQ(ReadFile(chosen), chosenBytes);
+      EXPECT_EQ(krvtest::ListFiles(chosen.parent_path()), Names{at.filename().string()});
+      EXPECT_EQ(krvtest::ListFiles(Pc()), Names{});
+      fs::remove_all(at);
+    }
   }
 }
 

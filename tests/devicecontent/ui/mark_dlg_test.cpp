@@ -19,6 +19,7 @@
 #include "devicecontent/ui/MarkDlg.h"
 #include "geotag/ui/PickerFixture.h"
 #include "platform/WriteSteps.h"
+#include "support/UnusableFiles.h"
 #include "support/ui/UiTestSupport.h"
 #include "support/ui/UserInput.h"
 
@@ -215,6 +216,39 @@ TEST_F(MarkDlgTest, AddChecksEachFieldAndResetsOnlyTheOffendingOne) {
   }
   // The page follows the added mark, centred on it.
   EXPECT_NE(ReadFile(Out() / kMarkPageName).find("var MapCentre = [25.000000, 121.000000];"), std::string::npos);
+}
+
+// MARK.BIN turned into another user's link, a FIFO or a folder while the window is open: Save and
+// Reload say that it cannot be used, naming it, and change nothing, also not the file a link
+// names.
+TEST_F(MarkDlgTest, SaveAndReloadSayAMarkFileThatCannotBeUsed) {
+  if (geteuid() != 0) GTEST_SKIP() << "a link of another user is made by root";
+  const std::string marks = ReadFile(MarkBin());
+  const fs::path chosen = tmp.path() / "chosen" / "MARK.BIN";
+  for (const krvtest::Unusable u : krvtest::kUnusableKinds) {
+    for (const int button : {IDC_MARK_SAVE, IDC_MARK_RELOAD}) {
+      SCOPED_TRACE(testing::Message() << krvtest::UnusableName(u) << (button == IDC_MARK_SAVE ? ", Save" : ", Reload"));
+      fs::remove_all(MarkBin());
+      WriteFile(MarkBin(), marks);
+      Open();
+      const int rows = List()->topLevelItemCount();
+      fs::remove_all(chosen.parent_path());
+      fs::create_directories(chosen.parent_path());
+      WriteFile(chosen, marks);
+      ASSERT_TRUE(krvtest::PlantUnusable(MarkBin(), u, chosen));
+      notifier.Expect(krvtest::UnusableMessage(MarkBin(), u), kMarkErrorCaption, MsgIcon::Error);
+      Click(Dlg(), button);
+      notifier.Verify();
+      if (button == IDC_MARK_SAVE) {
+        EXPECT_EQ(List()->topLevelItemCount(), rows);  // a failed read leaves the list empty, as before
+      }
+      EXPECT_EQ(ReadFile(chosen), marks);
+      EXPECT_EQ(krvtest::ListFiles(chosen.parent_path()), std::vector<std::string>{"MARK.BIN"});
+      EXPECT_EQ(krvtest::ListFiles(MarkBin().parent_path(), "."), std::vector<std::string>{});
+    }
+  }
+  fs::remove_all(MarkBin());
+  WriteFile(MarkBin(), marks);
 }
 
 TEST_F(MarkDlgTest, SaveRefusesMoreThan32AndARereadEqualsTheList) {
