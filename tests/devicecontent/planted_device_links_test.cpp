@@ -115,8 +115,8 @@ TEST_F(PlantedDeviceLinksTest, ADeviceFolderThatIsAnotherUsersLinkIsNotFollowed)
     DeviceFolder folder;
     int refused, used;  // the child's results
   } kFolders[] = {
-      {DeviceFolder::Sys, PARAM_ERR_OPEN * 10 + PARAM_ERR_OPEN, PARAM_OK * 10 + PARAM_OK},
-      {DeviceFolder::Mft, static_cast<int>(MftInstallResult::Refused), static_cast<int>(MftInstallResult::Ok)},
+      {DeviceFolder::Sys, PARAM_ERR_UNUSABLE * 10 + PARAM_ERR_UNUSABLE, PARAM_OK * 10 + PARAM_OK},
+      {DeviceFolder::Mft, static_cast<int>(MftInstallResult::Unusable), static_cast<int>(MftInstallResult::Ok)},
       {DeviceFolder::Day, LOGIMP_ERR_TES_FOLDER * 10 + 0, LOGIMP_OK * 10 + 1},
   };
   for (const auto& f : kFolders) {
