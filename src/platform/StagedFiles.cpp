@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/AtomicFile.h"
 #include "platform/FileReplacement.h"
 #include "platform/Trash.h"
 

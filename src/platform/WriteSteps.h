@@ -14,6 +14,7 @@
 enum class WriteStep {
   Staged,    // the temporary file `temp` for `target` is made
   Written,   // `bytes` in all have been handed to `temp`
+  Synced,    // `temp` was flushed to the disk (fsync), before its rename
   Renaming,  // `temp` is about to take the name `target` (a file going to the trash among them)
 };
 

@@ -12,7 +12,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/AtomicFile.h"
 #include "platform/FileRead.h"
 #include "platform/FileReplacement.h"
 #include "platform/WriteSteps.h"

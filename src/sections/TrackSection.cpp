@@ -9,11 +9,11 @@
 #include <system_error>
 
 #include "common/Format.h"
-#include "common/OutputFile.h"
 #include "common/Settings.h"
 #include "common/Units.h"
 #include "device/LogRecordFile.h"
 #include "device/LogStore.h"
+#include "platform/OutputFile.h"
 
 namespace fs = std::filesystem;
 

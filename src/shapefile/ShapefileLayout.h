@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/OutputFile.h"
+#include "platform/OutputFile.h"
 
 uint32_t SwapBytes32(uint32_t value);
 

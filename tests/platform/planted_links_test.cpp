@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "common/OutputFile.h"
 #include "each_writer.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileCopy.h"
 #include "platform/FileReplacement.h"
+#include "platform/OutputFile.h"
 #include "platform/StagedFiles.h"
 #include "platform/ZipWriter.h"
 #include "support/TestSupport.h"
