@@ -275,7 +275,8 @@ void DLG_QFT::OnCommandCopyFromGpx() {
   }
   const std::string temp = g_strOutputDir + kGpxTempFileName;
   OutputFile file;
-  bool written = file.Open(temp, OutputFile::Binary);
+  // Read back at once by the install, which flushes the device's copy.
+  bool written = file.Open(temp, OutputFile::Binary, Durability::NotFlushed);
   if (written) {
     file.WriteBytes(outcome.trackFile.data(), outcome.trackFile.size());
     written = file.Close();
