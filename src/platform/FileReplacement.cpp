@@ -393,6 +393,7 @@ void SyncFolderOf(const std::string& path) {
   if (dfd < 0) return;
   (void)::fsync(dfd);  // some file systems refuse it on a folder (EINVAL): the rename stands
   ::close(dfd);
+  NoteWriteStep(WriteStep::FolderSynced, dir, dir);
 }
 
 namespace {
@@ -544,7 +545,7 @@ bool FileReplacement::Finish(bool syncFolder) {
     ::unlink(temp.c_str());
     return false;
   }
-  if (syncFolder) SyncFolderOf(m_target);
+  if (syncFolder && EntryIsKept()) SyncFolderOf(m_target);
   return true;
 }
 
@@ -553,8 +554,14 @@ NewFileResult FileReplacement::FinishNew(bool syncFolder) {
   const std::string temp = std::exchange(m_tempPath, std::string());
   NoteWriteStep(WriteStep::Renaming, temp, m_name);
   const NewFileResult result = RenameNoReplace(temp, m_name);
-  if (result == NewFileResult::Created && syncFolder) SyncFolderOf(m_name);
+  if (result == NewFileResult::Created && syncFolder && EntryIsKept()) SyncFolderOf(m_name);
   return result;
+}
+
+// A work file's name need not outlast a crash, nor a staged file's temporary name: its set's
+// commit renames it again and makes that folder durable once.
+bool FileReplacement::EntryIsKept() const {
+  return m_durability == Durability::Flushed && !IsOwnTempName(fs::path(m_target).filename().string());
 }
 
 void FileReplacement::Abandon() {

@@ -156,7 +156,8 @@ class FileReplacement {
   bool MayStillReplace() const;
   // fsync of the temporary file (Durability::Flushed; told to platform/WriteSteps.h), close,
   // MayStillReplace, rename over the target (told first), and with `syncFolder` an fsync of the
-  // folder. The temporary file is removed on any failure; the target is then as it was.
+  // folder where the name is kept (EntryIsKept). The temporary file is removed on any failure; the target is then as it
+  // was.
   bool Finish(bool syncFolder = true);
   // The same for a file that never replaces one already there: the no-replace rename to the name
   // as given, a link of that name counting as a file there.
@@ -169,6 +170,9 @@ class FileReplacement {
   const std::string& TempPath() const { return m_tempPath; }  // "" once finished or abandoned
 
  private:
+  // Whether the folder is made durable after the rename (syncFolder): not for a work file, nor
+  // for a file written to a staged file's temporary name.
+  bool EntryIsKept() const;
   // fsync (where flushed) and close of the temporary file (reopened by its path when the
   // descriptor was handed on); false, with the file removed, when either fails.
   bool SyncTemp();

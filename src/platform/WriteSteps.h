@@ -12,10 +12,11 @@
 #include <string>
 
 enum class WriteStep {
-  Staged,    // the temporary file `temp` for `target` is made
-  Written,   // `bytes` in all have been handed to `temp`
-  Synced,    // `temp` was flushed to the disk (fsync), before its rename
-  Renaming,  // `temp` is about to take the name `target` (a file going to the trash among them)
+  Staged,        // the temporary file `temp` for `target` is made
+  Written,       // `bytes` in all have been handed to `temp`
+  Synced,        // `temp` was flushed to the disk (fsync), before its rename
+  FolderSynced,  // the folder `temp` (= `target`) was flushed after renames in it
+  Renaming,      // `temp` is about to take the name `target` (a file going to the trash among them)
 };
 
 struct WriteStepNote {

@@ -22,23 +22,30 @@ namespace {
 namespace fs = std::filesystem;
 using Counts = std::map<std::string, int>;
 
-// The flushes of the work, by the name of the file each one became (a staged file's writer
-// flushes a temporary file that the set's commit renames again).
-Counts FlushesOf(const std::function<void()>& work) {
+struct Flushed {
+  Counts files;  // by the name of the file each one became (a staged file's writer flushes a
+                 // temporary file that the set's commit renames again)
+  int folders = 0;
+};
+
+Flushed FlushesOf(const std::function<void()>& work) {
   std::vector<std::string> synced;
   std::map<std::string, std::string> renamed;
+  int folders = 0;
   SetWriteStepHookForTest([&](const WriteStepNote& note) {
     if (note.step == WriteStep::Synced) synced.push_back(note.temp);
     if (note.step == WriteStep::Renaming) renamed[note.temp] = note.target;
+    if (note.step == WriteStep::FolderSynced) ++folders;
   });
   work();
   SetWriteStepHookForTest(nullptr);
-  Counts counts;
+  Flushed flushed;
   for (std::string path : synced) {
     for (auto it = renamed.find(path); it != renamed.end(); it = renamed.find(path)) path = it->second;
-    ++counts[fs::path(path).filename().string()];
+    ++flushed.files[fs::path(path).filename().string()];
   }
-  return counts;
+  flushed.folders = folders;
+  return flushed;
 }
 
 Counts OnceEach(const fs::path& folder) {
@@ -69,25 +76,26 @@ TEST_F(Flushes, WhatIsKeptOnceEachAndWorkFilesNever) {
   const struct {
     const char* what;
     std::function<void()> work;
-    bool kept;  // each file of the folder once; else none
+    bool kept;    // each file of the folder once; else none
+    int folders;  // flushes of the folder after its renames
   } cases[] = {
       {"a section split of a scan",
        [&] {
          OutputNameClaims names;
          EXPECT_EQ(SplitTesFile(Log(), Out(), {}, names).result, SPLIT_OK);
        },
-       false},
-      {"a track output", [&] { EXPECT_EQ(Convert(FMT_GPX), CONV_OK); }, true},
-      {"a map page package", [&] { EXPECT_EQ(Convert(FMT_GOOGLE_MAPS), CONV_OK); }, true},
-      {"a KMZ", [&] { EXPECT_EQ(Convert(FMT_GOOGLE_EARTH), CONV_OK); }, true},
-      {"outputs of one file a section", [&] { EXPECT_EQ(Convert(FMT_CSV), CONV_OK); }, true},
+       false, 0},
+      {"a track output", [&] { EXPECT_EQ(Convert(FMT_GPX), CONV_OK); }, true, 0},
+      {"a map page package", [&] { EXPECT_EQ(Convert(FMT_GOOGLE_MAPS), CONV_OK); }, true, 1},
+      {"a KMZ a section", [&] { EXPECT_EQ(Convert(FMT_GOOGLE_EARTH), CONV_OK); }, true, 3},
+      {"outputs of one file a section", [&] { EXPECT_EQ(Convert(FMT_CSV), CONV_OK); }, true, 0},
       {"a device file",
        [&] {
          const std::string bytes(64, 'p');
          EXPECT_EQ(WriteFileAtomically((Out() / "SYS.BIN").string(), bytes.data(), bytes.size()),
                    AtomicWriteResult::Ok);
        },
-       true},
+       true, 1},
       {"a work file",
        [&] {
          OutputFile file;
@@ -95,15 +103,16 @@ TEST_F(Flushes, WhatIsKeptOnceEachAndWorkFilesNever) {
          file.Write("track");
          EXPECT_TRUE(file.Close());
        },
-       false},
+       false, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(Out());
     fs::create_directories(Out());
-    const Counts flushes = FlushesOf(c.work);
+    const Flushed flushed = FlushesOf(c.work);
     ASSERT_FALSE(krvtest::ListFiles(Out()).empty());
-    EXPECT_EQ(flushes, c.kept ? OnceEach(Out()) : Counts{});
+    EXPECT_EQ(flushed.files, c.kept ? OnceEach(Out()) : Counts{});
+    EXPECT_EQ(flushed.folders, c.folders);
   }
 }
 
