@@ -1,6 +1,7 @@
 // The steps of the program's file writers, told to a hook that only tests fill: a kill test stops
 // the writer at the exact step it names (a temporary file made, so many bytes handed to it, a file
-// about to take its name) rather than watching the folder. Told by every writer of files:
+// about to take its name) rather than watching the folder, and a test counts the flushes to the
+// disk. Told by every writer of files:
 // OutputFile, AtomicFile (device files, photos and their backups, CopyFileWhole), ZipWriter,
 // StagedFiles (the temporary file made and the rename through their one replacement step,
 // platform/FileReplacement.h) and the trash, on the writer's own thread. The installed program leaves the hook
