@@ -20,6 +20,8 @@ top="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
 line="$(grep -m1 '^Layers, lowest first:' "$top/HACKING.md")" || { echo "HACKING.md has no Layers line" >&2; exit 2; }
 read -r -a layers <<<"$(echo "${line#*:}" | tr -d '`.' | tr ',' ' ')"
 status=0
+work_loop="$(mktemp)"
+trap 'rm -f "$work_loop"' EXIT
 
 # includes DIR PATTERN [grep options...]: prints the matching include lines of the sources under DIR.
 includes() {
@@ -60,6 +62,14 @@ if [ -d "$top/src/platform" ]; then
   fi
   if includes "$top/src/platform" "platform/qt/" --exclude-dir=qt; then
     echo "src/platform includes its Qt side (platform/qt/), which only the windows link" >&2
+    status=1
+  fi
+  # No circle of files: a file's .h and .cpp are one node, each include an edge (tsort finds loops).
+  if ! { includes "$top/src/platform" 'platform/[^"]+\.h"' || true; } | sed -E \
+    -e "s|^$top/src/platform/([^:]+)\.(h\|cpp):[0-9]+:[^\"]*\"platform/([^\"]+)\.h\".*|\1 \3|" |
+    tsort >/dev/null 2>"$work_loop"; then
+    echo "src/platform has files that include each other in a circle:" >&2
+    sed -n 's/^tsort: //p' "$work_loop" | grep -v 'input contains a loop' >&2
     status=1
   fi
 fi

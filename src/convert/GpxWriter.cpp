@@ -5,11 +5,11 @@
 #include "common/Escape.h"
 #include "common/Format.h"
 #include "common/Geodesy.h"
-#include "common/OutputFile.h"
 #include "common/Time.h"
 #include "common/Units.h"
 #include "convert/ConvertCommon.h"
 #include "convert/TrackRows.h"
+#include "platform/OutputFile.h"
 
 namespace {
 constexpr const char* kGpxHead =

@@ -5,7 +5,6 @@
 
 #include "common/Format.h"
 #include "common/Geodesy.h"
-#include "common/OutputFile.h"
 #include "common/Time.h"
 #include "common/Units.h"
 #include "convert/ConvertCommon.h"
@@ -13,6 +12,7 @@
 #include "mapwriter/DataTwin.h"
 #include "mapwriter/MapFileWriter.h"
 #include "mapwriter/TrackPageFiles.h"
+#include "platform/OutputFile.h"
 #include "platform/StagedFiles.h"
 #include "platform/ZipWriter.h"
 

@@ -6,11 +6,11 @@
 
 #include "common/Format.h"
 #include "common/Geodesy.h"
-#include "common/OutputFile.h"
 #include "common/Time.h"
 #include "common/Units.h"
 #include "convert/ConvertCommon.h"
 #include "convert/TrackRows.h"
+#include "platform/OutputFile.h"
 
 namespace {
 // Per-point motion relative to the previous point of the same section; the distance is worked

@@ -1,8 +1,8 @@
 #include "convert/PapagoWriter.h"
 
 #include "common/Format.h"
-#include "common/OutputFile.h"
 #include "convert/TrackRows.h"
+#include "platform/OutputFile.h"
 
 ConvertResult WritePapagoTxt(const ConvertRequest& q, TrackRowSet& set) {
   const TrackRowSetRelease release{set};

@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "common/OutputFile.h"
 #include "convert/ConvertCommon.h"
 #include "convert/ConvertRequest.h"
 #include "convert/ConvertTypes.h"
 #include "convert/TrackRows.h"
+#include "platform/OutputFile.h"
 
 // head(text, sectionNumber) appends a section file's first lines (with "\n" ends, made CR LF),
 // point(text, row) one row's lines, already with CR LF ends: they go to the file as they are. Releases the rows on

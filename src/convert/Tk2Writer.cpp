@@ -14,11 +14,11 @@
 
 #include "common/Format.h"
 #include "common/Geodesy.h"
-#include "common/OutputFile.h"
 #include "common/Time.h"
 #include "convert/TrackRows.h"
 #include "device/TesRecord.h"
 #include "platform/FileCopy.h"
+#include "platform/OutputFile.h"
 
 namespace fs = std::filesystem;
 

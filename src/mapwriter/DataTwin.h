@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "common/OutputFile.h"
+#include "platform/OutputFile.h"
 
 class ZipWriter;
 

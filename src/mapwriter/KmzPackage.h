@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "common/OutputFile.h"
 #include "mapwriter/MapFileWriter.h"
+#include "platform/OutputFile.h"
 #include "platform/ZipWriter.h"
 
 class KmzPackage {

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "common/OutputFile.h"
 #include "mapwriter/PhotoTrackPage.h"
 #include "mapwriter/TrackPage.h"
+#include "platform/OutputFile.h"
 
 class CMapFileWriter {
  public:

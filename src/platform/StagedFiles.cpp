@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/AtomicFile.h"
 #include "platform/FileReplacement.h"
 #include "platform/Trash.h"
 
@@ -52,8 +51,9 @@ StagedFiles::~StagedFiles() {
 
 std::string StagedFiles::Stage(const std::string& name) {
   FileReplacement file;
-  if (!file.Begin(name)) return {};
-  // Its writer replaces the file by its path.
+  // Its writer replaces the file through the step and flushes it then: the commit's rename
+  // needs no second flush.
+  if (!file.Begin(name, Durability::NotFlushed)) return {};
   ::close(file.ReleaseFd());
   m_files.push_back(std::move(file));
   return m_files.back().TempPath();

@@ -50,7 +50,8 @@ class StagedFiles {
   std::string Stage(const std::string& target);
   // Removes one staged file and forgets it: its target is left out of the commit.
   void Drop(const std::string& tempPath);
-  // Renames every staged file over its target, in staging order, each flushed to the disk first.
+  // Renames every staged file over its target, in staging order. Each was flushed to the disk by
+  // its writer (the replacement step), so the commit flushes only the folders, once each.
   // Every target is asked first (MayReplace): when one may not be written, nothing is renamed.
   // False then, or when a rename failed; the files staged after it are removed then.
   bool Commit();

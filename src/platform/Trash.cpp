@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -18,9 +17,10 @@
 
 #include "common/Escape.h"
 #include "common/Time.h"
-#include "platform/AtomicFile.h"
 #include "platform/FileCopy.h"
 #include "platform/FileRead.h"
+#include "platform/FileReplacement.h"
+#include "platform/OwnProcess.h"
 #include "platform/PathWalk.h"
 #include "platform/WriteSteps.h"
 #include "platform/XdgFolders.h"
@@ -77,21 +77,7 @@ Reserved ReserveInfo(const std::string& note, const std::string& infoPath, const
   return Reserved::Failed;
 }
 
-// The stem of the target's name and the process of an own temporary name ("." stem "." pid "."
-// counter "." hex ".tmp").
-bool SplitOwnTempName(std::string_view name, std::string_view& target, long& pid) {
-  if (!IsOwnTempName(name)) return false;
-  for (int field = 0; field < 3; ++field) name = name.substr(0, name.rfind('.'));
-  const size_t dot = name.rfind('.');
-  const std::string_view digits = name.substr(dot + 1);
-  if (digits.size() > 9) return false;  // no process number of this system
-  pid = 0;
-  for (const char c : digits) pid = pid * 10 + (c - '0');
-  target = name.substr(1, dot - 1);
-  return pid > 0;
-}
-
-// A note or a /proc file (whose size reads as 0): its first 64 KB, "" when it cannot be read.
+// A note: its first 64 KB, "" when it cannot be read.
 std::string ReadSmallFile(const char* path) {
   std::string text;
   const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -101,41 +87,6 @@ std::string ReadSmallFile(const char* path) {
   ::close(fd);
   text.resize(got > 0 ? static_cast<size_t>(got) : 0);
   return text;
-}
-
-std::string FirstLine(const std::string& text) {
-  return text.substr(0, text.find('\n'));
-}
-
-// When the process started, in clock ticks after boot (field 22 of /proc/<pid>/stat, after the
-// name in parentheses, which may hold blanks); "" when it cannot be read.
-std::string ProcessStart(long pid) {
-  const std::string stat = ReadSmallFile(("/proc/" + std::to_string(pid) + "/stat").c_str());
-  size_t at = stat.rfind(')');
-  if (at == std::string::npos) return {};
-  for (int field = 2; field < 22 && at != std::string::npos; ++field) at = stat.find(' ', at + 1);
-  if (at == std::string::npos) return {};
-  return stat.substr(at + 1, stat.find(' ', at + 1) - at - 1);
-}
-
-// What tells this process apart from every other writer on a shared trash: a home on NFS used
-// from two hosts, or a sandbox with process numbers of its own, where a number alone means nothing.
-struct Writer {
-  std::string host, boot, pidSpace, started;
-  // The same host, boot and process namespace: where a process number can be looked up.
-  bool SamePlace(const Writer& o) const { return host == o.host && boot == o.boot && pidSpace == o.pidSpace; }
-};
-
-Writer ThisWriter() {
-  Writer w;
-  char host[HOST_NAME_MAX + 1] = {};
-  if (::gethostname(host, sizeof host - 1) == 0) w.host = host;
-  w.boot = FirstLine(ReadSmallFile("/proc/sys/kernel/random/boot_id"));
-  char space[64];
-  const ssize_t n = ::readlink("/proc/self/ns/pid", space, sizeof space);
-  if (n > 0) w.pidSpace.assign(space, static_cast<size_t>(n));
-  w.started = ProcessStart(static_cast<long>(::getpid()));
-  return w;
 }
 
 // The group the note adds after the record. The info file is the note's second name, so it keeps
@@ -149,7 +100,7 @@ std::string FileId(const struct stat& st) {
          std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
 }
 
-std::string NoteGroup(const Writer& w, const struct stat& original) {
+std::string NoteGroup(const ProcessMark& w, const struct stat& original) {
   return std::string(kNoteGroup) + "\nHost=" + w.host + "\nBoot=" + w.boot + "\nPidNamespace=" + w.pidSpace +
          "\nStarted=" + w.started + "\nOriginal=" + FileId(original) + "\n";
 }
@@ -197,7 +148,7 @@ enum class NoteState { Live, Gone, Unwritten };
 // elsewhere, or one that does not say where it was written, is never judged gone. A note killed
 // before its record was written names nothing and reserves nothing: it goes when no process here
 // has its number.
-NoteState JudgeNote(std::string_view noteText, const struct stat& note, long pid, const Writer& me) {
+NoteState JudgeNote(std::string_view noteText, const struct stat& note, long pid, const ProcessMark& me) {
   const size_t group = noteText.find(kNoteGroup);
   if (group == std::string_view::npos) {
     const bool unwritten = noteText.find("[Trash Info]") == std::string_view::npos && note.st_nlink == 1;
@@ -206,15 +157,13 @@ NoteState JudgeNote(std::string_view noteText, const struct stat& note, long pid
   }
   const std::string_view fields = noteText.substr(group);
   bool hasHost = false;
-  Writer noted;
+  ProcessMark noted;
   noted.host = Value(fields, "Host", &hasHost);
   noted.boot = Value(fields, "Boot");
   noted.pidSpace = Value(fields, "PidNamespace");
   noted.started = Value(fields, "Started");
   if (!hasHost || !noted.SamePlace(me)) return NoteState::Live;
-  if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) return NoteState::Gone;
-  const std::string started = ProcessStart(pid);
-  return !noted.started.empty() && !started.empty() && started != noted.started ? NoteState::Gone : NoteState::Live;
+  return ProcessGone(pid, noted.started) ? NoteState::Gone : NoteState::Live;
 }
 
 }  // namespace
@@ -242,7 +191,7 @@ TrashResult MoveToTrash(const std::string& path, const std::string& trashFolder)
   const std::string name = fs::path(path).filename().string();
   // The Path key holds the original path URL-escaped, "/" kept.
   const std::string head = "[Trash Info]\nPath=" + UrlEncodePath(path) + "\nDeletionDate=" + DeletionDate() + "\n" +
-                           NoteGroup(ThisWriter(), st);
+                           NoteGroup(ThisProcessMark(), st);
   for (int n = 1; n < 10000; ++n) {
     const std::string candidate = Candidate(name, n);
     // The note's own name carries only the stem of a long name: the entry's name is in the note.
@@ -297,18 +246,19 @@ int RemoveOwnTrashLeftovers(const std::string& trashFolder) {
     std::string text;
   };
   std::vector<Note> notes;
-  std::optional<Writer> me;  // read once, only when there is a note to judge
+  std::optional<ProcessMark> me;  // read once, only when there is a note to judge
   std::error_code ec;
   int removed = 0;
   // Names first: a trash holds many entries, and only the program's own notes are read.
   for (fs::directory_iterator it(info, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    std::string_view stem;
-    long pid = 0;
-    if (!SplitOwnTempName(name, stem, pid)) continue;
+    OwnTempParts parts;
+    if (!SplitOwnTempName(name, &parts) || parts.pid <= 0) continue;
+    const std::string_view stem = parts.stem;
+    const long pid = parts.pid;
     struct stat st {};
     if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (!me) me = ThisWriter();
+    if (!me) me = ThisProcessMark();
     std::string text = ReadSmallFile(it->path().c_str());
     const NoteState state = JudgeNote(text, st, pid, *me);
     if (state == NoteState::Unwritten && ::unlink(it->path().c_str()) == 0) ++removed;
@@ -327,9 +277,10 @@ int RemoveOwnTrashLeftovers(const std::string& trashFolder) {
   std::vector<fs::path> copies;
   for (fs::directory_iterator it(files, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    std::string_view target;
-    long pid = 0;
-    if (!SplitOwnTempName(name, target, pid)) continue;
+    OwnTempParts parts;
+    if (!SplitOwnTempName(name, &parts) || parts.pid <= 0) continue;
+    const std::string_view target = parts.stem;
+    const long pid = parts.pid;
     std::error_code typeEc;
     if (it->symlink_status(typeEc).type() != fs::file_type::regular) continue;
     for (const Note& note : notes) {

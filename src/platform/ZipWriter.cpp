@@ -13,7 +13,6 @@
 #include <new>
 #include <vector>
 
-#include "platform/AtomicFile.h"
 #include "platform/FileRead.h"
 #include "platform/FileReplacement.h"
 #include "platform/WriteSteps.h"

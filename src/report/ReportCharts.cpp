@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "common/Format.h"
-#include "common/OutputFile.h"
 #include "common/Time.h"
 #include "common/UiTextGeo.h"
+#include "platform/OutputFile.h"
 
 const ReportChartSpec kReportChartSpecs[8] = {
     {"SPD", false, ReportValue::Speed},    {"ALT", false, ReportValue::Altitude}, {"HEAD", false, ReportValue::Heading},

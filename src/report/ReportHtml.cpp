@@ -4,9 +4,9 @@
 
 #include "common/Escape.h"
 #include "common/Format.h"
-#include "common/OutputFile.h"
 #include "common/UiTextGeo.h"
 #include "common/Units.h"
+#include "platform/OutputFile.h"
 #include "report/ReportCharts.h"
 
 namespace {

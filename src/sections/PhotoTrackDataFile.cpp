@@ -6,10 +6,10 @@
 #include "common/Escape.h"
 #include "common/Format.h"
 #include "common/Geodesy.h"
-#include "common/OutputFile.h"
 #include "common/Settings.h"
 #include "common/Time.h"
 #include "common/Units.h"
+#include "platform/OutputFile.h"
 #include "sections/TrackSection.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <system_error>
 
 #include "common/Format.h"
-#include "common/OutputFile.h"
 #include "common/Settings.h"
 #include "common/Units.h"
 #include "device/LogRecordFile.h"
 #include "device/LogStore.h"
+#include "platform/OutputFile.h"
 
 namespace fs = std::filesystem;
 
@@ -159,7 +159,8 @@ SectionSplit SplitTesFile(const fs::path& logFile, const fs::path& outputFolder,
     unsigned char bytes[kTrackFileHeaderSize];
     EncodeTrackFileHeader(header, bytes);
     const fs::path path = outputFolder / section.fileName;
-    if (!file.Open(path.string(), OutputFile::Binary)) return SPLIT_ERR_CREATE;
+    // Made again from the LOG at every scan: a crash costs nothing a flush would keep.
+    if (!file.Open(path.string(), OutputFile::Binary, Durability::NotFlushed)) return SPLIT_ERR_CREATE;
     file.WriteBytes(bytes, sizeof bytes);
     file.WriteBytes(body.data(), body.size());
     if (!file.Close()) return SPLIT_ERR_WRITE;  // a section file of an earlier run stays whole

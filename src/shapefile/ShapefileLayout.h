@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/OutputFile.h"
+#include "platform/OutputFile.h"
 #include "platform/ScratchFolder.h"
 
 uint32_t SwapBytes32(uint32_t value);

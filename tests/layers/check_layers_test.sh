@@ -59,6 +59,34 @@ case_ platform_qt_into_base  fail src/platform/qt/Qt.cpp       '"app/base/ToolWi
 case_ platform_qt_into_ui    fail src/platform/qt/Qt.cpp       '"geotag/ui/Dlg.h"'
 case_ platform_qt_into_layer fail src/platform/qt/Qt.cpp       '"geotag/Photo.h"'
 
+# No two files of the platform layer include each other, directly or round a longer circle.
+# also_ NAME FILE INCLUDE: one more include in case NAME's tree; circle_ NAME EXPECTED checks it.
+also_() {
+  local tree="$work/$1" file="$2" include="$3"
+  mkdir -p "$(dirname "$tree/$file")"
+  printf '#include %s\n' "$include" >>"$tree/$file"
+}
+circle_() {
+  local name="$1" expected="$2" tree="$work/$1"
+  if "$check" "$tree" >/dev/null 2>&1; then got=pass; else got=fail; fi
+  if [ "$got" != "$expected" ]; then
+    echo "FAIL $name: the platform files should $expected the check, they did $got" >&2
+    failures=$((failures + 1))
+  fi
+}
+case_ platform_chain pass src/platform/Atomic.cpp '"platform/Replace.h"'
+also_ platform_chain src/platform/Atomic.h '"platform/Replace.h"'
+also_ platform_chain src/platform/Replace.cpp '"platform/Replace.h"'
+also_ platform_chain src/platform/Staged.cpp '"platform/Atomic.h"'
+circle_ platform_chain pass
+case_ platform_two_way pass src/platform/Atomic.cpp '"platform/Replace.h"'
+also_ platform_two_way src/platform/Replace.cpp '"platform/Atomic.h"'
+circle_ platform_two_way fail
+case_ platform_round_three pass src/platform/Atomic.cpp '"platform/Replace.h"'
+also_ platform_round_three src/platform/Replace.h '"platform/Names.h"'
+also_ platform_round_three src/platform/Names.cpp '"platform/Atomic.h"'
+circle_ platform_round_three fail
+
 # Project headers by their path from src/, in quotes.
 case_ dotdot_include         fail src/device/Log.cpp           '"../common/Time.h"'
 case_ dotdot_inside_path     fail src/device/Log.cpp           '"device/../geotag/Photo.h"'

@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <string>
 
-#include "common/OutputFile.h"
 #include "common/Settings.h"
 #include "devicecontent/MarkEditing.h"
 #include "mapwriter/MapFileWriter.h"
 #include "mapwriter/PickerPages.h"
+#include "platform/OutputFile.h"
 
 namespace {
 

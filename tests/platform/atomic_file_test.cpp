@@ -385,8 +385,8 @@ TEST(AtomicFile, ASweepWhileRunningKeepsThisProcesssFiles) {
   std::vector<std::string> kept = {mine, ".p.jpg.tmp", "p.jpg"};
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(ListFiles(dir.path()), kept);
-  EXPECT_EQ(RemoveStaleTempFiles(dir.str()), 1);  // at start-up every own name goes
-  EXPECT_EQ(ListFiles(dir.path()), (std::vector<std::string>{".p.jpg.tmp", "p.jpg"}));
+  EXPECT_EQ(RemoveStaleTempFiles(dir.str()), 0);  // a live writer's, whoever sweeps
+  EXPECT_EQ(ListFiles(dir.path()), kept);
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <string>
 
-#include "common/OutputFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileCopy.h"
+#include "platform/OutputFile.h"
 #include "platform/StagedFiles.h"
 #include "platform/ZipWriter.h"
 #include "support/TestSupport.h"

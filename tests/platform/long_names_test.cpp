@@ -49,7 +49,8 @@ TEST(LongNames, EveryWriterWritesANameOfAsManyBytesAsTheFileSystemHolds) {
 TEST(LongNames, TemporaryNamesAreShortAndKnownAsTheProgramsOwn) {
   const std::string wide = NameOfBytes(253, ".jpg", true);
   const std::string temp = OwnTempName(wide, 4194304, 4294967295u, 0xffffffffu);
-  EXPECT_LE(temp.size(), 100u);
+  // With the writer's marks: a start time of ten digits more would still leave room.
+  EXPECT_LE(temp.size(), 110u);
   EXPECT_TRUE(IsOwnTempName(temp)) << temp;
   const std::string stem(OwnTempStem(wide));
   EXPECT_LE(stem.size(), kOwnTempStemBytes);

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "common/OutputFile.h"
 #include "each_writer.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileCopy.h"
 #include "platform/FileRead.h"
 #include "platform/FileReplacement.h"
+#include "platform/OutputFile.h"
 #include "platform/PathWalk.h"
 #include "platform/StagedFiles.h"
 #include "platform/ZipWriter.h"

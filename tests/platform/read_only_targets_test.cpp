@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "common/OutputFile.h"
+#include "platform/OutputFile.h"
 #include "platform/StagedFiles.h"
 #include "platform/ZipWriter.h"
 #include "support/TestSupport.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "common/OutputFile.h"
 #include "each_writer.h"
+#include "platform/OutputFile.h"
 #include "platform/StagedFiles.h"
 #include "platform/ZipWriter.h"
 #include "support/TestSupport.h"

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/FileReplacement.h"
 #include "platform/StagedFiles.h"
 #include "support/TestSupport.h"
 
@@ -309,7 +310,7 @@ TEST_F(TrashLeftovers, NotesOfWritersElsewhereStayAndNumbersTakenSinceAreNoProof
     const std::string text = ReadFile(Trash() / "info" / note);
     ASSERT_NE(text.find("\nHost="), std::string::npos) << text;
     if (c.key && std::string(c.key) == "pid") {
-      fs::rename(Trash() / "info" / note, Trash() / "info" / ".A_1.xml.trashinfo.1.0.abcdef01.tmp");
+      fs::rename(Trash() / "info" / note, Trash() / "info" / OwnTempName("A_1.xml.trashinfo", 1, 0, 0xabcdef01));
     } else if (c.key) {
       const size_t at = text.find(std::string("\n") + c.key + "=") + 1;
       ASSERT_NE(at, 0u);

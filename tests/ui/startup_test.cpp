@@ -292,8 +292,8 @@ TEST_F(Startup, SweepClearsOnlyOutputFilesOfTheOwnFolder) {
   WriteFile(Documents() / "mine.kmz", "the user's own");
   fs::create_symlink(Documents() / "mine.kmz", own / "link.kmz");
   // Left by a crash: the program's own temporary files, beside outputs and on the device.
-  const std::string staleOut = OwnTempName("GM_2.html", 4321, 0, 0x12345678);
-  const std::string staleSys = OwnTempName("SYS.BIN", 4321, 1, 0x9abcdef0);
+  const std::string staleOut = OwnTempName("GM_2.html", 999999999, 0, 0x12345678);  // no process has it
+  const std::string staleSys = OwnTempName("SYS.BIN", 999999999, 1, 0x9abcdef0);
   WriteFile(own / staleOut, "half");
   WriteFile(DeviceDir() / "SYS" / staleSys, "half");
   WriteFile(own / ".GM_2.html.tmp", "the user's");

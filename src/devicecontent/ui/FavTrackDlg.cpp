@@ -13,7 +13,6 @@
 #include "app/base/ListCopies.h"
 #include "app/base/UiGlobals.h"
 #include "app/base/UiTextQt.h"
-#include "common/OutputFile.h"
 #include "common/Settings.h"
 #include "common/UiText.h"
 #include "common/UiTextTools.h"
@@ -23,6 +22,7 @@
 #include "platform/FileCopy.h"
 #include "platform/FileDialogs.h"
 #include "platform/Notifier.h"
+#include "platform/OutputFile.h"
 
 namespace fs = std::filesystem;
 
@@ -289,7 +289,8 @@ void DLG_QFT::OnCommandCopyFromGpx() {
   }
   const std::string temp = g_strOutputDir + kGpxTempFileName;
   OutputFile file;
-  bool written = file.Open(temp, OutputFile::Binary);
+  // Read back at once by the install, which flushes the device's copy.
+  bool written = file.Open(temp, OutputFile::Binary, Durability::NotFlushed);
   if (written) {
     file.WriteBytes(outcome.trackFile.data(), outcome.trackFile.size());
     written = file.Close();

@@ -16,7 +16,6 @@
 #include "app/base/UiGlobals.h"
 #include "app/base/UiTextQt.h"
 #include "common/Format.h"
-#include "common/OutputFile.h"
 #include "common/Settings.h"
 #include "common/UiText.h"
 #include "common/UiTextTools.h"
@@ -24,6 +23,7 @@
 #include "mapwriter/MapFileWriter.h"
 #include "platform/FileLookup.h"
 #include "platform/Notifier.h"
+#include "platform/OutputFile.h"
 #include "platform/StagedFiles.h"
 #include "platform/qt/BrowserView.h"
 

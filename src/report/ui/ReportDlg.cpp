@@ -24,7 +24,6 @@
 
 #include "app/base/LongStep.h"
 #include "app/base/UiTextQt.h"
-#include "common/OutputFile.h"
 #include "common/Settings.h"
 #include "common/UiText.h"
 #include "common/UiTextGeo.h"
@@ -32,6 +31,7 @@
 #include "mapwriter/TrackPage.h"
 #include "platform/FileDialogs.h"
 #include "platform/Notifier.h"
+#include "platform/OutputFile.h"
 #include "platform/ShellOpener.h"
 #include "platform/qt/BrowserView.h"
 #include "report/ReportHtml.h"

@@ -428,7 +428,7 @@ TEST_F(FavTrackDlgTest, GpxFilesOfAnySizeImport) {
 TEST_F(FavTrackDlgTest, OpeningTheWindowRemovesOurStaleTemporariesInMft) {
   // What a kill in the middle of a write leaves (another process's temporaries), beside files of
   // the user's with similar names and one of this process, which would be a writer at work.
-  const long other = static_cast<long>(::getpid()) + 1;
+  const long other = 999999990;  // above any pid_max: a writer that is gone
   const std::string stale[] = {OwnTempName("HEADER.MFT", other, 3, 0xdeadbeef),
                                OwnTempName("00000002.MFT", other + 1, 0, 0x12345678)};
   const std::string kept[] = {".HEADER.MFT.tmp", "00000002.MFT.tmp", ".HEADER.MFT.4242.3.deadbeef.tmp.bak",

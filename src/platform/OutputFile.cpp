@@ -1,4 +1,4 @@
-#include "common/OutputFile.h"
+#include "platform/OutputFile.h"
 
 #include <cstdio>
 #include <cstring>
@@ -17,7 +17,7 @@ OutputFile::~OutputFile() {
   Abort();
 }
 
-bool OutputFile::Open(const std::string& path, Mode mode) {
+bool OutputFile::Open(const std::string& path, Mode mode, Durability durability) {
   Close();
   m_tee = nullptr;
   m_failed = false;
@@ -28,7 +28,7 @@ bool OutputFile::Open(const std::string& path, Mode mode) {
   m_buffer.reserve(kFlushAt + 4096);
   m_written = 0;
   if (!m_replacement) m_replacement = std::make_unique<FileReplacement>();
-  if (m_replacement->Begin(path)) {
+  if (m_replacement->Begin(path, durability)) {
     m_file = ::fdopen(m_replacement->Fd(), "wb");
     if (m_file)
       m_replacement->ReleaseFd();  // the stream closes it

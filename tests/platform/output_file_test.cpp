@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "common/OutputFile.h"
+#include "platform/OutputFile.h"
 #include "support/TestSupport.h"
 
 namespace {

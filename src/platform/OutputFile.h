@@ -4,12 +4,13 @@
 // The content goes to a temporary file beside the target and is renamed over it only by a
 // successful Close, so a failed or killed conversion never leaves a short file under the final
 // name and a failed rewrite keeps the previous file. A file its user may not write (MayReplace of
-// platform/AtomicFile.h) is refused by Open and asked again before the rename, as a device file
+// platform/FileReplacement.h) is refused by Open and asked again before the rename, as a device file
 // is: the rename needs only the folder's permission. The new file keeps the old one's owner,
 // group, mode and extended attributes, or Open fails; it is flushed to the disk before the
-// rename. The replacement step is platform/FileReplacement.h: a link of the writer's own (or
-// root's) is written through to the file it names and stays, another user's link is refused, and
-// so is anything but a regular file at the name (a FIFO, a device like /dev/null, a folder).
+// rename, unless it is a work file the program makes again at every run. The replacement step is
+// platform/FileReplacement.h: a link of the writer's own (or root's) is written through to the file it names and stays,
+// another user's link is refused, and so is anything but a regular file at the name (a FIFO, a device like /dev/null, a
+// folder).
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-class FileReplacement;
+#include "platform/FileReplacement.h"
 
 class OutputFile {
  public:
@@ -32,7 +33,8 @@ class OutputFile {
   // Takes the bytes and returns false when they could not be kept (the failure then sticks).
   using Sink = std::function<bool(const char* data, size_t size)>;
 
-  bool Open(const std::string& path, Mode mode);
+  // A work file (Durability::NotFlushed) is not flushed to the disk before its rename.
+  bool Open(const std::string& path, Mode mode, Durability durability = Durability::Flushed);
   // The same text handling with the bytes going to `sink` in pieces of about 1 MiB instead of a
   // file (an archive entry written as it is generated); Close hands over the rest.
   bool OpenSink(Sink sink, Mode mode);
