@@ -175,7 +175,8 @@ bool ShapefileParts::Open(const std::string& base) {
   OutputFile* files[3] = {&shp, &shx, &dbf};
   bool ok = true;
   for (int i = 0; i < 3; ++i)
-    ok = files[i]->Open(m_scratch->Path() + base + kPartExtensions[i], OutputFile::Binary) && ok;
+    ok =
+        files[i]->Open(m_scratch->Path() + base + kPartExtensions[i], OutputFile::Binary, Durability::NotFlushed) && ok;
   if (!ok) Discard();
   return ok;
 }

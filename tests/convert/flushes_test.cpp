@@ -1,5 +1,5 @@
 // What the user keeps is flushed to the disk once a file, before it takes its name: outputs,
-// every file of a map page package, device files. The section files a scan makes again from the
+// every file of a map page package, archives, device files. The section files a scan makes again from the
 // LOG at every run, and other work files, are not flushed at all.
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "platform/OutputFile.h"
 #include "platform/WriteSteps.h"
 #include "sections/TrackSection.h"
+#include "shapefile/ShapefileLayout.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -94,6 +95,16 @@ TEST_F(Flushes, WhatIsKeptOnceEachAndWorkFilesNever) {
          const std::string bytes(64, 'p');
          EXPECT_EQ(WriteFileAtomically((Out() / "SYS.BIN").string(), bytes.data(), bytes.size()),
                    AtomicWriteResult::Ok);
+       },
+       true, 1},
+      {"a zipped shapefile (its parts are scratch)",
+       [&] {
+         ShapefileParts parts;
+         ASSERT_TRUE(parts.Open("Point"));
+         parts.shp.Write("shp");
+         parts.shx.Write("shx");
+         parts.dbf.Write("dbf");
+         EXPECT_TRUE(parts.Finish((Out() / "Point.zip").string(), "UTF-8"));
        },
        true, 1},
       {"a work file",
