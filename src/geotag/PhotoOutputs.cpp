@@ -1,7 +1,5 @@
 #include "geotag/PhotoOutputs.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +17,7 @@
 #include "mapwriter/MapFileWriter.h"
 #include "mapwriter/PageFiles.h"
 #include "mapwriter/PhotoTrackPage.h"
+#include "platform/LinkRuleRead.h"
 #include "sections/PhotoTrackDataFile.h"
 
 namespace {
@@ -249,9 +248,8 @@ std::vector<const PhotoItem*> ReadablePhotos(const std::vector<const PhotoItem*>
   out.reserve(photos.size());
   for (const PhotoItem* p : photos) {
     const std::string path = p->Path();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // never waits on a pipe
-    struct stat st {};
-    const bool readable = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const int fd = OpenRegularByLinkRule(path);  // as its copy reads it
+    const bool readable = fd >= 0;
     if (fd >= 0) ::close(fd);
     if (readable)
       out.push_back(p);

@@ -53,8 +53,9 @@ using StatusFn = std::function<void(const std::string&)>;
 // "Photo Map". status (may be empty) receives the progress text.
 PhotoOutputOutcome MakePhotoMap(const PhotoOutputRequest& request, const StatusFn& status);
 
-// The photos whose files can be opened for reading now, in order; the paths of the others go to
-// leftOut.
+// The photos whose files can be opened for reading now, as their copies read them
+// (platform/LinkRuleRead.h: another user's link is none), in order; the paths of the others go
+// to leftOut.
 std::vector<const PhotoItem*> ReadablePhotos(const std::vector<const PhotoItem*>& photos,
                                              std::vector<std::string>& leftOut);
 // The note about photos left out of an output, naming the first ten.

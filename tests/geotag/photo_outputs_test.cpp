@@ -2,6 +2,7 @@
 // xmllint and gpsbabel) and the photo map package (page, data file, photo copies, archive), which
 // rows qualify, how the base name counts, escaping of user text, and what a failure leaves.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <pugixml.hpp>
@@ -197,6 +198,33 @@ TEST_F(PhotoMapTest, APhotoGoneSinceLoadingIsLeftOutAndNamed) {
   EXPECT_EQ(LeftOutPhotosText(many),
             "These photos could not be read and were left out:\n/p/0.jpg\n/p/1.jpg\n/p/2.jpg\n/p/3.jpg\n/p/4.jpg\n"
             "/p/5.jpg\n/p/6.jpg\n/p/7.jpg\n/p/8.jpg\n/p/9.jpg\n...and 2 more.");
+}
+
+// A photo that another user's link stands for (the link made since the photo was loaded) is read
+// as no photo: left out and named, never copied into the package or the archive.
+TEST_F(PhotoMapTest, APhotoThatIsAnotherUsersLinkIsLeftOutAndNeverCopied) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make links of other users";
+  for (bool kmz : {true, false}) {
+    SCOPED_TRACE(kmz ? "KMZ" : "map page");
+    for (const std::string& f : Work()) fs::remove(tmp / "work" / f);
+    request.kmz = kmz;
+    request.photos = {Photo("a", "theirs.jpg", true, 10, 20), Photo("a", "ok.jpg", true, -33.9, -70.6)};
+    const fs::path link = tmp / "photos" / "a" / "theirs.jpg";
+    krvtest::WriteFile(tmp / "secret.jpg", "another file");
+    fs::remove(link);
+    ASSERT_EQ(symlink((tmp / "secret.jpg").c_str(), link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), 1000, 1000), 0);
+    const PhotoOutputOutcome out = MakePhotoMap(request, {});
+    ASSERT_TRUE(out.ok) << out.message;
+    EXPECT_EQ(out.leftOut, std::vector<std::string>{link.string()});
+    if (kmz) {
+      EXPECT_EQ(Entries(tmp / "work" / "PGE_Photo2.kmz"), "PGE_Photo2.kml\nok.jpg.jpg\n");
+    } else {
+      EXPECT_EQ(Entries(tmp / "work" / "PGM_Photo2.zip"),
+                "PGM_Photo2.html\nPGM_Photo2.xml\nPGM_Photo2.xml.js\nPGM_Photo0.jpg\n");
+      EXPECT_EQ(ReadFile(tmp / "work" / "PGM_Photo0.jpg"), "JPEG bytes of a/ok.jpg");
+    }
+  }
 }
 
 TEST_F(PhotoMapTest, NothingLeftToPlaceFailsAndKeepsTheEarlierOutput) {

@@ -1,5 +1,7 @@
 #include "app/base/CPictureListCtrl.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QImage>
@@ -12,10 +14,12 @@
 #include "app/base/FitToText.h"
 #include "app/base/UiTextQt.h"
 #include "common/UiTextTools.h"
+#include "platform/LinkRuleRead.h"
 
 namespace {
 
 constexpr int kPhotoItemType = QTreeWidgetItem::UserType + 1;
+constexpr size_t kMaxPictureBytes = size_t(1) << 30;  // as a photo's limit for tagging
 
 class PhotoListItem : public QTreeWidgetItem {
  public:
@@ -116,7 +120,13 @@ QPixmap CPictureListCtrl::MakeThumbnail(const QString& path) {
 
 QPixmap CPictureListCtrl::MakeSizedThumbnail(const QString& path, int boxWidth, int boxHeight) {
   if (boxWidth <= 0 || boxHeight <= 0) return {};
-  QImageReader reader(path);
+  // Read as every photo is: regular files only, without waiting, another user's link refused.
+  std::string bytes;
+  if (!ReadWholeByLinkRule(path.toStdString(), bytes, kMaxPictureBytes)) return {};
+  QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
   const QSize size = reader.size();
   if (!size.isValid() || size.width() <= 0 || size.height() <= 0) return {};
   // The longer side fills the box, the shorter one is centred (for a square box: the rule of a

@@ -1,6 +1,9 @@
 // The photo list of the geotagging window: loading photos with their EXIF and thumbnails,
 // automatic geotagging from the LOG sections, and the list's commands (open, popup menu, keys,
 // cancel, description, the altitude cells after a unit change).
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
@@ -18,6 +21,7 @@
 #include "geotag/ui/GEODlg.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileDialogs.h"
+#include "platform/LinkRuleRead.h"
 #include "platform/Notifier.h"
 #include "platform/ShellOpener.h"
 
@@ -51,11 +55,14 @@ void GEODlg::OnBnClickedLoadPhotos() {
   std::vector<int> jobRows;
   for (const std::string& chosenPath : chosen.paths) {
     const fs::path path = fs::path(chosenPath).lexically_normal();
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) {
+    // Only what is read as a photo is listed: a regular file, another user's link refused.
+    struct stat st {};
+    const int fd = OpenRegularByLinkRule(path.string(), &st);
+    if (fd < 0) {
       ++skipped;
       continue;
     }
+    ::close(fd);
     PhotoRow row;
     row.fileName = path.filename().string();
     row.folder = path.parent_path().string();
@@ -74,9 +81,8 @@ void GEODlg::OnBnClickedLoadPhotos() {
       }
       image = m_photoList->AddImage(thumb);
     }
-    const uintmax_t size = fs::file_size(path, ec);
-    row.hasSize = !ec;
-    row.sizeBytes = ec ? 0 : size;
+    row.hasSize = true;
+    row.sizeBytes = static_cast<uintmax_t>(st.st_size);
     const int r = FillPhotoRow(row.Path(), row);
     const int index = m_photoList->AppendPhotoRow(row, image);
     ++loaded;
