@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "app/base/CPictureListCtrl.h"
+#include "app/base/LongStep.h"
 #include "app/base/PopupMenu.h"
 #include "app/base/SmallDialogs.h"
 #include "common/Format.h"
@@ -97,7 +98,11 @@ void GEODlg::OnBnClickedLoadPhotos() {
     // rescan would otherwise run in the middle of the load.
     m_photoList->viewport()->repaint();
   }
-  WriteGpsToPhotos(jobs);
+  // The tagging (seconds for many photos) runs on a worker over the jobs taken here; the rows are
+  // filled after it. A close asked meanwhile is carried out once the rows and the status say it.
+  KeptCloses closes;
+  if (!jobs.empty() && RunLongStep([&jobs] { WriteGpsToPhotos(jobs); }, &closes) != StepRun::Ran)
+    for (GpsWriteJob& job : jobs) job.result = GpsWriteResult::ReplaceFailed;  // nothing was written
   for (size_t i = 0; i < jobs.size(); ++i) {
     if (jobs[i].result != GpsWriteResult::Ok) {
       ++failed;
@@ -110,6 +115,7 @@ void GEODlg::OnBnClickedLoadPhotos() {
   g_nPhotoCount = m_photoList->RowCount();
   SetStatus(QString::fromStdString(
       Format("Photos loaded: %d, skipped: %d. Geotagged: %d, failed: %d.", loaded, skipped, tagged, failed)));
+  CloseKeptWindows(closes);
 }
 
 // A photo written with its track position: the row shows it, the hemisphere boxes follow it.
