@@ -51,6 +51,10 @@ void CPictureListCtrl::SetupPhotoColumns() {
   setColumnCount(kPhotoColumnCount);
   for (int i = 0; i < kPhotoColumnCount; ++i) setColumnWidth(i, kPhotoColumnWidths[i]);
   setIconSize(QSize(75, 75));
+  // A long photo name is cut in its middle (whole in its tooltip), so the columns after it, the
+  // GeoTag column with why a photo was not tagged among them, stay where they are.
+  setTextElideMode(Qt::ElideMiddle);
+  KeepColumnToTitle(this, PHOTO_COL_FILE_NAME);
 }
 
 namespace {
@@ -218,6 +222,7 @@ void CPictureListCtrl::RefreshPhotoRow(int row) {
   if (!item) return;
   for (int c = 0; c < kPhotoColumnCount; ++c)
     item->setText(c, QString::fromStdString(PhotoCellText(item->m_row, c, m_shownImperial)));
+  item->setToolTip(PHOTO_COL_FILE_NAME, item->text(PHOTO_COL_FILE_NAME));
 }
 
 void CPictureListCtrl::SetShownImperial(bool imperial) {

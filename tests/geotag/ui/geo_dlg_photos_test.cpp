@@ -178,4 +178,32 @@ TEST_F(GeoDlgPhotosTest, ATaggingWhoseWorkerCannotStartCountsEveryPhotoFailed) {
   EXPECT_EQ(krvtest::ReadFile(p), before);
 }
 
+// A long photo name is cut in its middle and whole in its tooltip, so the GeoTag column, with
+// the reason a photo was not tagged, stays in view where a short name shows it.
+TEST_F(GeoDlgPhotosTest, ALongNameLeavesTheGeoTagColumnInView) {
+  Open();
+  DrawPhoto(photos / "a.jpg", InsideTime());
+  Load({photos / "a.jpg"});
+  ASSERT_EQ(list->RowCount(), 1);
+  // The window widened until the short name's row shows its GeoTag cell, with room for a reason
+  // there (but not for a long name besides).
+  const int shown = list->header()->sectionPosition(PHOTO_COL_GEOTAG) + 300;
+  dlg->resize(dlg->width() + shown - list->viewport()->width(), dlg->height());
+  ASSERT_GE(list->viewport()->width(), shown);
+
+  std::string name;
+  for (int i = 0; i < 83; ++i) name += "景";
+  name += ".jpg";  // 253 bytes: its backup's name would pass the folder's limit
+  DrawPhoto(photos / name, InsideTime());
+  Load({photos / name});
+  ASSERT_EQ(list->RowCount(), 2);
+  ASSERT_EQ(list->ItemText(1, PHOTO_COL_GEOTAG), "N (Backup name would be too long)");
+  const QRect cell = list->visualRect(list->model()->index(1, PHOTO_COL_GEOTAG));
+  EXPECT_TRUE(list->viewport()->rect().contains(cell))
+      << cell.x() << "+" << cell.width() << " in " << list->viewport()->width();
+  const QModelIndex fileName = list->model()->index(1, PHOTO_COL_FILE_NAME);
+  EXPECT_EQ(list->model()->data(fileName, Qt::ToolTipRole).toString().toStdString(), name);
+  EXPECT_EQ(list->textElideMode(), Qt::ElideMiddle);
+}
+
 }  // namespace
