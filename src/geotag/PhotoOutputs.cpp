@@ -11,12 +11,14 @@
 #include "common/Format.h"
 #include "common/Geodesy.h"
 #include "convert/ConvertCommon.h"
+#include "convert/Dispatcher.h"
 #include "geotag/PhotoPackage.h"
 #include "mapwriter/DataTwin.h"
 #include "mapwriter/KmzPackage.h"
 #include "mapwriter/MapFileWriter.h"
 #include "mapwriter/PageFiles.h"
 #include "mapwriter/PhotoTrackPage.h"
+#include "platform/FileReplacement.h"
 #include "platform/LinkRuleRead.h"
 #include "sections/PhotoTrackDataFile.h"
 
@@ -216,6 +218,7 @@ std::string PhotoMapBaseName(const PhotoOutputRequest& r) {
 }
 
 PhotoOutputOutcome MakePhotoMap(const PhotoOutputRequest& r, const StatusFn& status) {
+  ClearLastRefusedName();
   if (r.photos.empty() && r.urls.empty()) {
     PhotoOutputOutcome out;
     out.message = "No Photo in seletc photo window or URL in the List";
@@ -238,6 +241,7 @@ PhotoOutputOutcome MakePhotoMap(const PhotoOutputRequest& r, const StatusFn& sta
     out = Failure(r.kmz ? kKmzFailed : kHtmFailed);  // every placed photo is gone
   else
     out = r.kmz ? MakePhotoKmz(r, base, photos, urls) : MakePhotoMapPackage(r, base, photos, urls);
+  if (!out.ok) out.message = WithRefusedOutputNamed(out.message);
   out.leftOut = std::move(leftOut);
   return out;
 }
@@ -267,6 +271,12 @@ std::string NamedPaths(std::string text, const std::vector<std::string>& paths) 
   return text;
 }
 }  // namespace
+
+std::string WithRefusedOutputNamed(const std::string& text) {
+  const RefusedName& refused = LastRefusedName();
+  if (text.empty() || refused.name.empty() || refused.refusal == ReplaceRefusal::None) return text;
+  return text + RefusedNameLines(refused.name, refused.refusal == ReplaceRefusal::ForeignLink);
+}
 
 std::string LeftOutPhotosText(const std::vector<std::string>& paths) {
   return NamedPaths(paths.size() == 1 ? "This photo could not be read and was left out:"

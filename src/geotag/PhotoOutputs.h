@@ -59,6 +59,11 @@ PhotoOutputOutcome MakePhotoMap(const PhotoOutputRequest& request, const StatusF
 std::vector<const PhotoItem*> ReadablePhotos(const std::vector<const PhotoItem*>& photos,
                                              std::vector<std::string>& leftOut);
 // The note about photos left out of an output, naming the first ten.
+// A failed output's text, with the file a writer of this thread was refused since the command
+// began (ClearLastRefusedName, platform/FileReplacement.h: another user's link or no regular
+// file at an output's name) named after it, as a conversion names it.
+std::string WithRefusedOutputNamed(const std::string& text);
+
 std::string LeftOutPhotosText(const std::vector<std::string>& paths);
 // The note about an earlier output's files that stayed (PhotoOutputOutcome::kept), naming the
 // first ten.

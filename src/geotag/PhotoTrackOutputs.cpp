@@ -11,6 +11,7 @@
 #include "mapwriter/MapFileWriter.h"
 #include "mapwriter/PageFiles.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileReplacement.h"
 #include "sections/PhotoTrackDataFile.h"
 #include "shapefile/TapTrackReader.h"
 
@@ -150,11 +151,14 @@ PhotoOutputOutcome WritePhotoTrackPage(const PhotoTrackRequest& r) {
 
 PhotoOutputOutcome MakePhotoTrackMap(const PhotoTrackRequest& r, const StatusFn& status) {
   PhotoTrackRowsRelease release;
+  ClearLastRefusedName();
   if (status) status("");
   if (ReadTefTrackRows(r.workDir + r.section.fileName, r.section.pointCount) != TEF_READ_OK || g_photoTrackRows.empty())
     return Failure("Decode Log file (*.tef) failed!", "Error");
   if (status)
     status(r.kmz ? "Converting Photo-Track KMZ, please wait."
                  : "Converting Photo-Track Google Maps(HTML), please wait.");
-  return r.kmz ? WritePhotoTrackKmz(r) : WritePhotoTrackPage(r);
+  PhotoOutputOutcome out = r.kmz ? WritePhotoTrackKmz(r) : WritePhotoTrackPage(r);
+  if (!out.ok) out.message = WithRefusedOutputNamed(out.message);
+  return out;
 }

@@ -243,6 +243,47 @@ TEST_F(PhotoMapTest, NothingLeftToPlaceFailsAndKeepsTheEarlierOutput) {
   }
 }
 
+// An output refused at its name (another user's link, or no regular file there) is named in the
+// failure after the command's own text, with why; a failure for another cause says only its text.
+TEST_F(PhotoMapTest, AnOutputRefusedAtItsNameIsNamedInTheFailure) {
+  const struct {
+    const char* what;
+    bool kmz;
+    const char* name;
+    bool link;
+    const char* text;
+  } kCases[] = {
+      {"a folder at the KMZ's name", true, "PGE_Photo1.kmz", false, "Convert Photo KMZ failed!"},
+      {"a folder at the page's name", false, "PGM_Photo1.html", false, "Convert Photo HTM failed!"},
+      {"another user's link at the KMZ's name", true, "PGE_Photo1.kmz", true, "Convert Photo KMZ failed!"},
+      {"another user's link at the archive's name", false, "PGM_Photo1.zip", true, "Convert Photo HTM failed!"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    if (c.link && geteuid() != 0) continue;  // links of other users need root
+    for (const std::string& f : Work()) fs::remove_all(tmp / "work" / f);
+    request.kmz = c.kmz;
+    request.photos = {Photo("a", "p.jpg", true)};
+    const fs::path at = tmp / "work" / c.name;
+    if (c.link) {
+      krvtest::WriteFile(tmp / "theirs", "another user's file");
+      ASSERT_EQ(symlink((tmp / "theirs").c_str(), at.c_str()), 0);
+      ASSERT_EQ(lchown(at.c_str(), 1000, 1000), 0);
+    } else {
+      fs::create_directory(at);
+    }
+    const PhotoOutputOutcome out = MakePhotoMap(request, {});
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(out.message, std::string(c.text) + "\n\n" + at.string() +
+                               (c.link ? "\nis a link that another user made: it is not followed."
+                                       : "\nis not a regular file: it is not replaced."));
+    EXPECT_EQ(out.caption, "ERROR");
+  }
+  request.kmz = true;
+  request.workDir = (tmp / "missing").string() + "/";
+  EXPECT_EQ(MakePhotoMap(request, {}).message, "Convert Photo KMZ failed!");
+}
+
 TEST_F(PhotoMapTest, AWorkFolderThatCannotBeWrittenIsReported) {
   request.photos = {Photo("a", "ok.jpg", true)};
   request.workDir = (tmp / "missing").string() + "/";
