@@ -63,6 +63,7 @@ PhotoOutputOutcome MakePhotoKmz(const PhotoOutputRequest& r, const std::string& 
   KmzPackage kmz;
   if (!kmz.Open(r.workDir + base + ".kmz", base + ".kml", OutputFile::Binary)) return Failure(kKmzFailed);
   CMapFileWriter& w = kmz.Kml();
+  if (r.addresses) w.SetAddresses(*r.addresses);
   w.WriteKmlHead(base, false);
   PhotoPlacemarkForm form;
   form.relativeAltitude = r.relativeAltitude;
@@ -119,6 +120,8 @@ PhotoOutputOutcome MakePhotoMapPackage(const PhotoOutputRequest& r, const std::s
   const double lat = first.latitude, lon = first.longitude, m = kBoundingBoxMargin;
   const std::string pageTemp = package.StagePage();
   CMapFileWriter page;
+  if (r.addresses) page.SetAddresses(*r.addresses);
+  if (r.look) page.SetLook(*r.look);
   bool ok = !pageTemp.empty() && page.Open(pageTemp);
   if (ok) {
     page.WritePhotoTrackPage(0, r.apiKey,
@@ -217,6 +220,15 @@ std::string PhotoMapBaseName(const PhotoOutputRequest& r) {
   return {};
 }
 
+std::string PhotoMapStatus(const PhotoOutputRequest& r) {
+  if (r.photos.empty()) return {};
+  return r.kmz ? "Converting Photo KMZ, please wait." : "Converting Photo HTM, please wait.";
+}
+
+PhotoOutputOutcome PhotoMapNotRun(const PhotoOutputRequest& r) {
+  return Failure(r.kmz ? kKmzFailed : kHtmFailed);
+}
+
 PhotoOutputOutcome MakePhotoMap(const PhotoOutputRequest& r, const StatusFn& status) {
   ClearLastRefusedName();
   if (r.photos.empty() && r.urls.empty()) {
@@ -227,8 +239,7 @@ PhotoOutputOutcome MakePhotoMap(const PhotoOutputRequest& r, const StatusFn& sta
     out.clearStatus = false;
     return out;
   }
-  if (!r.photos.empty() && status)
-    status(r.kmz ? "Converting Photo KMZ, please wait." : "Converting Photo HTM, please wait.");
+  if (status && !r.photos.empty()) status(PhotoMapStatus(r));
   const std::string base = PhotoMapBaseName(r);
   if (base.empty())
     return Failure(r.kmz ? "Convert Photo KMZ failed!\n All photos/URL-Items are never GEOtging/Poistioning. "
