@@ -120,9 +120,16 @@ void GeoDlgOutputs::OnBnClickedPhotoTrackKmz() {
   const auto* icon = m_dlg.Ctl<QLineEdit>(geoout::kUrlIcon);
   r.userIconUrl = icon ? icon->text().toStdString() : std::string();
   if (!SelectedSection(r.section)) r.section = LogSection{};
-  PhotoOutputOutcome out = MakePhotoTrackMap(r, [this](const std::string& s) { SetStatus(s); });
+  // The section is read and the output written on a worker, in the zone taken here; a close
+  // asked meanwhile is carried out once the outcome is said.
+  r.zone = CurrentZone();
+  SetStatus(PhotoTrackMapStatus(r));
+  PhotoOutputOutcome out;
+  KeptCloses closes;
+  if (RunLongStep([&] { out = MakePhotoTrackMap(r, {}); }, &closes) != StepRun::Ran) out = PhotoTrackMapNotRun(r);
   Finish(out);
   if (out.ok) SetStatus("");
+  CloseKeptWindows(closes);
 }
 
 void GeoDlgOutputs::MakeShapefile(int command) {

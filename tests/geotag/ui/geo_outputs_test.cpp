@@ -434,6 +434,16 @@ TEST_F(GeoOutputsTest, PhotoTrackMapAsksBeforeATrackOnlyPackage) {
   Click(*win, ids::kPhotoTrackMap);
   notifier.Verify();
   EXPECT_EQ(Status(), "");
+
+  // A step whose worker cannot start says the output's failure.
+  NoNewThreads limits;
+  notifier.ExpectQuestion(
+      "No Photo in seletc photo window or URL in the List.\nIt will convert Track Map only.\n Continue?", "NOTE",
+      MsgAnswer::Yes);
+  notifier.Expect("Convert Photo-Track KMZ failed!", "ERROR", MsgIcon::Error);
+  Click(*win, ids::kPhotoTrackMap);
+  notifier.Verify();
+  EXPECT_EQ(Status(), "");
 }
 
 TEST_F(GeoOutputsTest, ShapefileCommandsAskForAnArchiveAndSaySo) {
