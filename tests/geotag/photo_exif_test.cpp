@@ -392,6 +392,29 @@ TEST_F(PhotoExifTest, ThePhotoBehindAnotherUsersLinkOrAFifoIsNotRead) {
   }
 }
 
+// A row's EXIF is read from the photo's head in pieces: items behind metadata segments larger than
+// a piece (comments, colour profiles) are read as well as those at the start.
+TEST_F(PhotoExifTest, ItemsBehindLargeSegmentsAreRead) {
+  for (const int comments : {0, 1, 2, 5}) {
+    SCOPED_TRACE(comments);
+    std::string bytes = ReadFile(Photo(
+        [](Exiv2::ExifData& e) { SetValue(e, "Exif.Image.DateTime", Exiv2::asciiString, "2013:03:25 18:00:05"); }));
+    std::string segments;
+    for (int i = 0; i < comments; ++i) {
+      const size_t length = 60000;
+      segments += "\xFF\xFE";
+      segments += static_cast<char>(length >> 8);
+      segments += static_cast<char>(length & 0xFF);
+      segments += std::string(length - 2, static_cast<char>('a' + i));
+    }
+    bytes.insert(2, segments);
+    krvtest::WriteFile(tmp / "big.jpg", bytes);
+    PhotoRow row;
+    EXPECT_EQ(FillPhotoRow((tmp / "big.jpg").string(), row), 1);
+    EXPECT_EQ(row.takenTime, "2013:03:25 18:00:05");
+  }
+}
+
 // A link put at the backup's name while the backup is written: the new file never replaces it,
 // and the photo is not tagged without its backup. A regular file put there is kept as the user's.
 TEST_F(PhotoExifTest, ALinkMadeAtTheBackupNameMeanwhileLeavesThePhoto) {
