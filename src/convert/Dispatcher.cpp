@@ -113,10 +113,13 @@ bool ConvertResultHasOutputs(int result) {
 std::string ConvertOutcomeMessage(const ConvertOutcome& outcome) {
   std::string text = ConvertResultMessage(outcome.result);
   if (outcome.result != CONV_ERR_OPEN_TARGET || outcome.refusedName.empty()) return text;
-  text += "\n\n" + outcome.refusedName;
-  text += outcome.refusedAsLink ? "\nis a link that another user made: it is not followed."
-                                : "\nis not a regular file: it is not replaced.";
-  return text;
+  return text + RefusedNameLines(outcome.refusedName, outcome.refusedAsLink);
+}
+
+std::string RefusedNameLines(const std::string& name, bool asLink) {
+  return "\n\n" + name +
+         (asLink ? "\nis a link that another user made: it is not followed."
+                 : "\nis not a regular file: it is not replaced.");
 }
 
 const char* ConvertResultMessage(int result) {

@@ -35,3 +35,5 @@ ConvertOutcome ConvertLog(const ConvertRequest& request);
 // The message box text of an outcome: its result's, and an output refused as another user's link
 // or as no regular file named with why.
 std::string ConvertOutcomeMessage(const ConvertOutcome& outcome);
+// What such a message adds after its text: a blank line, the name refused and why.
+std::string RefusedNameLines(const std::string& name, bool asLink);

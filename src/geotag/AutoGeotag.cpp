@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <unordered_set>
 
@@ -18,7 +19,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {}  // namespace
+PhotoThreadStartFault g_photoThreadStartFault = nullptr;
 
 double InterpolateLinear(double x0, double y0, double x1, double y1, double x) {
   if (x == x0) return y0;
@@ -112,7 +113,17 @@ void WriteGpsToPhotos(std::vector<GpsWriteJob>& jobs, int threads) {
   const int n = static_cast<int>(std::min<size_t>(jobs.size(), static_cast<size_t>(std::max(threads, 1))));
   std::vector<std::thread> pool;
   pool.reserve(static_cast<size_t>(n > 1 ? n - 1 : 0));
-  for (int k = 1; k < n; ++k) pool.emplace_back(work);
+  // Where the system starts fewer threads than asked (or none), the ones that started and this
+  // one share the jobs: a throw here would leave joinable threads behind.
+  for (int k = 1; k < n; ++k) {
+    try {
+      if (g_photoThreadStartFault && g_photoThreadStartFault())
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      pool.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
   work();
   for (std::thread& t : pool) t.join();
   std::unordered_set<std::string> folders;

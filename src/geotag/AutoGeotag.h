@@ -64,5 +64,13 @@ struct GpsWriteJob {
 };
 // Writes every job's photo, several at a time: each photo is still written whole beside itself,
 // flushed and renamed on its own, so the flushes overlap instead of queueing. Each folder is made
-// durable once at the end. Results go into the jobs.
+// durable once at the end. Results go into the jobs. Threads the system will not start are done
+// without: the jobs go to those that started and the calling thread.
 void WriteGpsToPhotos(std::vector<GpsWriteJob>& jobs, int threads = 4);
+
+// Test seam: when set and it returns true, the next tagging thread fails to start as when the
+// system's limits are reached. The installed program leaves it null; its setter is built into the
+// test programs only (AutoGeotagTestSeam.cpp).
+using PhotoThreadStartFault = bool (*)();
+extern PhotoThreadStartFault g_photoThreadStartFault;
+void SetPhotoThreadStartFaultForTest(PhotoThreadStartFault fault);

@@ -18,7 +18,7 @@
 #include "common/TextCodec.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileRead.h"
-#include "platform/FileReplacement.h"
+#include "platform/LinkRuleRead.h"
 
 namespace fs = std::filesystem;
 
@@ -133,8 +133,69 @@ void ReadItems(const Exiv2::ExifData& exif, PhotoExif& e) {
   PixelsOf(exif, "Exif.Photo.PixelYDimension", e.pixelHeight);
 }
 
-bool ReadWhole(const std::string& path, std::string& out, mode_t* mode) {
-  return ReadWholeFile(path, out, static_cast<size_t>(kMaxPhotoBytes), mode);
+// The photo behind a name its replacement resolved (AtomicFile::Target): a link put there since
+// is not read through.
+bool ReadWhole(const std::string& resolved, std::string& out, mode_t* mode) {
+  return ReadWholeNoFollow(resolved, out, static_cast<size_t>(kMaxPhotoBytes), mode);
+}
+
+// Where a JPEG's marker chain reaches its start of scan (or end of image) within `bytes`, the
+// bytes up to there hold all the metadata: true then. `at` is where the walk goes on when more
+// bytes come; `walkable` turns false on a chain that cannot be walked.
+bool HeadComplete(const std::string& bytes, size_t& at, bool& walkable) {
+  const auto byte = [&bytes](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  if (at == 0) {
+    if (bytes.size() < 2) return false;
+    if (byte(0) != 0xFF || byte(1) != 0xD8) {
+      walkable = false;
+      return false;
+    }
+    at = 2;
+  }
+  while (at + 4 <= bytes.size()) {
+    if (byte(at) != 0xFF) {
+      walkable = false;
+      return false;
+    }
+    const unsigned char marker = byte(at + 1);
+    if (marker == 0xFF) {  // fill byte
+      ++at;
+    } else if (marker == 0xDA || marker == 0xD9) {
+      return true;
+    } else if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {  // no length
+      at += 2;
+    } else {
+      at += 2 + ((static_cast<size_t>(byte(at + 2)) << 8) | byte(at + 3));
+    }
+  }
+  return false;
+}
+
+// The bytes a photo's metadata is read from: a JPEG's up to its image data, read in pieces, so a
+// long list of photos is not read whole; anything else (or a chain that cannot be walked) whole,
+// up to the photo limit. False when the photo cannot be read.
+bool ReadPhotoHead(const std::string& path, std::string& out) {
+  struct stat st {};
+  const int fd = OpenRegularByLinkRule(path, &st);
+  if (fd < 0) return false;
+  const size_t size = static_cast<size_t>(st.st_size);
+  bool ok = st.st_size <= kMaxPhotoBytes;
+  constexpr size_t kPiece = size_t(64) << 10;
+  out.clear();
+  size_t at = 0;
+  bool walkable = true;
+  while (ok && out.size() < size) {
+    const size_t had = out.size();
+    const size_t want = walkable ? std::min(size, std::max(had + kPiece, at + 4)) : size;
+    out.resize(want);
+    const long got = ReadUpTo(fd, out.data() + had, want - had);
+    ok = got >= 0;
+    out.resize(had + static_cast<size_t>(std::max(got, 0L)));
+    if (!ok || out.size() < want) break;  // the file ended before its size: what is there is read
+    if (walkable && HeadComplete(out, at, walkable)) break;
+  }
+  ::close(fd);
+  return ok;
 }
 
 // Writes data whole as a new file with the photo's mode that never replaces one already there.
@@ -457,8 +518,11 @@ void PrepareExifThreads() {
 PhotoExif ReadPhotoExif(const std::string& path) {
   MuteExiv2();
   PhotoExif e;
+  std::string head;
+  if (!ReadPhotoHead(path, head)) return e;
   try {
-    auto image = Exiv2::ImageFactory::open(path);
+    auto image =
+        Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(head.data()), static_cast<long>(head.size()));
     if (!image.get()) return e;
     image->readMetadata();
     e.readable = true;
@@ -537,16 +601,15 @@ GpsWriteResult WriteGpsToPhoto(const std::string& path, double latitude, double 
   if (!std::isfinite(latitude) || !std::isfinite(longitude) || !std::isfinite(altitudeMetres) ||
       std::fabs(latitude) > 90.0 || std::fabs(longitude) > 180.0)
     return GpsWriteResult::BadPosition;
-  // Another user's link is not followed (not even to read what it names); a FIFO would hold the
-  // read until a writer came; a folder or device is no photo.
-  std::string behind;
-  const ReplaceRefusal named = ResolveReplaceTarget(path, &behind);
-  if (named == ReplaceRefusal::ForeignLink || named == ReplaceRefusal::NotRegular) return GpsRefusalResult(named);
-  // Asked before anything is made: the rename beside it would replace a photo its owner keeps
-  // read-only, and a backup of a photo that stays as it is would be a stray file.
-  if (!MayReplace(path)) return GpsWriteResult::NotWritable;
-  // The backup's name is asked before anything is made too: a photo whose original cannot be
-  // kept is not tagged.
+  // The name rules are asked once, by the photo's replacement, before anything else: another
+  // user's link is not followed (not even to read what it names); a FIFO would hold the read until
+  // a writer came; a folder or device is no photo; the rename beside it would replace a photo its
+  // owner keeps read-only; a photo whose owner cannot be kept gets no backup. Its temporary file,
+  // with the photo's owner, group and attributes, goes with `file` on every return below.
+  AtomicFile file;
+  if (!file.Open(path)) return GpsRefusalResult(file.Refusal());
+  // The backup's name is asked before the photo is read: a photo whose original cannot be kept is
+  // not tagged.
   std::string backupPath;
   if (backup) {
     const fs::path p(path);
@@ -565,14 +628,11 @@ GpsWriteResult WriteGpsToPhoto(const std::string& path, double latitude, double 
   }
   std::string original;
   mode_t mode = 0644;
-  if (!ReadWhole(path, original, &mode)) return GpsWriteResult::ReadFailed;
+  // The file the replacement resolved is read, never a link put at the name since.
+  if (!ReadWhole(file.Target(), original, &mode)) return GpsWriteResult::ReadFailed;
   std::string tagged;
   if (!TagPhotoBytes(original, latitude, longitude, altitudeMetres, tagged)) return GpsWriteResult::MetadataFailed;
   if (!TaggedPhotoKeepsAll(original, tagged, latitude, longitude, altitudeMetres)) return GpsWriteResult::VerifyFailed;
-  // Its temporary file, with the photo's owner, group and attributes, before the backup: a photo
-  // whose owner cannot be kept gets none.
-  AtomicFile file;
-  if (!file.Open(path)) return GpsRefusalResult(file.Refusal());
 
   if (!backupPath.empty()) {
     switch (WriteNewFile(backupPath, original, mode)) {

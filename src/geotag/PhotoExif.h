@@ -27,6 +27,8 @@ struct PhotoExif {
 
 // Tags are read by key, so a reference applies whatever order the items come in. A zero
 // denominator, a value that is not finite or a coordinate off the globe counts as no position.
+// The photo is read as every photo is (platform/LinkRuleRead.h): another user's link, or a name
+// that stands for no regular file, is not readable.
 PhotoExif ReadPhotoExif(const std::string& path);
 
 // Fills the row's time, position, altitude, datum and pixel size from the photo's EXIF.
@@ -60,7 +62,7 @@ bool TaggedPhotoKeepsAll(const std::string& original, const std::string& tagged,
 // that is the untouched original of an earlier tagging (or the user's own file) and is kept. A
 // photo whose backup cannot be made is not tagged: a BACK_ name longer than its folder takes
 // (BackupNameTooLong) or held by a link, folder or other non-regular file (BackupNameTaken) is
-// refused before anything is made. Only files this call created are ever removed; on any failure
+// refused before the photo is read, and nothing is left. Only files this call created are ever removed; on any failure
 // the photo is byte-identical and no temporary file is left.
 // With syncFolder false the caller runs SyncFolderOf (platform/AtomicFile.h) itself, once for a
 // batch of photos.

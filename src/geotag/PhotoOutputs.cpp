@@ -1,7 +1,5 @@
 #include "geotag/PhotoOutputs.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,12 +11,15 @@
 #include "common/Format.h"
 #include "common/Geodesy.h"
 #include "convert/ConvertCommon.h"
+#include "convert/Dispatcher.h"
 #include "geotag/PhotoPackage.h"
 #include "mapwriter/DataTwin.h"
 #include "mapwriter/KmzPackage.h"
 #include "mapwriter/MapFileWriter.h"
 #include "mapwriter/PageFiles.h"
 #include "mapwriter/PhotoTrackPage.h"
+#include "platform/FileReplacement.h"
+#include "platform/LinkRuleRead.h"
 #include "sections/PhotoTrackDataFile.h"
 
 namespace {
@@ -62,6 +63,7 @@ PhotoOutputOutcome MakePhotoKmz(const PhotoOutputRequest& r, const std::string& 
   KmzPackage kmz;
   if (!kmz.Open(r.workDir + base + ".kmz", base + ".kml", OutputFile::Binary)) return Failure(kKmzFailed);
   CMapFileWriter& w = kmz.Kml();
+  if (r.addresses) w.SetAddresses(*r.addresses);
   w.WriteKmlHead(base, false);
   PhotoPlacemarkForm form;
   form.relativeAltitude = r.relativeAltitude;
@@ -118,6 +120,8 @@ PhotoOutputOutcome MakePhotoMapPackage(const PhotoOutputRequest& r, const std::s
   const double lat = first.latitude, lon = first.longitude, m = kBoundingBoxMargin;
   const std::string pageTemp = package.StagePage();
   CMapFileWriter page;
+  if (r.addresses) page.SetAddresses(*r.addresses);
+  if (r.look) page.SetLook(*r.look);
   bool ok = !pageTemp.empty() && page.Open(pageTemp);
   if (ok) {
     page.WritePhotoTrackPage(0, r.apiKey,
@@ -216,7 +220,17 @@ std::string PhotoMapBaseName(const PhotoOutputRequest& r) {
   return {};
 }
 
+std::string PhotoMapStatus(const PhotoOutputRequest& r) {
+  if (r.photos.empty()) return {};
+  return r.kmz ? "Converting Photo KMZ, please wait." : "Converting Photo HTM, please wait.";
+}
+
+PhotoOutputOutcome PhotoMapNotRun(const PhotoOutputRequest& r) {
+  return Failure(r.kmz ? kKmzFailed : kHtmFailed);
+}
+
 PhotoOutputOutcome MakePhotoMap(const PhotoOutputRequest& r, const StatusFn& status) {
+  ClearLastRefusedName();
   if (r.photos.empty() && r.urls.empty()) {
     PhotoOutputOutcome out;
     out.message = "No Photo in seletc photo window or URL in the List";
@@ -225,8 +239,7 @@ PhotoOutputOutcome MakePhotoMap(const PhotoOutputRequest& r, const StatusFn& sta
     out.clearStatus = false;
     return out;
   }
-  if (!r.photos.empty() && status)
-    status(r.kmz ? "Converting Photo KMZ, please wait." : "Converting Photo HTM, please wait.");
+  if (status && !r.photos.empty()) status(PhotoMapStatus(r));
   const std::string base = PhotoMapBaseName(r);
   if (base.empty())
     return Failure(r.kmz ? "Convert Photo KMZ failed!\n All photos/URL-Items are never GEOtging/Poistioning. "
@@ -239,6 +252,7 @@ PhotoOutputOutcome MakePhotoMap(const PhotoOutputRequest& r, const StatusFn& sta
     out = Failure(r.kmz ? kKmzFailed : kHtmFailed);  // every placed photo is gone
   else
     out = r.kmz ? MakePhotoKmz(r, base, photos, urls) : MakePhotoMapPackage(r, base, photos, urls);
+  if (!out.ok) out.message = WithRefusedOutputNamed(out.message);
   out.leftOut = std::move(leftOut);
   return out;
 }
@@ -249,9 +263,8 @@ std::vector<const PhotoItem*> ReadablePhotos(const std::vector<const PhotoItem*>
   out.reserve(photos.size());
   for (const PhotoItem* p : photos) {
     const std::string path = p->Path();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // never waits on a pipe
-    struct stat st {};
-    const bool readable = fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const int fd = OpenRegularByLinkRule(path);  // as its copy reads it
+    const bool readable = fd >= 0;
     if (fd >= 0) ::close(fd);
     if (readable)
       out.push_back(p);
@@ -269,6 +282,12 @@ std::string NamedPaths(std::string text, const std::vector<std::string>& paths) 
   return text;
 }
 }  // namespace
+
+std::string WithRefusedOutputNamed(const std::string& text) {
+  const RefusedName& refused = LastRefusedName();
+  if (text.empty() || refused.name.empty() || refused.refusal == ReplaceRefusal::None) return text;
+  return text + RefusedNameLines(refused.name, refused.refusal == ReplaceRefusal::ForeignLink);
+}
 
 std::string LeftOutPhotosText(const std::vector<std::string>& paths) {
   return NamedPaths(paths.size() == 1 ? "This photo could not be read and was left out:"

@@ -8,11 +8,14 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "geotag/PhotoItems.h"
+#include "mapwriter/PhotoTrackPage.h"
+#include "mapwriter/TrackPage.h"
 #include "platform/Notifier.h"
 #include "sections/PhotoTrackDataFile.h"
 
@@ -28,6 +31,10 @@ struct PhotoOutputRequest {
   bool hybridMap = false;
   bool imperial = false;
   std::string workDir;  // the output folder, ending in "/"
+  // The pages' addresses and labels, taken by the window on its thread so that the writers, on a
+  // worker, read no setting; unset, the writers take them from the settings.
+  std::optional<PageAddresses> addresses;
+  std::optional<PhotoTrackPageLook> look;
 };
 
 // What the handler shows afterwards: a message (when not empty), and the generated-files list is
@@ -52,12 +59,23 @@ using StatusFn = std::function<void(const std::string&)>;
 
 // "Photo Map". status (may be empty) receives the progress text.
 PhotoOutputOutcome MakePhotoMap(const PhotoOutputRequest& request, const StatusFn& status);
+// The progress text MakePhotoMap gives for the request ("" for none), for a window that shows it
+// before the command runs on a worker.
+std::string PhotoMapStatus(const PhotoOutputRequest& request);
+// What "Photo Map" says when its step could not run: its failure.
+PhotoOutputOutcome PhotoMapNotRun(const PhotoOutputRequest& request);
 
-// The photos whose files can be opened for reading now, in order; the paths of the others go to
-// leftOut.
+// The photos whose files can be opened for reading now, as their copies read them
+// (platform/LinkRuleRead.h: another user's link is none), in order; the paths of the others go
+// to leftOut.
 std::vector<const PhotoItem*> ReadablePhotos(const std::vector<const PhotoItem*>& photos,
                                              std::vector<std::string>& leftOut);
 // The note about photos left out of an output, naming the first ten.
+// A failed output's text, with the file a writer of this thread was refused since the command
+// began (ClearLastRefusedName, platform/FileReplacement.h: another user's link or no regular
+// file at an output's name) named after it, as a conversion names it.
+std::string WithRefusedOutputNamed(const std::string& text);
+
 std::string LeftOutPhotosText(const std::vector<std::string>& paths);
 // The note about an earlier output's files that stayed (PhotoOutputOutcome::kept), naming the
 // first ten.

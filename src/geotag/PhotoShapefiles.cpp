@@ -10,11 +10,12 @@
 #include "common/Utf8.h"
 #include "geotag/PhotoRow.h"
 #include "platform/CodePage.h"
+#include "platform/FileReplacement.h"
 #include "shapefile/ShapefileLayout.h"
 
 namespace {
 
-PhotoOutputOutcome Message(const char* text, const char* caption, MsgIcon icon) {
+PhotoOutputOutcome Message(const std::string& text, const char* caption, MsgIcon icon) {
   PhotoOutputOutcome out;
   out.message = text;
   out.caption = caption;
@@ -139,7 +140,8 @@ PhotoOutputOutcome WriteItemShapefile(const std::vector<PhotoItem>& items, ItemS
     }
     parts.dbf.WriteBytes(table.Record().data(), table.Record().size());
   }
-  if (!parts.Finish(archivePath, codePage)) return Message(failed, "Error", MsgIcon::Error);
+  ClearLastRefusedName();  // the archive at the chosen name, named when it is refused
+  if (!parts.Finish(archivePath, codePage)) return Message(WithRefusedOutputNamed(failed), "Error", MsgIcon::Error);
   PhotoOutputOutcome out = Message("", "", MsgIcon::Information);
   out.ok = true;
   out.message = (urls ? "URL shapefile saved:\n" : "Photo shapefile saved:\n") + archivePath;

@@ -21,9 +21,9 @@ constexpr char kKmzFailed[] = "Convert Photo-Track KMZ failed!";
 class TrackKmzWriter {
  public:
   TrackKmzWriter(const PhotoTrackRequest& r, const std::vector<const PhotoItem*>& photos,
-                 const std::vector<const PhotoItem*>& urls);
+                 const std::vector<const PhotoItem*>& urls, const std::string& zoneSuffix);
 
-  // One track [rows, rows + count) of g_photoTrackRows into workDir + the name's stem + ".kmz",
+  // One track [rows, rows + count) of the section's rows into workDir + the name's stem + ".kmz",
   // its entry kmlName first, then the photos.
   bool Write(const TrackRow* rows, size_t count, const std::string& kmlName);
 
@@ -38,7 +38,7 @@ class TrackKmzWriter {
 };
 
 TrackKmzWriter::TrackKmzWriter(const PhotoTrackRequest& r, const std::vector<const PhotoItem*>& photos,
-                               const std::vector<const PhotoItem*>& urls)
+                               const std::vector<const PhotoItem*>& urls, const std::string& zoneSuffix)
     : m_r(r),
       m_photos(photos),
       m_urls(urls),
@@ -50,7 +50,7 @@ TrackKmzWriter::TrackKmzWriter(const PhotoTrackRequest& r, const std::vector<con
   m_style.lineColor = m_lineColor;
   m_style.pushSpeedMark = ':';  // this package's own forms, kept as its readers know them
   m_style.postsShortWay = false;
-  m_style.zoneSuffix = g_strZoneSuffix;
+  m_style.zoneSuffix = zoneSuffix;
   m_placemarks.relativeAltitude = r.track3d;
   m_placemarks.maxSize = r.maxSize;
   m_placemarks.metreUnit = "Meter";  // a photo's altitude in metres, imperial or not
@@ -61,6 +61,7 @@ bool TrackKmzWriter::Write(const TrackRow* rows, size_t count, const std::string
   KmzPackage kmz;
   if (!kmz.Open(m_r.workDir + stem + ".kmz", kmlName, OutputFile::Binary)) return false;
   CMapFileWriter& w = kmz.Kml();
+  if (m_r.addresses) w.SetAddresses(*m_r.addresses);
   m_kml.Write(w, stem, TrackRowsKml(rows, count), m_style);
   std::vector<std::pair<std::string, std::string>> entries;
   WritePhotoFolder(w, m_placemarks, m_photos, m_urls, entries);
@@ -70,12 +71,17 @@ bool TrackKmzWriter::Write(const TrackRow* rows, size_t count, const std::string
 }  // namespace
 
 PhotoOutputOutcome WritePhotoTrackKmz(const PhotoTrackRequest& r) {
+  return WritePhotoTrackKmz(r, g_photoTrackRows, g_strZoneSuffix);
+}
+
+PhotoOutputOutcome WritePhotoTrackKmz(const PhotoTrackRequest& r, const std::vector<TrackRow>& rows,
+                                      const std::string& zoneSuffix) {
   PhotoOutputOutcome out;
   const std::vector<const PhotoItem*> photos = ReadablePhotos(PhotoTrackPhotos(r), out.leftOut);
   const std::vector<const PhotoItem*> urls = PhotoTrackUrls(r);
-  TrackKmzWriter writer(r, photos, urls);
+  TrackKmzWriter writer(r, photos, urls, zoneSuffix);
   OutputNameClaims names;
-  const bool written = ForEachTrack(g_photoTrackRows, [&](const TrackRow* track, size_t count) {
+  const bool written = ForEachTrack(rows, [&](const TrackRow* track, size_t count) {
     const std::string kmlName = names.Claim(PhotoTrackKmlName(track[0].Stamp()));
     if (!writer.Write(track, count, kmlName)) return false;
     out.files.push_back(kmlName.substr(0, kmlName.size() - 4) + ".kmz");

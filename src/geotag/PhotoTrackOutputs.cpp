@@ -1,6 +1,7 @@
 #include "geotag/PhotoTrackOutputs.h"
 
 #include <cmath>
+#include <optional>
 
 #include "common/Format.h"
 #include "common/Geodesy.h"
@@ -11,6 +12,7 @@
 #include "mapwriter/MapFileWriter.h"
 #include "mapwriter/PageFiles.h"
 #include "platform/AtomicFile.h"
+#include "platform/FileReplacement.h"
 #include "sections/PhotoTrackDataFile.h"
 #include "shapefile/TapTrackReader.h"
 
@@ -66,11 +68,15 @@ std::vector<const PhotoItem*> PhotoTrackUrls(const PhotoTrackRequest& r) {
 }
 
 PhotoOutputOutcome WritePhotoTrackPage(const PhotoTrackRequest& r) {
-  const std::vector<TrackRow>& rows = g_photoTrackRows;
+  return WritePhotoTrackPage(r, g_photoTrackRows, g_strZoneSuffix);
+}
+
+PhotoOutputOutcome WritePhotoTrackPage(const PhotoTrackRequest& r, const std::vector<TrackRow>& rows,
+                                       const std::string& zoneSuffix) {
   if (rows.empty()) return Failure(kHtmFailed);
   const PhotoTrackPageFiles names(rows.front().Stamp());
 
-  PhotoTrackPageDataFile data(r.imperial);
+  PhotoTrackPageDataFile data(r.imperial, zoneSuffix);
   data.Reserve(rows.size());
   TrackBoundingBox box;
   std::vector<long> push;
@@ -121,6 +127,8 @@ PhotoOutputOutcome WritePhotoTrackPage(const PhotoTrackRequest& r) {
   const int width = r.lineWidth >= 1 && r.lineWidth <= 10 ? r.lineWidth : 5;
   const std::string pageTemp = package.StagePage();
   CMapFileWriter page;
+  if (r.addresses) page.SetAddresses(*r.addresses);
+  if (r.look) page.SetLook(*r.look);
   bool ok = !pageTemp.empty() && page.Open(pageTemp);
   if (ok) {
     page.WritePhotoTrackPage(width, r.apiKey,
@@ -148,13 +156,28 @@ PhotoOutputOutcome WritePhotoTrackPage(const PhotoTrackRequest& r) {
   return out;
 }
 
+std::string PhotoTrackMapStatus(const PhotoTrackRequest& r) {
+  return r.kmz ? "Converting Photo-Track KMZ, please wait." : "Converting Photo-Track Google Maps(HTML), please wait.";
+}
+
+PhotoOutputOutcome PhotoTrackMapNotRun(const PhotoTrackRequest& r) {
+  return Failure(r.kmz ? "Convert Photo-Track KMZ failed!" : kHtmFailed);
+}
+
 PhotoOutputOutcome MakePhotoTrackMap(const PhotoTrackRequest& r, const StatusFn& status) {
-  PhotoTrackRowsRelease release;
+  std::optional<PhotoTrackRowsRelease> release;  // the global rows, used without a zone only
+  if (!r.zone) release.emplace();
+  ClearLastRefusedName();
   if (status) status("");
-  if (ReadTefTrackRows(r.workDir + r.section.fileName, r.section.pointCount) != TEF_READ_OK || g_photoTrackRows.empty())
-    return Failure("Decode Log file (*.tef) failed!", "Error");
-  if (status)
-    status(r.kmz ? "Converting Photo-Track KMZ, please wait."
-                 : "Converting Photo-Track Google Maps(HTML), please wait.");
-  return r.kmz ? WritePhotoTrackKmz(r) : WritePhotoTrackPage(r);
+  const std::string path = r.workDir + r.section.fileName;
+  std::vector<TrackRow> own;  // the rows of a request with its zone
+  const bool read = r.zone ? ReadTapTrackRows(path, r.section.pointCount, *r.zone, own) == TAP_READ_OK
+                           : ReadTefTrackRows(path, r.section.pointCount) == TEF_READ_OK;
+  const std::vector<TrackRow>& rows = r.zone ? own : g_photoTrackRows;
+  if (!read || rows.empty()) return Failure("Decode Log file (*.tef) failed!", "Error");
+  if (status) status(PhotoTrackMapStatus(r));
+  const std::string& zoneSuffix = r.zone ? r.zone->suffix : g_strZoneSuffix;
+  PhotoOutputOutcome out = r.kmz ? WritePhotoTrackKmz(r, rows, zoneSuffix) : WritePhotoTrackPage(r, rows, zoneSuffix);
+  if (!out.ok) out.message = WithRefusedOutputNamed(out.message);
+  return out;
 }

@@ -4,9 +4,11 @@
 // window reads the section and the options into a request and shows the outcome.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "convert/ConvertCommon.h"
 #include "convert/TrackRows.h"
 #include "geotag/PhotoOutputs.h"
 #include "sections/TrackSection.h"
@@ -39,6 +41,10 @@ struct PhotoTrackRequest : PhotoOutputRequest {
   int red = 0, green = 255, blue = 0, opacity = 255;
   int lineWidth = 5;        // outside 1..10 counts as 5
   std::string userIconUrl;  // "URL ICON:"
+  // The zone the section's times are read in, taken by the window on its thread (CurrentZone): the
+  // command then reads and writes no global and may run on a worker. Unset, the zone is refreshed
+  // and the rows go through g_photoTrackRows (the user-interface thread only).
+  std::optional<RunZone> zone;
 };
 
 // Asked before anything is read when both lists are empty; only Yes goes on.
@@ -58,3 +64,13 @@ std::vector<const PhotoItem*> PhotoTrackUrls(const PhotoTrackRequest& request);
 // archive per track of the rows).
 PhotoOutputOutcome WritePhotoTrackPage(const PhotoTrackRequest& request);
 PhotoOutputOutcome WritePhotoTrackKmz(const PhotoTrackRequest& request);
+// The same over the rows given, their times followed by `zoneSuffix`.
+PhotoOutputOutcome WritePhotoTrackPage(const PhotoTrackRequest& request, const std::vector<TrackRow>& rows,
+                                       const std::string& zoneSuffix);
+PhotoOutputOutcome WritePhotoTrackKmz(const PhotoTrackRequest& request, const std::vector<TrackRow>& rows,
+                                      const std::string& zoneSuffix);
+
+// The progress text MakePhotoTrackMap gives once the section is read, for a window that shows it
+// before the command runs on a worker; and what the command says when its step could not run.
+std::string PhotoTrackMapStatus(const PhotoTrackRequest& request);
+PhotoOutputOutcome PhotoTrackMapNotRun(const PhotoTrackRequest& request);

@@ -1,5 +1,9 @@
 #include "mapwriter/KmzPackage.h"
 
+#include <unistd.h>
+
+#include "platform/LinkRuleRead.h"
+
 KmzPackage::~KmzPackage() {
   m_kml.Abort();  // the sink goes before the archive it writes into
   m_zip.Abort();
@@ -15,7 +19,12 @@ bool KmzPackage::Open(const std::string& kmzPath, const std::string& kmlName, Ou
 
 bool KmzPackage::Finish(const std::vector<std::pair<std::string, std::string>>& files) {
   bool ok = m_kml.WriteKmlTail() && m_zip.EndEntry();
-  for (size_t i = 0; i < files.size() && ok; ++i) ok = m_zip.AddFile(files[i].first, files[i].second);
+  // The files are the user's photos: read as every photo is (another user's link refused).
+  for (size_t i = 0; i < files.size() && ok; ++i) {
+    const int fd = OpenRegularByLinkRule(files[i].first);
+    ok = fd >= 0 && m_zip.AddOpenFile(fd, files[i].second);
+    if (fd >= 0) ::close(fd);
+  }
   if (!ok) {
     m_kml.Abort();  // the sink goes with the archive
     m_zip.Abort();

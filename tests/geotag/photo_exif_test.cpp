@@ -351,6 +351,70 @@ TEST_F(PhotoExifTest, APhotoThatIsAnotherUsersLinkIsNotTaggedThroughIt) {
   }
 }
 
+// Reading a photo's EXIF (its row) is reading the photo: through another user's link nothing is
+// read, nor from a FIFO, which never holds the reader; the reader's own link is read through.
+TEST_F(PhotoExifTest, ThePhotoBehindAnotherUsersLinkOrAFifoIsNotRead) {
+  if (geteuid() != 0) GTEST_SKIP() << "three users need root";
+  constexpr uid_t kUser = 65533, kOther = 65532;
+  fs::permissions(tmp.path(), fs::perms::all);
+  const fs::path home = tmp / "home", shared = tmp / "shared";
+  fs::create_directories(home);
+  fs::create_directories(shared);
+  chmod(shared.c_str(), 01777);
+  const fs::path mine = home / "p.jpg";
+  fs::rename(
+      Photo([](Exiv2::ExifData& e) { SetValue(e, "Exif.Image.DateTime", Exiv2::asciiString, "2013:03:25 18:00:05"); }),
+      mine);
+  ASSERT_EQ(chown(home.c_str(), kUser, kUser), 0);
+  ASSERT_EQ(chown(mine.c_str(), kUser, kUser), 0);
+  ASSERT_EQ(krvtest::RunAsUser(kOther, kOther, {},
+                               [&] { return symlink(mine.c_str(), (shared / "theirs.jpg").c_str()) == 0 ? 0 : 1; }),
+            0);
+  ASSERT_EQ(krvtest::RunAsUser(kUser, kUser, {},
+                               [&] { return symlink(mine.c_str(), (shared / "own.jpg").c_str()) == 0 ? 0 : 1; }),
+            0);
+  ASSERT_EQ(mkfifo((shared / "fifo.jpg").c_str(), 0666), 0);
+  const struct {
+    const char* name;
+    bool read;
+  } kCases[] = {{"own.jpg", true}, {"theirs.jpg", false}, {"fifo.jpg", false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string at = (shared / c.name).string();
+    // The row's result (1: its time was read), and 4 added where the EXIF was readable.
+    EXPECT_EQ(krvtest::RunAsUser(kUser, kUser, {},
+                                 [&] {
+                                   krvtest::EndChildIfItHangs();
+                                   PhotoRow row;
+                                   return FillPhotoRow(at, row) + (ReadPhotoExif(at).readable ? 4 : 0);
+                                 }),
+              c.read ? 5 : 0);
+  }
+}
+
+// A row's EXIF is read from the photo's head in pieces: items behind metadata segments larger than
+// a piece (comments, colour profiles) are read as well as those at the start.
+TEST_F(PhotoExifTest, ItemsBehindLargeSegmentsAreRead) {
+  for (const int comments : {0, 1, 2, 5}) {
+    SCOPED_TRACE(comments);
+    std::string bytes = ReadFile(Photo(
+        [](Exiv2::ExifData& e) { SetValue(e, "Exif.Image.DateTime", Exiv2::asciiString, "2013:03:25 18:00:05"); }));
+    std::string segments;
+    for (int i = 0; i < comments; ++i) {
+      const size_t length = 60000;
+      segments += "\xFF\xFE";
+      segments += static_cast<char>(length >> 8);
+      segments += static_cast<char>(length & 0xFF);
+      segments += std::string(length - 2, static_cast<char>('a' + i));
+    }
+    bytes.insert(2, segments);
+    krvtest::WriteFile(tmp / "big.jpg", bytes);
+    PhotoRow row;
+    EXPECT_EQ(FillPhotoRow((tmp / "big.jpg").string(), row), 1);
+    EXPECT_EQ(row.takenTime, "2013:03:25 18:00:05");
+  }
+}
+
 // A link put at the backup's name while the backup is written: the new file never replaces it,
 // and the photo is not tagged without its backup. A regular file put there is kept as the user's.
 TEST_F(PhotoExifTest, ALinkMadeAtTheBackupNameMeanwhileLeavesThePhoto) {
@@ -393,6 +457,28 @@ TEST_F(PhotoExifTest, ALinkMadeAtTheBackupNameMeanwhileLeavesThePhoto) {
     fs::remove(back);
     fs::remove(p);
   }
+}
+
+// The photo's name is asked once, before it is read: a link put at the name after that (the
+// user's own, to another photo) is neither read through nor replaced by a file, and the photo it
+// names stays as it was.
+TEST_F(PhotoExifTest, ALinkPutAtThePhotosNameOnceItWasAskedIsNeitherReadNorReplaced) {
+  struct HookReset {
+    ~HookReset() { SetWriteStepHookForTest(nullptr); }
+  } reset;
+  const fs::path p = Photo();
+  const fs::path other = Photo({}, "other.jpg");
+  const std::string otherBytes = ReadFile(other);
+  SetWriteStepHookForTest([&](const WriteStepNote& note) {
+    if (note.step != WriteStep::Staged || note.target != p.string() || fs::is_symlink(p)) return;
+    fs::remove(p);
+    fs::create_symlink("other.jpg", p);
+  });
+  EXPECT_EQ(WriteGpsToPhoto(p.string(), 10, 20, 30, false), GpsWriteResult::ReadFailed);
+  SetWriteStepHookForTest(nullptr);
+  EXPECT_TRUE(fs::is_symlink(p));
+  EXPECT_EQ(ReadFile(other), otherBytes);
+  EXPECT_EQ(ListFiles(tmp.path()), (std::vector<std::string>{"other.jpg", "p.jpg"}));
 }
 
 // A name that stands for no regular file (through a link too) is no photo: nothing is read from

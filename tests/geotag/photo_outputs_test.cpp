@@ -2,6 +2,7 @@
 // xmllint and gpsbabel) and the photo map package (page, data file, photo copies, archive), which
 // rows qualify, how the base name counts, escaping of user text, and what a failure leaves.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <pugixml.hpp>
@@ -199,6 +200,33 @@ TEST_F(PhotoMapTest, APhotoGoneSinceLoadingIsLeftOutAndNamed) {
             "/p/5.jpg\n/p/6.jpg\n/p/7.jpg\n/p/8.jpg\n/p/9.jpg\n...and 2 more.");
 }
 
+// A photo that another user's link stands for (the link made since the photo was loaded) is read
+// as no photo: left out and named, never copied into the package or the archive.
+TEST_F(PhotoMapTest, APhotoThatIsAnotherUsersLinkIsLeftOutAndNeverCopied) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make links of other users";
+  for (bool kmz : {true, false}) {
+    SCOPED_TRACE(kmz ? "KMZ" : "map page");
+    for (const std::string& f : Work()) fs::remove(tmp / "work" / f);
+    request.kmz = kmz;
+    request.photos = {Photo("a", "theirs.jpg", true, 10, 20), Photo("a", "ok.jpg", true, -33.9, -70.6)};
+    const fs::path link = tmp / "photos" / "a" / "theirs.jpg";
+    krvtest::WriteFile(tmp / "secret.jpg", "another file");
+    fs::remove(link);
+    ASSERT_EQ(symlink((tmp / "secret.jpg").c_str(), link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), 1000, 1000), 0);
+    const PhotoOutputOutcome out = MakePhotoMap(request, {});
+    ASSERT_TRUE(out.ok) << out.message;
+    EXPECT_EQ(out.leftOut, std::vector<std::string>{link.string()});
+    if (kmz) {
+      EXPECT_EQ(Entries(tmp / "work" / "PGE_Photo2.kmz"), "PGE_Photo2.kml\nok.jpg.jpg\n");
+    } else {
+      EXPECT_EQ(Entries(tmp / "work" / "PGM_Photo2.zip"),
+                "PGM_Photo2.html\nPGM_Photo2.xml\nPGM_Photo2.xml.js\nPGM_Photo0.jpg\n");
+      EXPECT_EQ(ReadFile(tmp / "work" / "PGM_Photo0.jpg"), "JPEG bytes of a/ok.jpg");
+    }
+  }
+}
+
 TEST_F(PhotoMapTest, NothingLeftToPlaceFailsAndKeepsTheEarlierOutput) {
   for (bool kmz : {true, false}) {
     SCOPED_TRACE(kmz ? "KMZ" : "map page");
@@ -213,6 +241,47 @@ TEST_F(PhotoMapTest, NothingLeftToPlaceFailsAndKeepsTheEarlierOutput) {
     EXPECT_EQ(out.leftOut, std::vector<std::string>{(tmp / "photos" / "a" / "p.jpg").string()});
     EXPECT_EQ(Work(), before);
   }
+}
+
+// An output refused at its name (another user's link, or no regular file there) is named in the
+// failure after the command's own text, with why; a failure for another cause says only its text.
+TEST_F(PhotoMapTest, AnOutputRefusedAtItsNameIsNamedInTheFailure) {
+  const struct {
+    const char* what;
+    bool kmz;
+    const char* name;
+    bool link;
+    const char* text;
+  } kCases[] = {
+      {"a folder at the KMZ's name", true, "PGE_Photo1.kmz", false, "Convert Photo KMZ failed!"},
+      {"a folder at the page's name", false, "PGM_Photo1.html", false, "Convert Photo HTM failed!"},
+      {"another user's link at the KMZ's name", true, "PGE_Photo1.kmz", true, "Convert Photo KMZ failed!"},
+      {"another user's link at the archive's name", false, "PGM_Photo1.zip", true, "Convert Photo HTM failed!"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    if (c.link && geteuid() != 0) continue;  // links of other users need root
+    for (const std::string& f : Work()) fs::remove_all(tmp / "work" / f);
+    request.kmz = c.kmz;
+    request.photos = {Photo("a", "p.jpg", true)};
+    const fs::path at = tmp / "work" / c.name;
+    if (c.link) {
+      krvtest::WriteFile(tmp / "theirs", "another user's file");
+      ASSERT_EQ(symlink((tmp / "theirs").c_str(), at.c_str()), 0);
+      ASSERT_EQ(lchown(at.c_str(), 1000, 1000), 0);
+    } else {
+      fs::create_directory(at);
+    }
+    const PhotoOutputOutcome out = MakePhotoMap(request, {});
+    EXPECT_FALSE(out.ok);
+    EXPECT_EQ(out.message, std::string(c.text) + "\n\n" + at.string() +
+                               (c.link ? "\nis a link that another user made: it is not followed."
+                                       : "\nis not a regular file: it is not replaced."));
+    EXPECT_EQ(out.caption, "ERROR");
+  }
+  request.kmz = true;
+  request.workDir = (tmp / "missing").string() + "/";
+  EXPECT_EQ(MakePhotoMap(request, {}).message, "Convert Photo KMZ failed!");
 }
 
 TEST_F(PhotoMapTest, AWorkFolderThatCannotBeWrittenIsReported) {

@@ -326,6 +326,11 @@ TEST_F(ItemShapefileTest, ChecksAndFailuresGiveTheirMessages) {
   EXPECT_EQ(
       WriteItemShapefile({Photo("a.jpg", true)}, ItemShapefileKind::Urls, (tmp / "missing" / "x.zip").string()).message,
       "Create Shapefile failed! (URL Point)");
+  // An archive name that is no regular file is named, with why.
+  fs::create_directory(tmp / "taken.zip");
+  EXPECT_EQ(WriteItemShapefile({Photo("a.jpg", true)}, ItemShapefileKind::Photos, (tmp / "taken.zip").string()).message,
+            "Create Shapefile failed! (JPG Point)\n\n" + (tmp / "taken.zip").string() +
+                "\nis not a regular file: it is not replaced.");
 }
 
 }  // namespace

@@ -194,7 +194,9 @@ TEST_F(PhotoTrackKmzTest, EveryTrackOfTheSectionGetsItsOwnPackage) {
   fs::remove(tmp / "work" / "PTGE_20130325110000.kmz");
   fs::create_directory(tmp / "work" / "PTGE_20130325110000.kmz");
   const PhotoOutputOutcome failed = MakePhotoTrackMap(request, {});
-  EXPECT_EQ(failed.message, "Convert Photo-Track KMZ failed!");
+  EXPECT_EQ(failed.message, "Convert Photo-Track KMZ failed!\n\n" +
+                                (tmp / "work" / "PTGE_20130325110000.kmz").string() +
+                                "\nis not a regular file: it is not replaced.");
   EXPECT_EQ(failed.refreshPattern, "");
   EXPECT_TRUE(fs::is_regular_file(tmp / "work" / "PTGE_20130325100000.kmz"));
   EXPECT_TRUE(fs::is_directory(tmp / "work" / "PTGE_20130325110000.kmz"));

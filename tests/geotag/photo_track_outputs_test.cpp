@@ -209,7 +209,8 @@ TEST_F(PhotoTrackPackageTest, FailuresAreReportedAndLeaveNoHalfPackage) {
   Section(TenPoints());
   fs::create_directory(tmp / "work" / "PTGM_20130325102030.html");
   out = MakePhotoTrackMap(request, {});
-  EXPECT_EQ(out.message, "Convert Photo-Track HTM failed!");
+  EXPECT_EQ(out.message, "Convert Photo-Track HTM failed!\n\n" + (tmp / "work" / "PTGM_20130325102030.html").string() +
+                             "\nis not a regular file: it is not replaced.");
   EXPECT_EQ(out.caption, "ERROR");
   EXPECT_EQ(Work(), (std::vector<std::string>{"20130325_102030.tef", "PTGM_20130325102030.html"}));
   EXPECT_TRUE(g_photoTrackRows.empty()) << "rows released on every path";

@@ -1,5 +1,7 @@
 #include "app/base/CPictureListCtrl.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QImage>
@@ -12,10 +14,12 @@
 #include "app/base/FitToText.h"
 #include "app/base/UiTextQt.h"
 #include "common/UiTextTools.h"
+#include "platform/LinkRuleRead.h"
 
 namespace {
 
 constexpr int kPhotoItemType = QTreeWidgetItem::UserType + 1;
+constexpr size_t kMaxPictureBytes = size_t(1) << 30;  // as a photo's limit for tagging
 
 class PhotoListItem : public QTreeWidgetItem {
  public:
@@ -47,6 +51,10 @@ void CPictureListCtrl::SetupPhotoColumns() {
   setColumnCount(kPhotoColumnCount);
   for (int i = 0; i < kPhotoColumnCount; ++i) setColumnWidth(i, kPhotoColumnWidths[i]);
   setIconSize(QSize(75, 75));
+  // A long photo name is cut in its middle (whole in its tooltip), so the columns after it, the
+  // GeoTag column with why a photo was not tagged among them, stay where they are.
+  setTextElideMode(Qt::ElideMiddle);
+  KeepColumnToTitle(this, PHOTO_COL_FILE_NAME);
 }
 
 namespace {
@@ -116,7 +124,13 @@ QPixmap CPictureListCtrl::MakeThumbnail(const QString& path) {
 
 QPixmap CPictureListCtrl::MakeSizedThumbnail(const QString& path, int boxWidth, int boxHeight) {
   if (boxWidth <= 0 || boxHeight <= 0) return {};
-  QImageReader reader(path);
+  // Read as every photo is: regular files only, without waiting, another user's link refused.
+  std::string bytes;
+  if (!ReadWholeByLinkRule(path.toStdString(), bytes, kMaxPictureBytes)) return {};
+  QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
   const QSize size = reader.size();
   if (!size.isValid() || size.width() <= 0 || size.height() <= 0) return {};
   // The longer side fills the box, the shorter one is centred (for a square box: the rule of a
@@ -208,6 +222,7 @@ void CPictureListCtrl::RefreshPhotoRow(int row) {
   if (!item) return;
   for (int c = 0; c < kPhotoColumnCount; ++c)
     item->setText(c, QString::fromStdString(PhotoCellText(item->m_row, c, m_shownImperial)));
+  item->setToolTip(PHOTO_COL_FILE_NAME, item->text(PHOTO_COL_FILE_NAME));
 }
 
 void CPictureListCtrl::SetShownImperial(bool imperial) {

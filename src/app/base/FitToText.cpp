@@ -4,8 +4,10 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QList>
 #include <QStyle>
 #include <QTreeView>
+#include <QVariant>
 #include <algorithm>
 
 namespace {
@@ -22,6 +24,13 @@ void FitEdit(QLineEdit* edit) {
   edit->setMinimumWidth(edit->text().isEmpty() ? 0 : need);
 }
 
+// The columns of a view that widen to their titles only (KeepColumnToTitle), as a property of it.
+constexpr char kTitleOnlyColumns[] = "krvTitleOnlyColumns";
+
+bool WidensToTitleOnly(const QTreeView* view, int column) {
+  return view->property(kTitleOnlyColumns).value<QList<int>>().contains(column);
+}
+
 void Widen(QTreeView* view, int column, int need) {
   if (need > view->columnWidth(column)) view->setColumnWidth(column, need);
 }
@@ -35,6 +44,7 @@ void WidenToCells(QTreeView* view, const QModelIndex& parent, int firstRow, int 
                   int lastColumn) {
   QAbstractItemModel* model = view->model();
   for (int c = firstColumn; c <= lastColumn; ++c) {
+    if (WidensToTitleOnly(view, c)) continue;
     int need = 0;
     for (int r = firstRow; r <= lastRow; ++r) {
       const QModelIndex index = model->index(r, c, parent);
@@ -89,4 +99,10 @@ void KeepColumnsWhole(QTreeView* view) {
                    });
   new FontWatch(view, [](QObject* o) { WidenToAll(static_cast<QTreeView*>(o)); });
   WidenToAll(view);
+}
+
+void KeepColumnToTitle(QTreeView* view, int column) {
+  QList<int> columns = view->property(kTitleOnlyColumns).value<QList<int>>();
+  if (!columns.contains(column)) columns.append(column);
+  view->setProperty(kTitleOnlyColumns, QVariant::fromValue(columns));
 }

@@ -12,3 +12,6 @@ void KeepTextWhole(QLineEdit* edit);
 // Each column widens to its title and to every cell put in it (up to a limit, so one long link
 // does not push the other columns away); it never narrows, so widths the user drags wider stay.
 void KeepColumnsWhole(QTreeView* view);
+// But this column widens to its title only: its cells are elided instead (the view's elide mode),
+// so a long text there never pushes the columns after it out of sight.
+void KeepColumnToTitle(QTreeView* view, int column);

@@ -9,6 +9,7 @@
 #include <QSlider>
 
 #include "app/base/KrvDialog.h"
+#include "app/base/LongStep.h"
 #include "common/Format.h"
 #include "common/Settings.h"
 #include "geotag/PhotoItemRows.h"
@@ -16,6 +17,8 @@
 #include "geotag/PhotoTrackOutputs.h"
 #include "geotag/ui/GeoDlgGenerated.h"
 #include "geotag/ui/GeoDlgOutputIds.h"
+#include "mapwriter/PhotoTrackPage.h"
+#include "mapwriter/TrackPage.h"
 #include "platform/FileDialogs.h"
 #include "platform/Notifier.h"
 
@@ -48,6 +51,8 @@ void GeoDlgOutputs::ReadOptions(PhotoOutputRequest& r) const {
   r.hybridMap = hybrid && hybrid->isChecked();
   r.imperial = g_bImperial;
   r.workDir = g_strWorkDir;
+  r.addresses = PageAddressesFromSettings();
+  r.look = PhotoTrackPageLookFromSettings();
 }
 
 bool GeoDlgOutputs::SelectedSection(LogSection& section) const {
@@ -82,7 +87,15 @@ void GeoDlgOutputs::Finish(const PhotoOutputOutcome& out) {
 void GeoDlgOutputs::OnBnClickedPhotoKmz() {
   PhotoOutputRequest r;
   ReadOptions(r);
-  Finish(MakePhotoMap(r, [this](const std::string& s) { SetStatus(s); }));
+  const std::string status = PhotoMapStatus(r);
+  if (!status.empty()) SetStatus(status);
+  // The output (its photo copies and archive) is written on a worker; a close asked meanwhile is
+  // carried out once the outcome is said.
+  PhotoOutputOutcome out;
+  KeptCloses closes;
+  if (RunLongStep([&] { out = MakePhotoMap(r, {}); }, &closes) != StepRun::Ran) out = PhotoMapNotRun(r);
+  Finish(out);
+  CloseKeptWindows(closes);
 }
 
 void GeoDlgOutputs::OnBnClickedPhotoTrackKmz() {
@@ -107,9 +120,16 @@ void GeoDlgOutputs::OnBnClickedPhotoTrackKmz() {
   const auto* icon = m_dlg.Ctl<QLineEdit>(geoout::kUrlIcon);
   r.userIconUrl = icon ? icon->text().toStdString() : std::string();
   if (!SelectedSection(r.section)) r.section = LogSection{};
-  PhotoOutputOutcome out = MakePhotoTrackMap(r, [this](const std::string& s) { SetStatus(s); });
+  // The section is read and the output written on a worker, in the zone taken here; a close
+  // asked meanwhile is carried out once the outcome is said.
+  r.zone = CurrentZone();
+  SetStatus(PhotoTrackMapStatus(r));
+  PhotoOutputOutcome out;
+  KeptCloses closes;
+  if (RunLongStep([&] { out = MakePhotoTrackMap(r, {}); }, &closes) != StepRun::Ran) out = PhotoTrackMapNotRun(r);
   Finish(out);
   if (out.ok) SetStatus("");
+  CloseKeptWindows(closes);
 }
 
 void GeoDlgOutputs::MakeShapefile(int command) {

@@ -1,6 +1,9 @@
 // The photo list of the geotagging window: loading photos with their EXIF and thumbnails,
 // automatic geotagging from the LOG sections, and the list's commands (open, popup menu, keys,
 // cancel, description, the altitude cells after a unit change).
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
@@ -9,6 +12,7 @@
 #include <unordered_set>
 
 #include "app/base/CPictureListCtrl.h"
+#include "app/base/LongStep.h"
 #include "app/base/PopupMenu.h"
 #include "app/base/SmallDialogs.h"
 #include "common/Format.h"
@@ -18,6 +22,7 @@
 #include "geotag/ui/GEODlg.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileDialogs.h"
+#include "platform/LinkRuleRead.h"
 #include "platform/Notifier.h"
 #include "platform/ShellOpener.h"
 
@@ -51,11 +56,14 @@ void GEODlg::OnBnClickedLoadPhotos() {
   std::vector<int> jobRows;
   for (const std::string& chosenPath : chosen.paths) {
     const fs::path path = fs::path(chosenPath).lexically_normal();
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) {
+    // Only what is read as a photo is listed: a regular file, another user's link refused.
+    struct stat st {};
+    const int fd = OpenRegularByLinkRule(path.string(), &st);
+    if (fd < 0) {
       ++skipped;
       continue;
     }
+    ::close(fd);
     PhotoRow row;
     row.fileName = path.filename().string();
     row.folder = path.parent_path().string();
@@ -74,9 +82,8 @@ void GEODlg::OnBnClickedLoadPhotos() {
       }
       image = m_photoList->AddImage(thumb);
     }
-    const uintmax_t size = fs::file_size(path, ec);
-    row.hasSize = !ec;
-    row.sizeBytes = ec ? 0 : size;
+    row.hasSize = true;
+    row.sizeBytes = static_cast<uintmax_t>(st.st_size);
     const int r = FillPhotoRow(row.Path(), row);
     const int index = m_photoList->AppendPhotoRow(row, image);
     ++loaded;
@@ -91,7 +98,11 @@ void GEODlg::OnBnClickedLoadPhotos() {
     // rescan would otherwise run in the middle of the load.
     m_photoList->viewport()->repaint();
   }
-  WriteGpsToPhotos(jobs);
+  // The tagging (seconds for many photos) runs on a worker over the jobs taken here; the rows are
+  // filled after it. A close asked meanwhile is carried out once the rows and the status say it.
+  KeptCloses closes;
+  if (!jobs.empty() && RunLongStep([&jobs] { WriteGpsToPhotos(jobs); }, &closes) != StepRun::Ran)
+    for (GpsWriteJob& job : jobs) job.result = GpsWriteResult::ReplaceFailed;  // nothing was written
   for (size_t i = 0; i < jobs.size(); ++i) {
     if (jobs[i].result != GpsWriteResult::Ok) {
       ++failed;
@@ -104,6 +115,7 @@ void GEODlg::OnBnClickedLoadPhotos() {
   g_nPhotoCount = m_photoList->RowCount();
   SetStatus(QString::fromStdString(
       Format("Photos loaded: %d, skipped: %d. Geotagged: %d, failed: %d.", loaded, skipped, tagged, failed)));
+  CloseKeptWindows(closes);
 }
 
 // A photo written with its track position: the row shows it, the hemisphere boxes follow it.

@@ -2,16 +2,20 @@
 // generated-files list per map type with its popup commands, keys and double click, the option
 // controls the map type switches, and the "Photo Map", "Photo-Track Map" and shapefile commands
 // through to their files and messages.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
+#include <atomic>
 
+#include "app/base/LongStep.h"
 #include "common/Settings.h"
 #include "geotag/ui/GeoDlgGenerated.h"
 #include "geotag/ui/GeoDlgOutputIds.h"
@@ -333,6 +337,56 @@ TEST_F(GeoOutputsTest, PhotoMapButtonWritesTheOutputAndListsIt) {
   notifier.Verify();
 }
 
+// "Photo Map" is a long step: while its worker writes the output, the window is painted with the
+// busy pointer and a close is kept until the output is listed; a step whose worker cannot start
+// says the output's failure and writes nothing.
+TEST_F(GeoOutputsTest, PhotoMapRunsAsALongStepAndAKeptCloseComesAfterTheList) {
+  const fs::path folder = tmp.path() / "photos";
+  fs::create_directories(folder);
+  krvtest::WriteFile(folder / "a.jpg", "JPEG");
+  PhotoRow p;
+  p.fileName = "a.jpg";
+  p.folder = folder.string() + "/";
+  p.SetGpsFix(25, 121, 10);
+  win->photos = {p};
+  {
+    NoNewThreads limits;
+    notifier.Expect("Convert Photo KMZ failed!", "ERROR", MsgIcon::Error);
+    Click(*win, ids::kPhotoMap);
+    notifier.Verify();
+  }
+  EXPECT_TRUE(krvtest::ListFiles(work).empty());
+  EXPECT_EQ(Status(), "");
+
+  std::atomic<bool> held{false};
+  bool asked = false, busyPointer = false, openDuringStep = false;
+  std::string statusDuringStep;
+  SetLongStepWorkHookForTest([&] {
+    if (held.exchange(true)) return;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+          asked = LongStepRunning();
+          busyPointer = QGuiApplication::overrideCursor() != nullptr;
+          statusDuringStep = Status();
+          QueueWindowSystemClose(win.get());
+          QApplication::processEvents();
+          openDuringStep = win->isVisible();
+        },
+        Qt::BlockingQueuedConnection);
+  });
+  const LookAtClose atClose(win.get(), [&] { return Rows(List()) == std::vector<std::string>{"PGE_Photo1.kmz"}; });
+  Click(*win, ids::kPhotoMap);
+  SetLongStepWorkHookForTest(nullptr);
+  ASSERT_TRUE(asked) << "written on the window thread";
+  EXPECT_TRUE(busyPointer);
+  EXPECT_EQ(statusDuringStep, "Converting Photo KMZ, please wait.");
+  EXPECT_TRUE(openDuringStep) << "closed under the output's writing";
+  ASSERT_TRUE(WaitFor([&] { return atClose.closed; })) << "the close was forgotten";
+  EXPECT_TRUE(atClose.held) << "closed before the output was listed";
+  EXPECT_EQ(krvtest::ListFiles(work), std::vector<std::string>{"PGE_Photo1.kmz"});
+}
+
 TEST_F(GeoOutputsTest, PhotosGoneSinceLoadingAreNamedWithTheOutcome) {
   const fs::path folder = tmp.path() / "photos";
   fs::create_directories(folder);
@@ -377,6 +431,16 @@ TEST_F(GeoOutputsTest, PhotoTrackMapAsksBeforeATrackOnlyPackage) {
       "No Photo in seletc photo window or URL in the List.\nIt will convert Track Map only.\n Continue?", "NOTE",
       MsgAnswer::Yes);
   notifier.Expect("Decode Log file (*.tef) failed!", "Error", MsgIcon::Error);
+  Click(*win, ids::kPhotoTrackMap);
+  notifier.Verify();
+  EXPECT_EQ(Status(), "");
+
+  // A step whose worker cannot start says the output's failure.
+  NoNewThreads limits;
+  notifier.ExpectQuestion(
+      "No Photo in seletc photo window or URL in the List.\nIt will convert Track Map only.\n Continue?", "NOTE",
+      MsgAnswer::Yes);
+  notifier.Expect("Convert Photo-Track KMZ failed!", "ERROR", MsgIcon::Error);
   Click(*win, ids::kPhotoTrackMap);
   notifier.Verify();
   EXPECT_EQ(Status(), "");
