@@ -2,8 +2,9 @@
 // what the user does is refused (also what was queued before the step, and an input method's
 // text), the busy pointer is up, a close is kept for after (a busy note's as one of the window it
 // stands over), and a second step or the start-up tick waits for the first. A worker's exception
-// drops no close, and a worker that cannot be started leaves the runner as it was. Each worker is
-// held on a promise the interface thread keeps, so nothing rests on how fast a thread is.
+// fails its step and drops no close, and a worker that cannot be started leaves the runner as it
+// was. Each worker is held on a promise the interface thread keeps, so nothing rests on how fast a
+// thread is.
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -104,7 +105,9 @@ TEST_F(LongStepRun, CloseAskedDuringAStepIsKeptAndCarriedOutAfterIt) {
     ASSERT_TRUE(WaitFor([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
     CCOVDlg* note = nullptr;
     const ShownBusyNote guard(c.ofItsNote ? &note : nullptr, &window);
-    if (note) ASSERT_TRUE(WaitFor([&] { return note->windowHandle() && note->windowHandle()->isExposed(); }));
+    if (note) {
+      ASSERT_TRUE(WaitFor([&] { return note->windowHandle() && note->windowHandle()->isExposed(); }));
+    }
     bool openDuringStep = false;
     std::promise<void> release;
     const std::shared_future<void> released = release.get_future().share();
@@ -127,7 +130,9 @@ TEST_F(LongStepRun, CloseAskedDuringAStepIsKeptAndCarriedOutAfterIt) {
       EXPECT_TRUE(CloseKeptWindows(kept, &window));
     }
     EXPECT_FALSE(window.isVisible()) << "the close was forgotten";
-    if (note) EXPECT_TRUE(note->isVisible()) << "the note went before its work was over";
+    if (note) {
+      EXPECT_TRUE(note->isVisible()) << "the note went before its work was over";
+    }
   }
 }
 
@@ -205,8 +210,8 @@ TEST_F(LongStepRun, EveryStepShowsTheBusyPointer) {
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "busy pointer left behind";
 }
 
-// A worker's exception goes on to the caller, but only once the closes asked during its step have
-// been carried out or handed on; the runner takes the next step.
+// A worker's exception is its step's failure, said to the caller once the closes asked during the
+// step have been carried out or handed on; the runner takes the next step.
 TEST_F(LongStepRun, AWorkersExceptionDropsNoCloseAndTheNextStepRuns) {
   const struct {
     const char* what;
@@ -228,13 +233,14 @@ TEST_F(LongStepRun, AWorkersExceptionDropsNoCloseAndTheNextStepRuns) {
         },
         Qt::QueuedConnection);
     KeptCloses kept;
-    EXPECT_THROW(RunLongStep(
-                     [&] {
-                       Hold(released);
-                       throw std::runtime_error("out of memory");
-                     },
-                     c.handedOver ? &kept : nullptr),
-                 std::runtime_error);
+    StepRun run = StepRun::Ran;
+    EXPECT_NO_THROW(run = RunLongStep(
+                        [&] {
+                          Hold(released);
+                          throw std::runtime_error("out of memory");
+                        },
+                        c.handedOver ? &kept : nullptr));
+    EXPECT_EQ(run, StepRun::Failed);
     if (c.handedOver) {
       ASSERT_EQ(kept.size(), 1u) << "the close was dropped";
       EXPECT_EQ(kept[0], &window);

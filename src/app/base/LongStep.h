@@ -21,13 +21,15 @@ enum class StepRun {
   Ran,
   Busy,        // another step is under way: nothing was run
   NotStarted,  // no worker could be started (the system's limits): nothing was run
+  Failed,      // the work threw (memory, a thread of its own it could not start): its step failed
 };
 
 // Runs work on a worker and returns once it is done, the event loop running meanwhile. The work
 // touches no window and no Qt object, and no global that a timer or queued call of this thread
 // writes. The closes asked meanwhile are carried out before this returns, or handed to kept when
 // the caller carries them out itself (once it has said the step's result); so are they when the
-// work throws, before its exception goes on to the caller.
+// work throws, which is the step's failure (Failed), never the program's end. Every result but
+// Ran is a step that did not do its work, which its caller says.
 StepRun RunLongStep(const std::function<void()>& work, KeptCloses* kept = nullptr);
 
 // Runs call at once when no step is under way, else from the event loop once the step is over:

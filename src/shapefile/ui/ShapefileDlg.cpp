@@ -222,8 +222,9 @@ void CSHPDLG::ScanLogStore() {
           splits.push_back(SplitTesFile(device / row, output, options, zone, names));
       },
       &closes);
-  if (run == StepRun::NotStarted) {
+  if (run == StepRun::NotStarted || run == StepRun::Failed) {
     ShowMessage(this, "Can't access LOG data!", "NOTE", MsgIcon::Warning);
+    CloseKeptWindows(closes);
     return;
   }
   if (run == StepRun::Busy) {
