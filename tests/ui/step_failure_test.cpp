@@ -67,11 +67,14 @@ void MakeReport() {
 }
 
 TEST_F(StepFailure, AStepWhoseWorkThrowsSaysItsFailureAndTheProgramGoesOn) {
+  std::string pictures = "Writing the chart picture failed: ";
+  for (const char* prefix : {"SPD", "ALT", "HEAD", "DIS", "JSPD", "JALT", "JHEAD", "JDIS"})
+    pictures += "\n" + (Documents() / "KRV505" / prefix).string() + "2013-03-25T18-20-30.bmp";
   const struct {
     const char* what;
     int failing;  // counted from the main window's making: 0 is its device access
     std::function<void(CKrvToolDlg&)> act;
-    const char* text;
+    std::string text;
     const char* caption;
     MsgIcon icon;
     bool (*next)(CKrvToolDlg&) = TransferConverts;
@@ -89,7 +92,13 @@ TEST_F(StepFailure, AStepWhoseWorkThrowsSaysItsFailureAndTheProgramGoesOn) {
          MakeReport();
        },
        "Decode Log file (*.tef) failed!(Report)", "Error", MsgIcon::Error},
-      {"the report's map page", 3,
+      {"the report's chart pictures", 3,
+       [](CKrvToolDlg& main) {
+         OpenToolWindow(main, ID_TOOL_GEOTAG);
+         MakeReport();
+       },
+       pictures, "ERROR", MsgIcon::Error},
+      {"the report's map page", 4,
        [](CKrvToolDlg& main) {
          OpenToolWindow(main, ID_TOOL_GEOTAG);
          MakeReport();

@@ -257,6 +257,7 @@ const EnglishRow kEnglish[] = {
     {&g_txtRepTabHeadingJ, "Heading_J"},
     {&g_txtRepTabDistanceJ, "Distance_J"},
     {&g_txtRepTabTrackMap, "Track Map"},
+    {&g_txtRepNoThread, "The work could not be started: the system has no room for another thread."},
     {&g_strChartSpeed, "Speed"},
     {&g_strChartAltitude, "Altitude"},
     {&g_strChartHeading, "Heading"},
@@ -391,7 +392,7 @@ struct GroupLoader {
   int languages;
 };
 const GroupLoader kGroups[] = {
-    {&kMainTextGroup, &LoadMainTexts, 131, 5},       {&kGeoTextGroup, &LoadGeoTexts, 127, 5},
+    {&kMainTextGroup, &LoadMainTexts, 131, 5},       {&kGeoTextGroup, &LoadGeoTexts, 128, 5},
     {&kMarkTextGroup, &LoadMarkTexts, 15, 5},        {&kShapefileTextGroup, &LoadShapefileTexts, 13, 3},
     {&kFavTrackTextGroup, &LoadFavTrackTexts, 3, 3},
 };

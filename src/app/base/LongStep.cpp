@@ -80,15 +80,6 @@ class UserInputRefusal : public QObject {
   KeptCloses m_closes;
 };
 
-// The busy pointer over the program's windows while a step runs, note or not.
-class BusyPointer {
- public:
-  BusyPointer() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~BusyPointer() { QGuiApplication::restoreOverrideCursor(); }
-  BusyPointer(const BusyPointer&) = delete;
-  BusyPointer& operator=(const BusyPointer&) = delete;
-};
-
 void RunAfterStep() {
   std::vector<std::function<void()>> calls = std::move(g_afterStep);
   g_afterStep.clear();
@@ -97,6 +88,14 @@ void RunAfterStep() {
 }
 
 }  // namespace
+
+BusyPointer::BusyPointer() {
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+BusyPointer::~BusyPointer() {
+  QGuiApplication::restoreOverrideCursor();
+}
 
 bool LongStepRunning() {
   return g_stepRunning;

@@ -32,6 +32,16 @@ enum class StepRun {
 // Ran is a step that did not do its work, which its caller says.
 StepRun RunLongStep(const std::function<void()>& work, KeptCloses* kept = nullptr);
 
+// The busy pointer over the program's windows while it lives: every step has it, and so has work
+// that must stay on this thread between steps (drawing a window's charts), handling no event.
+class BusyPointer {
+ public:
+  BusyPointer();
+  ~BusyPointer();
+  BusyPointer(const BusyPointer&) = delete;
+  BusyPointer& operator=(const BusyPointer&) = delete;
+};
+
 // Runs call at once when no step is under way, else from the event loop once the step is over:
 // for a timer's or a restore's work, which must not change what a step's worker reads.
 void AfterLongStep(std::function<void()> call);
