@@ -29,6 +29,8 @@
 #include "app/base/SmallDialogs.h"
 #include "app/base/UiGlobals.h"
 #include "common/Settings.h"
+#include "geotag/ui/GEODlg.h"
+#include "shapefile/ui/ShapefileDlg.h"
 #include "support/ui/UiTestSupport.h"
 #include "support/ui/UserInput.h"
 
@@ -351,6 +353,74 @@ TEST_F(LongStepRun, StartUpTickDuringAToolWindowsAnalysisConvertsOnceItIsOver) {
   ASSERT_TRUE(WaitFor([&] { return output->count() > 0; })) << "the tick never converted";
   EXPECT_EQ(main.Ctl<QLabel>(IDC_STATUS_LINE)->text(), "");
   EXPECT_EQ(g_pConvertingDlg, nullptr);
+}
+
+// The note of a tool window's analysis stands over the main window while the tool window is made:
+// a close asked of it ends that opening (the tool window is not shown), not the program.
+TEST_F(LongStepRun, ACloseOfAToolWindowsNoteEndsItsOpeningAndTheProgramGoesOn) {
+  const struct {
+    const char* what;
+    int command;
+    CDLGANAL** note;
+    QWidget* (*window)();
+    bool* open;
+  } cases[] = {
+      {"geotagging", ID_TOOL_GEOTAG, &g_pGeoAnalyzeDlg, []() -> QWidget* { return g_pGeoDlg; }, &g_bGeoDlgOpen},
+      {"shapefile tool", ID_TOOL_SHAPEFILE, &g_pShapefileAnalyzeDlg, []() -> QWidget* { return g_pShapefileDlg; },
+       &g_bShapefileDlgOpen},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetGlobals();
+    fs::remove_all(DeviceDir());
+    FixtureDevice device;
+    device.files = {{"20130325/10_20_30.TES", LogBytes(3)}};
+    MakeDevice(StartDir(), device);
+    CKrvToolDlg main;
+    ASSERT_TRUE(main.OnInitDialog());
+    main.show();
+    ASSERT_TRUE(WaitFor([&] { return main.windowHandle() && main.windowHandle()->isExposed(); }));
+    bool finished = false;
+    QObject::connect(&main, &QDialog::finished, [&] { finished = true; });
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> held{false};
+    bool asked = false;
+    SetLongStepWorkHookForTest([&] {
+      if (held.exchange(true)) return;
+      QMetaObject::invokeMethod(
+          qApp,
+          [&] {
+            struct Release {
+              std::promise<void>& promise;
+              ~Release() { promise.set_value(); }
+            } releaseOnReturn{release};
+            ASSERT_TRUE(WaitFor([&] { return *c.note && (*c.note)->windowHandle(); }));
+            ClickCloseButton(*c.note);
+            QApplication::processEvents();
+            asked = true;
+          },
+          Qt::QueuedConnection);
+      Hold(released);
+    });
+    main.MenuAction(c.command)->trigger();
+    SetLongStepWorkHookForTest(nullptr);
+    ASSERT_TRUE(asked) << "the analysis ran no step";
+    bool queuedBack = false;  // what was kept has had its turn once a call queued now comes back
+    QMetaObject::invokeMethod(
+        qApp, [&] { queuedBack = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(WaitFor([&] { return queuedBack; }));
+    EXPECT_FALSE(finished) << "the program ended";
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_EQ(*c.note, nullptr) << "the note outlived its work";
+    EXPECT_FALSE(c.window() && c.window()->isVisible()) << "the window whose note was closed is shown";
+    EXPECT_FALSE(*c.open);
+    // The program goes on: asked again, the window opens.
+    main.MenuAction(c.command)->trigger();
+    ASSERT_NE(c.window(), nullptr);
+    EXPECT_TRUE(c.window()->isVisible());
+    EXPECT_TRUE(*c.open);
+  }
 }
 
 // The main window closed while the start-up tick waits for a tool window's analysis: once the

@@ -116,14 +116,18 @@ TEST_P(GeotaggingClosedWhileItsReportIsMade, GoesOnceTheReportIsWholeAndTheMainW
   ExpectMainWindowCloses();
 }
 
-INSTANTIATE_TEST_SUITE_P(AtEachStep, GeotaggingClosedWhileItsReportIsMade, ::testing::Values(1, 2),
+const char* const kReportSteps[] = {"ReadingTheSection", "WritingThePictures", "WritingTheMapPage"};
+
+INSTANTIATE_TEST_SUITE_P(AtEachStep, GeotaggingClosedWhileItsReportIsMade, ::testing::Values(1, 2, 3),
                          [](const ::testing::TestParamInfo<int>& info) {
-                           return info.param == 1 ? std::string("ReadingTheSection") : std::string("WritingTheMapPage");
+                           return std::string(kReportSteps[info.param - 1]);
                          });
 
 // A close asked of a busy note (its title bar's button, or Alt+F4 while it has the focus: the
 // window manager's WM_DELETE_WINDOW either way) is a close of the window it stands over, carried
 // out once the work is over and the window being made is whole; the note itself stays until then.
+// A tool window's note stands over the main window while the tool window is made: its close ends
+// that opening, and the program goes on.
 class NoteClosed;
 
 struct NoteCase {
@@ -132,6 +136,9 @@ struct NoteCase {
   bool overMain;                 // else over the geotagging window, restored from minimised
   void (*start)(NoteClosed& t);  // what the user does that brings the note
   bool (*whole)(NoteClosed& t);  // what the user asked for is done and shown
+  // The tool window a note over the main window is opening: its close ends that opening, not the
+  // program (null: the note's close is one of the window it stands over).
+  QWidget* (*opening)() = nullptr;
 };
 void PrintTo(const NoteCase& c, std::ostream* os) {
   *os << c.name;
@@ -185,6 +192,18 @@ TEST_P(NoteClosed, IsACloseOfTheWindowItStandsOver) {
   EXPECT_TRUE(openDuringStep) << "closed under the step";
   EXPECT_TRUE(noteDuringStep) << "the note went before its work was over";
   EXPECT_EQ(c.note(), nullptr) << "the note outlived its work";
+  if (c.opening) {
+    // What waited for the window's making has had its turn once a call queued now comes back.
+    bool queuedBack = false;
+    QMetaObject::invokeMethod(
+        qApp, [&] { queuedBack = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(WaitFor([&] { return queuedBack; }));
+    EXPECT_FALSE(c.opening() && c.opening()->isVisible()) << "the window whose opening was closed is shown";
+    EXPECT_FALSE(finished) << "the program ended";
+    EXPECT_TRUE(main->isVisible());
+    ExpectMainWindowCloses();
+    return;
+  }
   EXPECT_FALSE(over->isVisible()) << "the close of the note was dropped";
   EXPECT_TRUE(atClose.held) << "closed before what the user asked for was done and shown";
   if (c.overMain) {
@@ -202,10 +221,12 @@ const NoteCase kNotes[] = {
      [](NoteClosed& t) { t.main->OnTimer(kStartTimerId); },
      [](NoteClosed& t) { return t.main->Ctl<QListWidget>(IDC_OUTPUT_LIST)->count() > 0; }},
     {"GeotaggingOpen", []() -> CBusyDlg* { return g_pGeoAnalyzeDlg; }, true,
-     [](NoteClosed& t) { t.Choose(ID_TOOL_GEOTAG); }, [](NoteClosed&) { return g_pGeoDlg && g_pGeoDlg->isVisible(); }},
+     [](NoteClosed& t) { t.Choose(ID_TOOL_GEOTAG); }, [](NoteClosed&) { return g_pGeoDlg && g_pGeoDlg->isVisible(); },
+     []() -> QWidget* { return g_pGeoDlg; }},
     {"ShapefileOpen", []() -> CBusyDlg* { return g_pShapefileAnalyzeDlg; }, true,
      [](NoteClosed& t) { t.Choose(ID_TOOL_SHAPEFILE); },
-     [](NoteClosed&) { return g_pShapefileDlg && g_pShapefileDlg->isVisible(); }},
+     [](NoteClosed&) { return g_pShapefileDlg && g_pShapefileDlg->isVisible(); },
+     []() -> QWidget* { return g_pShapefileDlg; }},
     {"GeotaggingRestore", []() -> CBusyDlg* { return g_pGeoAnalyzeDlg; }, false,
      [](NoteClosed& t) { t.MinimiseAndRestore(g_pGeoDlg); },
      [](NoteClosed&) { return g_pGeoDlg->Ctl<QComboBox>(IDC_GEO_SECTION)->count() > 0; }},

@@ -170,6 +170,11 @@ bool CloseKeptWindows(const KeptCloses& windows, const QWidget* owner) {
   return ownerClosed;
 }
 
+bool CloseWaitsForMaking(const QWidget* window) {
+  return window &&
+         std::find(g_closesAfterMaking.begin(), g_closesAfterMaking.end(), window) != g_closesAfterMaking.end();
+}
+
 WindowMaking::WindowMaking() {
   ++g_makingDepth;
 }

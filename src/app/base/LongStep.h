@@ -50,6 +50,9 @@ void AfterLongStep(std::function<void()> call);
 // made (WindowMaking) the closes wait for its end instead, and this says false.
 bool CloseKeptWindows(const KeptCloses& windows, const QWidget* owner = nullptr);
 
+// True while a close of window, asked while a window is being made, waits for the making's end.
+bool CloseWaitsForMaking(const QWidget* window);
+
 // Held by the code that makes a window and shows it (a tool window's opener, the report button,
 // the program's start): no window is closed while one is being made, so no window's close
 // handler deletes a window whose making is still running. The closes asked meanwhile are carried

@@ -30,6 +30,9 @@ class CBusyDlg : public KrvDialog {
   bool Create(QWidget* over = nullptr);
   // The window that asked (null: none, or gone), whose close a close of the note is.
   QWidget* StandsFor() const { return m_standsFor; }
+  // From now on a close of the note is one of window (the window its work makes), wherever the
+  // note stands.
+  void StandFor(QWidget* window) { m_standsFor = window; }
 
  protected:
   bool event(QEvent* event) override;
