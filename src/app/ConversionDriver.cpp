@@ -293,7 +293,7 @@ ConvertResult CKrvToolDlg::ConvertTrack(int type, const std::string& logPath, in
 // ---- the start-up conversion ----
 
 void CKrvToolDlg::OnFirstTick() {
-  delete g_pReadingDlg;  // one left over from device access
+  RetireBusyNote(g_pReadingDlg);  // one left over from device access
   g_pReadingDlg = nullptr;
   if (g_conversionRunning) return;  // a Transfer conversion is under way: no second one
   if (g_strNewestLog.empty()) {

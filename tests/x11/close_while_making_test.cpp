@@ -10,7 +10,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <memory>
 
 #include "app/KrvToolDlg.h"
 #include "app/base/LongStep.h"
@@ -234,5 +236,44 @@ const NoteCase kNotes[] = {
 
 INSTANTIATE_TEST_SUITE_P(EachNote, NoteClosed, ::testing::ValuesIn(kNotes),
                          [](const ::testing::TestParamInfo<NoteCase>& info) { return std::string(info.param.name); });
+
+// The window manager's close of a note that the program reads only after the note's work ended
+// and the note went (a compositor's close in the note's last moments): it is carried out as a
+// close of the window the note stood over, never lost with the note.
+TEST_F(CloseWhileMaking, ACloseOfANoteReadAfterItWentIsStillCarriedOut) {
+  bool finished = false;
+  QObject::connect(main.get(), &QDialog::finished, [&] { finished = true; });
+  std::unique_ptr<krvx11::DeleteRequestHeld> request;
+  bool held = false, openAfterStep = false;
+  auto steps = std::make_shared<std::atomic<int>>(0);
+  SetLongStepWorkHookForTest([&, steps] {
+    if (++*steps != 1) return;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+          XWindow id = 0;
+          WaitFor([&] {
+            id = g_pConvertingDlg ? static_cast<XWindow>(g_pConvertingDlg->internalWinId()) : 0;
+            return id && server->Viewable(id);
+          });
+          if (!id) return;
+          request = std::make_unique<krvx11::DeleteRequestHeld>(id);
+          server->Close(id);
+          held = WaitFor([&] { return request->held; });
+        },
+        Qt::BlockingQueuedConnection);
+  });
+  main->OnTimer(kStartTimerId);
+  SetLongStepWorkHookForTest(nullptr);
+  ASSERT_TRUE(held) << "the window manager's close of the note never came";
+  openAfterStep = main->isVisible();
+  EXPECT_EQ(g_pConvertingDlg, nullptr) << "the note outlived its work";
+  EXPECT_GT(main->Ctl<QListWidget>(IDC_OUTPUT_LIST)->count(), 0) << "the conversion did not end";
+  EXPECT_TRUE(openAfterStep) << "closed before the close was read";
+  server->SendAgain(request->message);
+  // The ceiling ends the wait where the close is lost.
+  EXPECT_TRUE(WaitFor([&] { return finished; }, std::chrono::seconds(20))) << "the close of the note was lost";
+  EXPECT_FALSE(main->isVisible());
+}
 
 }  // namespace

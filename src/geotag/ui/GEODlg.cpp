@@ -403,7 +403,7 @@ bool GEODlg::OnInitDialog() {
                    false);
   WritePickerPage();
   if (g_pGeoAnalyzeDlg) {
-    delete g_pGeoAnalyzeDlg;
+    RetireBusyNote(g_pGeoAnalyzeDlg);
     g_pGeoAnalyzeDlg = nullptr;
   }
   return true;
