@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <climits>
 #include <filesystem>
@@ -265,18 +266,21 @@ ConvertResult CKrvToolDlg::ConvertTrack(int type, const std::string& logPath, in
   // writes no global; what it gives back is recorded below, once it has ended.
   const ConvertRequest request = ConvertRequestFromSettings(type, logPath, threeD);
   // The core touches no window; the user-interface thread meanwhile only paints and runs timers.
-  g_conversionRunning = true;
   ConvertOutcome outcome;
   outcome.result = CONV_ERR_FAILED;
-  const StepRun ran = RunLongStep(
-      [&] {
-        if (g_conversionWorkHook) g_conversionWorkHook();
-        outcome = ConvertLog(request);
-      },
-      &m_closesKept);
-  g_conversionRunning = false;
-  // Asked while another step was under way (its input refused, so no command of the user's), or
-  // no worker could be started.
+  StepRun ran = StepRun::Failed;
+  {
+    // Cleared on every way out, so a failed step leaves the next Transfer free to run.
+    const QScopedValueRollback<bool> running(g_conversionRunning, true);
+    ran = RunLongStep(
+        [&] {
+          if (g_conversionWorkHook) g_conversionWorkHook();
+          outcome = ConvertLog(request);
+        },
+        &m_closesKept);
+  }
+  // Asked while another step was under way (its input refused, so no command of the user's), no
+  // worker could be started, or the work failed (memory, threads).
   if (ran != StepRun::Ran) {
     outcome = ConvertOutcome{};
     outcome.result = CONV_ERR_FAILED;
@@ -290,7 +294,7 @@ ConvertResult CKrvToolDlg::ConvertTrack(int type, const std::string& logPath, in
 // ---- the start-up conversion ----
 
 void CKrvToolDlg::OnFirstTick() {
-  delete g_pReadingDlg;  // one left over from device access
+  RetireBusyNote(g_pReadingDlg);  // one left over from device access
   g_pReadingDlg = nullptr;
   if (g_conversionRunning) return;  // a Transfer conversion is under way: no second one
   if (g_strNewestLog.empty()) {

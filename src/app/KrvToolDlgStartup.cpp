@@ -237,7 +237,7 @@ bool CKrvToolDlg::AccessDevice() {
     const std::filesystem::path folder = LogDeviceFolder();  // taken on this thread
     const StepRun read = RunLongStep([&listing, &folder] { listing = ScanLogStore(folder); });
     if (read == StepRun::Ran) ShowLogListing(listing);
-    if (read == StepRun::NotStarted) ShowMessage(this, "Can't access LOG data!", "NOTE", MsgIcon::Warning);
+    if (read != StepRun::Ran) ShowMessage(this, "Can't access LOG data!", "NOTE", MsgIcon::Warning);
   }
 
   const std::string docs = GetSpecialFolderPath(CSIDL_PERSONAL);

@@ -61,8 +61,12 @@ void OpenToolWindow(Dlg*& pointer, bool& open, int templateId, CDLGANAL** busy, 
     pointer = nullptr;
   }
   pointer = new Dlg(mainWindow);  // under the main window from the start (ToolWindow.h)
+  // The note stands over the main window, but a close asked of it means this opening, not the
+  // program: the window being made is closed instead.
+  if (busy && *busy) (*busy)->StandFor(pointer);
   pointer->Create(templateId, mainWindow);
   note.Close();
+  if (CloseWaitsForMaking(pointer)) return;  // closed by the user while it was made: not shown
   pointer->showNormal();
   open = true;
 }

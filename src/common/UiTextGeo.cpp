@@ -29,7 +29,7 @@ const char *g_txtRepJoinSpeed = "", *g_txtRepJoinAltitude = "", *g_txtRepJoinHea
            *g_txtRepJoinDistanceJ = "", *g_txtRepJoinTrackMap = "", *g_txtRepDescription = "", *g_txtRepCreate = "",
            *g_txtRepSave = "", *g_txtRepTabSpeed = "", *g_txtRepTabAltitude = "", *g_txtRepTabHeading = "",
            *g_txtRepTabDistance = "", *g_txtRepTabSpeedJ = "", *g_txtRepTabAltitudeJ = "", *g_txtRepTabHeadingJ = "",
-           *g_txtRepTabDistanceJ = "", *g_txtRepTabTrackMap = "";
+           *g_txtRepTabDistanceJ = "", *g_txtRepTabTrackMap = "", *g_txtRepNoThread = "";
 std::string g_strChartSpeed, g_strChartAltitude, g_strChartHeading, g_strChartDistance, g_strChartSpeedJ,
     g_strChartAltitudeJ, g_strChartHeadingJ, g_strChartDistanceJ, g_strAxisTime, g_strAxisJourney, g_strAxisSpeed,
     g_strAxisAltitude, g_strAxisDistance, g_strAxisHeading;
@@ -194,6 +194,11 @@ constexpr UiTextRow kGeoRows[] = {
     Row(&g_txtRepTabHeadingJ, {"Heading_J", "方向_里程", "方向_里程", "Richtung/Strecke", "方位_行程"}),
     Row(&g_txtRepTabDistanceJ, {"Distance_J", "距離_里程", "距离_里程", "Distanz/Strecke", "距離_行程"}),
     Row(&g_txtRepTabTrackMap, {"Track Map", "軌跡地圖", "轨迹地图", "Trackkarte", "トラック地図"}),
+    Row(&g_txtRepNoThread, {"The work could not be started: the system has no room for another thread.",
+                            "無法開始工作:系統已無法再建立執行緒。", "无法开始工作:系统已无法再创建线程。",
+                            "Die Arbeit konnte nicht begonnen werden: Das System hat keinen Platz für einen weiteren "
+                            "Thread.",
+                            "作業を開始できませんでした:システムにスレッドを追加する余裕がありません。"}),
 
     // Report chart and axis titles.
     Row(&g_strChartSpeed, {"Speed", "速度", "速度", "Geschwindigkeit", "速度"}),

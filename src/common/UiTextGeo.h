@@ -42,6 +42,8 @@ extern const char *g_txtRepJoinSpeed, *g_txtRepJoinAltitude, *g_txtRepJoinHeadin
     *g_txtRepDescription, *g_txtRepCreate, *g_txtRepSave, *g_txtRepTabSpeed, *g_txtRepTabAltitude, *g_txtRepTabHeading,
     *g_txtRepTabDistance, *g_txtRepTabSpeedJ, *g_txtRepTabAltitudeJ, *g_txtRepTabHeadingJ, *g_txtRepTabDistanceJ,
     *g_txtRepTabTrackMap;
+// Report window: a step of its work that could not start (no thread to be had).
+extern const char* g_txtRepNoThread;
 
 // Report chart and axis titles (copies; journey, speed, altitude and distance axes follow g_bImperial).
 extern std::string g_strChartSpeed, g_strChartAltitude, g_strChartHeading, g_strChartDistance, g_strChartSpeedJ,

@@ -2,8 +2,9 @@
 // what the user does is refused (also what was queued before the step, and an input method's
 // text), the busy pointer is up, a close is kept for after (a busy note's as one of the window it
 // stands over), and a second step or the start-up tick waits for the first. A worker's exception
-// drops no close, and a worker that cannot be started leaves the runner as it was. Each worker is
-// held on a promise the interface thread keeps, so nothing rests on how fast a thread is.
+// fails its step and drops no close, and a worker that cannot be started leaves the runner as it
+// was. Each worker is held on a promise the interface thread keeps, so nothing rests on how fast a
+// thread is.
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -28,6 +29,8 @@
 #include "app/base/SmallDialogs.h"
 #include "app/base/UiGlobals.h"
 #include "common/Settings.h"
+#include "geotag/ui/GEODlg.h"
+#include "shapefile/ui/ShapefileDlg.h"
 #include "support/ui/UiTestSupport.h"
 #include "support/ui/UserInput.h"
 
@@ -209,8 +212,8 @@ TEST_F(LongStepRun, EveryStepShowsTheBusyPointer) {
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "busy pointer left behind";
 }
 
-// A worker's exception goes on to the caller, but only once the closes asked during its step have
-// been carried out or handed on; the runner takes the next step.
+// A worker's exception is its step's failure, said to the caller once the closes asked during the
+// step have been carried out or handed on; the runner takes the next step.
 TEST_F(LongStepRun, AWorkersExceptionDropsNoCloseAndTheNextStepRuns) {
   const struct {
     const char* what;
@@ -232,13 +235,14 @@ TEST_F(LongStepRun, AWorkersExceptionDropsNoCloseAndTheNextStepRuns) {
         },
         Qt::QueuedConnection);
     KeptCloses kept;
-    EXPECT_THROW(RunLongStep(
-                     [&] {
-                       Hold(released);
-                       throw std::runtime_error("out of memory");
-                     },
-                     c.handedOver ? &kept : nullptr),
-                 std::runtime_error);
+    StepRun run = StepRun::Ran;
+    EXPECT_NO_THROW(run = RunLongStep(
+                        [&] {
+                          Hold(released);
+                          throw std::runtime_error("out of memory");
+                        },
+                        c.handedOver ? &kept : nullptr));
+    EXPECT_EQ(run, StepRun::Failed);
     if (c.handedOver) {
       ASSERT_EQ(kept.size(), 1u) << "the close was dropped";
       EXPECT_EQ(kept[0], &window);
@@ -349,6 +353,74 @@ TEST_F(LongStepRun, StartUpTickDuringAToolWindowsAnalysisConvertsOnceItIsOver) {
   ASSERT_TRUE(WaitFor([&] { return output->count() > 0; })) << "the tick never converted";
   EXPECT_EQ(main.Ctl<QLabel>(IDC_STATUS_LINE)->text(), "");
   EXPECT_EQ(g_pConvertingDlg, nullptr);
+}
+
+// The note of a tool window's analysis stands over the main window while the tool window is made:
+// a close asked of it ends that opening (the tool window is not shown), not the program.
+TEST_F(LongStepRun, ACloseOfAToolWindowsNoteEndsItsOpeningAndTheProgramGoesOn) {
+  const struct {
+    const char* what;
+    int command;
+    CDLGANAL** note;
+    QWidget* (*window)();
+    bool* open;
+  } cases[] = {
+      {"geotagging", ID_TOOL_GEOTAG, &g_pGeoAnalyzeDlg, []() -> QWidget* { return g_pGeoDlg; }, &g_bGeoDlgOpen},
+      {"shapefile tool", ID_TOOL_SHAPEFILE, &g_pShapefileAnalyzeDlg, []() -> QWidget* { return g_pShapefileDlg; },
+       &g_bShapefileDlgOpen},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetGlobals();
+    fs::remove_all(DeviceDir());
+    FixtureDevice device;
+    device.files = {{"20130325/10_20_30.TES", LogBytes(3)}};
+    MakeDevice(StartDir(), device);
+    CKrvToolDlg main;
+    ASSERT_TRUE(main.OnInitDialog());
+    main.show();
+    ASSERT_TRUE(WaitFor([&] { return main.windowHandle() && main.windowHandle()->isExposed(); }));
+    bool finished = false;
+    QObject::connect(&main, &QDialog::finished, [&] { finished = true; });
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> held{false};
+    bool asked = false;
+    SetLongStepWorkHookForTest([&] {
+      if (held.exchange(true)) return;
+      QMetaObject::invokeMethod(
+          qApp,
+          [&] {
+            struct Release {
+              std::promise<void>& promise;
+              ~Release() { promise.set_value(); }
+            } releaseOnReturn{release};
+            ASSERT_TRUE(WaitFor([&] { return *c.note && (*c.note)->windowHandle(); }));
+            ClickCloseButton(*c.note);
+            QApplication::processEvents();
+            asked = true;
+          },
+          Qt::QueuedConnection);
+      Hold(released);
+    });
+    main.MenuAction(c.command)->trigger();
+    SetLongStepWorkHookForTest(nullptr);
+    ASSERT_TRUE(asked) << "the analysis ran no step";
+    bool queuedBack = false;  // what was kept has had its turn once a call queued now comes back
+    QMetaObject::invokeMethod(
+        qApp, [&] { queuedBack = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(WaitFor([&] { return queuedBack; }));
+    EXPECT_FALSE(finished) << "the program ended";
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_EQ(*c.note, nullptr) << "the note outlived its work";
+    EXPECT_FALSE(c.window() && c.window()->isVisible()) << "the window whose note was closed is shown";
+    EXPECT_FALSE(*c.open);
+    // The program goes on: asked again, the window opens.
+    main.MenuAction(c.command)->trigger();
+    ASSERT_NE(c.window(), nullptr);
+    EXPECT_TRUE(c.window()->isVisible());
+    EXPECT_TRUE(*c.open);
+  }
 }
 
 // The main window closed while the start-up tick waits for a tool window's analysis: once the

@@ -253,7 +253,7 @@ TEST_F(SmallDialogs, ShownBusyNoteIsUpForItsGuardsScopeOnly) {
     const ShownBusyNote note(&slot);
     EXPECT_EQ(slot, opener.data());
   }
-  EXPECT_TRUE(opener.isNull());
+  EXPECT_FALSE(opener && opener->isVisible());
   EXPECT_EQ(slot, nullptr);
   {
     const ShownBusyNote<CDLGANAL> none(nullptr);

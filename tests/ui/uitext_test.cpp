@@ -259,6 +259,7 @@ const EnglishRow kEnglish[] = {
     {&g_txtRepTabHeadingJ, "Heading_J"},
     {&g_txtRepTabDistanceJ, "Distance_J"},
     {&g_txtRepTabTrackMap, "Track Map"},
+    {&g_txtRepNoThread, "The work could not be started: the system has no room for another thread."},
     {&g_strChartSpeed, "Speed"},
     {&g_strChartAltitude, "Altitude"},
     {&g_strChartHeading, "Heading"},
@@ -397,7 +398,7 @@ struct GroupLoader {
   int languages;
 };
 const GroupLoader kGroups[] = {
-    {&kMainTextGroup, &LoadMainTexts, 133, 5},       {&kGeoTextGroup, &LoadGeoTexts, 127, 5},
+    {&kMainTextGroup, &LoadMainTexts, 133, 5},       {&kGeoTextGroup, &LoadGeoTexts, 128, 5},
     {&kMarkTextGroup, &LoadMarkTexts, 17, 5},        {&kShapefileTextGroup, &LoadShapefileTexts, 13, 3},
     {&kFavTrackTextGroup, &LoadFavTrackTexts, 5, 3},
 };

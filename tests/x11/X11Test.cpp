@@ -238,6 +238,51 @@ void XServer::Close(XWindow client) {
   if (m_c) ClientMessage(client, Atom("_NET_CLOSE_WINDOW"), XCB_CURRENT_TIME);
 }
 
+void XServer::SendAgain(const xcb_client_message_event_t& message) {
+  if (!m_c) return;
+  xcb_send_event(m_c, 0, message.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+  xcb_flush(m_c);
+}
+
+namespace {
+
+uint32_t ProgramAtom(const char* name) {
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (!x11) return XCB_ATOM_NONE;
+  xcb_connection_t* c = x11->connection();
+  xcb_intern_atom_reply_t* reply =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+  const uint32_t atom = reply ? reply->atom : static_cast<uint32_t>(XCB_ATOM_NONE);
+  std::free(reply);
+  return atom;
+}
+
+}  // namespace
+
+DeleteRequestHeld::DeleteRequestHeld(XWindow window)
+    : m_window(window), m_protocols(ProgramAtom("WM_PROTOCOLS")), m_delete(ProgramAtom("WM_DELETE_WINDOW")) {
+  qApp->installNativeEventFilter(this);
+}
+
+DeleteRequestHeld::~DeleteRequestHeld() {
+  qApp->removeNativeEventFilter(this);
+}
+
+bool DeleteRequestHeld::nativeEventFilter(const QByteArray& type, void* event, qintptr*) {
+  if (held || type != "xcb_generic_event_t") return false;
+  const auto* generic = static_cast<const xcb_generic_event_t*>(event);
+  if ((generic->response_type & 0x7f) != XCB_CLIENT_MESSAGE) return false;
+  const auto* client = reinterpret_cast<const xcb_client_message_event_t*>(generic);
+  // The close only: the manager also offers the focus and pings by the same protocol.
+  if (client->window != m_window || client->format != 32 || client->type != m_protocols ||
+      client->data.data32[0] != m_delete)
+    return false;
+  message = *client;
+  message.response_type = XCB_CLIENT_MESSAGE;  // as sent again: not marked as sent by a client
+  held = true;
+  return true;  // not read by the program, for now
+}
+
 DeleteRequestSeen::DeleteRequestSeen(XWindow window) : m_window(window) {
   qApp->installNativeEventFilter(this);
 }

@@ -4,6 +4,8 @@
 // mapped or unmapped, painted with nothing left to paint.
 #pragma once
 
+#include <xcb/xcb.h>
+
 #include <QAbstractNativeEventFilter>
 #include <QEvent>
 #include <QImage>
@@ -18,8 +20,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-struct xcb_connection_t;
 class QSocketNotifier;
 
 namespace krvx11 {
@@ -56,6 +56,8 @@ class XServer : public QObject {
   void Activate(XWindow client);
   // What the title bar's close button asks the window manager (which then asks the program).
   void Close(XWindow client);
+  // A message the window manager sent a client window (a close), sent to that window again.
+  void SendAgain(const xcb_client_message_event_t& message);
   // A plain magenta window of the test's own over the given part of the screen, past the window
   // manager (as a menu or a tooltip of another program); shown when this returns, 0 when it
   // could not be shown. Uncover() takes it away: what was under it gets an expose.
@@ -79,6 +81,21 @@ class XServer : public QObject {
 };
 
 // Sees the window manager's WM_DELETE_WINDOW for one window as the program reads it.
+// The window manager's message to a window (its close), kept from the program once read: the
+// program reads it only once XServer::SendAgain hands it over, as a busy program reads late.
+class DeleteRequestHeld : public QAbstractNativeEventFilter {
+ public:
+  explicit DeleteRequestHeld(XWindow window);
+  ~DeleteRequestHeld() override;
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override;
+  bool held = false;
+  xcb_client_message_event_t message{};
+
+ private:
+  XWindow m_window;
+  uint32_t m_protocols, m_delete;
+};
+
 class DeleteRequestSeen : public QAbstractNativeEventFilter {
  public:
   explicit DeleteRequestSeen(XWindow window);

@@ -10,7 +10,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <memory>
 
 #include "app/KrvToolDlg.h"
 #include "app/base/LongStep.h"
@@ -116,14 +118,18 @@ TEST_P(GeotaggingClosedWhileItsReportIsMade, GoesOnceTheReportIsWholeAndTheMainW
   ExpectMainWindowCloses();
 }
 
-INSTANTIATE_TEST_SUITE_P(AtEachStep, GeotaggingClosedWhileItsReportIsMade, ::testing::Values(1, 2),
+const char* const kReportSteps[] = {"ReadingTheSection", "WritingThePictures", "WritingTheMapPage"};
+
+INSTANTIATE_TEST_SUITE_P(AtEachStep, GeotaggingClosedWhileItsReportIsMade, ::testing::Values(1, 2, 3),
                          [](const ::testing::TestParamInfo<int>& info) {
-                           return info.param == 1 ? std::string("ReadingTheSection") : std::string("WritingTheMapPage");
+                           return std::string(kReportSteps[info.param - 1]);
                          });
 
 // A close asked of a busy note (its title bar's button, or Alt+F4 while it has the focus: the
 // window manager's WM_DELETE_WINDOW either way) is a close of the window it stands over, carried
 // out once the work is over and the window being made is whole; the note itself stays until then.
+// A tool window's note stands over the main window while the tool window is made: its close ends
+// that opening, and the program goes on.
 class NoteClosed;
 
 struct NoteCase {
@@ -132,6 +138,9 @@ struct NoteCase {
   bool overMain;                 // else over the geotagging window, restored from minimised
   void (*start)(NoteClosed& t);  // what the user does that brings the note
   bool (*whole)(NoteClosed& t);  // what the user asked for is done and shown
+  // The tool window a note over the main window is opening: its close ends that opening, not the
+  // program (null: the note's close is one of the window it stands over).
+  QWidget* (*opening)() = nullptr;
 };
 void PrintTo(const NoteCase& c, std::ostream* os) {
   *os << c.name;
@@ -185,6 +194,18 @@ TEST_P(NoteClosed, IsACloseOfTheWindowItStandsOver) {
   EXPECT_TRUE(openDuringStep) << "closed under the step";
   EXPECT_TRUE(noteDuringStep) << "the note went before its work was over";
   EXPECT_EQ(c.note(), nullptr) << "the note outlived its work";
+  if (c.opening) {
+    // What waited for the window's making has had its turn once a call queued now comes back.
+    bool queuedBack = false;
+    QMetaObject::invokeMethod(
+        qApp, [&] { queuedBack = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(WaitFor([&] { return queuedBack; }));
+    EXPECT_FALSE(c.opening() && c.opening()->isVisible()) << "the window whose opening was closed is shown";
+    EXPECT_FALSE(finished) << "the program ended";
+    EXPECT_TRUE(main->isVisible());
+    ExpectMainWindowCloses();
+    return;
+  }
   EXPECT_FALSE(over->isVisible()) << "the close of the note was dropped";
   EXPECT_TRUE(atClose.held) << "closed before what the user asked for was done and shown";
   if (c.overMain) {
@@ -202,10 +223,12 @@ const NoteCase kNotes[] = {
      [](NoteClosed& t) { t.main->OnTimer(kStartTimerId); },
      [](NoteClosed& t) { return t.main->Ctl<QListWidget>(IDC_OUTPUT_LIST)->count() > 0; }},
     {"GeotaggingOpen", []() -> CBusyDlg* { return g_pGeoAnalyzeDlg; }, true,
-     [](NoteClosed& t) { t.Choose(ID_TOOL_GEOTAG); }, [](NoteClosed&) { return g_pGeoDlg && g_pGeoDlg->isVisible(); }},
+     [](NoteClosed& t) { t.Choose(ID_TOOL_GEOTAG); }, [](NoteClosed&) { return g_pGeoDlg && g_pGeoDlg->isVisible(); },
+     []() -> QWidget* { return g_pGeoDlg; }},
     {"ShapefileOpen", []() -> CBusyDlg* { return g_pShapefileAnalyzeDlg; }, true,
      [](NoteClosed& t) { t.Choose(ID_TOOL_SHAPEFILE); },
-     [](NoteClosed&) { return g_pShapefileDlg && g_pShapefileDlg->isVisible(); }},
+     [](NoteClosed&) { return g_pShapefileDlg && g_pShapefileDlg->isVisible(); },
+     []() -> QWidget* { return g_pShapefileDlg; }},
     {"GeotaggingRestore", []() -> CBusyDlg* { return g_pGeoAnalyzeDlg; }, false,
      [](NoteClosed& t) { t.MinimiseAndRestore(g_pGeoDlg); },
      [](NoteClosed&) { return g_pGeoDlg->Ctl<QComboBox>(IDC_GEO_SECTION)->count() > 0; }},
@@ -213,5 +236,44 @@ const NoteCase kNotes[] = {
 
 INSTANTIATE_TEST_SUITE_P(EachNote, NoteClosed, ::testing::ValuesIn(kNotes),
                          [](const ::testing::TestParamInfo<NoteCase>& info) { return std::string(info.param.name); });
+
+// The window manager's close of a note that the program reads only after the note's work ended
+// and the note went (a compositor's close in the note's last moments): it is carried out as a
+// close of the window the note stood over, never lost with the note.
+TEST_F(CloseWhileMaking, ACloseOfANoteReadAfterItWentIsStillCarriedOut) {
+  bool finished = false;
+  QObject::connect(main.get(), &QDialog::finished, [&] { finished = true; });
+  std::unique_ptr<krvx11::DeleteRequestHeld> request;
+  bool held = false, openAfterStep = false;
+  auto steps = std::make_shared<std::atomic<int>>(0);
+  SetLongStepWorkHookForTest([&, steps] {
+    if (++*steps != 1) return;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+          XWindow id = 0;
+          WaitFor([&] {
+            id = g_pConvertingDlg ? static_cast<XWindow>(g_pConvertingDlg->internalWinId()) : 0;
+            return id && server->Viewable(id);
+          });
+          if (!id) return;
+          request = std::make_unique<krvx11::DeleteRequestHeld>(id);
+          server->Close(id);
+          held = WaitFor([&] { return request->held; });
+        },
+        Qt::BlockingQueuedConnection);
+  });
+  main->OnTimer(kStartTimerId);
+  SetLongStepWorkHookForTest(nullptr);
+  ASSERT_TRUE(held) << "the window manager's close of the note never came";
+  openAfterStep = main->isVisible();
+  EXPECT_EQ(g_pConvertingDlg, nullptr) << "the note outlived its work";
+  EXPECT_GT(main->Ctl<QListWidget>(IDC_OUTPUT_LIST)->count(), 0) << "the conversion did not end";
+  EXPECT_TRUE(openAfterStep) << "closed before the close was read";
+  server->SendAgain(request->message);
+  // The ceiling ends the wait where the close is lost.
+  EXPECT_TRUE(WaitFor([&] { return finished; }, std::chrono::seconds(20))) << "the close of the note was lost";
+  EXPECT_FALSE(main->isVisible());
+}
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSet>
 
+#include "app/base/LongStep.h"
 #include "platform/ModalOwners.h"
 
 // The one application filter of the dialogs: an event of a widget goes to the dialog that is its
@@ -67,11 +68,43 @@ bool KrvDialog::event(QEvent* event) {
 
 void KrvDialog::hideEvent(QHideEvent* event) {
   // Hidden by the program (closed), not minimised by the window system.
-  if (!event->spontaneous()) ModalOwnersGone(OwnWidgets());
+  if (!event->spontaneous()) {
+    m_closed = true;
+    ModalOwnersGone(OwnWidgets());
+  }
   QDialog::hideEvent(event);
 }
 
+void KrvDialog::showEvent(QShowEvent* event) {
+  m_closed = false;
+  QDialog::showEvent(event);
+}
+
+bool KrvDialog::RefusesInput() const {
+  return m_closed || CloseWaitsForMaking(this);
+}
+
+namespace {
+
+// What the user does with the pointer and the keys.
+bool IsClickOrKey(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 bool KrvDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (IsClickOrKey(event->type()) && RefusesInput()) return true;
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) return true;

@@ -38,6 +38,7 @@ class KrvDialog : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
   bool event(QEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
   // Control factories: create, register under id, return. Buttons never become default buttons.
   QPushButton* AddButton(int id, const QString& text, QWidget* parent = nullptr);
@@ -51,6 +52,10 @@ class KrvDialog : public QDialog {
   friend class DialogEventRouter;
   // Whether the widget is this window or one of its controls (compared only: it may be gone).
   std::function<bool(const QWidget*)> OwnWidgets() const;
+  // Closed (hidden by the program) or with its close waiting: a click or key that still comes
+  // for it (queued before the close, read after it) does nothing.
+  bool RefusesInput() const;
+  bool m_closed = false;
 };
 
 // Modal runs go through one seam so tests (and the scripted answers of TestHooks.h) can drive a

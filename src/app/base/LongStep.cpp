@@ -4,10 +4,10 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QScopedValueRollback>
 #include <QWindow>
 #include <algorithm>
 #include <atomic>
-#include <exception>
 #include <thread>
 
 #include "app/base/SmallDialogs.h"
@@ -80,15 +80,6 @@ class UserInputRefusal : public QObject {
   KeptCloses m_closes;
 };
 
-// The busy pointer over the program's windows while a step runs, note or not.
-class BusyPointer {
- public:
-  BusyPointer() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~BusyPointer() { QGuiApplication::restoreOverrideCursor(); }
-  BusyPointer(const BusyPointer&) = delete;
-  BusyPointer& operator=(const BusyPointer&) = delete;
-};
-
 void RunAfterStep() {
   std::vector<std::function<void()>> calls = std::move(g_afterStep);
   g_afterStep.clear();
@@ -98,17 +89,25 @@ void RunAfterStep() {
 
 }  // namespace
 
+BusyPointer::BusyPointer() {
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+BusyPointer::~BusyPointer() {
+  QGuiApplication::restoreOverrideCursor();
+}
+
 bool LongStepRunning() {
   return g_stepRunning;
 }
 
 StepRun RunLongStep(const std::function<void()>& work, KeptCloses* kept) {
   if (g_stepRunning) return StepRun::Busy;
-  g_stepRunning = true;
   KeptCloses closes;
-  std::exception_ptr failure;
+  bool failed = false;
   bool started = false;
   {
+    const QScopedValueRollback<bool> running(g_stepRunning, true);
     const UserInputRefusal refusal;
     const BusyPointer pointer;
     QEventLoop loop;
@@ -120,7 +119,8 @@ StepRun RunLongStep(const std::function<void()>& work, KeptCloses* kept) {
           if (g_longStepWorkHook) g_longStepWorkHook();
           work();
         } catch (...) {
-          failure = std::current_exception();
+          // The step's failure, said by its caller: nothing the work throws ends the program.
+          failed = true;
         }
         done = true;
         // By name: a functor's slot object would be freed on this thread while the loop's thread
@@ -138,16 +138,14 @@ StepRun RunLongStep(const std::function<void()>& work, KeptCloses* kept) {
     }
     closes = refusal.Closes();
   }
-  g_stepRunning = false;
   RunAfterStep();
   if (!started) return StepRun::NotStarted;
-  // Before the work's exception goes on: a close the user asked for is never forgotten.
+  // A failed step keeps them too: a close the user asked for is never forgotten.
   if (kept)
     kept->insert(kept->end(), closes.begin(), closes.end());
   else
     CloseKeptWindows(closes);
-  if (failure) std::rethrow_exception(failure);
-  return StepRun::Ran;
+  return failed ? StepRun::Failed : StepRun::Ran;
 }
 
 void AfterLongStep(std::function<void()> call) {
@@ -170,6 +168,11 @@ bool CloseKeptWindows(const KeptCloses& windows, const QWidget* owner) {
   for (const QPointer<QWidget>& window : windows)
     if (window && window->close() && window == owner) ownerClosed = true;
   return ownerClosed;
+}
+
+bool CloseWaitsForMaking(const QWidget* window) {
+  return window &&
+         std::find(g_closesAfterMaking.begin(), g_closesAfterMaking.end(), window) != g_closesAfterMaking.end();
 }
 
 WindowMaking::WindowMaking() {

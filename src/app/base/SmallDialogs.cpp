@@ -92,9 +92,36 @@ bool CBusyDlg::Create(QWidget* over) {
   return true;
 }
 
+void CBusyDlg::Retire() {
+  hide();
+  if (m_blocked) QGuiApplication::restoreOverrideCursor();
+  if (m_busyPointer) QGuiApplication::restoreOverrideCursor();
+  m_blocked = m_busyPointer = false;
+}
+
+namespace {
+
+QPointer<CBusyDlg> g_retiredNote;
+
+void DeleteRetiredNote() {
+  delete g_retiredNote.data();
+  g_retiredNote = nullptr;
+}
+
+const bool g_retiredNoteResetRegistered = RegisterGlobalsReset(&DeleteRetiredNote);
+
+}  // namespace
+
+void RetireBusyNote(CBusyDlg* note) {
+  if (!note) return;
+  note->Retire();
+  if (g_retiredNote != note) DeleteRetiredNote();
+  g_retiredNote = note;
+}
+
 bool CBusyDlg::event(QEvent* event) {
   // A message box of the work (application modal) blocks the note: the ordinary pointer over it.
-  if (event->type() == QEvent::WindowBlocked && !m_blocked) {
+  if (event->type() == QEvent::WindowBlocked && !m_blocked && isVisible()) {
     m_blocked = true;
     QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
   } else if (event->type() == QEvent::WindowUnblocked && m_blocked) {

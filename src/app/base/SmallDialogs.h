@@ -30,6 +30,11 @@ class CBusyDlg : public KrvDialog {
   bool Create(QWidget* over = nullptr);
   // The window that asked (null: none, or gone), whose close a close of the note is.
   QWidget* StandsFor() const { return m_standsFor; }
+  // From now on a close of the note is one of window (the window its work makes), wherever the
+  // note stands.
+  void StandFor(QWidget* window) { m_standsFor = window; }
+  // Off the screen, its work over: no busy pointer of its own any more (RetireBusyNote).
+  void Retire();
 
  protected:
   bool event(QEvent* event) override;
@@ -62,8 +67,13 @@ class CDLGANAL : public CBusyDlg {  // analysing the LOG store before a tool win
   explicit CDLGANAL(QWidget* parent = nullptr);
 };
 
+// Takes a note whose work is over off the screen. It is kept, hidden, until the next note is
+// retired: a close the window system was asked for just before (not yet read) is then still
+// carried out, as a close of the window the note stood over, instead of being lost with it.
+void RetireBusyNote(CBusyDlg* note);
+
 // The busy note of a piece of work, kept in its global (g_pGeoAnalyzeDlg, ...): made and shown
-// over `over` when the global holds none, and deleted with the global cleared when the guard goes
+// over `over` when the global holds none, and retired with the global cleared when the guard goes
 // or Close() is called, whatever way the work ends. A null slot shows nothing (work without a
 // note).
 template <class Note>
@@ -80,7 +90,7 @@ class ShownBusyNote {
   ShownBusyNote& operator=(const ShownBusyNote&) = delete;
   void Close() {
     if (!m_slot) return;
-    delete *m_slot;
+    RetireBusyNote(*m_slot);
     *m_slot = nullptr;
     m_slot = nullptr;
   }

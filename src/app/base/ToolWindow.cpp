@@ -20,7 +20,7 @@ bool ToolWindow::Create(int templateId, QWidget* parent) {
   if (parent && parent != parentWidget()) setParent(parent, windowFlags() | Qt::Dialog);
   setWindowIcon(ProgramIcon());
   if (m_busy && *m_busy) {
-    delete *m_busy;
+    RetireBusyNote(*m_busy);
     *m_busy = nullptr;
   }
   return true;

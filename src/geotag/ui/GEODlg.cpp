@@ -403,7 +403,7 @@ bool GEODlg::OnInitDialog() {
                    false);
   WritePickerPage();
   if (g_pGeoAnalyzeDlg) {
-    delete g_pGeoAnalyzeDlg;
+    RetireBusyNote(g_pGeoAnalyzeDlg);
     g_pGeoAnalyzeDlg = nullptr;
   }
   return true;
@@ -530,8 +530,9 @@ void GEODlg::ScanLogStore() {
   const std::filesystem::path folder = LogDeviceFolder();
   const std::filesystem::path workDir(g_strWorkDir);
   const StepRun run = RunLongStep([&] { scan = ScanLogSections(zone, folder, workDir); }, &closes);
-  if (run == StepRun::NotStarted) {
+  if (run == StepRun::NotStarted || run == StepRun::Failed) {
     ShowMessage(this, "Can't access LOG data!", "NOTE", MsgIcon::Warning);
+    CloseKeptWindows(closes);
     return;
   }
   if (run == StepRun::Busy) {

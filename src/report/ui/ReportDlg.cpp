@@ -30,6 +30,7 @@
 #include "common/Units.h"
 #include "mapwriter/TrackPage.h"
 #include "platform/FileDialogs.h"
+#include "platform/FileReplacement.h"
 #include "platform/Notifier.h"
 #include "platform/OutputFile.h"
 #include "platform/ShellOpener.h"
@@ -58,6 +59,48 @@ const char* const kEnglishTabs[9] = {"Speed",      "Altitude",  "Heading",    "D
 void SetAxisTitle(QAbstractAxis* axis, const std::string& text) {
   if (axis) axis->setTitleText(QString::fromStdString(text));
 }
+
+// What a step of the window's work that did not do its work says: that it could not start (no
+// thread to be had), or the work's own failure text.
+std::string StepFailureText(StepRun run, const std::string& failure) {
+  if (run != StepRun::NotStarted) return failure;
+  return g_txtRepNoThread && *g_txtRepNoThread
+             ? g_txtRepNoThread
+             : "The work could not be started: the system has no room for another thread.";
+}
+
+// A failure text that names its file and why, as a conversion's message names its output.
+std::string NamingFile(const std::string& text, const std::string& path, const std::string& why) {
+  return text + "\n\n" + path + "\n" + why;
+}
+
+// Why a writer gave up on a name: a link or odd file it refused (on the worker that wrote), else
+// the write itself.
+std::string WhyNotWritten(const RefusedName& refused) {
+  switch (refused.refusal) {
+    case ReplaceRefusal::ForeignLink:
+      return "is a link that another user made: it is not followed.";
+    case ReplaceRefusal::NotRegular:
+      return "is not a regular file: it is not replaced.";
+    default:
+      return "could not be written.";
+  }
+}
+
+std::string WhyNotRead(int result) {
+  switch (result) {
+    case REPORT_TRACK_ERR_OPEN:
+      return "cannot be opened.";
+    case REPORT_TRACK_ERR_HEADER:
+      return "has no whole header.";
+    default:
+      return "holds fewer points than its section names.";
+  }
+}
+
+constexpr const char* kDecodeFailedMessage = "Decode Log file (*.tef) failed!(Report)";
+constexpr const char* kMapFailedMessage = "Convert Report Track HTM failed!";
+constexpr const char* kChartFailedMessage = "Writing the chart picture failed: ";
 
 // The current folder goes back to the start folder after a file dialog.
 void BackToStartFolder() {
@@ -228,42 +271,66 @@ bool CREPDlg::Create(QWidget* parent) {
   g_ReportOptions = ReportOptions();
   ReportTrack track;
   ReportTrackStats stats;
-  bool read = false;
+  std::array<ReportSeries, kReportCharts> series;
+  int read = REPORT_TRACK_ERR_OPEN;
+  StepRun run = StepRun::Ran;
   // The worker is given copies: it reads no setting and no member of this window.
   const RunZone zone = CurrentZone();
   const std::string trackFile = m_inputs.trackFile;
   const auto points = static_cast<unsigned>(m_inputs.pointCount);
-  if (m_inputs.pointCount > 0 && !trackFile.empty())
-    RunLongStep([&] { read = ReadReportTrack(trackFile, points, zone, track, stats) == REPORT_TRACK_OK; });
-  if (!read) {
+  const bool imperial = g_bImperial;  // the charts' values stay in these units, and so do their titles
+  const double altitudeFactor = imperial ? kFeetPerMetre : 1.0;
+  const double distanceFactor = imperial ? kKmPerMile : 1.0;
+  const bool readable = m_inputs.pointCount > 0 && !trackFile.empty();
+  if (readable)
+    run = RunLongStep([&] {
+      read = ReadReportTrack(trackFile, points, zone, track, stats);
+      if (read != REPORT_TRACK_OK) return;
+      for (int k = 0; k < kReportCharts; ++k) series[k] = BuildReportSeries(k, track, distanceFactor, altitudeFactor);
+    });
+  if (!readable || run != StepRun::Ran || read != REPORT_TRACK_OK) {
     OnTcnSelchangeChartTab(0);
-    ShowMessage(this, "Decode Log file (*.tef) failed!(Report)", "Error", MsgIcon::Error);
+    const std::string text = !readable || run != StepRun::Ran
+                                 ? StepFailureText(run, kDecodeFailedMessage)
+                                 : NamingFile(kDecodeFailedMessage, trackFile, WhyNotRead(read));
+    ShowMessage(this, text, "Error", MsgIcon::Error);
     return true;
   }
   m_hasSection = true;
   g_ReportOptions.SetStatistics(stats);
   g_strReportStamp = stats.reportStamp;
   g_nReportAxisStep = ReportAxisStep(m_inputs.pointCount);
-  m_imperial = g_bImperial;  // the charts' values stay in these units, and so do their titles
-  g_dReportAltitudeFactor = g_bImperial ? kFeetPerMetre : 1.0;
-  g_dReportDistanceFactor = g_bImperial ? kKmPerMile : 1.0;
+  m_imperial = imperial;
+  g_dReportAltitudeFactor = altitudeFactor;
+  g_dReportDistanceFactor = distanceFactor;
   for (const ReportPageIds& page : kReportPages) Ctl<QCheckBox>(page.check)->setChecked(true);
   OnTcnSelchangeChartTab(0);
-  BuildCharts(track);
+  BuildCharts(series);
 
   ReportMapResult map = ReportMapResult::PageFailed;
   const ReportMapRequest mapRequest = ReportMapRequestFromSettings();
   ReportInputs mapInputs = m_inputs;
   ReportOptions mapOptions = g_ReportOptions;
   ReportMapFiles mapFiles;
-  if (RunLongStep([&] { map = WriteTrackMapPage(track, mapRequest, mapInputs, mapOptions, mapFiles); }) ==
-      StepRun::Ran) {
+  RefusedName mapRefused;
+  const StepRun mapRun = RunLongStep([&] {
+    ClearLastRefusedName();
+    map = WriteTrackMapPage(track, mapRequest, mapInputs, mapOptions, mapFiles);
+    mapRefused = LastRefusedName();
+  });
+  if (mapRun == StepRun::Ran) {
     m_inputs = mapInputs;
     g_ReportOptions = mapOptions;
     KeepReportMapFiles(map, mapFiles);
   }
-  if (map == ReportMapResult::DataFailed || map == ReportMapResult::PageFailed)
-    ShowMessage(this, "Convert Report Track HTM failed!", "ERROR", MsgIcon::Error);
+  if (mapRun != StepRun::Ran) {
+    ShowMessage(this, StepFailureText(mapRun, kMapFailedMessage), "ERROR", MsgIcon::Error);
+  } else if (map == ReportMapResult::DataFailed || map == ReportMapResult::PageFailed) {
+    const std::string& failedFile = !mapRefused.name.empty()             ? mapRefused.name
+                                    : map == ReportMapResult::DataFailed ? mapFiles.dataPath
+                                                                         : mapFiles.pagePath;
+    ShowMessage(this, NamingFile(kMapFailedMessage, failedFile, WhyNotWritten(mapRefused)), "ERROR", MsgIcon::Error);
+  }
   if (!g_strReportMapPagePath.empty() && (map == ReportMapResult::Written || map == ReportMapResult::Reused)) {
     // Before the window is shown: the browser's view then exists when the window is first made,
     // so the window is not made anew (unmapped and mapped again) once the page starts to load.
@@ -274,23 +341,45 @@ bool CREPDlg::Create(QWidget* parent) {
   return true;
 }
 
-void CREPDlg::BuildCharts(const ReportTrack& track) {
+void CREPDlg::BuildCharts(const std::array<ReportSeries, kReportCharts>& series) {
+  // Drawn here: the charts are widgets of this thread. The window is being made, and the busy
+  // pointer is up over all of it; no event is handled in the middle.
+  std::array<QImage, kReportCharts> pictures;
+  std::array<std::string, kReportCharts> paths;
   for (int k = 0; k < kReportCharts; ++k) {
-    const ReportSeries series = BuildReportSeries(k, track, g_dReportDistanceFactor, g_dReportAltitudeFactor);
     const ReportChartTitles titles = ReportChartTitlesOf(k, g_nLanguage, m_imperial);
-    m_charts[k]->setChart(MakeReportChart(series, titles, g_nReportAxisStep));
-
-    const QImage picture = RenderReportChart(series, titles, g_nReportAxisStep, kReportChartPictureSize);
-    const std::string name = ReportChartBmpName(k, g_strReportStamp);
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
-    const bool written =
-        WriteDibFile(g_strWorkDir + name, rgb.width(), rgb.height(), reinterpret_cast<const uint32_t*>(rgb.constBits()),
-                     static_cast<int>(rgb.bytesPerLine() / 4));
+    m_charts[k]->setChart(MakeReportChart(series[k], titles, g_nReportAxisStep));
+    pictures[k] = RenderReportChart(series[k], titles, g_nReportAxisStep, kReportChartPictureSize)
+                      .convertToFormat(QImage::Format_RGB32);
+    paths[k] = g_strWorkDir + ReportChartBmpName(k, g_strReportStamp);
+  }
+  // Written on a worker: the pictures are only read there, and nothing here changes them meanwhile.
+  std::array<bool, kReportCharts> written{};
+  std::array<RefusedName, kReportCharts> refused;
+  const StepRun run = RunLongStep([&] {
+    for (int k = 0; k < kReportCharts; ++k) {
+      const QImage& rgb = pictures[k];
+      ClearLastRefusedName();
+      written[k] = WriteDibFile(paths[k], rgb.width(), rgb.height(), reinterpret_cast<const uint32_t*>(rgb.constBits()),
+                                static_cast<int>(rgb.bytesPerLine() / 4));
+      refused[k] = LastRefusedName();
+    }
+  });
+  if (run != StepRun::Ran) {
+    std::string names;
+    for (const std::string& path : paths) names += "\n" + path;
+    ShowMessage(this, StepFailureText(run, kChartFailedMessage + names), "ERROR", MsgIcon::Error);
+    return;
+  }
+  for (int k = 0; k < kReportCharts; ++k) {
     // Only a picture that exists is ever named in the report.
-    if (written)
-      g_ReportOptions.chartImageNames[k] = name;
-    else
-      ShowMessage(this, "Writing the chart picture failed: " + g_strWorkDir + name, "ERROR", MsgIcon::Error);
+    if (written[k]) {
+      g_ReportOptions.chartImageNames[k] = ReportChartBmpName(k, g_strReportStamp);
+      continue;
+    }
+    std::string text = kChartFailedMessage + paths[k];
+    if (refused[k].refusal != ReplaceRefusal::None) text += "\n" + WhyNotWritten(refused[k]);
+    ShowMessage(this, text, "ERROR", MsgIcon::Error);
   }
 }
 
@@ -355,11 +444,26 @@ void CREPDlg::OnBnClickedSaveReport() {
     ShowMessage(this, "Save Report failed.", "Error", MsgIcon::Error);
     return;
   }
-  const ReportSaveResult saved =
-      SaveReportSet(chosen.path, g_strWorkDir, g_strReportStamp,
-                    ReportSetNames(g_ReportOptions, m_inputs.fromGeotagging, g_strReportPhotoPrefix),
-                    ReportSetIconsOf(g_ReportOptions));
+  // Taken here; the copies are made on a worker.
+  const std::string workDir = g_strWorkDir, stamp = g_strReportStamp;
+  const std::vector<std::string> names =
+      ReportSetNames(g_ReportOptions, m_inputs.fromGeotagging, g_strReportPhotoPrefix);
+  const ReportSetIcons icons = ReportSetIconsOf(g_ReportOptions);
+  ReportSaveResult saved;
+  KeptCloses closes;
+  const StepRun run = RunLongStep([&] { saved = SaveReportSet(chosen.path, workDir, stamp, names, icons); }, &closes);
   BackToStartFolder();
+  SaySaved(run, saved);
+  CloseKeptWindows(closes);  // once the result is said
+}
+
+void CREPDlg::SaySaved(StepRun run, const ReportSaveResult& saved) {
+  if (run != StepRun::Ran) {
+    const std::string failed = "Save Report failed.";
+    ShowMessage(this, run == StepRun::NotStarted ? failed + "\n\n" + StepFailureText(run, failed) : failed, "Error",
+                MsgIcon::Error);
+    return;
+  }
   if (!saved.folderMade) {
     ShowMessage(this, "Save Report failed.\n\nThe folder " + saved.folder + " cannot be made.", "Error",
                 MsgIcon::Error);
@@ -432,6 +536,8 @@ void OpenReportWindow(QWidget* geoWindow) {
   }
   // A close asked meanwhile (the geotagging window's takes this window with it) waits for the end.
   const WindowMaking making;
+  // The charts are drawn on this thread between the steps: the pointer stays busy over it all.
+  const BusyPointer pointer;
   const QScopedValueRollback<bool> beingMade(g_reportBeingMade, true);
   g_pReportDlg = new CREPDlg();
   g_pReportDlg->Create(geoWindow);

@@ -9,8 +9,10 @@
 #include <array>
 
 #include "app/base/KrvDialog.h"
+#include "app/base/LongStep.h"
 #include "report/ReportCharts.h"
 #include "report/ReportOptions.h"
+#include "report/ReportSave.h"
 
 class QTabBar;
 class QCheckBox;
@@ -72,7 +74,8 @@ class CREPDlg : public KrvDialog {
 
  private:
   void BuildControls();
-  void BuildCharts(const ReportTrack& track);
+  void BuildCharts(const std::array<ReportSeries, kReportCharts>& series);
+  void SaySaved(StepRun run, const ReportSaveResult& saved);
   void ApplyTabCaptions();
 
   ReportInputs m_inputs;

@@ -162,4 +162,47 @@ TEST_F(ReportButtonTest, WhatComesWhileTheChartsAreDrawnWaitsUntilTheReportIsWho
   }
 }
 
+// A Make Report click that is read only after the geotagging window's close was carried out (a
+// compositor may hand the close over first) does nothing: no report window is left alone.
+TEST_F(ReportButtonTest, AClickReadAfterTheWindowsCloseMakesNoReport) {
+  auto* make = Ctl<QPushButton>(*geo, IDC_GEO_MAKE_REPORT);
+  ASSERT_TRUE(WaitFor([&] { return make->isVisible() && make->isEnabled(); }));
+  const QPointF centre = QRectF(make->rect()).center();
+  const auto post = [make, centre](QEvent::Type type) {
+    QApplication::postEvent(
+        make, new QMouseEvent(type, centre, make->mapToGlobal(centre), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier));
+  };
+  const struct {
+    const char* what;
+    bool pressedBefore;  // the press was read before the close, the release after it
+  } cases[] = {{"released after the close", true}, {"pressed and released after the close", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    geo->show();
+    g_bGeoDlgOpen = true;
+    ASSERT_TRUE(WaitFor([&] { return geo->isVisible() && make->isVisible(); }));
+    int clicks = 0;
+    const QMetaObject::Connection counted = QObject::connect(make, &QPushButton::clicked, [&] { ++clicks; });
+    if (c.pressedBefore) post(QEvent::MouseButtonPress);
+    QueueWindowSystemClose(geo);
+    if (!c.pressedBefore) post(QEvent::MouseButtonPress);
+    post(QEvent::MouseButtonRelease);
+    bool queuedBack = false;  // everything posted before it has been handled
+    QMetaObject::invokeMethod(
+        qApp, [&] { queuedBack = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(WaitFor([&] { return queuedBack; }));
+    QObject::disconnect(counted);
+    EXPECT_FALSE(geo->isVisible()) << "the close was not carried out";
+    EXPECT_EQ(clicks, 0) << "the click ran for a closed window";
+    EXPECT_EQ(g_pReportDlg, nullptr) << "a report window stays open alone";
+  }
+  // Shown again, the window takes clicks as ever.
+  geo->show();
+  g_bGeoDlgOpen = true;
+  ASSERT_TRUE(WaitFor([&] { return make->isVisible(); }));
+  ClickButton(make);
+  EXPECT_NE(g_pReportDlg, nullptr);
+}
+
 }  // namespace

@@ -7,6 +7,8 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/base/LongStep.h"
 #include "common/Settings.h"
 #include "common/UiText.h"
 #include "common/UiTextGeo.h"
@@ -198,17 +201,22 @@ TEST_F(ReportWindowTest, RepeatedLabelsKeepALabelEveryStep) {
 }
 
 TEST_F(ReportWindowTest, UnreadableSectionShowsTheDecodeFailure) {
+  // The file is named, and why, where one was read.
   const struct {
     int32_t points;
     bool file;
-  } cases[] = {{0, true}, {5, false}, {100000, true}};
+    const char* why;
+  } cases[] = {
+      {0, true, ""}, {5, false, "cannot be opened."}, {100000, true, "holds fewer points than its section names."}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.points);
     CloseReportWindow();
     Inputs(DemoSection());
     g_nReportPointCount = c.points;
     if (!c.file) g_strReportTrackFile = g_strWorkDir + "missing.tef";
-    notifier.Expect("Decode Log file (*.tef) failed!(Report)", "Error", MsgIcon::Error);
+    std::string text = "Decode Log file (*.tef) failed!(Report)";
+    if (*c.why) text += "\n\n" + g_strReportTrackFile + "\n" + c.why;
+    notifier.Expect(text, "Error", MsgIcon::Error);
     CREPDlg& dlg = Open();
     notifier.Verify();
     EXPECT_FALSE(dlg.HasSection());
@@ -224,9 +232,11 @@ TEST_F(ReportWindowTest, UnwritableOutputsAreReportedAndNeverEmbedded) {
   fs::create_directories(work / ("SPD" + stamp + ".bmp") / "x");
   fs::create_directories(work / "REPGM_20130325082030.html" / "x");
   Inputs(DemoSection());
-  notifier.Expect("Writing the chart picture failed: " + g_strWorkDir + "SPD" + stamp + ".bmp", "ERROR",
+  const std::string why = "\nis not a regular file: it is not replaced.";
+  notifier.Expect("Writing the chart picture failed: " + g_strWorkDir + "SPD" + stamp + ".bmp" + why, "ERROR",
                   MsgIcon::Error);
-  notifier.Expect("Convert Report Track HTM failed!", "ERROR", MsgIcon::Error);
+  notifier.Expect("Convert Report Track HTM failed!\n\n" + g_strWorkDir + "REPGM_20130325082030.html" + why, "ERROR",
+                  MsgIcon::Error);
   CREPDlg& dlg = Open();
   notifier.Verify();
   ASSERT_TRUE(dlg.HasSection());
@@ -236,6 +246,94 @@ TEST_F(ReportWindowTest, UnwritableOutputsAreReportedAndNeverEmbedded) {
   const std::string page = krvtest::ReadFile(work / ("REPORT" + stamp + ".html"));
   EXPECT_EQ(page.find("\"SPD" + stamp), std::string::npos);
   EXPECT_NE(page.find("\"ALT" + stamp + ".jpg\""), std::string::npos);
+}
+
+// Making the report reads the section and writes the chart pictures on workers, and draws the
+// charts between those steps under the busy pointer; Save Report copies on a worker too.
+TEST_F(ReportWindowTest, TheReportsFilesAreMadeOnWorkersAndItsChartsDrawnUnderTheBusyPointer) {
+  const std::string stamp = "2013-03-25T08-20-30";
+  const fs::path picture = work / ("SPD" + stamp + ".bmp");
+  const fs::path reports = tmp.path() / "Reports";
+  fs::create_directories(reports);
+  // Whether the speed picture, and the saved set, were there as each step began.
+  std::vector<std::pair<bool, bool>> atStep;
+  SetLongStepWorkHookForTest([&] { atStep.emplace_back(fs::exists(picture), fs::exists(reports / stamp)); });
+  struct DrawnCharts : QObject {
+    int drawn = 0, busy = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      // A picture's chart is drawn by a view of its own, shown off screen to be laid out.
+      const auto* view = qobject_cast<QChartView*>(watched);
+      if (event->type() == QEvent::Show && view && view->testAttribute(Qt::WA_DontShowOnScreen)) {
+        ++drawn;
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        if (cursor && cursor->shape() == Qt::WaitCursor) ++busy;
+      }
+      return false;
+    }
+  } charts;
+  qApp->installEventFilter(&charts);
+  Inputs(DemoSection());
+  CREPDlg& dlg = Open();
+  qApp->removeEventFilter(&charts);
+  ASSERT_TRUE(dlg.HasSection());
+  EXPECT_GE(charts.drawn, kReportCharts);
+  EXPECT_EQ(charts.busy, charts.drawn) << "a chart drawn under the arrow pointer";
+  // The section, the pictures, the map page.
+  EXPECT_EQ(atStep, (std::vector<std::pair<bool, bool>>{{false, false}, {false, false}, {true, false}}));
+  EXPECT_EQ(g_ReportOptions.chartImageNames[0], "SPD" + stamp + ".bmp");
+  Click(dlg, IDC_REPORT_CREATE);
+  atStep.clear();
+  dialogs.AnswerSave((reports / "any.html").string());
+  notifier.Expect("The report is saved in " + (reports / stamp).string(), "Save Report", MsgIcon::Information);
+  Click(dlg, IDC_REPORT_SAVE);
+  notifier.Verify();
+  SetLongStepWorkHookForTest(nullptr);
+  EXPECT_EQ(atStep, (std::vector<std::pair<bool, bool>>{{true, false}})) << "not copied on a worker";
+  EXPECT_TRUE(fs::exists(reports / stamp / ("REPORT" + stamp + ".html")));
+}
+
+// No thread to be had: the window says so in its language, and blames no file; nothing is saved.
+TEST_F(ReportWindowTest, WorkThatCannotStartSaysSoInTheWindowsLanguage) {
+  const struct {
+    int language;
+    const char* text;
+  } languages[] = {
+      {0, "The work could not be started: the system has no room for another thread."},
+      {3, "Die Arbeit konnte nicht begonnen werden: Das System hat keinen Platz für einen weiteren Thread."},
+  };
+  const fs::path reports = tmp.path() / "Reports";
+  fs::create_directories(reports);
+  // The browser's own threads start with the first window that shows a page; only the report's
+  // steps are to meet the limit.
+  Inputs(DemoSection());
+  Open();
+  for (const auto& l : languages) {
+    SCOPED_TRACE(l.language);
+    g_nLanguage = l.language;
+    LoadGeoTexts(l.language);
+    CloseReportWindow();
+    Inputs(DemoSection());
+    notifier.Expect(l.text, "Error", MsgIcon::Error);
+    {
+      const NoNewThreads limit;
+      Open();
+    }
+    notifier.Verify();
+    EXPECT_FALSE(g_pReportDlg->HasSection());
+
+    CloseReportWindow();
+    CREPDlg& dlg = Open();
+    ASSERT_TRUE(dlg.HasSection());
+    Click(dlg, IDC_REPORT_CREATE);
+    dialogs.AnswerSave((reports / "any.html").string());
+    notifier.Expect(std::string("Save Report failed.\n\n") + l.text, "Error", MsgIcon::Error);
+    {
+      const NoNewThreads limit;
+      Click(dlg, IDC_REPORT_SAVE);
+    }
+    notifier.Verify();
+    EXPECT_TRUE(fs::is_empty(reports)) << "saved all the same";
+  }
 }
 
 TEST_F(ReportWindowTest, AClickWhileOpenKeepsTheReportAfterACloseRebuildsIt) {
