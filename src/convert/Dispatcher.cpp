@@ -116,10 +116,13 @@ std::string ConvertOutcomeMessage(const ConvertOutcome& outcome) {
   return text + RefusedNameLines(outcome.refusedName, outcome.refusedAsLink);
 }
 
+const char* RefusalReason(bool asLink) {
+  return asLink ? "is a link that another user made: it is not followed."
+                : "is not a regular file: it is not replaced.";
+}
+
 std::string RefusedNameLines(const std::string& name, bool asLink) {
-  return "\n\n" + name +
-         (asLink ? "\nis a link that another user made: it is not followed."
-                 : "\nis not a regular file: it is not replaced.");
+  return "\n\n" + name + "\n" + RefusalReason(asLink);
 }
 
 const char* ConvertResultMessage(int result) {

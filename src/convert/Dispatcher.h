@@ -37,3 +37,5 @@ ConvertOutcome ConvertLog(const ConvertRequest& request);
 std::string ConvertOutcomeMessage(const ConvertOutcome& outcome);
 // What such a message adds after its text: a blank line, the name refused and why.
 std::string RefusedNameLines(const std::string& name, bool asLink);
+// Why a writer refused a name: another user's link, or no regular file.
+const char* RefusalReason(bool asLink);

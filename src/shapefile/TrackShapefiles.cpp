@@ -13,6 +13,7 @@
 #include "common/Time.h"
 #include "common/Units.h"
 #include "convert/ConvertCommon.h"
+#include "convert/Dispatcher.h"
 #include "platform/CodePage.h"
 #include "platform/FileReplacement.h"
 #include "shapefile/ShapefileLayout.h"
@@ -361,11 +362,7 @@ ShapefileTransferOutcome Transfer(const ShapefileTransferRequest& request, const
     std::string message = FailedText(plan);
     // Only the archive reaches a folder of the user's: a name refused there is the archive's.
     const RefusedName& refused = LastRefusedName();
-    if (refused.name == archive)
-      message +=
-          "\n\n" + archive +
-          (refused.refusal == ReplaceRefusal::ForeignLink ? "\nis a link that another user made: it is not followed."
-                                                          : "\nis not a regular file: it is not replaced.");
+    if (refused.name == archive) message += RefusedNameLines(archive, refused.refusal == ReplaceRefusal::ForeignLink);
     return fail(SHP_TRANSFER_WRITE_FAILED, message);
   }
   outcome.listKind = plan.type == 0 ? 1 : 21 + plan.kind;

@@ -28,6 +28,7 @@
 #include "common/UiText.h"
 #include "common/UiTextGeo.h"
 #include "common/Units.h"
+#include "convert/Dispatcher.h"
 #include "mapwriter/TrackPage.h"
 #include "platform/FileDialogs.h"
 #include "platform/FileReplacement.h"
@@ -79,9 +80,8 @@ std::string NamingFile(const std::string& text, const std::string& path, const s
 std::string WhyNotWritten(const RefusedName& refused) {
   switch (refused.refusal) {
     case ReplaceRefusal::ForeignLink:
-      return "is a link that another user made: it is not followed.";
     case ReplaceRefusal::NotRegular:
-      return "is not a regular file: it is not replaced.";
+      return RefusalReason(refused.refusal == ReplaceRefusal::ForeignLink);
     default:
       return "could not be written.";
   }
