@@ -18,7 +18,6 @@
 #include "common/TextCodec.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileRead.h"
-#include "platform/LinkRuleRead.h"
 
 namespace fs = std::filesystem;
 
@@ -136,7 +135,7 @@ void ReadItems(const Exiv2::ExifData& exif, PhotoExif& e) {
 // The photo behind a name its replacement resolved (AtomicFile::Target): a link put there since
 // is not read through.
 bool ReadWhole(const std::string& resolved, std::string& out, mode_t* mode) {
-  return ReadWholeNoFollow(resolved, out, static_cast<size_t>(kMaxPhotoBytes), mode);
+  return ReadWholeResolvedFile(resolved, out, static_cast<size_t>(kMaxPhotoBytes), mode);
 }
 
 // Where a JPEG's marker chain reaches its start of scan (or end of image) within `bytes`, the
@@ -176,7 +175,7 @@ bool HeadComplete(const std::string& bytes, size_t& at, bool& walkable) {
 // up to the photo limit. False when the photo cannot be read.
 bool ReadPhotoHead(const std::string& path, std::string& out) {
   struct stat st {};
-  const int fd = OpenRegularByLinkRule(path, &st);
+  const int fd = OpenRegularForReading(path, &st);
   if (fd < 0) return false;
   const size_t size = static_cast<size_t>(st.st_size);
   bool ok = st.st_size <= kMaxPhotoBytes;

@@ -18,8 +18,8 @@
 #include "mapwriter/MapFileWriter.h"
 #include "mapwriter/PageFiles.h"
 #include "mapwriter/PhotoTrackPage.h"
+#include "platform/FileRead.h"
 #include "platform/FileReplacement.h"
-#include "platform/LinkRuleRead.h"
 #include "sections/PhotoTrackDataFile.h"
 
 namespace {
@@ -263,7 +263,7 @@ std::vector<const PhotoItem*> ReadablePhotos(const std::vector<const PhotoItem*>
   out.reserve(photos.size());
   for (const PhotoItem* p : photos) {
     const std::string path = p->Path();
-    const int fd = OpenRegularByLinkRule(path);  // as its copy reads it
+    const int fd = OpenRegularForReading(path);  // as its copy reads it
     const bool readable = fd >= 0;
     if (fd >= 0) ::close(fd);
     if (readable)

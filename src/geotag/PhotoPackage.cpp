@@ -2,7 +2,8 @@
 
 #include "mapwriter/DataTwin.h"
 #include "mapwriter/PageFiles.h"
-#include "platform/LinkRuleRead.h"
+#include "platform/FileCopy.h"
+#include "platform/FileRead.h"
 #include "sections/PhotoTrackDataFile.h"
 
 PhotoMapPackage::PhotoMapPackage(std::string workDir, const std::string& stem)
@@ -29,7 +30,7 @@ bool PhotoMapPackage::WriteCopies(const std::vector<const PhotoItem*>& photos, c
   m_copyTemps.reserve(photos.size());
   for (size_t k = 0; k < photos.size(); ++k) {
     m_copyTemps.push_back(m_staged.Stage(m_workDir + copies[k]));
-    if (m_copyTemps.back().empty() || CopyByLinkRule(photos[k]->Path(), m_copyTemps.back()) != FileCopyResult::Ok)
+    if (m_copyTemps.back().empty() || CopyFileWhole(photos[k]->Path(), m_copyTemps.back()) != FileCopyResult::Ok)
       return false;
   }
   return true;

@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-#include "platform/LinkRuleRead.h"
+#include "platform/FileRead.h"
 
 KmzPackage::~KmzPackage() {
   m_kml.Abort();  // the sink goes before the archive it writes into
@@ -21,7 +21,7 @@ bool KmzPackage::Finish(const std::vector<std::pair<std::string, std::string>>& 
   bool ok = m_kml.WriteKmlTail() && m_zip.EndEntry();
   // The files are the user's photos: read as every photo is (another user's link refused).
   for (size_t i = 0; i < files.size() && ok; ++i) {
-    const int fd = OpenRegularByLinkRule(files[i].first);
+    const int fd = OpenRegularForReading(files[i].first);
     ok = fd >= 0 && m_zip.AddOpenFile(fd, files[i].second);
     if (fd >= 0) ::close(fd);
   }

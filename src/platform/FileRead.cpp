@@ -15,9 +15,13 @@ int OpenRegularForReading(const std::string& path, struct stat* status) {
     errno = walked.refusal == WalkRefusal::ForeignLink ? EACCES : ELOOP;
     return -1;
   }
-  // O_NONBLOCK: a FIFO without a writer would hold the open (and the thread) for good. O_NOFOLLOW:
-  // the walk left no link at the name.
-  const int fd = ::open(walked.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+  // The walk left no link at the name.
+  return OpenResolvedForReading(walked.path, status);
+}
+
+int OpenResolvedForReading(const std::string& resolved, struct stat* status) {
+  // O_NONBLOCK: a FIFO without a writer would hold the open (and the thread) for good.
+  const int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
   if (fd < 0) return -1;
   struct stat own {};
   struct stat& st = status ? *status : own;
@@ -60,9 +64,9 @@ long ReadFilePrefix(const std::string& path, void* buf, size_t size) {
   return got;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& out, size_t maxBytes, mode_t* mode) {
-  struct stat st {};
-  const int fd = OpenRegularForReading(path, &st);
+namespace {
+
+bool ReadWholeOf(int fd, const struct stat& st, std::string& out, size_t maxBytes, mode_t* mode) {
   if (fd < 0) return false;
   bool ok = static_cast<uintmax_t>(st.st_size) <= maxBytes;
   if (ok) {
@@ -72,4 +76,18 @@ bool ReadWholeFile(const std::string& path, std::string& out, size_t maxBytes, m
   }
   ::close(fd);
   return ok;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& out, size_t maxBytes, mode_t* mode) {
+  struct stat st {};
+  const int fd = OpenRegularForReading(path, &st);
+  return ReadWholeOf(fd, st, out, maxBytes, mode);
+}
+
+bool ReadWholeResolvedFile(const std::string& resolved, std::string& out, size_t maxBytes, mode_t* mode) {
+  struct stat st {};
+  const int fd = OpenResolvedForReading(resolved, &st);
+  return ReadWholeOf(fd, st, out, maxBytes, mode);
 }

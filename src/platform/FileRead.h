@@ -15,6 +15,9 @@ struct stat;
 // FIFO or device, and anything but a regular file is closed again (errno EINVAL then); another
 // user's link on the way is refused (EACCES). Its status in `*st` when given.
 int OpenRegularForReading(const std::string& path, struct stat* st = nullptr);
+// The same for a name whose links were resolved already (FileReplacement's target): a link found at
+// it now, put there since, is refused (ELOOP), not followed.
+int OpenResolvedForReading(const std::string& resolved, struct stat* st = nullptr);
 // Up to `size` bytes from `fd` into `buf`, fewer only at the end of the file: the count, -1 when a
 // read fails.
 long ReadUpTo(int fd, void* buf, size_t size);
@@ -27,3 +30,5 @@ long ReadFilePrefix(const std::string& path, void* buf, size_t size);
 // `*mode` when given): false when it cannot be opened, is no regular file, is larger, or ends
 // before the size it had when opened.
 bool ReadWholeFile(const std::string& path, std::string& out, size_t maxBytes, mode_t* mode = nullptr);
+// ReadWholeFile of a name whose links were resolved already, opened as OpenResolvedForReading does.
+bool ReadWholeResolvedFile(const std::string& resolved, std::string& out, size_t maxBytes, mode_t* mode = nullptr);

@@ -14,7 +14,7 @@
 #include "app/base/FitToText.h"
 #include "app/base/UiTextQt.h"
 #include "common/UiTextTools.h"
-#include "platform/LinkRuleRead.h"
+#include "platform/FileRead.h"
 
 namespace {
 
@@ -126,7 +126,7 @@ QPixmap CPictureListCtrl::MakeSizedThumbnail(const QString& path, int boxWidth, 
   if (boxWidth <= 0 || boxHeight <= 0) return {};
   // Read as every photo is: regular files only, without waiting, another user's link refused.
   std::string bytes;
-  if (!ReadWholeByLinkRule(path.toStdString(), bytes, kMaxPictureBytes)) return {};
+  if (!ReadWholeFile(path.toStdString(), bytes, kMaxPictureBytes)) return {};
   QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
   QBuffer buffer(&data);
   buffer.open(QIODevice::ReadOnly);

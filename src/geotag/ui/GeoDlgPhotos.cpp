@@ -22,7 +22,7 @@
 #include "geotag/ui/GEODlg.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileDialogs.h"
-#include "platform/LinkRuleRead.h"
+#include "platform/FileRead.h"
 #include "platform/Notifier.h"
 #include "platform/ShellOpener.h"
 
@@ -58,7 +58,7 @@ void GEODlg::OnBnClickedLoadPhotos() {
     const fs::path path = fs::path(chosenPath).lexically_normal();
     // Only what is read as a photo is listed: a regular file, another user's link refused.
     struct stat st {};
-    const int fd = OpenRegularByLinkRule(path.string(), &st);
+    const int fd = OpenRegularForReading(path.string(), &st);
     if (fd < 0) {
       ++skipped;
       continue;

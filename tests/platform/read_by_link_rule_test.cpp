@@ -8,7 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/LinkRuleRead.h"
+#include "platform/FileCopy.h"
+#include "platform/FileRead.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -22,7 +23,7 @@ constexpr uid_t kThirdUser = 1000;
 
 enum class Planted { File, OwnLink, RootsLink, ForeignLink, OwnLinkToForeignLink, Fifo, OwnLinkToDevNull, Folder };
 
-TEST(LinkRuleRead, OnlyTheReadersOwnOrRootsLinksAreFollowedAndOnlyRegularFilesRead) {
+TEST(ReadByLinkRule, OnlyTheReadersOwnOrRootsLinksAreFollowedAndOnlyRegularFilesRead) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to make links of other users";
   const struct {
     const char* what;
@@ -88,14 +89,14 @@ TEST(LinkRuleRead, OnlyTheReadersOwnOrRootsLinksAreFollowedAndOnlyRegularFilesRe
     const int got = krvtest::RunAsOtherUser([&] {
       krvtest::EndChildIfItHangs();
       int bits = 0;
-      const int fd = OpenRegularByLinkRule(at.string());
+      const int fd = OpenRegularForReading(at.string());
       if (fd >= 0) {
         bits |= 1;
         close(fd);
       }
       std::string bytes;
-      if (ReadWholeByLinkRule(at.string(), bytes, 1 << 20) && bytes == "the reader's photo") bits |= 2;
-      if (CopyByLinkRule(at.string(), copy.string()) == FileCopyResult::Ok) bits |= 4;
+      if (ReadWholeFile(at.string(), bytes, 1 << 20) && bytes == "the reader's photo") bits |= 2;
+      if (CopyFileWhole(at.string(), copy.string()) == FileCopyResult::Ok) bits |= 4;
       return bits;
     });
     EXPECT_EQ(got, c.read ? 7 : 0);
@@ -107,13 +108,13 @@ TEST(LinkRuleRead, OnlyTheReadersOwnOrRootsLinksAreFollowedAndOnlyRegularFilesRe
   }
 }
 
-TEST(LinkRuleRead, AFileLargerThanTheLimitIsNotRead) {
+TEST(ReadByLinkRule, AFileLargerThanTheLimitIsNotRead) {
   krvtest::TempDir tmp;
   WriteFile(tmp / "p.jpg", std::string(100, 'x'));
   std::string bytes;
-  EXPECT_TRUE(ReadWholeByLinkRule((tmp / "p.jpg").string(), bytes, 100));
+  EXPECT_TRUE(ReadWholeFile((tmp / "p.jpg").string(), bytes, 100));
   EXPECT_EQ(bytes.size(), 100u);
-  EXPECT_FALSE(ReadWholeByLinkRule((tmp / "p.jpg").string(), bytes, 99));
+  EXPECT_FALSE(ReadWholeFile((tmp / "p.jpg").string(), bytes, 99));
 }
 
 }  // namespace
