@@ -64,6 +64,13 @@ long ReadFilePrefix(const std::string& path, void* buf, size_t size) {
   return got;
 }
 
+std::string ReadFileStart(const std::string& path, size_t limit) {
+  std::string text(limit, '\0');
+  const long got = ReadFilePrefix(path, text.data(), text.size());
+  text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  return text;
+}
+
 namespace {
 
 bool ReadWholeOf(int fd, const struct stat& st, std::string& out, size_t maxBytes, mode_t* mode) {

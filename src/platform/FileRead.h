@@ -26,6 +26,9 @@ int ReadExactly(int fd, void* buf, size_t size);
 // Up to `size` bytes from the start of `path`: the count, -1 when it cannot be opened, is no
 // regular file or a read fails.
 long ReadFilePrefix(const std::string& path, void* buf, size_t size);
+// The first `limit` bytes of `path` (all of a shorter one, a /proc file too, whose size reads as
+// 0), "" when it cannot be read.
+std::string ReadFileStart(const std::string& path, size_t limit);
 // The whole regular file at `path`, when it holds at most `maxBytes` (its permission bits in
 // `*mode` when given): false when it cannot be opened, is no regular file, is larger, or ends
 // before the size it had when opened.

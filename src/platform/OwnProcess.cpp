@@ -11,23 +11,15 @@
 
 namespace {
 
-// A /proc file (whose size reads as 0): its first 64 KB, "" when it cannot be read.
-std::string ReadProcFile(const char* path) {
-  std::string text;
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return text;
-  text.resize(64 * 1024);
-  const long got = ReadUpTo(fd, text.data(), text.size());
-  ::close(fd);
-  text.resize(got > 0 ? static_cast<size_t>(got) : 0);
-  return text;
+std::string ReadProcFile(const std::string& path) {
+  return ReadFileStart(path, 64 * 1024);
 }
 
 }  // namespace
 
 // Field 22 comes after the name in parentheses, which may hold blanks.
 std::string ProcessStart(long pid) {
-  const std::string stat = ReadProcFile(("/proc/" + std::to_string(pid) + "/stat").c_str());
+  const std::string stat = ReadProcFile("/proc/" + std::to_string(pid) + "/stat");
   size_t at = stat.rfind(')');
   if (at == std::string::npos) return {};
   for (int field = 2; field < 22 && at != std::string::npos; ++field) at = stat.find(' ', at + 1);

@@ -77,18 +77,6 @@ Reserved ReserveInfo(const std::string& note, const std::string& infoPath, const
   return Reserved::Failed;
 }
 
-// A note: its first 64 KB, "" when it cannot be read.
-std::string ReadSmallFile(const char* path) {
-  std::string text;
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return text;
-  text.resize(64 * 1024);
-  const long got = ReadUpTo(fd, text.data(), text.size());
-  ::close(fd);
-  text.resize(got > 0 ? static_cast<size_t>(got) : 0);
-  return text;
-}
-
 // The group the note adds after the record. The info file is the note's second name, so it keeps
 // the group; the trash reads only its own group.
 constexpr std::string_view kNoteGroup = "[X-KRV_Tool Retire]";
@@ -259,7 +247,7 @@ int RemoveOwnTrashLeftovers(const std::string& trashFolder) {
     struct stat st {};
     if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     if (!me) me = ThisProcessMark();
-    std::string text = ReadSmallFile(it->path().c_str());
+    std::string text = ReadFileStart(it->path().string(), 64 * 1024);  // a note
     const NoteState state = JudgeNote(text, st, pid, *me);
     if (state == NoteState::Unwritten && ::unlink(it->path().c_str()) == 0) ++removed;
     if (state != NoteState::Gone) continue;
