@@ -11,6 +11,7 @@
 #include "common/Settings.h"
 #include "convert/ConvertTypes.h"
 #include "convert/FormatsFixture.h"
+#include "mapwriter/TrackPageFiles.h"
 #include "platform/AtomicFile.h"
 #include "platform/OutputFile.h"
 #include "platform/WriteSteps.h"
@@ -74,6 +75,16 @@ class Flushes : public krvtest::CoreTest {
 };
 
 TEST_F(Flushes, WhatIsKeptOnceEachAndWorkFilesNever) {
+  // A map page to copy, made before the flushes are counted.
+  const fs::path made = tmp / "made";
+  fs::create_directories(made);
+  g_strOutputDir = made.string() + "/";
+  g_nLogPoints = static_cast<int>(fs::file_size(Log()) / kTesRecordSize);
+  ASSERT_EQ(krvtest::ConvertNow(FMT_GOOGLE_MAPS, Log().string(), 0), CONV_OK);
+  std::string page;
+  for (const std::string& name : krvtest::ListFiles(made))
+    if (name.size() > 5 && name.compare(name.size() - 5, 5, ".html") == 0) page = name;
+  ASSERT_FALSE(page.empty());
   const struct {
     const char* what;
     std::function<void()> work;
@@ -95,6 +106,13 @@ TEST_F(Flushes, WhatIsKeptOnceEachAndWorkFilesNever) {
          const std::string bytes(64, 'p');
          EXPECT_EQ(WriteFileAtomically((Out() / "SYS.BIN").string(), bytes.data(), bytes.size()),
                    AtomicWriteResult::Ok);
+       },
+       true, 1},
+      {"a map page copied with its data files",
+       [&] {
+         fs::remove_all(Out());
+         ASSERT_TRUE(CopyTrackPage(true, made.string() + "/", page, (tmp / "chosen.html").string()));
+         fs::rename(tmp / page.substr(0, page.size() - 5), Out());
        },
        true, 1},
       {"a zipped shapefile (its parts are scratch)",
