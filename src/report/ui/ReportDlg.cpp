@@ -431,7 +431,8 @@ void CREPDlg::OnBnClickedCreateReport() {
         page = WriteHtmlReport(path, o, pointCount, deviceName, iconBase);
       },
       &closes);
-  if (run == StepRun::Ran) g_ReportOptions = o;
+  // The pictures converted before a failure stay named, as when the page cannot be written.
+  if (run == StepRun::Ran || run == StepRun::Failed) g_ReportOptions = o;
   SayCreated(run, page, path);
   CloseKeptWindows(closes);  // once the result is said
 }
