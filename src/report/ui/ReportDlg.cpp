@@ -397,26 +397,51 @@ void CREPDlg::OnTcnSelchangeChartTab(int index) {
 }
 
 void CREPDlg::OnBnClickedCreateReport() {
-  ReportOptions& o = g_ReportOptions;
+  // What the work reads is taken here: the pages' boxes and descriptions, the names and folders.
+  // The page's labels are the language's texts, which only a language change (input, refused
+  // during the step) sets.
+  ReportOptions o = g_ReportOptions;
+  std::array<std::pair<std::string, std::string>, kReportCharts> jpegs;  // BMP and JPEG paths
   for (int k = 0; k < kReportCharts; ++k) {
     ReportItem& item = o.items[k];
     item.checked = Ctl<QCheckBox>(kReportPages[k].check)->isChecked();
     item.description = item.checked ? Ctl<QLineEdit>(kReportPages[k].edit)->text().toStdString() : std::string();
-    std::string& name = o.chartImageNames[k];
+    const std::string& name = o.chartImageNames[k];
     if (!item.checked || name.empty() || name.size() < 4 || name.compare(name.size() - 4, 4, ".bmp") != 0) continue;
-    const std::string jpg = ReportChartJpgName(k, g_strReportStamp);
-    if (ConvertBmpToJpeg(QString::fromStdString(g_strWorkDir + name), QString::fromStdString(g_strWorkDir + jpg)))
-      name = jpg;
+    jpegs[k] = {g_strWorkDir + name, ReportChartJpgName(k, g_strReportStamp)};
   }
   const ReportPageIds& map = kReportPages[kReportMapItem - 1];
   o.items[kReportMapItem].checked = Ctl<QCheckBox>(map.check)->isChecked();
   o.mapDescription = o.items[kReportMapItem].checked ? Ctl<QLineEdit>(map.edit)->text().toStdString() : std::string();
-
   o.reportPageName = "REPORT" + g_strReportStamp + ".html";
-  ComputeReportAverages(o);
-  const std::string path = g_strWorkDir + o.reportPageName;
-  if (WriteHtmlReport(path, o, m_inputs.pointCount, g_strDeviceName, CurrentIconBase()) != ReportPageResult::Ok) {
-    ShowMessage(this, "Create Report failed!(1)", "Error", MsgIcon::Error);
+  const std::string workDir = g_strWorkDir, deviceName = g_strDeviceName, iconBase = CurrentIconBase();
+  const int32_t pointCount = m_inputs.pointCount;
+  const std::string path = workDir + o.reportPageName;
+
+  ReportPageResult page = ReportPageResult::CreateFailed;
+  KeptCloses closes;
+  const StepRun run = RunLongStep(
+      [&] {
+        for (int k = 0; k < kReportCharts; ++k) {
+          const auto& [bmp, jpg] = jpegs[k];
+          if (!bmp.empty() && ConvertBmpToJpeg(QString::fromStdString(bmp), QString::fromStdString(workDir + jpg)))
+            o.chartImageNames[k] = jpg;
+        }
+        ComputeReportAverages(o);
+        page = WriteHtmlReport(path, o, pointCount, deviceName, iconBase);
+      },
+      &closes);
+  // The pictures converted before a failure stay named, as when the page cannot be written.
+  if (run == StepRun::Ran || run == StepRun::Failed) g_ReportOptions = o;
+  SayCreated(run, page, path);
+  CloseKeptWindows(closes);  // once the result is said
+}
+
+void CREPDlg::SayCreated(StepRun run, ReportPageResult page, const std::string& path) {
+  const std::string failed = "Create Report failed!(1)";
+  if (run != StepRun::Ran || page != ReportPageResult::Ok) {
+    ShowMessage(this, run == StepRun::NotStarted ? failed + "\n\n" + StepFailureText(run, failed) : failed, "Error",
+                MsgIcon::Error);
     return;
   }
   const ShellOpenResult opened = TheShellOpener().Open(path);

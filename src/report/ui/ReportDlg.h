@@ -11,6 +11,7 @@
 #include "app/base/KrvDialog.h"
 #include "app/base/LongStep.h"
 #include "report/ReportCharts.h"
+#include "report/ReportHtml.h"
 #include "report/ReportOptions.h"
 #include "report/ReportSave.h"
 
@@ -75,6 +76,7 @@ class CREPDlg : public KrvDialog {
  private:
   void BuildControls();
   void BuildCharts(const std::array<ReportSeries, kReportCharts>& series);
+  void SayCreated(StepRun run, ReportPageResult page, const std::string& path);
   void SaySaved(StepRun run, const ReportSaveResult& saved);
   void ApplyTabCaptions();
 

@@ -1,7 +1,8 @@
 // The geotagging window's report button on the demo device: the selected section and the track
 // line settings reach the report window, an open report stays as it is, a language change reaches
 // it, and closing the geotagging window takes the report window with it; what the user does while
-// the report's charts are drawn waits until the report window is whole.
+// the report's charts are drawn waits until the report window is whole, and a close during Create
+// Report waits for the page.
 #include <QApplication>
 #include <QChartView>
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QTabBar>
 #include <filesystem>
 
+#include "app/base/LongStep.h"
 #include "app/base/UiGlobals.h"
 #include "common/Settings.h"
 #include "common/UiText.h"
@@ -203,6 +205,36 @@ TEST_F(ReportButtonTest, AClickReadAfterTheWindowsCloseMakesNoReport) {
   ASSERT_TRUE(WaitFor([&] { return make->isVisible(); }));
   ClickButton(make);
   EXPECT_NE(g_pReportDlg, nullptr);
+}
+
+// The geotagging window's close, come while Create Report writes, takes the report window with it
+// once the page is opened; the program goes on.
+TEST_F(ReportButtonTest, AGeotaggingCloseDuringCreateReportWaitsForThePage) {
+  Click(*geo, IDC_GEO_MAKE_REPORT);
+  ASSERT_NE(g_pReportDlg, nullptr);
+  ASSERT_TRUE(g_pReportDlg->HasSection());
+  auto* create = Ctl<QPushButton>(*g_pReportDlg, IDC_REPORT_CREATE);
+  const std::string page = g_strWorkDir + "REPORT" + g_strReportStamp + ".html";
+  bool queued = false;
+  SetLongStepWorkHookForTest([&] {
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+          QueueWindowSystemClose(geo);
+          QApplication::processEvents();
+          queued = geo->isVisible();
+        },
+        Qt::BlockingQueuedConnection);
+  });
+  const LookAtClose atClose(geo, [&] { return shell.opened == std::vector<std::string>{page}; });
+  ClickButton(create);
+  SetLongStepWorkHookForTest(nullptr);
+  ASSERT_TRUE(queued) << "closed under the step";
+  ASSERT_TRUE(WaitFor([&] { return atClose.closed; })) << "the close was forgotten";
+  EXPECT_TRUE(atClose.held) << "closed before the page was opened";
+  EXPECT_FALSE(geo->isVisible());
+  EXPECT_EQ(g_pReportDlg, nullptr);
+  EXPECT_TRUE(fs::exists(page));
 }
 
 }  // namespace

@@ -10,9 +10,11 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -292,7 +294,65 @@ TEST_F(ReportWindowTest, TheReportsFilesAreMadeOnWorkersAndItsChartsDrawnUnderTh
   EXPECT_TRUE(fs::exists(reports / stamp / ("REPORT" + stamp + ".html")));
 }
 
-// No thread to be had: the window says so in its language, and blames no file; nothing is saved.
+// Create Report converts the pictures and writes the page on a worker, under the busy pointer;
+// a click, a key and the window system's close come meanwhile: the input is refused, the close
+// kept until the page is opened and Save Report offered.
+TEST_F(ReportWindowTest, CreateReportWritesOnAWorkerRefusesInputAndKeepsACloseUntilTheResult) {
+  Inputs(DemoSection());
+  CREPDlg& dlg = Open();
+  ASSERT_TRUE(dlg.HasSection());
+  const std::string stamp = g_strReportStamp;
+  std::vector<fs::path> made = {work / ("REPORT" + stamp + ".html")};
+  const char* prefixes[] = {"SPD", "ALT", "HEAD", "DIS", "JSPD", "JALT", "JHEAD", "JDIS"};
+  for (const char* prefix : prefixes) made.push_back(work / (prefix + stamp + ".jpg"));
+  auto* speedBox = Ctl<QCheckBox>(dlg, kReportPages[0].check);
+  auto* speedText = Ctl<QLineEdit>(dlg, kReportPages[0].edit);
+  auto* save = Ctl<QPushButton>(dlg, IDC_REPORT_SAVE);
+  std::vector<bool> seenBefore;
+  bool running = false, busy = false, shownDuringStep = false;
+  SetLongStepWorkHookForTest([&] {
+    for (const fs::path& f : made) seenBefore.push_back(fs::exists(f));
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+          running = LongStepRunning();
+          const QCursor* cursor = QGuiApplication::overrideCursor();
+          busy = cursor && cursor->shape() == Qt::WaitCursor;
+          const QPointF centre = QRectF(speedBox->rect()).center();
+          QApplication::postEvent(
+              speedBox, new QMouseEvent(QEvent::MouseButtonPress, centre, speedBox->mapToGlobal(centre), Qt::LeftButton,
+                                        Qt::LeftButton, Qt::NoModifier));
+          QApplication::postEvent(speedBox,
+                                  new QMouseEvent(QEvent::MouseButtonRelease, centre, speedBox->mapToGlobal(centre),
+                                                  Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+          QApplication::postEvent(speedText, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+          QApplication::postEvent(speedText, new QKeyEvent(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, "x"));
+          QueueWindowSystemClose(&dlg);
+          QApplication::processEvents();
+          shownDuringStep = dlg.isVisible();
+        },
+        Qt::BlockingQueuedConnection);
+  });
+  const LookAtClose atClose(&dlg, [&] { return shell.opened.size() == 1 && !save->isHidden(); });
+  Click(dlg, IDC_REPORT_CREATE);
+  SetLongStepWorkHookForTest(nullptr);
+  ASSERT_EQ(seenBefore.size(), made.size()) << "written on the window thread";
+  EXPECT_EQ(seenBefore, std::vector<bool>(made.size(), false));
+  EXPECT_TRUE(running);
+  EXPECT_TRUE(busy) << "the arrow pointer during the step";
+  EXPECT_TRUE(shownDuringStep) << "closed under the step";
+  for (const fs::path& f : made) EXPECT_TRUE(fs::exists(f)) << f;
+  ASSERT_TRUE(WaitFor([&] { return atClose.closed; })) << "the close was forgotten";
+  EXPECT_TRUE(atClose.held) << "closed before the result was said";
+  EXPECT_FALSE(g_bReportDlgOpen);
+  EXPECT_EQ(shell.opened, std::vector<std::string>{made[0].string()});
+  EXPECT_TRUE(speedBox->isChecked()) << "a click ran during the step";
+  EXPECT_EQ(speedText->text(), "") << "a key ran during the step";
+  EXPECT_EQ(g_ReportOptions.chartImageNames[0], "SPD" + stamp + ".jpg");
+}
+
+// No thread to be had: the window says so in its language, and blames no file; nothing is
+// created or saved.
 TEST_F(ReportWindowTest, WorkThatCannotStartSaysSoInTheWindowsLanguage) {
   const struct {
     int language;
@@ -324,7 +384,19 @@ TEST_F(ReportWindowTest, WorkThatCannotStartSaysSoInTheWindowsLanguage) {
     CloseReportWindow();
     CREPDlg& dlg = Open();
     ASSERT_TRUE(dlg.HasSection());
+    const std::vector<std::string> before = krvtest::ListFiles(work);
+    notifier.Expect(std::string("Create Report failed!(1)\n\n") + l.text, "Error", MsgIcon::Error);
+    {
+      const NoNewThreads limit;
+      Click(dlg, IDC_REPORT_CREATE);
+    }
+    notifier.Verify();
+    EXPECT_EQ(krvtest::ListFiles(work), before) << "created all the same";
+    EXPECT_TRUE(shell.opened.empty());
+    EXPECT_TRUE(Ctl<QPushButton>(dlg, IDC_REPORT_SAVE)->isHidden());
+
     Click(dlg, IDC_REPORT_CREATE);
+    shell.opened.clear();
     dialogs.AnswerSave((reports / "any.html").string());
     notifier.Expect(std::string("Save Report failed.\n\n") + l.text, "Error", MsgIcon::Error);
     {
