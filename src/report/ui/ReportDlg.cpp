@@ -574,7 +574,9 @@ void CloseReportWindow() {
   g_bReportDlgOpen = false;
   if (!g_pReportDlg) return;
   g_pReportDlg->hide();
-  delete g_pReportDlg;
+  // Deleted from the event loop: the close can come from the report window's own handler (a kept
+  // close carried out once its step is over), which still runs.
+  g_pReportDlg->deleteLater();
   g_pReportDlg = nullptr;
 }
 
