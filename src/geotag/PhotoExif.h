@@ -27,7 +27,7 @@ struct PhotoExif {
 
 // Tags are read by key, so a reference applies whatever order the items come in. A zero
 // denominator, a value that is not finite or a coordinate off the globe counts as no position.
-// The photo is read as every photo is (platform/LinkRuleRead.h): another user's link, or a name
+// The photo is read as every photo is (platform/FileRead.h): another user's link, or a name
 // that stands for no regular file, is not readable.
 PhotoExif ReadPhotoExif(const std::string& path);
 

@@ -66,7 +66,7 @@ std::string PhotoMapStatus(const PhotoOutputRequest& request);
 PhotoOutputOutcome PhotoMapNotRun(const PhotoOutputRequest& request);
 
 // The photos whose files can be opened for reading now, as their copies read them
-// (platform/LinkRuleRead.h: another user's link is none), in order; the paths of the others go
+// (platform/FileRead.h: another user's link is none), in order; the paths of the others go
 // to leftOut.
 std::vector<const PhotoItem*> ReadablePhotos(const std::vector<const PhotoItem*>& photos,
                                              std::vector<std::string>& leftOut);

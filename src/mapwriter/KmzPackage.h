@@ -26,7 +26,7 @@ class KmzPackage {
   bool Open(const std::string& kmzPath, const std::string& kmlName, OutputFile::Mode mode);
   CMapFileWriter& Kml() { return m_kml; }
   // Ends the KML with its tail, adds each file (source path, entry name) in order and closes the
-  // archive. A file is read as a photo is (platform/LinkRuleRead.h): another user's link or a name
+  // archive. A file is read as a photo is (platform/FileRead.h): another user's link or a name
   // that stands for no regular file fails the archive. False when any step failed; nothing is left
   // of the archive then.
   bool Finish(const std::vector<std::pair<std::string, std::string>>& files = {});

@@ -38,7 +38,7 @@ class ZipWriter {
   // already-compressed suffix. The entry's time is the file's modification time.
   bool AddFile(const std::string& filePath, const std::string& nameInArchive);
   // The same for a regular file the caller opened (`fd`, read from its position; the caller
-  // closes it), for a file read under rules of the caller's (platform/LinkRuleRead.h).
+  // closes it), for a file read under rules of the caller's (platform/FileRead.h).
   bool AddOpenFile(int fd, const std::string& nameInArchive);
   // Adds the file at `filePath` as `nameInArchive` and a second entry `copyName` that holds
   // head + the file's bytes + tail, both from one compressed stream: the file is deflated once,

@@ -122,7 +122,16 @@ QPixmap CPictureListCtrl::MakeThumbnail(const QString& path) {
   return MakeSizedThumbnail(path, 75, 75);
 }
 
-QPixmap CPictureListCtrl::MakeSizedThumbnail(const QString& path, int boxWidth, int boxHeight) {
+QPixmap CPictureListCtrl::MakeSizedThumbnail(const QString& path, int width, int height) {
+  const QImage box = MakeSizedThumbnailImage(path, width, height);
+  return box.isNull() ? QPixmap() : QPixmap::fromImage(box);
+}
+
+QImage CPictureListCtrl::MakeThumbnailImage(const QString& path) {
+  return MakeSizedThumbnailImage(path, 75, 75);
+}
+
+QImage CPictureListCtrl::MakeSizedThumbnailImage(const QString& path, int boxWidth, int boxHeight) {
   if (boxWidth <= 0 || boxHeight <= 0) return {};
   // Read as every photo is: regular files only, without waiting, another user's link refused.
   std::string bytes;
@@ -154,7 +163,7 @@ QPixmap CPictureListCtrl::MakeSizedThumbnail(const QString& path, int boxWidth, 
   p.drawRect(0, 0, boxWidth - 1, boxHeight - 1);
   p.drawImage(QRect(x, y, w, h), picture);
   p.end();
-  return QPixmap::fromImage(box);
+  return box;
 }
 
 int CPictureListCtrl::AddImage(const QPixmap& picture) {

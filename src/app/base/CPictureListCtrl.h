@@ -5,6 +5,7 @@
 // values never disagree.
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QPixmap>
 #include <QString>
@@ -37,6 +38,10 @@ class CPictureListCtrl : public QTreeWidget {
   // centred along its shorter side; decoded at the small size. Null when it is no picture.
   static QPixmap MakeThumbnail(const QString& path);
   static QPixmap MakeSizedThumbnail(const QString& path, int width, int height);
+  // The same picture as an image, which a long step's worker may make (a pixmap is made on the
+  // window thread only).
+  static QImage MakeThumbnailImage(const QString& path);
+  static QImage MakeSizedThumbnailImage(const QString& path, int width, int height);
 
   // The image list: pictures in the order added; AddImage returns the picture's index.
   int AddImage(const QPixmap& picture);

@@ -33,7 +33,7 @@ GeoDlgOutputs::GeoDlgOutputs(KrvDialog& dlg, GeneratedFilesPanel& generated, Sou
 void GeoDlgOutputs::SetStatus(const std::string& text) const {
   if (auto* status = m_dlg.Ctl<QLabel>(geoout::kStatus)) {
     status->setText(QString::fromStdString(text));
-    status->repaint();  // the long commands run on this thread: show the text before they start
+    status->repaint();  // shown before the step starts, whatever paints meanwhile
   }
 }
 

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
+#include <QImage>
 #include <QLabel>
 #include <filesystem>
 #include <unordered_set>
@@ -49,58 +50,88 @@ void GEODlg::OnBnClickedLoadPhotos() {
   std::unordered_set<std::string> listed;  // every photo already in the list, this load's too
   for (int i = 0, n = m_photoList->RowCount(); i < n; ++i)
     if (const PhotoRow* row = m_photoList->Photo(i)) listed.insert(row->Path());
-  int loaded = 0, skipped = 0, tagged = 0, failed = 0;
-  // Photos to tag are matched as they come and written together at the end, several at a time.
-  const bool backup = Ctl<QCheckBox>(IDC_GEO_BACKUP)->isChecked();
-  std::vector<GpsWriteJob> jobs;
-  std::vector<int> jobRows;
-  for (const std::string& chosenPath : chosen.paths) {
-    const fs::path path = fs::path(chosenPath).lexically_normal();
-    // Only what is read as a photo is listed: a regular file, another user's link refused.
-    struct stat st {};
-    const int fd = OpenRegularForReading(path.string(), &st);
-    if (fd < 0) {
-      ++skipped;
-      continue;
-    }
-    ::close(fd);
+  // Reading the photos (their EXIF heads, their thumbnails decoded, their track positions) runs
+  // on a worker; the list is filled from what it read once it is done, in the order chosen.
+  struct ReadPhoto {
     PhotoRow row;
-    row.fileName = path.filename().string();
-    row.folder = path.parent_path().string();
-    if (row.folder.empty() || row.folder.back() != '/') row.folder += '/';
-    if (!listed.insert(row.Path()).second) {
-      ++skipped;
-      continue;
-    }
-    int image = -1;
-    if (thumbnails) {
-      const QPixmap thumb = CPictureListCtrl::MakeThumbnail(QString::fromStdString(row.Path()));
-      if (thumb.isNull()) {
-        listed.erase(row.Path());
+    QImage thumbnail;
+    bool toTag = false;
+    TrackFix fix;
+  };
+  std::vector<ReadPhoto> read;
+  int skipped = 0;
+  const std::vector<LogSection>& sections = m_sections;
+  TrackMatcher& matcher = m_matcher;
+  const std::string workDir = g_strWorkDir;
+  auto readPhotos = [&] {
+    read.reserve(chosen.paths.size());
+    for (const std::string& chosenPath : chosen.paths) {
+      const fs::path path = fs::path(chosenPath).lexically_normal();
+      // Only what is read as a photo is listed: a regular file, another user's link refused.
+      struct stat st {};
+      const int fd = OpenRegularForReading(path.string(), &st);
+      if (fd < 0) {
         ++skipped;
         continue;
       }
-      image = m_photoList->AddImage(thumb);
+      ::close(fd);
+      PhotoRow row;
+      row.fileName = path.filename().string();
+      row.folder = path.parent_path().string();
+      if (row.folder.empty() || row.folder.back() != '/') row.folder += '/';
+      if (!listed.insert(row.Path()).second) {
+        ++skipped;
+        continue;
+      }
+      QImage thumbnail;
+      if (thumbnails) {
+        thumbnail = CPictureListCtrl::MakeThumbnailImage(QString::fromStdString(row.Path()));
+        if (thumbnail.isNull()) {
+          listed.erase(row.Path());
+          ++skipped;
+          continue;
+        }
+      }
+      row.hasSize = true;
+      row.sizeBytes = static_cast<uintmax_t>(st.st_size);
+      const int r = FillPhotoRow(row.Path(), row);
+      ReadPhoto& photo = read.emplace_back();
+      photo.row = std::move(row);
+      photo.thumbnail = std::move(thumbnail);
+      photo.toTag =
+          (r == 1 || (r == 3 && !ignoreTagged)) && FindPhotoFix(photo.row, sections, workDir, matcher, photo.fix);
     }
-    row.hasSize = true;
-    row.sizeBytes = static_cast<uintmax_t>(st.st_size);
-    const int r = FillPhotoRow(row.Path(), row);
-    const int index = m_photoList->AppendPhotoRow(row, image);
+  };
+  // A close asked during the load or the tagging is carried out once the rows and the status say
+  // the result.
+  KeptCloses closes;
+  if (RunLongStep(readPhotos, &closes) != StepRun::Ran) {
+    // Nothing is listed: every photo chosen was skipped.
+    read.clear();
+    skipped = static_cast<int>(chosen.paths.size());
+  }
+  int loaded = 0, tagged = 0, failed = 0;
+  // Photos to tag are written together after the load, several at a time.
+  const bool backup = Ctl<QCheckBox>(IDC_GEO_BACKUP)->isChecked();
+  std::vector<GpsWriteJob> jobs;
+  std::vector<int> jobRows;
+  for (ReadPhoto& photo : read) {
+    int image = -1;
+    if (thumbnails) image = m_photoList->AddImage(QPixmap::fromImage(photo.thumbnail));
+    photo.thumbnail = QImage();  // each picture is held once, as its pixmap
+    const int index = m_photoList->AppendPhotoRow(photo.row, image);
     ++loaded;
-    TrackFix fix;
-    if ((r == 1 || (r == 3 && !ignoreTagged)) && FindPhotoFix(row, m_sections, g_strWorkDir, m_matcher, fix)) {
-      jobs.push_back({row.Path(), fix, backup});
+    if (photo.toTag) {
+      jobs.push_back({photo.row.Path(), photo.fix, backup});
       jobRows.push_back(index);
     }
-    m_photoList->SelectOnly(index);
+  }
+  if (loaded > 0) {
+    m_photoList->SelectOnly(m_photoList->RowCount() - 1);
     m_photoList->setFocus();
-    // Each row painted as it comes, with no event handled: a compositor's close or a restore's
-    // rescan would otherwise run in the middle of the load.
-    m_photoList->viewport()->repaint();
   }
   // The tagging (seconds for many photos) runs on a worker over the jobs taken here; the rows are
-  // filled after it. A close asked meanwhile is carried out once the rows and the status say it.
-  KeptCloses closes;
+  // filled after it.
   if (!jobs.empty() && RunLongStep([&jobs] { WriteGpsToPhotos(jobs); }, &closes) != StepRun::Ran)
     for (GpsWriteJob& job : jobs) job.result = GpsWriteResult::ReplaceFailed;  // nothing was written
   for (size_t i = 0; i < jobs.size(); ++i) {

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 
 #include "app/base/CPictureListCtrl.h"
+#include "app/base/LongStep.h"
 #include "common/Settings.h"
 #include "geotag/ManualPhotoTag.h"
 #include "geotag/ui/GEODlg.h"
@@ -26,15 +27,28 @@ void GEODlg::OnCommandManualGeotagPhoto() {
   const int index = m_photoList->FirstSelectedRow();
   const PhotoRow* row = index >= 0 ? m_photoList->Photo(index) : nullptr;
   const bool backup = Ctl<QCheckBox>(IDC_GEO_BACKUP)->isChecked();
-  PositionPicker(*this).ManualGeotagPhoto(m_photoList->RowCount(), row != nullptr,
-                                          row ? QString::fromStdString(row->fileName) : QString(), g_bImperial,
-                                          [this, index, backup](const ManualGeotag& tag) {
-                                            PhotoRow* photo = m_photoList->Photo(index);
-                                            if (!photo) return GpsWriteResult::ReadFailed;
-                                            const GpsWriteResult result = TagPhotoByHand(*photo, tag, backup);
-                                            m_photoList->RefreshPhotoRow(index);  // the position, or why there is none
-                                            return result;
-                                          });
+  // The photo is written on a worker, over a copy of its row; a close asked meanwhile is carried
+  // out once the row and the message say the result.
+  KeptCloses closes;
+  PositionPicker(*this).ManualGeotagPhoto(
+      m_photoList->RowCount(), row != nullptr, row ? QString::fromStdString(row->fileName) : QString(), g_bImperial,
+      [this, index, backup, &closes](const ManualGeotag& tag) {
+        const PhotoRow* photo = m_photoList->Photo(index);
+        if (!photo) return GpsWriteResult::ReadFailed;
+        PhotoRow written = *photo;
+        GpsWriteResult result = GpsWriteResult::ReplaceFailed;
+        const bool ran = RunLongStep([&] { result = TagPhotoByHand(written, tag, backup); }, &closes) == StepRun::Ran;
+        if (!ran) result = GpsWriteResult::ReplaceFailed;  // nothing was written
+        PhotoRow* shown = m_photoList->Photo(index);
+        if (!shown) return result;
+        if (ran)
+          *shown = std::move(written);
+        else
+          shown->tagFailure = result;
+        m_photoList->RefreshPhotoRow(index);  // the position, or why there is none
+        return result;
+      });
+  CloseKeptWindows(closes);
 }
 
 void GEODlg::OnTcnSelchangeMapCoordTab() {

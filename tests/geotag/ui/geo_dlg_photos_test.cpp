@@ -1,7 +1,7 @@
 // The geotagging window's photo list as a user meets it: photos another user's link stands for
-// are not read (no thumbnail, no row), tagging many photos runs as a long step (the window
-// painted, input refused, a close kept until the rows say the result), and a long name leaves
-// the GeoTag column with its reason in view.
+// are not read (no thumbnail, no row), loading and tagging many photos run as long steps (the
+// window painted, input refused, a close kept until the list says the result), and a long name
+// leaves the GeoTag column with its reason in view.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +17,7 @@
 #include <ctime>
 #include <filesystem>
 #include <future>
+#include <optional>
 
 #include "app/base/CPictureListCtrl.h"
 #include "app/base/LongStep.h"
@@ -123,6 +124,77 @@ TEST_F(GeoDlgPhotosTest, APhotoBehindAnotherUsersLinkIsSkippedAndItsThumbnailNot
   }
 }
 
+// Loading photos is a long step: their EXIF heads and thumbnails are read on a worker while the
+// window is painted with the busy pointer, a key on the list is refused and a close is kept; it
+// is carried out once the list holds every photo and the status says so.
+TEST_F(GeoDlgPhotosTest, ACloseWhilePhotosAreLoadedIsCarriedOutOnceTheListIsFilled) {
+  Open();
+  Ctl<QCheckBox>(*dlg, IDC_GEO_SHOW_THUMBNAIL)->setChecked(true);
+  std::vector<fs::path> files;
+  for (int i = 0; i < 4; ++i) {
+    files.push_back(photos / ("p" + std::to_string(i) + ".jpg"));
+    DrawPhoto(files.back());
+  }
+  Load({files[0]});  // a row the refused key would delete
+  ASSERT_EQ(list->RowCount(), 1);
+  std::atomic<bool> held{false};
+  bool asked = false, busyPointer = false, openDuringStep = false;
+  int rowsDuringStep = -1;
+  SetLongStepWorkHookForTest([&] {
+    if (held.exchange(true)) return;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+          asked = LongStepRunning();
+          busyPointer = QGuiApplication::overrideCursor() != nullptr;
+          rowsDuringStep = list->RowCount();
+          TypeKey(list, Qt::Key_Delete);
+          QueueWindowSystemClose(dlg);
+          QApplication::processEvents();
+          openDuringStep = dlg->isVisible();
+        },
+        Qt::BlockingQueuedConnection);
+  });
+  const LookAtClose atClose(dlg, [&] {
+    return Status() == "Photos loaded: 3, skipped: 0. Geotagged: 0, failed: 0." && list->RowCount() == 4;
+  });
+  Load({files[1], files[2], files[3]});
+  SetLongStepWorkHookForTest(nullptr);
+  ASSERT_TRUE(asked) << "loaded on the window thread";
+  EXPECT_TRUE(busyPointer);
+  EXPECT_EQ(rowsDuringStep, 1) << "rows listed before the load was read";
+  EXPECT_TRUE(openDuringStep) << "closed under the load";
+  ASSERT_TRUE(WaitFor([&] { return atClose.closed; })) << "the close was forgotten";
+  EXPECT_TRUE(atClose.held) << "closed before the list was filled";
+  ASSERT_EQ(list->RowCount(), 4) << "the key was not refused";
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(list->ItemText(i, PHOTO_COL_FILE_NAME).toStdString(), files[i].filename());
+  EXPECT_EQ(list->ImageCount(), 4);
+  EXPECT_EQ(SelectedRows(list), std::vector<int>{3});
+}
+
+// A load whose worker cannot start lists nothing and counts every photo chosen as skipped; the
+// rows listed before stay.
+TEST_F(GeoDlgPhotosTest, ALoadWhoseWorkerCannotStartListsNothing) {
+  Open();
+  Ctl<QCheckBox>(*dlg, IDC_GEO_SHOW_THUMBNAIL)->setChecked(true);
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) DrawPhoto(photos / name, InsideTime());
+  Load({photos / "a.jpg"});
+  ASSERT_EQ(list->RowCount(), 1);
+  const std::string before = krvtest::ReadFile(photos / "b.jpg");
+  dlg->repaint();  // painted before the limit: a whole window's painting may want threads
+  {
+    NoNewThreads limits;
+    Load({photos / "b.jpg", photos / "c.jpg"});
+  }
+  EXPECT_EQ(Status(), "Photos loaded: 0, skipped: 2. Geotagged: 0, failed: 0.");
+  ASSERT_EQ(list->RowCount(), 1);
+  EXPECT_EQ(list->ItemText(0, PHOTO_COL_FILE_NAME), "a.jpg");
+  EXPECT_EQ(list->ImageCount(), 1);
+  EXPECT_EQ(krvtest::ReadFile(photos / "b.jpg"), before);
+  Load({photos / "b.jpg"});  // the next load reads it as ever
+  EXPECT_EQ(Status(), "Photos loaded: 1, skipped: 0. Geotagged: 1, failed: 0.");
+}
+
 // Tagging the loaded photos is a long step: while its worker writes, the window is painted with
 // the busy pointer and a close is kept; it is carried out once every row and the status say the
 // result, and the photos are tagged.
@@ -134,10 +206,10 @@ TEST_F(GeoDlgPhotosTest, ACloseWhilePhotosAreTaggedIsCarriedOutOnceTheRowsSayThe
     files.push_back(photos / ("p" + std::to_string(i) + ".jpg"));
     DrawPhoto(files.back(), inside);
   }
-  std::atomic<bool> held{false};
+  std::atomic<int> steps{0};  // the load's, then the tagging's
   bool asked = false, busyPointer = false, openDuringStep = false;
   SetLongStepWorkHookForTest([&] {
-    if (held.exchange(true)) return;
+    if (++steps != 2) return;
     QMetaObject::invokeMethod(
         qApp,
         [&] {
@@ -169,10 +241,22 @@ TEST_F(GeoDlgPhotosTest, ATaggingWhoseWorkerCannotStartCountsEveryPhotoFailed) {
   const fs::path p = photos / "p.jpg";
   DrawPhoto(p, InsideTime());
   const std::string before = krvtest::ReadFile(p);
-  {
-    NoNewThreads limits;
-    Load({p});
-  }
+  // The load's worker starts; the limit comes once its row is listed and selected, for the
+  // tagging's, and ends when the row says the result (painting may want threads of its own).
+  std::optional<NoNewThreads> limits;
+  bool limited = false;
+  const QMetaObject::Connection selected =
+      QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, [&] {
+        limits.emplace();
+        limited = true;
+      });
+  const QMetaObject::Connection said =
+      QObject::connect(list->model(), &QAbstractItemModel::dataChanged, [&] { limits.reset(); });
+  Load({p});
+  QObject::disconnect(selected);
+  QObject::disconnect(said);
+  limits.reset();
+  ASSERT_TRUE(limited);
   EXPECT_EQ(Status(), "Photos loaded: 1, skipped: 0. Geotagged: 0, failed: 1.");
   EXPECT_EQ(list->ItemText(0, PHOTO_COL_GEOTAG).toStdString(), std::string("N (") + g_txtGeoWhyReplaceFailed + ")");
   EXPECT_EQ(krvtest::ReadFile(p), before);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,9 +18,11 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
+#include <optional>
 #include <utility>
 
 #include "app/base/CPictureListCtrl.h"
+#include "app/base/LongStep.h"
 #include "app/base/SmallDialogs.h"
 #include "app/base/UiGlobals.h"
 #include "common/UiText.h"
@@ -56,6 +59,7 @@ class PositionPickerTest : public UiTest {
     WaitForLoad(0);  // the page the window opens with, centred on 0, 0
   }
   void TearDown() override {
+    SetLongStepWorkHookForTest(nullptr);
     changes.reset();
     win.reset();
     UiTest::TearDown();
@@ -546,6 +550,69 @@ TEST_F(PositionPickerTest, ManualGeotagWithoutASelectionOrAWritablePhotoChangesN
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(photo.parent_path())) names.push_back(e.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"a.jpg"});
+}
+
+// Tagging a photo by hand is a long step: the photo is written on a worker while the window has
+// the busy pointer, a key on the list is refused and a close is kept; it is carried out once the
+// row and the message say the result.
+TEST_F(PositionPickerTest, ACloseWhileAPhotoIsTaggedByHandIsCarriedOutOnceItsMessageIsSaid) {
+  AddPhoto("a.jpg", 0, 0, 0, false);
+  ClickRow(Photos(), 0);
+  TypeInto(win->Ctl<QLineEdit>(IDC_GEO_LAT), "10");
+  TypeInto(win->Ctl<QLineEdit>(IDC_GEO_LON), "20");
+  bool asked = false, busyPointer = false, openDuringStep = false;
+  SetLongStepWorkHookForTest([&] {
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+          asked = LongStepRunning();
+          busyPointer = QGuiApplication::overrideCursor() != nullptr;
+          TypeKey(Photos(), Qt::Key_Delete);
+          QueueWindowSystemClose(win.get());
+          QApplication::processEvents();
+          openDuringStep = win->isVisible();
+        },
+        Qt::BlockingQueuedConnection);
+  });
+  const LookAtClose atClose(win.get(),
+                            [&] { return notifier.Shown().size() == 1 && PhotoCell(0, PHOTO_COL_GEOTAG) == "Y"; });
+  notifier.Expect("Manual GEOTagging successfully.\n", "NOTE", MsgIcon::Information);
+  Key(Photos(), Qt::Key_M, Qt::ControlModifier);
+  SetLongStepWorkHookForTest(nullptr);
+  notifier.Verify();
+  ASSERT_TRUE(asked) << "written on the window thread";
+  EXPECT_TRUE(busyPointer);
+  EXPECT_TRUE(openDuringStep) << "closed under the writing";
+  ASSERT_TRUE(WaitFor([&] { return atClose.closed; })) << "the close was forgotten";
+  EXPECT_TRUE(atClose.held) << "closed before the message said the result";
+  ASSERT_EQ(Photos()->RowCount(), 1) << "the key was not refused";
+  EXPECT_TRUE(ReadPhotoExif((tmp.path() / "photos" / "a.jpg").string()).hasLatitude);
+}
+
+// A hand tagging whose worker cannot start writes nothing and says it failed, as its row does.
+TEST_F(PositionPickerTest, AManualTagWhoseWorkerCannotStartSaysItFailed) {
+  AddPhoto("a.jpg", 0, 0, 0, false);
+  ClickRow(Photos(), 0);
+  TypeInto(win->Ctl<QLineEdit>(IDC_GEO_LAT), "10");
+  TypeInto(win->Ctl<QLineEdit>(IDC_GEO_LON), "20");
+  const fs::path photo = tmp.path() / "photos" / "a.jpg";
+  const std::string original = krvtest::ReadFile(photo);
+  notifier.Expect("Manual GEOTagging Failed!\nTagged photo cannot be saved\n", "Error", MsgIcon::Error);
+  // The window is painted before the limit, and the limit ends when the message comes: painting
+  // a whole window may want threads of its own.
+  win->repaint();
+  std::optional<NoNewThreads> limits;
+  limits.emplace();
+  LookingNotifier endsTheLimit(notifier, [&] { limits.reset(); });
+  SetNotifier(&endsTheLimit);
+  Key(Photos(), Qt::Key_M, Qt::ControlModifier);
+  SetNotifier(&notifier);
+  limits.reset();
+  notifier.Verify();
+  EXPECT_EQ(PhotoCell(0, PHOTO_COL_GEOTAG), "N (Tagged photo cannot be saved)");
+  EXPECT_EQ(PhotoCell(0, PHOTO_COL_LATITUDE), "");
+  EXPECT_EQ(krvtest::ReadFile(photo), original);
+  EXPECT_EQ(krvtest::ListFiles(photo.parent_path()), std::vector<std::string>{"a.jpg"});
 }
 
 // ---- without the map service ----
