@@ -62,11 +62,11 @@ void CopyAllRowsTo(const QListWidget* list, const ListCopies& copies) {
       AskSaveName(copies, "Select Save Path only (save file name the same as origin file)...", 0);
   if (!chosen.accepted) return;
   const std::filesystem::path folder = std::filesystem::path(chosen.path).parent_path();
-  std::vector<int> copied;
+  std::vector<int> toCopy;
   for (int r = 0; r < rows; ++r)
-    if (!PassedOver(copies, r)) copied.push_back(r);
+    if (!PassedOver(copies, r)) toCopy.push_back(r);
   CopyOnWorker(copies, [&] {
-    for (const int r : copied)
+    for (const int r : toCopy)
       if (!copies.copyInto(r, folder)) return false;  // the first failure stops the copies
     return true;
   });

@@ -5,9 +5,10 @@
 // chooses only the folder (the name typed there is not used); every row goes into it, and the
 // first failure stops the copies. The copies themselves run as one long step on a worker, after
 // the dialogs: copyTo and copyInto touch no widget or Qt object and read no global a timer writes
-// (what they need is taken as values when the copies are made). The rows are taken when the command starts, so a list
-// refilled while a dialog is open (a conversion ending) changes nothing of the command: callers whose list can change
-// then answer from rows of their own taken at the same time.
+// (what they need is taken as values when the copies are made). The rows are taken when the
+// command starts, so a list refilled while a dialog is open (a conversion ending) changes nothing
+// of the command: callers whose list can change then answer from rows of their own taken at the
+// same time.
 #pragma once
 
 #include <filesystem>
