@@ -9,6 +9,7 @@
 #include "app/base/UiGlobals.h"
 #include "common/Settings.h"
 #include "device/LogStore.h"
+#include "platform/FileCopy.h"
 #include "platform/FileDialogs.h"
 #include "platform/Notifier.h"
 
@@ -38,9 +39,13 @@ ListCopies LogCopies(QWidget* owner, const std::vector<std::string>& rows) {
   copies.extension = "TES";
   copies.failedText = kSaveFailed;
   copies.offeredName = [&rows](int row) { return LogRowSaveName(rows[row]); };
-  copies.copyTo = [&rows](int row, const fs::path& target) { return CopyLogRow(rows[row], target); };
-  copies.copyInto = [&rows](int row, const fs::path& folder) {
-    return CopyLogRow(rows[row], folder / LogRowSaveName(rows[row]));
+  const fs::path device = LogDeviceFolder();  // taken on this thread: the copies run on a worker
+  const auto copy = [&rows, device](int row, const fs::path& target) {
+    return CopyReplacing(device / rows[row], target);
+  };
+  copies.copyTo = copy;
+  copies.copyInto = [&rows, copy](int row, const fs::path& folder) {
+    return copy(row, folder / LogRowSaveName(rows[row]));
   };
   return copies;
 }

@@ -176,16 +176,17 @@ ListCopies OutputCopies(QWidget* owner, int type, const std::vector<std::string>
   copies.extension = format->extension;
   copies.failedText = kCopyFailed;
   copies.passOver = [&rows](int row) { return !IsPlainFileName(rows[row]); };
-  const auto source = [&rows, archive](int row) {
-    return archive ? ListedPath(PageArchiveName(rows[row])) : ListedPath(rows[row]);
+  const std::string listDir = g_strListDir;  // the copies run on a worker
+  const auto source = [&rows, archive, listDir](int row) {
+    return listDir + (archive ? PageArchiveName(rows[row]) : rows[row]);
   };
   copies.offeredName = [&rows, archive, source](int row) { return archive ? source(row) : rows[row]; };
-  copies.copyTo = [&rows, type, page, source](int row, const fs::path& target) {
-    return page ? CopyTrackPage(type == FMT_GOOGLE_MAPS, g_strListDir, rows[row], target.string())
+  copies.copyTo = [&rows, type, page, source, listDir](int row, const fs::path& target) {
+    return page ? CopyTrackPage(type == FMT_GOOGLE_MAPS, listDir, rows[row], target.string())
                 : CopyReplacing(source(row), target);
   };
-  copies.copyInto = [&rows](int row, const fs::path& folder) {
-    return CopyReplacing(ListedPath(rows[row]), folder / rows[row]);
+  copies.copyInto = [&rows, listDir](int row, const fs::path& folder) {
+    return CopyReplacing(listDir + rows[row], folder / rows[row]);
   };
   return copies;
 }

@@ -10,7 +10,6 @@
 #include "device/LogRecordFile.h"
 #include "device/TesRecord.h"
 #include "platform/AtomicFile.h"
-#include "platform/FileCopy.h"
 #include "platform/FileLookup.h"
 #include "platform/PathWalk.h"
 
@@ -131,10 +130,6 @@ bool DeleteLogRow(const std::string& row) {
   const bool removed = ReachedByOwnLinks(file.string()) && fs::remove(file, ec);
   RemoveEmptyDayFolder(file);
   return removed && !ec;
-}
-
-bool CopyLogRow(const std::string& row, const fs::path& target) {
-  return CopyFileWhole(LogRowPath(row).string(), target.string()) == FileCopyResult::Ok;
 }
 
 LogImport PrepareLogImport(const std::string& chosenPath, int filterIndex) {

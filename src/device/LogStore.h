@@ -36,8 +36,6 @@ void RemoveEmptyDayFolder(const std::filesystem::path& filePath);
 
 // Deletes a row's file, then its emptied day folder. False when the file could not be deleted.
 bool DeleteLogRow(const std::string& row);
-// Copies a row's file to target, replacing a file there. False on any failure.
-bool CopyLogRow(const std::string& row, const std::filesystem::path& target);
 
 // Import of a TES or TK2 file from the PC.
 enum LogImportResult : int {

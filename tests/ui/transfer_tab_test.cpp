@@ -31,6 +31,7 @@
 #include "app/ConversionRun.h"
 #include "app/KrvToolDlg.h"
 #include "app/SettingsTabIds.h"
+#include "app/base/LongStep.h"
 #include "app/base/SmallDialogs.h"
 #include "app/base/UiGlobals.h"
 #include "common/Format.h"
@@ -1441,6 +1442,85 @@ class DialogsWithAnEvent : public FileDialogs {
   std::function<void()> m_during;
   FileDialogs* m_before;
 };
+
+// A copy runs on a worker once its dialog is answered: meanwhile the user's clicks are refused and
+// the window system's close is kept, carried out once the copy is whole. A copy whose worker cannot
+// start says it failed and leaves the chosen folder as it was.
+TEST_F(TransferTab, ByUserACopyRunsOnAWorkerAndKeepsACloseUntilItIsWhole) {
+  const struct {
+    const char* what;
+    int tab;
+    int format;  // of the Transfer tab's list
+    const char* entry;
+    const char* chosen;
+    const char* landed;
+    const char* failed;
+  } cases[] = {
+      {"a map page", 1, 0, "Copy to...(html)", "page.html", "GM_20130325102030/GM_20130325102030.html",
+       "Copy File failed."},
+      {"a LOG file", 0, -1, "Copy LOG data to...", "trip.TES", "trip.TES", "Save LOG File failed."},
+  };
+  Start({{"20130325/10_20_30.TES", LogBytes(3)}});
+  Outputs({kPage});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(Pc());
+    const auto list = [&] { return c.tab == 0 ? dlg.Ctl<QListWidget>(IDC_LOG_LIST) : List(); };
+    const auto open = [&] {
+      ClickTab(c.tab);
+      if (c.format >= 0) ChooseFormat(c.format);
+      ClickRow(list(), 0);
+      dialogs.AnswerSave(Pc(c.chosen).string());
+    };
+    open();
+    const fs::path landed = Pc(c.landed);
+    const LookAtClose atClose(&dlg, [&] { return fs::exists(landed); });
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> there{true};
+    bool asked = false, openDuringStep = false;
+    SetLongStepWorkHookForTest([&] {
+      there = fs::exists(landed);
+      QMetaObject::invokeMethod(
+          qApp,
+          [&] {
+            struct Release {
+              std::promise<void>& promise;
+              ~Release() { promise.set_value(); }  // on every way out: the worker goes on
+            } releaseOnReturn{release};
+            asked = true;
+            QTabBar* tabs = dlg.Tabs()->tabBar();
+            QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(1 - c.tab).center());
+            ClickCloseButton(&dlg);
+            QApplication::processEvents();
+            openDuringStep = dlg.isVisible() && LongStepRunning();
+          },
+          Qt::QueuedConnection);
+      released.wait_for(std::chrono::minutes(2));  // the ceiling only stops a hang
+    });
+    ChooseFromPopup(list(), 0, c.entry);
+    SetLongStepWorkHookForTest(nullptr);
+    ASSERT_TRUE(asked) << "the copy ran on no worker";
+    EXPECT_FALSE(there) << "copied before the step";
+    EXPECT_TRUE(openDuringStep) << "closed under the copy";
+    EXPECT_EQ(dlg.Tabs()->currentIndex(), c.tab) << "a click reached the window during the copy";
+    ASSERT_TRUE(WaitFor([&] { return atClose.closed; })) << "the close was forgotten";
+    EXPECT_TRUE(atClose.held) << "closed before the copy was whole";
+    EXPECT_TRUE(fs::exists(landed));
+
+    fs::remove_all(Pc());
+    open();
+    const std::vector<std::string> before = krvtest::ListFiles(Pc());
+    notifier.Expect(c.failed, "Error", MsgIcon::Error);
+    {
+      const NoNewThreads noThreads;
+      ChooseFromPopup(list(), 0, c.entry);
+    }
+    notifier.Verify();
+    EXPECT_EQ(krvtest::ListFiles(Pc()), before);
+    dialogs.Verify();
+  }
+}
 
 // A conversion that ends while a copy dialog is open (the start-up tick's) lists its file anew;
 // the command still copies the rows as they were when the user chose it.

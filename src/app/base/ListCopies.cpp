@@ -2,6 +2,7 @@
 
 #include <QListWidget>
 
+#include "app/base/LongStep.h"
 #include "platform/Notifier.h"
 
 namespace {
@@ -20,6 +21,19 @@ bool PassedOver(const ListCopies& copies, int row) {
   return copies.passOver && copies.passOver(row);
 }
 
+// The copies run as one step on a worker; a step that did not run is the copy's failure. The
+// closes asked meanwhile wait until the result is said.
+void CopyOnWorker(const ListCopies& copies, const std::function<bool()>& copy) {
+  bool copied = false;
+  KeptCloses closes;
+  const StepRun run = RunLongStep([&] { copied = copy(); }, &closes);
+  if (run != StepRun::Ran || !copied) {
+    if (copies.sayFailure) copies.sayFailure();
+    ShowMessage(copies.owner, copies.failedText, "Error", MsgIcon::Error);
+  }
+  CloseKeptWindows(closes);
+}
+
 }  // namespace
 
 std::vector<std::string> ListRowTexts(const QListWidget* list, bool selectedOnly) {
@@ -36,7 +50,7 @@ void CopySelectedRowTo(const QListWidget* list, const ListCopies& copies) {
   for (const int r : selected) {
     const FileDialogResult chosen = AskSaveName(copies, "Save As...", r);
     if (!chosen.accepted) continue;
-    if (!copies.copyTo(r, chosen.path)) ShowMessage(copies.owner, copies.failedText, "Error", MsgIcon::Error);
+    CopyOnWorker(copies, [&] { return copies.copyTo(r, chosen.path); });
     return;
   }
 }
@@ -48,11 +62,12 @@ void CopyAllRowsTo(const QListWidget* list, const ListCopies& copies) {
       AskSaveName(copies, "Select Save Path only (save file name the same as origin file)...", 0);
   if (!chosen.accepted) return;
   const std::filesystem::path folder = std::filesystem::path(chosen.path).parent_path();
-  for (int r = 0; r < rows; ++r) {
-    if (PassedOver(copies, r)) continue;
-    if (!copies.copyInto(r, folder)) {
-      ShowMessage(copies.owner, copies.failedText, "Error", MsgIcon::Error);
-      return;
-    }
-  }
+  std::vector<int> toCopy;
+  for (int r = 0; r < rows; ++r)
+    if (!PassedOver(copies, r)) toCopy.push_back(r);
+  CopyOnWorker(copies, [&] {
+    for (const int r : toCopy)
+      if (!copies.copyInto(r, folder)) return false;  // the first failure stops the copies
+    return true;
+  });
 }

@@ -3,9 +3,12 @@
 // to: each selected row in turn offers its name in a save dialog; the first one the user accepts
 // is copied, which ends the command. Copy all: one save dialog, offering the first row's name,
 // chooses only the folder (the name typed there is not used); every row goes into it, and the
-// first failure stops the copies. The rows are taken when the command starts, so a list refilled
-// while a dialog is open (a conversion ending) changes nothing of the command: callers whose list
-// can change then answer from rows of their own taken at the same time.
+// first failure stops the copies. The copies themselves run as one long step on a worker, after
+// the dialogs: copyTo and copyInto touch no widget or Qt object and read no global a timer writes
+// (what they need is taken as values when the copies are made). The rows are taken when the
+// command starts, so a list refilled while a dialog is open (a conversion ending) changes nothing
+// of the command: callers whose list can change then answer from rows of their own taken at the
+// same time.
 #pragma once
 
 #include <filesystem>
@@ -30,6 +33,8 @@ struct ListCopies {
   std::function<bool(int row, const std::filesystem::path& folder)> copyInto;
   // A row both commands pass over, without a dialog or a copy (null: none).
   std::function<bool(int row)> passOver;
+  // Says, before failedText, what the copies found on the worker (null: nothing).
+  std::function<void()> sayFailure;
 };
 
 // The texts of the list's rows (only the selected ones, or all) in list order: what a command

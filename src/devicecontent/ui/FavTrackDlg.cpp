@@ -8,6 +8,9 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "app/base/FileListLook.h"
 #include "app/base/ListCopies.h"
@@ -141,17 +144,23 @@ std::string DLG_QFT::RowFileName(size_t row) const {
 
 // ---- commands ----
 
-// A row's track is copied from its slot; a slot the index does not name fails.
+// A row's track is copied from its slot; a slot the index does not name fails. The copies run on
+// a worker: each row's track and name are taken here, on this thread.
 ListCopies DLG_QFT::TrackCopies() {
-  const auto copySlot = [this](int row, const std::string& target) {
+  const int count = Ctl<QListWidget>(IDC_QFT_LIST)->count();
+  std::vector<std::string> tracks;  // empty: no slot
+  std::vector<std::string> names;
+  for (int row = 0; row < count; ++row) {
     const long number = TheMftStore().index.SlotNumber(static_cast<size_t>(row));
-    if (number < 0) return false;
-    const std::string track = MftTrackPath(static_cast<uint32_t>(number));
+    tracks.push_back(number < 0 ? std::string() : MftTrackPath(static_cast<uint32_t>(number)));
+    names.push_back(RowFileName(static_cast<size_t>(row)));
+  }
+  const auto unusable = std::make_shared<UnusableFile>();
+  const auto copySlot = [tracks, unusable](int row, const std::string& target) {
+    const std::string& track = tracks[static_cast<size_t>(row)];
+    if (track.empty()) return false;
     // Not read through another user's link: said, then the copy's own failure.
-    if (const UnusableFile unusable = UnusableDeviceFile(track)) {
-      ShowMessage(this, MftUnusableMessage(unusable), kMftWriteCaption, MsgIcon::Error);
-      return false;
-    }
+    if ((*unusable = UnusableDeviceFile(track))) return false;
     return CopyFileWhole(track, target) == FileCopyResult::Ok;
   };
   ListCopies copies;
@@ -159,11 +168,14 @@ ListCopies DLG_QFT::TrackCopies() {
   copies.filter = kMftSaveFilter;
   copies.extension = "MFT";
   copies.failedText = kSaveFailed;
-  copies.offeredName = [this](int row) { return RowFileName(static_cast<size_t>(row)); };
+  copies.offeredName = [names](int row) { return names[static_cast<size_t>(row)]; };
   copies.copyTo = [copySlot](int row, const fs::path& target) { return copySlot(row, target.string()); };
-  copies.copyInto = [this, copySlot](int row, const fs::path& folder) {
-    const std::string name = RowFileName(static_cast<size_t>(row));
+  copies.copyInto = [names, copySlot](int row, const fs::path& folder) {
+    const std::string& name = names[static_cast<size_t>(row)];
     return !name.empty() && copySlot(row, (folder / (name + ".MFT")).string());
+  };
+  copies.sayFailure = [this, unusable] {
+    if (*unusable) ShowMessage(this, MftUnusableMessage(*unusable), kMftWriteCaption, MsgIcon::Error);
   };
   return copies;
 }

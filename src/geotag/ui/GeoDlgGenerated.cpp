@@ -126,12 +126,13 @@ ListCopies GeneratedFilesPanel::OutputCopies(const std::vector<std::string>& row
   copies.extension = kmz ? "kmz" : "zip";
   copies.failedText = kCopyFailed;
   copies.offeredName = nameOf;
-  copies.copyTo = [nameOf](int row, const std::filesystem::path& target) {
-    return Copied(CopyFileWhole(g_strWorkDir + nameOf(row), target.string()));
+  const std::string workDir = g_strWorkDir;  // the copies run on a worker
+  copies.copyTo = [nameOf, workDir](int row, const std::filesystem::path& target) {
+    return Copied(CopyFileWhole(workDir + nameOf(row), target.string()));
   };
-  copies.copyInto = [nameOf](int row, const std::filesystem::path& folder) {
+  copies.copyInto = [nameOf, workDir](int row, const std::filesystem::path& folder) {
     const std::string name = nameOf(row);
-    return Copied(CopyFileWhole(g_strWorkDir + name, folder.string() + "/" + name));
+    return Copied(CopyFileWhole(workDir + name, folder.string() + "/" + name));
   };
   return copies;
 }

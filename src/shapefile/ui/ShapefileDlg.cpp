@@ -363,12 +363,13 @@ ListCopies CSHPDLG::ArchiveCopies(const std::vector<std::string>& rows) {
   copies.extension = "zip";
   copies.failedText = kCopyFailed;
   copies.offeredName = nameOf;
-  copies.copyTo = [nameOf](int row, const fs::path& target) {
-    return CopyFileWhole(g_strOutputDir + nameOf(row), target.string()) == FileCopyResult::Ok;
+  const std::string outputDir = g_strOutputDir;  // the copies run on a worker
+  copies.copyTo = [nameOf, outputDir](int row, const fs::path& target) {
+    return CopyFileWhole(outputDir + nameOf(row), target.string()) == FileCopyResult::Ok;
   };
-  copies.copyInto = [nameOf](int row, const fs::path& folder) {
+  copies.copyInto = [nameOf, outputDir](int row, const fs::path& folder) {
     const std::string name = nameOf(row);
-    return CopyFileWhole(g_strOutputDir + name, (folder / name).string()) == FileCopyResult::Ok;
+    return CopyFileWhole(outputDir + name, (folder / name).string()) == FileCopyResult::Ok;
   };
   return copies;
 }

@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <atomic>
+#include <chrono>
 #include <future>
 
 #include "app/base/LongStep.h"
@@ -383,6 +385,86 @@ TEST_F(ShapefileDlgTest, CopyToCopiesTheFirstConfirmedSelectionOnly) {
   notifier.Expect("Copy File failed.", "Error", MsgIcon::Error);
   g_pShapefileDlg->OnCommand(ID_SHP_COPY_TO);
   EXPECT_EQ(ReadFile(Out() / names[0]), before);
+}
+
+// A copy of the archive list runs on a worker once its dialog is answered: a key meanwhile is
+// refused and the window system's close is kept until every copy is whole. Without a worker the
+// copy says it failed and leaves the chosen folder as it was.
+TEST_F(ShapefileDlgTest, ACopyRunsOnAWorkerAndKeepsACloseUntilItIsWhole) {
+  const std::vector<std::string> names = {"SH_POLYLINE_20130325102030.zip", "SH_POLYLINE_20130326080000.zip"};
+  const fs::path pc = tmp / "pc";
+  const struct {
+    const char* entry;
+    int row;  // right-clicked (-1: below the rows)
+    std::vector<std::string> landed;
+  } cases[] = {
+      {"Copy to...", 1, {"copy.zip"}},
+      {"Copy all to... ", -1, names},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entry);
+    fs::remove_all(pc);
+    fs::create_directories(pc);
+    MakeDevice(StartDir(), FixtureDevice{});
+    Archives(names);
+    delete g_pShapefileDlg;
+    Open();
+    ChooseType(0);
+    ASSERT_EQ(Rows(List()), names);
+    if (c.row >= 0) ClickRow(List(), c.row);
+
+    WriteFile(pc / "kept.txt", "kept");
+    dialogs.AnswerSave((pc / "copy.zip").string());
+    notifier.Expect("Copy File failed.", "Error", MsgIcon::Error);
+    {
+      const NoNewThreads noThreads;
+      ChooseFromPopup(List(), c.row, c.entry);
+    }
+    notifier.Verify();
+    EXPECT_EQ(krvtest::ListFiles(pc), std::vector<std::string>{"kept.txt"});
+    fs::remove(pc / "kept.txt");
+
+    const auto whole = [&] {
+      for (const std::string& name : c.landed)
+        if (!fs::exists(pc / name)) return false;
+      return true;
+    };
+    auto* type = Ctl<QComboBox>(*g_pShapefileDlg, IDC_SHP_TYPE);
+    const LookAtClose atClose(g_pShapefileDlg, whole);
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> there{true};
+    bool asked = false, openDuringStep = false;
+    SetLongStepWorkHookForTest([&] {
+      there = !krvtest::ListFiles(pc).empty();
+      QMetaObject::invokeMethod(
+          qApp,
+          [&] {
+            struct Release {
+              std::promise<void>& promise;
+              ~Release() { promise.set_value(); }  // on every way out: the worker goes on
+            } releaseOnReturn{release};
+            asked = true;
+            TypeKey(type, Qt::Key_Down);  // would choose "2. Point"
+            ClickCloseButton(g_pShapefileDlg);
+            QApplication::processEvents();
+            openDuringStep = g_pShapefileDlg->isVisible() && LongStepRunning();
+          },
+          Qt::QueuedConnection);
+      released.wait_for(std::chrono::minutes(2));  // the ceiling only stops a hang
+    });
+    dialogs.AnswerSave((pc / "copy.zip").string());
+    ChooseFromPopup(List(), c.row, c.entry);
+    SetLongStepWorkHookForTest(nullptr);
+    ASSERT_TRUE(asked) << "the copy ran on no worker";
+    EXPECT_FALSE(there) << "copied before the step";
+    EXPECT_TRUE(openDuringStep) << "closed under the copy";
+    EXPECT_EQ(type->currentIndex(), 0) << "a key reached the window during the copy";
+    ASSERT_TRUE(WaitFor([&] { return atClose.closed; })) << "the close was forgotten";
+    EXPECT_TRUE(atClose.held) << "closed before the copy was whole";
+    EXPECT_EQ(krvtest::ListFiles(pc), c.landed);
+    dialogs.Verify();
+  }
 }
 
 TEST_F(ShapefileDlgTest, DeleteNeedsASelectionAndDeleteAllAsksFirst) {
