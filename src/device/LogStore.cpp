@@ -11,6 +11,7 @@
 #include "device/TesRecord.h"
 #include "platform/AtomicFile.h"
 #include "platform/FileLookup.h"
+#include "platform/FolderFiles.h"
 #include "platform/PathWalk.h"
 
 namespace fs = std::filesystem;
@@ -102,7 +103,7 @@ int ListDayFolder(const fs::path& deviceFolder, const std::string& dayFolder, in
     std::error_code sizeEc;
     const auto size = fs::file_size(file, sizeEc);
     if (!sizeEc && size < kTesRecordSize) {
-      if (ReachedByOwnLinks(file.string())) fs::remove(file, sizeEc);
+      RemoveFile(file.string());
       continue;
     }
     rows.push_back(dayFolder + "/" + name);
@@ -126,10 +127,9 @@ void RemoveEmptyDayFolder(const fs::path& filePath) {
 
 bool DeleteLogRow(const std::string& row) {
   const fs::path file = LogRowPath(row);
-  std::error_code ec;
-  const bool removed = ReachedByOwnLinks(file.string()) && fs::remove(file, ec);
+  const bool removed = RemoveFile(file.string());
   RemoveEmptyDayFolder(file);
-  return removed && !ec;
+  return removed;
 }
 
 LogImport PrepareLogImport(const std::string& chosenPath, int filterIndex) {

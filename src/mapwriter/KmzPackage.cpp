@@ -1,9 +1,5 @@
 #include "mapwriter/KmzPackage.h"
 
-#include <unistd.h>
-
-#include "platform/FileRead.h"
-
 KmzPackage::~KmzPackage() {
   m_kml.Abort();  // the sink goes before the archive it writes into
   m_zip.Abort();
@@ -19,12 +15,8 @@ bool KmzPackage::Open(const std::string& kmzPath, const std::string& kmlName, Ou
 
 bool KmzPackage::Finish(const std::vector<std::pair<std::string, std::string>>& files) {
   bool ok = m_kml.WriteKmlTail() && m_zip.EndEntry();
-  // The files are the user's photos: read as every photo is (another user's link refused).
-  for (size_t i = 0; i < files.size() && ok; ++i) {
-    const int fd = OpenRegularForReading(files[i].first);
-    ok = fd >= 0 && m_zip.AddOpenFile(fd, files[i].second);
-    if (fd >= 0) ::close(fd);
-  }
+  // The files are the user's photos, read as every outside file is (another user's link refused).
+  for (size_t i = 0; i < files.size() && ok; ++i) ok = m_zip.AddFile(files[i].first, files[i].second);
   if (!ok) {
     m_kml.Abort();  // the sink goes with the archive
     m_zip.Abort();

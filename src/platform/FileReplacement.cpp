@@ -241,9 +241,8 @@ bool OwnTempWriterGone(std::string_view name) {
   return !parts.thisBoot || ProcessGone(parts.pid, parts.started);
 }
 
-int RemoveStaleTempFiles(const std::string& folder, bool keepThisProcess) {
+int RemoveStaleTempFiles(const std::string& folder) {
   // A live writer keeps its files, this process first among them.
-  (void)keepThisProcess;
   int removed = 0;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {

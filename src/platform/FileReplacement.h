@@ -118,9 +118,8 @@ bool OwnTempWriterGone(std::string_view fileName);
 // Removes the regular files of `folder` (not its sub-folders, never through a link) whose names
 // are the program's own temporary names and whose writer is gone (OwnTempWriterGone): what a crash
 // or a kill left behind. A writer at work, in this process or another, keeps its files. Returns
-// how many. `keepThisProcess` is kept for the callers that sweep while the program runs; this
-// process's files stay either way.
-int RemoveStaleTempFiles(const std::string& folder, bool keepThisProcess = false);
+// how many.
+int RemoveStaleTempFiles(const std::string& folder);
 
 // The last name a writer of this thread was refused for a link of another user or something that
 // is no regular file, so that the command that asked can name it to the user (a conversion's

@@ -1,6 +1,5 @@
 #include "platform/ZipWriter.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -261,21 +260,6 @@ bool ZipWriter::AddFile(const std::string& filePath, const std::string& nameInAr
   struct stat st = {};
   std::unique_ptr<FILE, FileCloser> in = Refuses() ? nullptr : OpenRegularFile(filePath, st);
   if (!in) {
-    m_failed = true;
-    return false;
-  }
-  const bool zip64 = static_cast<unsigned long long>(st.st_size) >= kZip32Limit;
-  if (!OpenEntry(nameInArchive, static_cast<long long>(st.st_mtime), zip64)) return false;
-  WriteEntryFrom(in.get());
-  return EndEntryStep();
-}
-
-bool ZipWriter::AddOpenFile(int fd, const std::string& nameInArchive) {
-  struct stat st = {};
-  const int own = Refuses() || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  std::unique_ptr<FILE, FileCloser> in(own >= 0 ? ::fdopen(own, "rb") : nullptr);
-  if (!in) {
-    if (own >= 0) ::close(own);
     m_failed = true;
     return false;
   }

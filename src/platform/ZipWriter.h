@@ -37,9 +37,6 @@ class ZipWriter {
   // when it is not plain ASCII). Deflated at level 8, stored when the name has an
   // already-compressed suffix. The entry's time is the file's modification time.
   bool AddFile(const std::string& filePath, const std::string& nameInArchive);
-  // The same for a regular file the caller opened (`fd`, read from its position; the caller
-  // closes it), for a file read under rules of the caller's (platform/FileRead.h).
-  bool AddOpenFile(int fd, const std::string& nameInArchive);
   // Adds the file at `filePath` as `nameInArchive` and a second entry `copyName` that holds
   // head + the file's bytes + tail, both from one compressed stream: the file is deflated once,
   // and the copy's stream is head and tail in stored blocks around the file's blocks. Both names

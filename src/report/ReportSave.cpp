@@ -91,17 +91,16 @@ bool IsReportSetFolderName(std::string_view name) {
 // What a save that was killed left: its temporary files in the chosen folder and in the report
 // folders there. Those of this process are left alone (a writer of it may be at work there).
 void RemoveLeftoversOfEarlierSaves(const fs::path& parent) {
-  RemoveStaleTempFiles(parent.string(), true);
+  RemoveStaleTempFiles(parent.string());
   std::error_code ec;
   for (fs::directory_iterator it(parent, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code typeEc;
     if (it->symlink_status(typeEc).type() != fs::file_type::directory ||
         !IsReportSetFolderName(it->path().filename().string()))
       continue;
-    RemoveStaleTempFiles(it->path().string(), true);
+    RemoveStaleTempFiles(it->path().string());
     const fs::path icons = it->path() / kSetIconFolder;
-    if (fs::symlink_status(icons, typeEc).type() == fs::file_type::directory)
-      RemoveStaleTempFiles(icons.string(), true);
+    if (fs::symlink_status(icons, typeEc).type() == fs::file_type::directory) RemoveStaleTempFiles(icons.string());
   }
 }
 

@@ -381,7 +381,7 @@ TEST(AtomicFile, ASweepWhileRunningKeepsThisProcesssFiles) {
   const std::string mine = OwnTempName("p.jpg", getpid(), 4, 0x12345678);
   for (const std::string& name : {gone, mine, std::string(".p.jpg.tmp"), std::string("p.jpg")})
     WriteFile(dir / name, name);
-  EXPECT_EQ(RemoveStaleTempFiles(dir.str(), true), 1);
+  EXPECT_EQ(RemoveStaleTempFiles(dir.str()), 1);
   std::vector<std::string> kept = {mine, ".p.jpg.tmp", "p.jpg"};
   std::sort(kept.begin(), kept.end());
   EXPECT_EQ(ListFiles(dir.path()), kept);

@@ -98,7 +98,7 @@ void DLG_QFT::BuildControls() {
 
 bool DLG_QFT::Create(int templateId, QWidget* parent) {
   // What a killed run of ours left in MFT (this run's own files would be a writer at work).
-  RemoveStaleTempFiles(MftDir(), true);
+  RemoveStaleTempFiles(MftDir());
   TheMftStore().SetNotLoaded();
   auto* filter = Ctl<QComboBox>(IDC_QFT_FILTER);
   filter->clear();

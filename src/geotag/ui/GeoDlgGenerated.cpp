@@ -19,6 +19,7 @@
 #include "platform/FileCopy.h"
 #include "platform/FileDialogs.h"
 #include "platform/Notifier.h"
+#include "platform/PathWalk.h"
 #include "platform/ShellOpener.h"
 
 bool g_bAdvancedPhotoOptions = false;
@@ -29,9 +30,10 @@ namespace {
 
 constexpr char kCopyFailed[] = "Copy File failed.";
 
-// unlink, not remove: a folder that happens to carry an output's name is not ours to delete.
+// unlink, not remove: a folder that happens to carry an output's name is not ours to delete; and
+// nothing through another user's folder link, as every removal.
 void UnlinkFileOrLink(const std::string& path) {
-  unlink(path.c_str());
+  if (ReachedByOwnLinks(path)) unlink(path.c_str());
 }
 
 bool Copied(FileCopyResult r) {

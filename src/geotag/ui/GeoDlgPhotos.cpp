@@ -45,7 +45,7 @@ void GEODlg::OnBnClickedLoadPhotos() {
   std::unordered_set<std::string> swept;
   for (const std::string& chosenPath : chosen.paths) {
     const fs::path folder = fs::path(chosenPath).lexically_normal().parent_path();
-    if (swept.insert(folder.string()).second) RemoveStaleTempFiles(folder.empty() ? "." : folder.string(), true);
+    if (swept.insert(folder.string()).second) RemoveStaleTempFiles(folder.empty() ? "." : folder.string());
   }
   std::unordered_set<std::string> listed;  // every photo already in the list, this load's too
   for (int i = 0, n = m_photoList->RowCount(); i < n; ++i)

@@ -70,6 +70,11 @@ std::string StepFailureText(StepRun run, const std::string& failure) {
              : "The work could not be started: the system has no room for another thread.";
 }
 
+// A command's failure text; for a step that could not start, followed by why.
+std::string CommandFailedText(StepRun run, const std::string& failed) {
+  return run == StepRun::NotStarted ? failed + "\n\n" + StepFailureText(run, failed) : failed;
+}
+
 // A failure text that names its file and why, as a conversion's message names its output.
 std::string NamingFile(const std::string& text, const std::string& path, const std::string& why) {
   return text + "\n\n" + path + "\n" + why;
@@ -440,8 +445,7 @@ void CREPDlg::OnBnClickedCreateReport() {
 void CREPDlg::SayCreated(StepRun run, ReportPageResult page, const std::string& path) {
   const std::string failed = "Create Report failed!(1)";
   if (run != StepRun::Ran || page != ReportPageResult::Ok) {
-    ShowMessage(this, run == StepRun::NotStarted ? failed + "\n\n" + StepFailureText(run, failed) : failed, "Error",
-                MsgIcon::Error);
+    ShowMessage(this, CommandFailedText(run, failed), "Error", MsgIcon::Error);
     return;
   }
   const ShellOpenResult opened = TheShellOpener().Open(path);
@@ -484,9 +488,7 @@ void CREPDlg::OnBnClickedSaveReport() {
 
 void CREPDlg::SaySaved(StepRun run, const ReportSaveResult& saved) {
   if (run != StepRun::Ran) {
-    const std::string failed = "Save Report failed.";
-    ShowMessage(this, run == StepRun::NotStarted ? failed + "\n\n" + StepFailureText(run, failed) : failed, "Error",
-                MsgIcon::Error);
+    ShowMessage(this, CommandFailedText(run, "Save Report failed."), "Error", MsgIcon::Error);
     return;
   }
   if (!saved.folderMade) {

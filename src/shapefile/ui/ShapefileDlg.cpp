@@ -36,7 +36,6 @@
 #include "platform/FileDialogs.h"
 #include "platform/FolderFiles.h"
 #include "platform/Notifier.h"
-#include "platform/PathWalk.h"
 #include "sections/TrackSection.h"
 #include "shapefile/TrackShapefiles.h"
 
@@ -394,11 +393,7 @@ void CSHPDLG::OnCommandDelete() {
     ShowMessage(this, "Please select file first.", "NOTE", MsgIcon::Warning);
     return;
   }
-  for (QListWidgetItem* item : selected) {
-    std::error_code ec;
-    const fs::path path = fs::path(g_strOutputDir) / item->text().toStdString();
-    if (ReachedByOwnLinks(path.string())) fs::remove(path, ec);
-  }
+  for (QListWidgetItem* item : selected) RemoveFile((fs::path(g_strOutputDir) / item->text().toStdString()).string());
   RefreshShapefileList(CurrentListKind());
 }
 
@@ -407,11 +402,8 @@ void CSHPDLG::OnCommandDeleteAll() {
   if (list->count() == 0) return;
   // Every listed archive goes at once, so the user is asked first.
   if (!AskYesNo(this, "Are you sure to delete all Shapefile? ", "Delete all Shapefile")) return;
-  for (int r = 0; r < list->count(); ++r) {
-    std::error_code ec;
-    const fs::path path = fs::path(g_strOutputDir) / list->item(r)->text().toStdString();
-    if (ReachedByOwnLinks(path.string())) fs::remove(path, ec);
-  }
+  for (int r = 0; r < list->count(); ++r)
+    RemoveFile((fs::path(g_strOutputDir) / list->item(r)->text().toStdString()).string());
   list->clear();
 }
 
